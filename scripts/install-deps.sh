@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Idempotent and quiet when everything is already there.
+set -euo pipefail
+
+packages=(
+  # toolchain and build
+  build-essential cmake pkg-config git
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries the system calls
+  zlib1g-dev libjpeg62-turbo-dev libsdl2-dev libmpg123-dev librtmidi-dev libimgui-dev
+  # OpenGL through Mesa (llvmpipe without a GPU; EGL for the headless driver)
+  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
+  # data and fixture generators: MP3 encoder, a second JPEG encoder and decoder
+  lame imagemagick libjpeg-turbo-progs
+  # a display for tests that want one
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,333 @@
+#include "foundation/String.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/Diagnostics.h"
+#include "foundation/MathFunctions.h"
+#include "foundation/wFile.h"
+
+namespace {
+
+int textLength(const char* text) { return text == nullptr ? 0 : static_cast<int>(std::strlen(text)); }
+
+char* newBuffer(int length) {
+  char* buffer = new char[static_cast<size_t>(length) + 1];
+  buffer[length] = '\0';
+  return buffer;
+}
+
+int findIn(const char* text, int length, const char* pattern, int patternLength) {
+  if (patternLength > length) return -1;
+  if (patternLength == 0) return 0;
+  for (int i = 0; i + patternLength <= length; ++i) {
+    if (std::memcmp(text + i, pattern, static_cast<size_t>(patternLength)) == 0) return i;
+  }
+  return -1;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The last decimal digit of trunc(v), computed in float so no integer
+// conversion can overflow; not-a-number gives 0.
+char lastDigitOf(float v) {
+  float digit = std::fmod(std::trunc(v), 10.0f);
+  if (!(digit >= 0.0f && digit < 10.0f)) digit = 0.0f;
+  return static_cast<char>('0' + static_cast<int>(digit));
+}
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+int lastSeparator(const char* text, int length) {
+  for (int i = length - 1; i >= 0; --i) {
+    if (isSeparator(text[i])) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+String::String() : chars(newBuffer(0)), len(0) {}
+
+String::String(const char* text) : chars(nullptr), len(0) { adopt(text, textLength(text)); }
+
+String::String(char c) : chars(nullptr), len(0) { adopt(&c, 1); }
+
+String::String(const String& other) : chars(nullptr), len(0) { adopt(other.chars, other.len); }
+
+String::String(int value) : chars(nullptr), len(0) {
+  // Digits are produced least significant first; the magnitude is taken in
+  // 64 bits so the most negative int converts too.
+  char digits[16];
+  int n = 0;
+  int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+  if (magnitude == 0) digits[n++] = '0';
+  while (magnitude > 0) {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (value < 0) digits[n++] = '-';
+  char text[16];
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  adopt(text, n);
+}
+
+String::String(float value) : chars(nullptr), len(0) {
+  bool negative = value < 0.0f;
+  char integer[48];
+  int n = 0;
+  float m = absFloor(value);
+  if (m < 1.0f) integer[n++] = '0';
+  while (m >= 1.0f && n < 47) {
+    integer[n++] = lastDigitOf(m);
+    m = m / 10.0f;
+  }
+  char text[64];
+  int t = 0;
+  if (negative) text[t++] = '-';
+  for (int i = n - 1; i >= 0; --i) text[t++] = integer[i];
+  text[t++] = '.';
+  float f = signedFraction(value);
+  if (negative) f = -f;
+  for (int i = 0; i < 4; ++i) {
+    f = f * 10.0f;
+    text[t++] = lastDigitOf(f);
+  }
+  adopt(text, t);
+}
+
+String::~String() { delete[] chars; }
+
+void String::adopt(const char* text, int count) {
+  char* buffer = newBuffer(count);
+  if (count > 0) std::memcpy(buffer, text, static_cast<size_t>(count));
+  delete[] chars;
+  chars = buffer;
+  len = count;
+}
+
+void String::splice(int at, const char* text, int count) {
+  char* buffer = newBuffer(len + count);
+  std::memcpy(buffer, chars, static_cast<size_t>(at));
+  if (count > 0) std::memcpy(buffer + at, text, static_cast<size_t>(count));
+  std::memcpy(buffer + at + count, chars + at, static_cast<size_t>(len - at));
+  delete[] chars;
+  chars = buffer;
+  len += count;
+}
+
+void String::serialize(wFile& file) {
+  file.write(&len, 4);
+  file.write(chars, len + 1);
+}
+
+void String::import(wFile& file) {
+  int32_t n = 0;
+  file.read(&n, 4);
+  // A damaged length (negative, or more than the file still holds) leaves
+  // the string empty instead of reading out of bounds.
+  if (file.isDamaged() || n < 0 || static_cast<int64_t>(n) + 1 > file.bytesRemaining()) {
+    if (!file.isDamaged()) trace(String("String::import - stored length does not fit the file: ") + String(n));
+    file.markDamaged();
+    adopt("", 0);
+    return;
+  }
+  char* buffer = newBuffer(n);
+  file.read(buffer, n + 1);
+  buffer[n] = '\0';
+  delete[] chars;
+  chars = buffer;
+  len = textLength(buffer);  // the stored zero byte ends the text
+}
+
+int String::find(const String& pattern) const { return findIn(chars, len, pattern.chars, pattern.len); }
+int String::find(const char* pattern) const { return findIn(chars, len, pattern ? pattern : "", textLength(pattern)); }
+int String::find(char c) const { return findIn(chars, len, &c, 1); }
+
+void String::insert(const String& text, int pos) {
+  String copy(text);  // the text may be this string itself
+  if (pos <= 0 || pos > len + 1) return;
+  splice(pos - 1, copy.chars, copy.len);
+}
+void String::insert(const char* text, int pos) { insert(String(text), pos); }
+void String::insert(char c, int pos) { insert(String(c), pos); }
+
+void String::replace(const String& what, const String& with) {
+  String w(what), r(with);
+  int i = find(w);
+  if (i == -1) return;
+  erase(i, w.len);
+  insert(r, i + 1);
+}
+void String::replace(const char* what, const char* with) { replace(String(what), String(with)); }
+
+void String::append(const String& text) {
+  String copy(text);
+  splice(len, copy.chars, copy.len);
+}
+void String::append(const char* text) { append(String(text)); }
+void String::append(char c) { splice(len, &c, 1); }
+
+void String::erase(int pos, int count) {
+  if (len == 0 || pos >= len || pos < 0 || count <= 0) return;
+  if (count > len - pos) count = len - pos;
+  char* buffer = newBuffer(len - count);
+  std::memcpy(buffer, chars, static_cast<size_t>(pos));
+  std::memcpy(buffer + pos, chars + pos + count, static_cast<size_t>(len - pos - count));
+  delete[] chars;
+  chars = buffer;
+  len -= count;
+}
+
+String String::toLower() const {
+  String out(*this);
+  for (int i = 0; i < out.len; ++i) {
+    if (out.chars[i] >= 'A' && out.chars[i] <= 'Z') out.chars[i] = static_cast<char>(out.chars[i] - 'A' + 'a');
+  }
+  return out;
+}
+
+String String::toUpper() const {
+  String out(*this);
+  for (int i = 0; i < out.len; ++i) {
+    if (out.chars[i] >= 'a' && out.chars[i] <= 'z') out.chars[i] = static_cast<char>(out.chars[i] - 'a' + 'A');
+  }
+  return out;
+}
+
+float String::getFloat() const {
+  const char* p = chars;
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  } else if (*p == '+') {
+    ++p;
+  }
+  float v = 0.0f;
+  while (isDigit(*p)) v = v * 10.0f + static_cast<float>(*p++ - '0');
+  if (*p == '.') {
+    ++p;
+    float scale = 1.0f;
+    while (isDigit(*p)) {
+      scale = scale / 10.0f;
+      v = v + static_cast<float>(*p++ - '0') * scale;
+    }
+  }
+  if (*p == 'e') {
+    ++p;
+    bool negativeExponent = false;
+    if (*p == '-') {
+      negativeExponent = true;
+      ++p;
+    } else if (*p == '+') {
+      ++p;
+    }
+    // The power is held in 32 bits; exponents beyond 9 saturate there
+    // instead of overflowing.
+    int32_t e = 0;
+    while (isDigit(*p)) {
+      if (e < 100) e = e * 10 + (*p - '0');
+      ++p;
+    }
+    int32_t power = 1;
+    for (int32_t i = 0; i < e && power <= 1000000000 / 10; ++i) power *= 10;
+    if (negativeExponent) {
+      v = v / static_cast<float>(power);
+    } else {
+      v = v * static_cast<float>(power);
+    }
+  }
+  return negative ? -v : v;
+}
+
+int String::getInt() const {
+  const char* p = chars;
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  } else if (*p == '+') {
+    ++p;
+  }
+  // Accumulated with 32-bit wrap-around, without signed overflow.
+  uint32_t v = 0;
+  while (isDigit(*p)) v = v * 10u + static_cast<uint32_t>(*p++ - '0');
+  if (negative) v = 0u - v;
+  return static_cast<int>(v);
+}
+
+bool String::getBool() const {
+  char c = chars[0];
+  if (c == '0' || c == 'f' || c == 'F') return false;
+  if (c == '1' || c == 't' || c == 'T') return true;
+  trace("String::getBool - fq");
+  return false;
+}
+
+String String::getFileName() const {
+  if (len == 0 || isSeparator(chars[len - 1])) return String();
+  int start = lastSeparator(chars, len) + 1;
+  int end = start;
+  while (end < len && chars[end] != '.') ++end;
+  String out;
+  out.adopt(chars + start, end - start);
+  return out;
+}
+
+String String::getExtension() const {
+  if (len == 0) return String();
+  for (int i = len - 1; i >= 0; --i) {
+    if (chars[i] == '.') {
+      String out;
+      out.adopt(chars + i + 1, len - i - 1);
+      return out;
+    }
+  }
+  return *this;
+}
+
+String String::getPath() const {
+  int i = lastSeparator(chars, len);
+  if (i < 0) return String();
+  String out;
+  out.adopt(chars, i + 1);
+  return out;
+}
+
+String& String::operator=(const String& other) {
+  String copy(other);
+  adopt(copy.chars, copy.len);
+  return *this;
+}
+String& String::operator=(const char* text) { return *this = String(text); }
+String& String::operator=(char c) { return *this = String(c); }
+String& String::operator=(int value) { return *this = String(value); }
+String& String::operator=(float value) { return *this = String(value); }
+
+String& String::operator+=(const String& other) {
+  append(other);
+  return *this;
+}
+String& String::operator+=(const char* text) { return *this += String(text); }
+String& String::operator+=(char c) { return *this += String(c); }
+String& String::operator+=(int value) { return *this += String(value); }
+String& String::operator+=(float value) { return *this += String(value); }
+
+String String::operator+(const String& other) const {
+  String out(*this);
+  out.append(other);
+  return out;
+}
+String String::operator+(const char* text) const { return *this + String(text); }
+String String::operator+(char c) const { return *this + String(c); }
+String String::operator+(int value) const { return *this + String(value); }
+String String::operator+(float value) const { return *this + String(value); }
+
+bool String::operator==(const String& other) const {
+  return len == other.len && std::memcmp(chars, other.chars, static_cast<size_t>(len)) == 0;
+}
+
+bool String::operator==(const char* text) const {
+  const char* other = text ? text : "";
+  return std::strcmp(chars, other) == 0;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// wFile: a file opened for reading or writing, the stream every serialize and
+// import goes through. Files with the packed extensions ("vyn", "dmo", "pkd")
+// are held whole in memory: inflated on open, deflated on close.
+//
+// Reads never leave the file's bytes: a read past the end fills the rest of
+// the destination with zeros and marks the file damaged, which readers of
+// stored formats test to fail their import cleanly.
+#include <cstdint>
+#include <cstdio>
+
+#include "foundation/Array.h"
+#include "foundation/Object.h"
+#include "foundation/Diagnostics.h"
+#include "foundation/String.h"
+
+class wFile : public Object {
+ public:
+  wFile() = default;
+  wFile(const String& path, bool write);
+  ~wFile() override;
+
+  void open(const String& path, bool write);
+  void read(void* destination, int bytes);
+  void write(const void* source, int bytes);
+  int size(bool memoryAware);
+  int tell();
+  void seek(int offset);
+  void close();
+
+  bool isOpened() const { return isOpen; }
+  bool isWriting() const { return isWrite; }
+  // Bytes between the position and the end; 0 when not open for reading.
+  int64_t bytesRemaining();
+  bool isDamaged() const { return damaged; }
+  void markDamaged() { damaged = true; }
+
+  static bool isPackedName(const String& path);
+
+ private:
+  void openForWrite(const String& path);
+  void openForRead(const String& path);
+  bool unpackMemory();
+
+  FILE* stream = nullptr;
+  bool isOpen = false;
+  bool isWrite = false;
+  Array<char> memory;
+  bool inMemory = false;
+  int32_t position = 0;
+  bool damaged = false;
+};
+
+// Array's stored forms, defined here where wFile is complete.
+template <class T, int N>
+void Array<T, N>::serialize(wFile& file) {
+  file.write(&count, 4);
+  file.write(data, count * static_cast<int32_t>(sizeof(T)));
+}
+
+template <class T, int N>
+void Array<T, N>::import(wFile& file) {
+  clear();
+  int32_t n = 0;
+  if (!readCount(file, n, static_cast<int32_t>(sizeof(T)))) return;
+  setCount(n);
+  file.read(data, n * static_cast<int32_t>(sizeof(T)));
+}
+
+template <class T, int N>
+void Array<T, N>::serializeElements(wFile& file) {
+  file.write(&count, 4);
+  for (int32_t i = 0; i < count; ++i) data[i].serialize(file);
+}
+
+template <class T, int N>
+void Array<T, N>::importElements(wFile& file) {
+  clear();
+  int32_t n = 0;
+  // Every stored record takes at least one byte.
+  if (!readCount(file, n, 1)) return;
+  setCount(n);
+  for (int32_t i = 0; i < n && !file.isDamaged(); ++i) data[i].import(file);
+}
+
+template <class T, int N>
+bool Array<T, N>::readCount(wFile& file, int32_t& n, int32_t minBytesEach) {
+  file.read(&n, 4);
+  if (file.isDamaged()) return false;
+  int64_t needed = static_cast<int64_t>(n) * minBytesEach;
+  if (n < 0 || n > (1 << 30) || needed > file.bytesRemaining()) {
+    trace(String("Array::import - stored count does not fit the file: ") + String(n));
+    file.markDamaged();
+    n = 0;
+    return false;
+  }
+  return true;
+}

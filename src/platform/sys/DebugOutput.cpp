@@ -1,0 +1,71 @@
+#include "platform/sys/DebugOutput.h"
+
+#include <unistd.h>
+
+namespace {
+
+struct DebugChannel {
+  std::string pending;
+  DebugLineSink sink;
+  bool echo = true;
+};
+
+DebugChannel& channel() {
+  static DebugChannel instance;
+  return instance;
+}
+
+void writeWholeLine(const std::string& line) {
+  std::string out = line;
+  out.push_back('\n');
+  const char* data = out.data();
+  size_t left = out.size();
+  while (left > 0) {
+    ssize_t written = ::write(STDERR_FILENO, data, left);
+    if (written <= 0) return;
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
+void emitLine(const std::string& line) {
+  DebugChannel& ch = channel();
+  if (ch.sink) ch.sink(line);
+  if (!ch.sink || ch.echo) writeWholeLine(line);
+}
+
+}  // namespace
+
+void OutputDebugStringA(const char* text) {
+  if (text == nullptr) return;
+  DebugChannel& ch = channel();
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\n') {
+      std::string line;
+      line.swap(ch.pending);
+      emitLine(line);
+    } else if (*p != '\r') {
+      ch.pending.push_back(*p);
+    }
+  }
+}
+
+void sysSetDebugSink(DebugLineSink sink, bool echo) {
+  sysFlushDebugOutput();
+  channel().sink = std::move(sink);
+  channel().echo = echo;
+}
+
+void sysClearDebugSink() {
+  sysFlushDebugOutput();
+  channel().sink = nullptr;
+  channel().echo = true;
+}
+
+void sysFlushDebugOutput() {
+  DebugChannel& ch = channel();
+  if (ch.pending.empty()) return;
+  std::string line;
+  line.swap(ch.pending);
+  emitLine(line);
+}

@@ -1,0 +1,59 @@
+#include "platform/sys/MessageBox.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "platform/sys/Quit.h"
+
+namespace {
+
+MessageBoxHook& boxHook() {
+  static MessageBoxHook hook;
+  return hook;
+}
+
+bool displayAvailable() {
+  if (std::getenv("ZD_NO_MESSAGE_BOXES") != nullptr) return false;
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+int& boxesEnabled() {
+  static int enabled = -1;  // -1: not decided yet
+  return enabled;
+}
+
+void logBox(const char* caption, const char* text) {
+  std::string line = std::string(text) + "\n";
+  if (std::string(caption) != text) line = std::string(caption) + ": " + line;
+  ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+}
+
+Uint32 sdlFlagsFor(UINT type) {
+  if ((type & 0xF0) == MB_ICONWARNING) return SDL_MESSAGEBOX_WARNING;
+  if ((type & 0xF0) == MB_ICONERROR) return SDL_MESSAGEBOX_ERROR;
+  return SDL_MESSAGEBOX_INFORMATION;
+}
+
+}  // namespace
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+  const char* safeText = text ? text : "";
+  const char* safeCaption = caption ? caption : "";
+  if (boxesEnabled() < 0) boxesEnabled() = displayAvailable() ? 1 : 0;
+  bool show = boxesEnabled() == 1 && !sysIsQuitRequested();
+  logBox(safeCaption, safeText);
+  bool shown = false;
+  if (show) {
+    shown = SDL_ShowSimpleMessageBox(sdlFlagsFor(type), safeCaption, safeText, nullptr) == 0;
+  }
+  if (boxHook()) boxHook()(MessageBoxRecord{safeText, safeCaption, type, shown});
+  return IDOK;
+}
+
+void sysSetMessageBoxHook(MessageBoxHook hook) { boxHook() = std::move(hook); }
+
+void sysSetMessageBoxesEnabled(bool enabled) { boxesEnabled() = enabled ? 1 : 0; }

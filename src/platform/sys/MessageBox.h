@@ -1,0 +1,29 @@
+#pragma once
+// Message boxes. A real SDL box when a display is there; the text always goes
+// to stderr. Headless, or while a quit request is pending, the log line is
+// all there is, so a run of fatal errors never stacks up modal boxes.
+#include <functional>
+#include <string>
+
+#include "platform/sys/WinTypes.h"
+
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_ICONERROR = 0x00000010;
+constexpr UINT MB_ICONWARNING = 0x00000030;
+constexpr int IDOK = 1;
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+
+// Test seam: every box shown (or only logged) is reported here first.
+struct MessageBoxRecord {
+  std::string text;
+  std::string caption;
+  UINT type;
+  bool shown;  // a real box was put on screen
+};
+using MessageBoxHook = std::function<void(const MessageBoxRecord&)>;
+void sysSetMessageBoxHook(MessageBoxHook hook);
+
+// Whether real boxes may be shown at all (default: when a display is set and
+// ZD_NO_MESSAGE_BOXES is not).
+void sysSetMessageBoxesEnabled(bool enabled);

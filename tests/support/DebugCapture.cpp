@@ -1,0 +1,17 @@
+#include "support/DebugCapture.h"
+
+#include <algorithm>
+
+#include "platform/sys/DebugOutput.h"
+
+DebugCapture::DebugCapture() {
+  sysSetDebugSink([this](const std::string& line) { captured.push_back(line); });
+}
+
+DebugCapture::~DebugCapture() { sysClearDebugSink(); }
+
+bool DebugCapture::contains(const std::string& line) const { return count(line) > 0; }
+
+int DebugCapture::count(const std::string& line) const {
+  return static_cast<int>(std::count(captured.begin(), captured.end(), line));
+}
