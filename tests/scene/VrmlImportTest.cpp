@@ -374,6 +374,8 @@ TEST_F(VrmlReader, BrokenFilesKeepWhatWasReadAndSayWhatWentWrong) {
       {"a Bool that is not one", "DEF p PointLight { on maybe }", "p:PointLight{on:Bool=0}", "String::getBool - fq"},
       {"numbers that do not parse", "DEF T Transform { translation x1 abc .5 }",
        "T:Transform{translation:Vector=(0,0,0.5)}", nullptr},
+      {"numbers out of range", "DEF T Transform { translation 1e999 99999999999999999999999999999999999999999 -1e-999 }",
+       "T:Transform{translation:Vector=(1e+09,inf,-1e-09)}", nullptr},
       {"control and zero bytes", std::string("DEF \x01\x7f T\0x Transform { \0 }", 26), "T:Transform{}", nullptr},
       {"closing braces and brackets only", "} ] } ] ) ,", "", nullptr},
   };
