@@ -8,8 +8,10 @@
 // node's loop simply offers each token to a fixed sequence of readers.
 //
 // Limits that keep broken files harmless: a token keeps at most 511
-// characters, nodes nest at most maxNesting deep (deeper ones are passed
-// over), and a USE may not name a node that is still being read.
+// characters (reported once per parse), node and children lists nest at most
+// maxNesting deep (deeper nodes are passed over, reported once), and a USE
+// may not name a node that is still being read, so the tree never holds
+// itself.
 #include <cstdint>
 
 #include "foundation/Array.h"
