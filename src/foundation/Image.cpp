@@ -143,12 +143,13 @@ const char* refusal(const jpeg_decompress_struct& cinfo) {
 // One decoded scan line into pixels: three components are red, green, blue;
 // any other count is grey, taken from the first component.
 void storeRow(const JSAMPLE* row, int components, uint32_t* out, JDIMENSION count) {
-  for (JDIMENSION i = 0; i < count; ++i, row += components) {
-    uint32_t r = row[0];
-    uint32_t g = components == 3 ? row[1] : r;
-    uint32_t b = components == 3 ? row[2] : r;
-    out[i] = 0xFF000000u | r << 16 | g << 8 | b;
+  if (components == 3) {
+    for (JDIMENSION i = 0; i < count; ++i, row += 3) {
+      out[i] = 0xFF000000u | uint32_t(row[0]) << 16 | uint32_t(row[1]) << 8 | row[2];
+    }
+    return;
   }
+  for (JDIMENSION i = 0; i < count; ++i, row += components) out[i] = 0xFF000000u | uint32_t(row[0]) * 0x010101u;
 }
 
 PictureLocator& pictureLocator() {
