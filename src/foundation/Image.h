@@ -17,9 +17,10 @@
 class Image : public Object {
  public:
   // Largest picture loadJPG accepts: each side, and all pixels together
-  // (a quarter of a GiB of pixels). Larger files are refused before decoding.
+  // (128 MiB of pixels). Larger files are refused before decoding, so a
+  // small damaged file cannot make the decoder claim gigabytes.
   static constexpr int32_t maxSide = 16384;
-  static constexpr int64_t maxPixels = int64_t(1) << 26;
+  static constexpr int64_t maxPixels = int64_t(1) << 25;
 
   Image() = default;
   ~Image() override;

@@ -215,6 +215,15 @@ TEST_F(ImageFiles, SaveFailuresReport) {
   EXPECT_TRUE(sysIsQuitRequested());
 }
 
+TEST_F(ImageFiles, WidestPictureStillLoads) {
+  encode("widest", Image::maxSide, 2, "-quality 50");
+  Image image;
+  image.loadJPG("widest");
+  EXPECT_EQ(image.getWidth(), Image::maxSide);
+  EXPECT_EQ(image.getHeight(), 2);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ImageFiles, MissingPictureNamesTheName) {
   Image image;
   image.create(1, 1);
@@ -240,13 +249,17 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
                             [](int x, int y) { return uint32_t(x * y * 2654435761u) | 0xFF000000u; });
   Bytes valid = readBytes(good);
   run("convert " + dir.file("good.ppm") + " -colorspace CMYK " + dir.file("cmyk.jpg"));
-  Bytes enormous = valid;
-  size_t field = sizeFieldOffset(enormous);
+  const size_t field = sizeFieldOffset(valid);
   ASSERT_NE(field, 0u);
-  enormous[field] = 0xEA;  // 60000 x 60000
-  enormous[field + 1] = 0x60;
-  enormous[field + 2] = 0xEA;
-  enormous[field + 3] = 0x60;
+  // The file with another size in its frame header.
+  auto claiming = [&](int w, int h) {
+    Bytes bytes = valid;
+    bytes[field] = static_cast<unsigned char>(h >> 8);
+    bytes[field + 1] = static_cast<unsigned char>(h);
+    bytes[field + 2] = static_cast<unsigned char>(w >> 8);
+    bytes[field + 3] = static_cast<unsigned char>(w);
+    return bytes;
+  };
   Bytes damagedScan = valid;
   // Zeros inside the scan: nonsense coefficients, but no marker.
   for (size_t i = valid.size() / 2; i < valid.size() / 2 + 40; ++i) damagedScan[i] = 0;
@@ -269,7 +282,10 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
        "Premature end of JPEG file", ""},
       {"scan", damagedScan, false, true, "", ""},
       {"cmyk", {}, true, false, "Image::loadJPG - CMYK pictures are not supported:" + dirText + "cmyk.jpg", ""},
-      {"huge", enormous, false, false, "Image::loadJPG - picture too large:" + dirText + "huge.jpg", ""},
+      {"huge", claiming(60000, 60000), false, false, "Image::loadJPG - picture too large:" + dirText + "huge.jpg", ""},
+      {"wide", claiming(Image::maxSide + 1, 16), false, false,
+       "Image::loadJPG - picture too large:" + dirText + "wide.jpg", ""},
+      {"many", claiming(8192, 4097), false, false, "Image::loadJPG - picture too large:" + dirText + "many.jpg", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
