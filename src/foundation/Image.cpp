@@ -207,7 +207,7 @@ void Image::loadJPG(const char* name) {
 }
 
 bool Image::decodeJPG(const char* path) {
-  jpeg_decompress_struct cinfo;
+  jpeg_decompress_struct cinfo{};
   JpegErrorManager errors;
   uint32_t* volatile decoded = nullptr;
   cinfo.err = setUpErrors(errors);
@@ -259,7 +259,7 @@ void Image::saveJPG(const char* name, int quality) {
     fatalError(String("JpegFile :\nCan't open ") + fileName + "\n");
     return;
   }
-  jpeg_compress_struct cinfo;
+  jpeg_compress_struct cinfo{};
   JpegErrorManager errors;
   cinfo.err = setUpErrors(errors);
   if (setjmp(errors.returnPoint) != 0) {
