@@ -1,6 +1,7 @@
 #include "foundation/wFile.h"
 
 #include <cstring>
+#include <vector>
 
 #include "foundation/FilePaths.h"
 #include "foundation/LoadingScreen.h"
@@ -106,7 +107,7 @@ void wFile::openFromContainer(const String& path, const char* bytes, int32_t cou
 }
 
 void wFile::unpackOrMarkDamaged(const String& path) {
-  Array<char> unpacked;
+  std::vector<char> unpacked;
   const char* packed = memory.getCount() > 0 ? memory.at(0) : nullptr;
   if (!uncompressMemory(packed, memory.getCount(), unpacked)) {
     trace(bracketed("wFile::open - damaged packed file:[", path));
@@ -115,8 +116,8 @@ void wFile::unpackOrMarkDamaged(const String& path) {
     return;
   }
   memory.clear();
-  memory.setCount(unpacked.getCount());
-  if (unpacked.getCount() > 0) std::memcpy(memory.at(0), unpacked.at(0), static_cast<size_t>(unpacked.getCount()));
+  memory.setCount(static_cast<int32_t>(unpacked.size()));
+  if (!unpacked.empty()) std::memcpy(memory.at(0), unpacked.data(), unpacked.size());
 }
 
 void wFile::read(void* destination, int bytes) {
@@ -203,11 +204,10 @@ int64_t wFile::bytesRemaining() {
 
 void wFile::finishWrite() {
   if (inMemory && !damaged) {
-    Array<char> packed;
+    std::vector<char> packed;
     const char* content = memory.getCount() > 0 ? memory.at(0) : nullptr;
     damaged = !compressMemory(content, memory.getCount(), packed);
-    size_t count = static_cast<size_t>(packed.getCount());
-    if (!damaged && count > 0) damaged = std::fwrite(packed.at(0), 1, count, target.stream) != count;
+    if (!damaged && !packed.empty()) damaged = std::fwrite(packed.data(), 1, packed.size(), target.stream) != packed.size();
   }
   if (damaged) {
     sysAbandonReplace(target);
