@@ -85,15 +85,15 @@ void wFile::openFromDisk(const String& path, FILE* disk) {
     diskLength = length < 0 ? 0 : length;
     return;
   }
+  std::vector<char> packed;
   bool fits = length >= 0 && length <= maxPackedContent;
   if (fits) {
-    memory.setCount(static_cast<int32_t>(length));
-    size_t got = length > 0 ? std::fread(memory.at(0), 1, static_cast<size_t>(length), disk) : 0;
-    fits = got == static_cast<size_t>(length);
+    packed.resize(static_cast<size_t>(length));
+    fits = std::fread(packed.data(), 1, packed.size(), disk) == packed.size();
   }
   std::fclose(disk);
-  if (!fits) memory.clear();
-  unpackOrMarkDamaged(path);
+  if (!fits) packed.clear();
+  unpackOrMarkDamaged(path, packed.data(), static_cast<int32_t>(packed.size()));
 }
 
 void wFile::openFromContainer(const String& path, const char* bytes, int32_t count) {
@@ -101,23 +101,19 @@ void wFile::openFromContainer(const String& path, const char* bytes, int32_t cou
   inMemory = true;
   isOpen = true;
   isWrite = false;
-  memory.setCount(count);
-  if (count > 0) std::memcpy(memory.at(0), bytes, static_cast<size_t>(count));
-  if (packed) unpackOrMarkDamaged(path);
+  if (packed) {
+    unpackOrMarkDamaged(path, bytes, count);
+  } else {
+    memory.assign(bytes, bytes + count);
+  }
 }
 
-void wFile::unpackOrMarkDamaged(const String& path) {
-  std::vector<char> unpacked;
-  const char* packed = memory.getCount() > 0 ? memory.at(0) : nullptr;
-  if (!uncompressMemory(packed, memory.getCount(), unpacked)) {
+void wFile::unpackOrMarkDamaged(const String& path, const char* packed, int32_t count) {
+  if (!uncompressMemory(packed, count, memory)) {
     trace(bracketed("wFile::open - damaged packed file:[", path));
     memory.clear();
     damaged = true;
-    return;
   }
-  memory.clear();
-  memory.setCount(static_cast<int32_t>(unpacked.size()));
-  if (!unpacked.empty()) std::memcpy(memory.at(0), unpacked.data(), unpacked.size());
 }
 
 void wFile::read(void* destination, int bytes) {
@@ -130,7 +126,7 @@ void wFile::read(void* destination, int bytes) {
   int64_t available = bytesRemaining();
   int take = bytes < available ? bytes : static_cast<int>(available);
   if (inMemory) {
-    if (take > 0) std::memcpy(dst, memory.at(position), static_cast<size_t>(take));
+    if (take > 0) std::memcpy(dst, memory.data() + position, static_cast<size_t>(take));
   } else if (take > 0) {
     take = static_cast<int>(std::fread(dst, 1, static_cast<size_t>(take), stream));
   }
@@ -150,12 +146,13 @@ void wFile::write(const void* source, int bytes) {
   }
   if (bytes <= 0) return;
   if (inMemory) {
-    if (static_cast<int64_t>(memory.getCount()) + bytes > maxPackedContent) {
+    if (static_cast<int64_t>(memory.size()) + bytes > maxPackedContent) {
       if (!damaged) trace("wFile::write - packed content too large");
       damaged = true;
       return;
     }
-    std::memcpy(memory.grow(bytes), source, static_cast<size_t>(bytes));
+    const char* from = static_cast<const char*>(source);
+    memory.insert(memory.end(), from, from + bytes);
   } else if (!damaged && std::fwrite(source, 1, static_cast<size_t>(bytes), stream) != static_cast<size_t>(bytes)) {
     damaged = true;
   }
@@ -168,7 +165,7 @@ int wFile::size(bool memoryAware) {
     fatalError("wFile::size - file not opened");
     return 0;
   }
-  if ((memoryAware && inMemory) || stream == nullptr) return memory.getCount();
+  if ((memoryAware && inMemory) || stream == nullptr) return memoryLength();
   if (!isWrite) return static_cast<int>(diskLength > INT32_MAX ? INT32_MAX : diskLength);
   long old = std::ftell(stream);
   std::fseek(stream, 0, SEEK_END);
@@ -197,7 +194,7 @@ void wFile::seek(int offset) {
 
 int64_t wFile::bytesRemaining() {
   if (!isOpen || isWrite || position < 0) return 0;
-  int64_t total = (inMemory || stream == nullptr) ? memory.getCount() : diskLength;
+  int64_t total = (inMemory || stream == nullptr) ? memoryLength() : diskLength;
   int64_t left = total - position;
   return left > 0 ? left : 0;
 }
@@ -205,8 +202,7 @@ int64_t wFile::bytesRemaining() {
 void wFile::finishWrite() {
   if (inMemory && !damaged) {
     std::vector<char> packed;
-    const char* content = memory.getCount() > 0 ? memory.at(0) : nullptr;
-    damaged = !compressMemory(content, memory.getCount(), packed);
+    damaged = !compressMemory(memory.data(), memoryLength(), packed);
     if (!damaged && !packed.empty()) damaged = std::fwrite(packed.data(), 1, packed.size(), target.stream) != packed.size();
   }
   if (damaged) {
@@ -230,6 +226,7 @@ void wFile::close() {
   }
   stream = nullptr;
   memory.clear();
+  memory.shrink_to_fit();
   isOpen = false;
   isWrite = false;
 }

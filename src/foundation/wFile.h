@@ -15,6 +15,7 @@
 // still there and the wFile is marked damaged.
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/Array.h"
 #include "foundation/Diagnostics.h"
@@ -54,13 +55,14 @@ class wFile : public Object {
   void openForRead(const String& path);
   void openFromDisk(const String& path, FILE* disk);
   void openFromContainer(const String& path, const char* bytes, int32_t count);
-  void unpackOrMarkDamaged(const String& path);
+  void unpackOrMarkDamaged(const String& path, const char* packed, int32_t count);
+  int32_t memoryLength() const { return static_cast<int32_t>(memory.size()); }
   void finishWrite();
 
   FILE* stream = nullptr;
   bool isOpen = false;
   bool isWrite = false;
-  Array<char> memory;
+  std::vector<char> memory;  // the whole content, for files held in memory
   bool inMemory = false;
   int32_t position = 0;
   bool damaged = false;

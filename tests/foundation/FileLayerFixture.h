@@ -7,7 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,7 +45,9 @@ class FileLayerTest : public ::testing::Test {
   }
   static std::string readBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
   }
   // zlib's own one-shot packing and unpacking, independent of the code under test.
   static std::string zlibPack(const std::string& content) {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "platform/sys/FaultInjection.h"
 #include "support/TempDir.h"
@@ -18,7 +18,9 @@ void put(const std::string& file, const std::string& text) {
 
 std::string get(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
 }
 
 std::string readThroughShim(const std::string& path) {
