@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Diagnostics.h"
+#include "foundation/FilePaths.h"
 #include "foundation/wFile.h"
 
 namespace {
@@ -18,14 +19,6 @@ const String& emptyToken() {
   return empty;
 }
 
-// The file for a VRML object name: "<name>.wrl" where the file layer finds it
-// (disk first, then the container).
-bool locateVrmlFile(const String& name, String& path) {
-  path = name + ".wrl";
-  wFile probe(path, false);
-  return probe.isOpened();
-}
-
 }  // namespace
 
 VrmlImport::VrmlImport(Renderer* rendererToUse) : renderer(rendererToUse), root(new VrmlSectionList) {}
@@ -34,12 +27,14 @@ void VrmlImport::loadVrml(const String& name) {
   fileName = name;
   root = new VrmlSectionList;
   String path;
-  if (!locateVrmlFile(name, path)) {
+  bool found = buildFilePath(path, name, "wrl", "vrml");
+  wFile file;
+  if (found) file.open(path, false);
+  if (!file.isOpened()) {
     fatalError(String("VrmlImport::loadVrml - file not found:") + name);
     return;
   }
-  wFile file(path, false);
-  int length = file.isOpened() ? file.size(true) : 0;
+  int length = file.size(true);
   Array<char> buffer;
   buffer.setCount(length);
   if (length > 0) file.read(buffer.at(0), length);

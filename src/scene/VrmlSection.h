@@ -9,8 +9,9 @@
 #include <cstdint>
 
 #include "foundation/Object.h"
+#include "foundation/Quaternion.h"
 #include "foundation/String.h"
-#include "scene/VrmlSectionValues.h"
+#include "foundation/Vector.h"
 
 class VrmlArray;
 class VrmlSectionList;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/IniFile.h"
 #include "platform/sys/Quit.h"
 #include "scene/VrmlTestDump.h"
 #include "support/DebugCapture.h"
@@ -416,20 +417,32 @@ TEST_F(VrmlReader, SurvivesTheFileCutOffAtEveryByte) {
   EXPECT_EQ(importer.getRoot()->getCount(), 7);
 }
 
-TEST_F(VrmlReader, LoadReportsAMissingFileAndLeavesAnEmptyTree) {
+// Files come from the directory of the setting "vrmlPath".
+class VrmlLoad : public VrmlReader {
+ protected:
+  VrmlLoad() : savedPath(iniFile.getString("vrmlPath")) { iniFile.setString("vrmlPath", dir.path().c_str()); }
+  ~VrmlLoad() override { iniFile.setString("vrmlPath", savedPath); }
+
   TempDir dir;
-  importer.loadVrml(dir.file("nothere").c_str());
-  EXPECT_TRUE(logged("VrmlImport::loadVrml - file not found:" + dir.file("nothere")));
+  String savedPath;
+};
+
+TEST_F(VrmlLoad, ReportsAMissingFileAndLeavesAnEmptyTree) {
+  parse("DEF old PointLight { }");
+  importer.loadVrml("nothere");
+  EXPECT_TRUE(logged("VrmlImport::loadVrml - file not found:nothere"));
+  EXPECT_TRUE(sysIsQuitRequested());
   EXPECT_EQ(importer.getRoot()->getCount(), 0);
-  EXPECT_STREQ(importer.getFileName().getChars(), dir.file("nothere").c_str());
+  EXPECT_STREQ(importer.getFileName().getChars(), "nothere");
 }
 
-TEST_F(VrmlReader, LoadReadsTheWholeFile) {
-  TempDir dir;
+TEST_F(VrmlLoad, ReadsTheWholeFile) {
   std::ofstream(dir.file("scene.wrl"), std::ios::binary) << exporterFile();
-  importer.loadVrml(dir.file("scene").c_str());
+  importer.loadVrml("scene");
   EXPECT_EQ(importer.getRoot()->getCount(), 7);
   EXPECT_NE(importer.getSectionByName("Box01-COORD"), nullptr);
+  EXPECT_STREQ(importer.getFileName().getChars(), "scene");
+  EXPECT_FALSE(sysIsQuitRequested());
 }
 
 }  // namespace
