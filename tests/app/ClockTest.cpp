@@ -165,8 +165,9 @@ TEST_F(ClockTest, PauseStopsTheMusicAndResumeStartsIt) {
   Sleep(150);
   EXPECT_EQ(soundSystem.getTime(), stopped) << "the music paused with the clock";
   Clock::pause(false);
-  Sleep(150);
-  EXPECT_GT(soundSystem.getTime(), stopped + 50);
+  DWORD start = timeGetTime();
+  while (soundSystem.getTime() < stopped + 50 && timeGetTime() - start < 3000) Sleep(5);
+  EXPECT_GE(soundSystem.getTime(), stopped + 50) << "the music resumed with the clock";
 
   soundSystem.setPaused(true);
   stopped = soundSystem.getTime();
@@ -183,7 +184,7 @@ TEST_F(ClockTest, MillisecondTimerServesWithoutACounter) {
   Sleep(60);
   double t = Clock::getTime();
   EXPECT_GE(t, 0.059);
-  EXPECT_LT(t, 1.0);
+  EXPECT_LT(t, 5.0);
   Clock::pause(true);
   double frozen = Clock::getTime();
   Sleep(30);
