@@ -395,7 +395,7 @@ RefPtr<RenderTarget> Renderer::getTarget() {
   RefPtr<RenderTarget> target(new RenderTarget(this));
   target->markBackBufferWrapper();
   wrapBackBuffer(target.get());
-  renderTargets.add(target.get());
+  addRenderTarget(target.get());
   return target;
 }
 
@@ -434,12 +434,12 @@ RefPtr<IndexBuffer> Renderer::createIndexBuffer() { return RefPtr<IndexBuffer>(n
 
 RefPtr<RenderTarget> Renderer::createRenderTarget() {
   RefPtr<RenderTarget> target(new RenderTarget(this));
-  renderTargets.add(target.get());
+  addRenderTarget(target.get());
   return target;
 }
 
 RefPtr<CubeRenderTarget> Renderer::createCubeRenderTarget() {
   RefPtr<CubeRenderTarget> target(new CubeRenderTarget(this));
-  cubeTargets.add(target.get());
+  addCubeRenderTarget(target.get());
   return target;
 }

@@ -102,6 +102,9 @@ class Renderer : public Object {
   void setCubeTarget(CubeRenderTarget* target, int face);
   // A new target wrapping the device's current colour and depth surfaces.
   RefPtr<RenderTarget> getTarget();
+  // Registration: registered targets are re-created after a device reset.
+  void addRenderTarget(RenderTarget* target) { renderTargets.add(target); }
+  void addCubeRenderTarget(CubeRenderTarget* target) { cubeTargets.add(target); }
   void removeRenderTarget(RenderTarget* target);
   void removeCubeRenderTarget(CubeRenderTarget* target);
   int getRenderTargetCount() const { return renderTargets.getCount(); }
