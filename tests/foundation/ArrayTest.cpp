@@ -215,3 +215,31 @@ TEST_F(ArrayFileTest, DamagedCountsLeaveTheArrayEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArrayTest, AssigningArraysOfOwningElementsCopiesWhatTheyOwn) {
+  Array<String> source;
+  source.add(String("first"));
+  source.add(String("second"));
+  {
+    Array<String> copy;
+    copy = source;
+    ASSERT_EQ(copy.getCount(), 2);
+    copy[0].append("!");
+    EXPECT_EQ(source[0], "first");  // the copy owns its own characters
+  }
+  EXPECT_EQ(source[1], "second");  // and ending the copy freed nothing of the source
+
+  Array<RefPtr<Counted>> shared;
+  RefPtr<Counted> object(new Counted);
+  shared.add(object);
+  {
+    Array<RefPtr<Counted>> copy;
+    copy = shared;
+    EXPECT_EQ(object->getRefCount(), 3);
+  }
+  EXPECT_EQ(object->getRefCount(), 2);
+}
+
+}  // namespace
