@@ -27,6 +27,7 @@
 #include "rendering/DeviceMaterial.h"
 #include "rendering/DeviceSettings.h"
 #include "rendering/IndexBuffer.h"
+#include "rendering/TextureFormat.h"
 #include "rendering/VertexBuffer.h"
 
 class Light;
@@ -56,9 +57,9 @@ class Renderer : public Object {
   Renderer& operator=(const Renderer&) = delete;
 
   // Device ------------------------------------------------------------------
-  // fullScreenFormat: the device format of the wished render-target format.
+  // renderTargetFormat: the wished full-screen back-buffer format.
   void init(HWND window, int width, int height, bool fullScreen, bool stencil, bool softwareVertexProcessing,
-            D3DFORMAT fullScreenFormat, unsigned adapter, int refreshRate);
+            const TextureFormat& renderTargetFormat, unsigned adapter, int refreshRate);
   IDirect3D8* getD3D() { return direct3D; }
   IDirect3DDevice8* getDevice() { return device; }
   DeviceCaps* getDeviceCaps() { return &caps; }
@@ -165,6 +166,7 @@ class Renderer : public Object {
 
  private:
   bool createDevice();
+  void refreshTextureFormatSupport();
   bool checkDisplayFormats(D3DFORMAT& adapterFormat, D3DFORMAT& backBufferFormat);
   void checkDepthFormat(D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat, D3DFORMAT depthFormat);
   bool tryCreateDevice(D3DPRESENT_PARAMETERS& parameters);

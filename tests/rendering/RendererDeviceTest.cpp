@@ -35,6 +35,20 @@ TEST_F(DeviceTest, WindowedCreationUsesTheDesktopFormatAndTheFirstBehaviour) {
   EXPECT_FALSE(sysIsQuitRequested());
 }
 
+TEST_F(DeviceTest, CreationAsksTheDeviceWhichTextureFormatsItTakes) {
+  for (bool& supported : textureFormatSupported) supported = false;
+  start();
+  int textureQueries = 0;
+  for (const FakeCall& call : log().named("CheckDeviceFormat")) {
+    if (call.args[4] != D3DRTYPE_TEXTURE) continue;
+    ++textureQueries;
+    EXPECT_EQ(call.args[2], static_cast<uint32_t>(D3DFMT_X8R8G8B8));
+    EXPECT_EQ(call.args[3], 0u);
+  }
+  EXPECT_EQ(textureQueries, textureFormatCount);
+  for (bool supported : textureFormatSupported) EXPECT_TRUE(supported);
+}
+
 TEST_F(DeviceTest, FullScreenCreationUsesTheWishedFormatAndSize) {
   Renderer& r = start(true, true, false, 800, 600);
   EXPECT_EQ(device().parameters.Windowed, FALSE);
