@@ -35,6 +35,8 @@ Renderer::Renderer() : settings(new DeviceSettings) {
 
 Renderer::~Renderer() {
   if (device != nullptr) {
+    // No stage may keep a texture of a renderer that is gone, gate or not.
+    writeEnabled[kGateTextureBinding] = true;
     for (int stage = 0; stage < kTextureStageCount; ++stage) setTexture(stage, nullptr);
   }
   cubeTargets.clear();

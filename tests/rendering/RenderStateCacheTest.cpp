@@ -272,6 +272,17 @@ TEST_F(CacheTest, SettingTheBoundTextureAgainOnlyReappliesItsStates) {
   renderer->setTexture(0, nullptr);
 }
 
+TEST_F(CacheTest, DestroyingTheRendererUnbindsEveryStageEvenBehindAClosedGate) {
+  RefPtr<CountingTexture> texture(new CountingTexture);
+  renderer->setTexture(3, texture.get());
+  renderer->setRenderStateEnabled(kGateTextureBinding, false);
+  vb = RefPtr<VertexBuffer>();
+  ib = RefPtr<IndexBuffer>();
+  renderer.reset();
+  EXPECT_EQ(boundTextures[3], nullptr);
+  EXPECT_EQ(texture->unbinds, 1);
+}
+
 TEST_F(CacheTest, ADestroyedTextureLeavesNoStageBound) {
   {
     RefPtr<CountingTexture> texture(new CountingTexture);
