@@ -218,6 +218,8 @@ int Renderer::present() {
 }
 
 int Renderer::respondToLostDevice() {
+  // Without a device (creation failed and the quit is pending) there is no frame to draw.
+  if (device == nullptr) return 1;
   HRESULT level = device->TestCooperativeLevel();
   if (level == D3DERR_DEVICELOST) return 1;
   // A reset the device refused earlier is tried again, whatever the device says.
@@ -299,6 +301,7 @@ void Renderer::recreateTargetsAfterReset(const Array<CubeRenderTarget*>& cubes,
 }
 
 bool Renderer::reset() {
+  if (device == nullptr) return false;
   D3DPRESENT_PARAMETERS parameters = presentParameters();
   // Copies: re-creating a target registers and removes a temporary wrapper.
   Array<CubeRenderTarget*> cubes;

@@ -133,6 +133,9 @@ TEST_F(DeviceTest, NoDeviceAtAllEndsInitBeforeStates) {
   EXPECT_TRUE(debug.contains("Couldn't create Direct3D-Device"));
   EXPECT_TRUE(sysIsQuitRequested());
   EXPECT_EQ(log().count("CreateDevice"), 4);
+  // The frames until the quit is seen are skipped, not drawn on a missing device.
+  EXPECT_EQ(r.respondToLostDevice(), 1);
+  EXPECT_FALSE(r.reset());
 }
 
 TEST_F(DeviceTest, DestructionReleasesTheDeviceAndThenTheInterface) {
