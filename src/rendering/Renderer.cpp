@@ -341,7 +341,12 @@ void Renderer::setCameraMatrix(const Matrix& camera) {
   device->SetTransform(D3DTS_VIEW, &d);
 }
 
+Matrix Renderer::getObjectTransform(int index) const {
+  return index >= 0 && index < kWorldMatrixCount ? worldMatrices[index] : Matrix();
+}
+
 void Renderer::setObjectTransform(const Matrix& m, int index) {
+  if (index < 0 || index >= kWorldMatrixCount) return;
   Matrix world = m * globalTransform;
   D3DMATRIX d = toD3D(world);
   if (FAILED(device->SetTransform(D3DTS_WORLDMATRIX(static_cast<UINT>(index)), &d))) {
