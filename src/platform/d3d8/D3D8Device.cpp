@@ -177,6 +177,15 @@ HRESULT D3D8Device::createBackBuffer(D3DPRESENT_PARAMETERS& parameters) {
   depthStencil = autoDepthStencil;
   if (depthStencil != nullptr) depthStencil->AddRef();
   bindTargets();
+  // New buffers start defined: black, far depth, stencil 0.
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | (autoDepthStencil != nullptr ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
   applyWindowMode(parameters);
   return D3D_OK;
 }
