@@ -4,9 +4,15 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/String.h"
 #include "platform/d3dx/D3DX8Math.h"
+#include "rendering/BumpEnvTexture.h"
 #include "rendering/CubeRenderTarget.h"
+#include "rendering/CubeTexture.h"
+#include "rendering/DepthTarget.h"
 #include "rendering/FullScreenWindow.h"
+#include "rendering/NormalMapTexture.h"
 #include "rendering/RenderTarget.h"
+#include "rendering/SphereMapTexture.h"
+#include "rendering/Texture.h"
 
 IDirect3D8* direct3DInterface = nullptr;
 int frameTriangleCount = 0;
@@ -452,6 +458,26 @@ void Renderer::removeCubeRenderTarget(CubeRenderTarget* target) {
 RefPtr<VertexBuffer> Renderer::createVertexBuffer() { return RefPtr<VertexBuffer>(new VertexBuffer(this)); }
 
 RefPtr<IndexBuffer> Renderer::createIndexBuffer() { return RefPtr<IndexBuffer>(new IndexBuffer(this)); }
+
+RefPtr<Texture> Renderer::createTexture() { return RefPtr<Texture>(new Texture(this)); }
+
+RefPtr<SphereMapTexture> Renderer::createSphereMapTexture() {
+  return RefPtr<SphereMapTexture>(new SphereMapTexture(this));
+}
+
+RefPtr<NormalMapTexture> Renderer::createNormalMapTexture() {
+  return RefPtr<NormalMapTexture>(new NormalMapTexture(this));
+}
+
+RefPtr<BumpEnvTexture> Renderer::createBumpEnvTexture() { return RefPtr<BumpEnvTexture>(new BumpEnvTexture(this)); }
+
+RefPtr<DepthTarget> Renderer::createDepthTarget() {
+  RefPtr<DepthTarget> target(new DepthTarget(this));
+  addRenderTarget(target.get());
+  return target;
+}
+
+RefPtr<CubeTexture> Renderer::createCubeTexture() { return RefPtr<CubeTexture>(new CubeTexture(this)); }
 
 RefPtr<RenderTarget> Renderer::createRenderTarget() {
   RefPtr<RenderTarget> target(new RenderTarget(this));

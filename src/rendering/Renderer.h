@@ -31,7 +31,13 @@
 #include "rendering/VertexBuffer.h"
 
 class Light;
+class Texture;
+class SphereMapTexture;
+class NormalMapTexture;
+class BumpEnvTexture;
 class RenderTarget;
+class DepthTarget;
+class CubeTexture;
 class CubeRenderTarget;
 
 // The Direct3D interface made by the start-up sequence; the renderer takes it
@@ -113,10 +119,17 @@ class Renderer : public Object {
   int getRenderTargetCount() const { return renderTargets.getCount(); }
   int getCubeTargetCount() const { return cubeTargets.getCount(); }
 
-  // Factories ---------------------------------------------------------------
+  // Factories: empty objects that the caller sizes and fills; targets are
+  // registered so that a reset re-creates them.
   RefPtr<VertexBuffer> createVertexBuffer();
   RefPtr<IndexBuffer> createIndexBuffer();
+  RefPtr<Texture> createTexture();
+  RefPtr<SphereMapTexture> createSphereMapTexture();
+  RefPtr<NormalMapTexture> createNormalMapTexture();
+  RefPtr<BumpEnvTexture> createBumpEnvTexture();
   RefPtr<RenderTarget> createRenderTarget();
+  RefPtr<DepthTarget> createDepthTarget();
+  RefPtr<CubeTexture> createCubeTexture();
   RefPtr<CubeRenderTarget> createCubeRenderTarget();
 
   // Render-state and texture-stage caches ----------------------------------

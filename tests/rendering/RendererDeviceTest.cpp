@@ -5,7 +5,14 @@
 #include <cstring>
 
 #include "foundation/Vector.h"
+#include "foundation/Image.h"
+#include "rendering/BumpEnvTexture.h"
 #include "rendering/CubeRenderTarget.h"
+#include "rendering/CubeTexture.h"
+#include "rendering/DepthTarget.h"
+#include "rendering/NormalMapTexture.h"
+#include "rendering/SphereMapTexture.h"
+#include "rendering/Texture.h"
 #include "rendering/RenderTarget.h"
 #include "rendering/RendererFixture.h"
 
@@ -400,6 +407,35 @@ TEST_F(DeviceTest, ResetReleasesAndRecreatesCubeTargetsBeforeRenderTargets) {
   EXPECT_LT(resetAt, cubeAt);
   EXPECT_LT(cubeAt, targetAt);
   EXPECT_NE(cube->getD3DTexture(), nullptr);
+}
+
+TEST_F(DeviceTest, FactoriesHandOverTheOnlyReferenceAndRegisterTargets) {
+  Renderer& r = start();
+  RefPtr<Texture> texture = r.createTexture();
+  RefPtr<SphereMapTexture> sphere = r.createSphereMapTexture();
+  RefPtr<NormalMapTexture> normal = r.createNormalMapTexture();
+  RefPtr<BumpEnvTexture> bump = r.createBumpEnvTexture();
+  RefPtr<CubeTexture> cube = r.createCubeTexture();
+  RefPtr<VertexBuffer> vb = r.createVertexBuffer();
+  RefPtr<IndexBuffer> ib = r.createIndexBuffer();
+  for (Object* made : {static_cast<Object*>(texture.get()), static_cast<Object*>(sphere.get()),
+                       static_cast<Object*>(normal.get()), static_cast<Object*>(bump.get()),
+                       static_cast<Object*>(cube.get()), static_cast<Object*>(vb.get()),
+                       static_cast<Object*>(ib.get())}) {
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getRefCount(), 1);
+  }
+  EXPECT_EQ(r.getRenderTargetCount(), 0);
+  RefPtr<RenderTarget> target = r.createRenderTarget();
+  RefPtr<DepthTarget> depth = r.createDepthTarget();
+  RefPtr<CubeRenderTarget> cubeTarget = r.createCubeRenderTarget();
+  EXPECT_EQ(r.getRenderTargetCount(), 2);
+  EXPECT_EQ(r.getCubeTargetCount(), 1);
+  EXPECT_EQ(depth->getRefCount(), 1);
+  depth = RefPtr<DepthTarget>();
+  cubeTarget = RefPtr<CubeRenderTarget>();
+  EXPECT_EQ(r.getRenderTargetCount(), 1);
+  EXPECT_EQ(r.getCubeTargetCount(), 0);
 }
 
 TEST_F(DeviceTest, TextureTransformIsSentAndReadBack) {
