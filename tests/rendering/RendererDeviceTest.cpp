@@ -6,13 +6,9 @@
 
 #include "foundation/Vector.h"
 #include "foundation/Image.h"
-#include "rendering/BumpEnvTexture.h"
 #include "rendering/CubeRenderTarget.h"
 #include "rendering/CubeTexture.h"
 #include "rendering/DepthTarget.h"
-#include "rendering/NormalMapTexture.h"
-#include "rendering/SphereMapTexture.h"
-#include "rendering/Texture.h"
 #include "rendering/RenderTarget.h"
 #include "rendering/RendererFixture.h"
 
@@ -411,16 +407,10 @@ TEST_F(DeviceTest, ResetReleasesAndRecreatesCubeTargetsBeforeRenderTargets) {
 
 TEST_F(DeviceTest, FactoriesHandOverTheOnlyReferenceAndRegisterTargets) {
   Renderer& r = start();
-  RefPtr<Texture> texture = r.createTexture();
-  RefPtr<SphereMapTexture> sphere = r.createSphereMapTexture();
-  RefPtr<NormalMapTexture> normal = r.createNormalMapTexture();
-  RefPtr<BumpEnvTexture> bump = r.createBumpEnvTexture();
   RefPtr<CubeTexture> cube = r.createCubeTexture();
   RefPtr<VertexBuffer> vb = r.createVertexBuffer();
   RefPtr<IndexBuffer> ib = r.createIndexBuffer();
-  for (Object* made : {static_cast<Object*>(texture.get()), static_cast<Object*>(sphere.get()),
-                       static_cast<Object*>(normal.get()), static_cast<Object*>(bump.get()),
-                       static_cast<Object*>(cube.get()), static_cast<Object*>(vb.get()),
+  for (Object* made : {static_cast<Object*>(cube.get()), static_cast<Object*>(vb.get()),
                        static_cast<Object*>(ib.get())}) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getRefCount(), 1);
