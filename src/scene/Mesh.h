@@ -16,8 +16,12 @@
 
 class OneMesh;
 class MeshDisplay;
+class MeshDisplayPart;
 class DisplayMaterial;
 class Renderer;
+class VertexFormat;
+struct MeshDisplayVertex;
+struct MeshDisplayTriangle;
 
 using MeshDrawCallback = bool (*)(Mesh* mesh, DisplayMaterial* material, int32_t index, void* data);
 
@@ -66,6 +70,12 @@ class Mesh : public Object {
   String getName() const { return name; }
   void setDrawCallback(MeshDrawCallback callback, int32_t index, void* data);
 
+  // Display: device buffers per material; a dynamic display can be updated.
+  void createMeshDisplay(Renderer* displayRenderer, bool dynamic);
+  void renderMeshDisplay();
+  void updateDisplay(bool updateNormals, bool updateColors, bool updateTexCoords, bool updatePositions);
+  MeshDisplay* getMeshDisplay() const { return meshDisplay; }
+
   // Geometry.
   void calculateFaceNormals();
   void calculateVertexNormals();
@@ -108,4 +118,11 @@ class Mesh : public Object {
   void deleteDisplay();
   bool checkImportedIndices();
   bool triangleIsValid(int32_t t) const;
+  int findDisplayVertex(const Array<MeshDisplayVertex>& part, const Array<int>& candidates,
+                        const MeshDisplayVertex& corner) const;
+  void createDirectXBuffers(const Material& material, const Array<MeshDisplayTriangle>& partTriangles,
+                            const Array<MeshDisplayVertex>& partVertices, bool dynamic, int weightCount,
+                            bool boneIndices);
+  void writeDisplayVertices(MeshDisplayPart& part, const Array<MeshDisplayVertex>& partVertices, int weightCount);
+  void writeBlendWeights(uint8_t* vertex, const VertexFormat& format, int meshVertex, int weightCount);
 };
