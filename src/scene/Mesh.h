@@ -20,6 +20,7 @@ class MeshDisplayPart;
 class DisplayMaterial;
 class Renderer;
 class VertexFormat;
+class CoordInterPolator;
 struct MeshDisplayVertex;
 struct MeshDisplayTriangle;
 
@@ -82,6 +83,11 @@ class Mesh : public Object {
   void generateBoundingBox(const Matrix& m);
   void generateWingedEdgeArray();
   void prepareShadowData();
+
+  // Animation.
+  void morph(CoordInterPolator* interpolator);
+  void computeSkinWeights();
+  void applySkinning();
 
   bool skinWeightsPending = true;
   Array<OneMesh*> bones;
