@@ -317,8 +317,8 @@ HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
       (autoDepthStencil != nullptr &&
        autoDepthStencil->standaloneReferences() > (depthStencil == autoDepthStencil ? 2u : 1u));
   if (defaultPoolResources > 0 || extraBackBufferReferences) {
-    trace("Reset refused: " + std::to_string(defaultPoolResources) +
-          " default-pool resources or back-buffer references still held");
+    trace("Reset refused: " + std::to_string(defaultPoolResources) + " default-pool resources alive" +
+          (extraBackBufferReferences ? ", back-buffer surfaces still referenced" : ""));
     return D3DERR_INVALIDCALL;
   }
 #endif
