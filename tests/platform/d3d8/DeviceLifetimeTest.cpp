@@ -41,17 +41,7 @@ struct FormatCheck {
   bool supported;
 };
 
-class FormatCheckTest : public DeviceTest, public ::testing::WithParamInterface<FormatCheck> {};
-
-TEST_P(FormatCheckTest, AnswersWhatTheLayerImplements) {
-  const FormatCheck c = GetParam();
-  const HRESULT result = direct3D()->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, c.usage, c.type, c.format);
-  EXPECT_EQ(SUCCEEDED(result), c.supported);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Formats, FormatCheckTest,
-    ::testing::Values(FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_X1R5G5B5, true},
+const FormatCheck kFormatCheckTestCases[] = {FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_X1R5G5B5, true},
                       FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_A1R5G5B5, true},
                       FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5, true},
                       FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_R8G8B8, true},
@@ -67,7 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCheck{D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_V8U8, false},
                       FormatCheck{D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, true},
                       FormatCheck{D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16, true},
-                      FormatCheck{D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24X4S4, false}));
+                      FormatCheck{D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24X4S4, false}};
+
+using FormatCheckTest = DeviceTest;
+
+TEST_F(FormatCheckTest, AnswersWhatTheLayerImplements) {
+  for (const FormatCheck& c : kFormatCheckTestCases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kFormatCheckTestCases));
+    resetTo(D3DFMT_X8R8G8B8);
+    const HRESULT result = direct3D()->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, c.usage, c.type, c.format);
+    EXPECT_EQ(SUCCEEDED(result), c.supported);
+  }
+}
+
 
 TEST_F(AdapterTest, DeviceTypeAndDepthStencilChecks) {
   EXPECT_EQ(direct3D()->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE), D3D_OK);
@@ -216,49 +218,50 @@ struct FaultCase {
   const char* name;
 };
 
-class FaultTest : public DeviceTest, public ::testing::WithParamInterface<FaultCase> {};
-
-TEST_P(FaultTest, NamedCallsFailOnceWhenArmed) {
-  const std::string name = GetParam().name;
-  sysInjectFault(name);
-  IDirect3DTexture8* texture = nullptr;
-  IDirect3DVertexBuffer8* vb = nullptr;
-  IDirect3DIndexBuffer8* ib = nullptr;
-  IDirect3DSurface8* surface = nullptr;
-  const D3DMATRIX m = identityMatrix();
-  const float plane[4] = {0, 0, 0, 0};
-  auto call = [&]() -> HRESULT {
-    if (name == "CreateTexture") return device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
-    if (name == "CreateVertexBuffer") return device()->CreateVertexBuffer(64, 0, kScreenFvf, D3DPOOL_MANAGED, &vb);
-    if (name == "CreateIndexBuffer") return device()->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
-    if (name == "GetRenderTarget") return device()->GetRenderTarget(&surface);
-    if (name == "GetDepthStencilSurface") return device()->GetDepthStencilSurface(&surface);
-    if (name == "SetTransform") return device()->SetTransform(D3DTS_WORLD, &m);
-    if (name == "SetClipPlane") return device()->SetClipPlane(0, plane);
-    if (name == "SetTexture") return device()->SetTexture(0, nullptr);
-    if (name == "SetVertexShader") return device()->SetVertexShader(kScreenFvf);
-    if (name == "SetIndices") return device()->SetIndices(nullptr, 0);
-    if (name == "SetStreamSource") return device()->SetStreamSource(0, nullptr, 0);
-    return E_FAIL;
-  };
-  EXPECT_TRUE(FAILED(call()));
-  EXPECT_EQ(call(), D3D_OK);
-  if (texture) texture->Release();
-  if (vb) vb->Release();
-  if (ib) ib->Release();
-  if (surface) surface->Release();
-}
-
-INSTANTIATE_TEST_SUITE_P(Calls, FaultTest,
-                         ::testing::Values(FaultCase{"CreateTexture"}, FaultCase{"CreateVertexBuffer"},
+const FaultCase kFaultTestCases[] = {FaultCase{"CreateTexture"}, FaultCase{"CreateVertexBuffer"},
                                            FaultCase{"CreateIndexBuffer"}, FaultCase{"GetRenderTarget"},
                                            FaultCase{"GetDepthStencilSurface"}, FaultCase{"SetTransform"},
                                            FaultCase{"SetClipPlane"}, FaultCase{"SetTexture"},
                                            FaultCase{"SetVertexShader"}, FaultCase{"SetIndices"},
-                                           FaultCase{"SetStreamSource"}),
-                         [](const ::testing::TestParamInfo<FaultCase>& caseInfo) {
-                           return std::string(caseInfo.param.name);
-                         });
+                                           FaultCase{"SetStreamSource"}};
+
+using FaultTest = DeviceTest;
+
+TEST_F(FaultTest, NamedCallsFailOnceWhenArmed) {
+  for (const FaultCase& c : kFaultTestCases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kFaultTestCases));
+    resetTo(D3DFMT_X8R8G8B8);
+    const std::string name = c.name;
+    sysInjectFault(name);
+    IDirect3DTexture8* texture = nullptr;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    IDirect3DSurface8* surface = nullptr;
+    const D3DMATRIX m = identityMatrix();
+    const float plane[4] = {0, 0, 0, 0};
+    auto call = [&]() -> HRESULT {
+      if (name == "CreateTexture") return device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+      if (name == "CreateVertexBuffer") return device()->CreateVertexBuffer(64, 0, kScreenFvf, D3DPOOL_MANAGED, &vb);
+      if (name == "CreateIndexBuffer") return device()->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+      if (name == "GetRenderTarget") return device()->GetRenderTarget(&surface);
+      if (name == "GetDepthStencilSurface") return device()->GetDepthStencilSurface(&surface);
+      if (name == "SetTransform") return device()->SetTransform(D3DTS_WORLD, &m);
+      if (name == "SetClipPlane") return device()->SetClipPlane(0, plane);
+      if (name == "SetTexture") return device()->SetTexture(0, nullptr);
+      if (name == "SetVertexShader") return device()->SetVertexShader(kScreenFvf);
+      if (name == "SetIndices") return device()->SetIndices(nullptr, 0);
+      if (name == "SetStreamSource") return device()->SetStreamSource(0, nullptr, 0);
+      return E_FAIL;
+    };
+    EXPECT_TRUE(FAILED(call()));
+    EXPECT_EQ(call(), D3D_OK);
+    if (texture) texture->Release();
+    if (vb) vb->Release();
+    if (ib) ib->Release();
+    if (surface) surface->Release();
+  }
+}
+
 
 using BufferTest = DeviceTest;
 

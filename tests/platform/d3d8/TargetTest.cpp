@@ -148,37 +148,40 @@ struct QuantiseCase {
   uint32_t stored;  // 16-bit pattern read back from memory
 };
 
-class SixteenBitTest : public DeviceTest, public ::testing::WithParamInterface<QuantiseCase> {};
-
-// A 16-bit back buffer keeps only the top bits of each channel.
-TEST_P(SixteenBitTest, BackBufferQuantisesToItsFormat) {
-  const QuantiseCase c = GetParam();
-  resetTo(c.format);
-  clear(0xFF000000);
-  drawRect(0, 0, 8, 8, 0.5f, c.drawn);
-  IDirect3DSurface8* target = nullptr;
-  device()->GetRenderTarget(&target);
-  IDirect3DTexture8* copy = nullptr;
-  ASSERT_EQ(device()->CreateTexture(kTargetSize, kTargetSize, 1, 0, c.format, D3DPOOL_SYSTEMMEM, &copy), D3D_OK);
-  IDirect3DSurface8* level = nullptr;
-  copy->GetSurfaceLevel(0, &level);
-  ASSERT_EQ(device()->CopyRects(target, nullptr, 0, level, nullptr), D3D_OK);
-  D3DLOCKED_RECT locked;
-  level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-  uint16_t value;
-  std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + 4 * locked.Pitch + 4 * 2, 2);
-  level->UnlockRect();
-  // The X bit of X1R5G5B5 holds whatever GL stores: compare colour bits.
-  const uint32_t colourBits = c.format == D3DFMT_R5G6B5 ? 0xFFFF : 0x7FFF;
-  EXPECT_EQ(value & colourBits, c.stored & colourBits);
-  level->Release();
-  copy->Release();
-  target->Release();
-}
-
-INSTANTIATE_TEST_SUITE_P(Formats, SixteenBitTest,
-                         ::testing::Values(QuantiseCase{D3DFMT_R5G6B5, 0xFFFFFFFF, 0xFFFF},
+const QuantiseCase kSixteenBitTestCases[] = {QuantiseCase{D3DFMT_R5G6B5, 0xFFFFFFFF, 0xFFFF},
                                            QuantiseCase{D3DFMT_R5G6B5, 0xFF0000FF, 0x001F},
                                            QuantiseCase{D3DFMT_R5G6B5, 0xFF00FF00, 0x07E0},
                                            QuantiseCase{D3DFMT_X1R5G5B5, 0xFFFF0000, 0x7C00},
-                                           QuantiseCase{D3DFMT_A1R5G5B5, 0xFF00FF00, 0x83E0}));
+                                           QuantiseCase{D3DFMT_A1R5G5B5, 0xFF00FF00, 0x83E0}};
+
+using SixteenBitTest = DeviceTest;
+
+// A 16-bit back buffer keeps only the top bits of each channel.
+TEST_F(SixteenBitTest, BackBufferQuantisesToItsFormat) {
+  for (const QuantiseCase& c : kSixteenBitTestCases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kSixteenBitTestCases));
+    resetTo(D3DFMT_X8R8G8B8);
+    resetTo(c.format);
+    clear(0xFF000000);
+    drawRect(0, 0, 8, 8, 0.5f, c.drawn);
+    IDirect3DSurface8* target = nullptr;
+    device()->GetRenderTarget(&target);
+    IDirect3DTexture8* copy = nullptr;
+    ASSERT_EQ(device()->CreateTexture(kTargetSize, kTargetSize, 1, 0, c.format, D3DPOOL_SYSTEMMEM, &copy), D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    copy->GetSurfaceLevel(0, &level);
+    ASSERT_EQ(device()->CopyRects(target, nullptr, 0, level, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked;
+    level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    uint16_t value;
+    std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + 4 * locked.Pitch + 4 * 2, 2);
+    level->UnlockRect();
+    // The X bit of X1R5G5B5 holds whatever GL stores: compare colour bits.
+    const uint32_t colourBits = c.format == D3DFMT_R5G6B5 ? 0xFFFF : 0x7FFF;
+    EXPECT_EQ(value & colourBits, c.stored & colourBits);
+    level->Release();
+    copy->Release();
+    target->Release();
+  }
+}
+
