@@ -125,6 +125,22 @@ TEST_F(LifetimeTest, CreateDeviceFailsWhenAskedAndWithoutAWindow) {
   EXPECT_EQ(direct3D()->CreateDevice(0, D3DDEVTYPE_HAL, window(), 0, &pp, &second), D3DERR_INVALIDCALL);
 }
 
+TEST_F(LifetimeTest, PresentKeepsTheDrawingState) {
+  clear(0xFF000000);
+  const D3DVIEWPORT8 vp{0, 0, 32, 32, 0.0f, 1.0f};
+  device()->SetViewport(&vp);
+  device()->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED);
+  drawRect(0, 0, 8, 8, 0.5f, 0xFFFFFFFF);
+  EXPECT_EQ(device()->BeginScene(), D3D_OK);
+  EXPECT_EQ(device()->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);  // inside a scene
+  device()->EndScene();
+  ASSERT_EQ(device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  // The discarded back buffer is cleared again; the write mask still holds.
+  clear(0xFF000000);
+  drawRect(8, 0, 16, 8, 0.5f, 0xFFFFFFFF);
+  EXPECT_TRUE(near(pixelAt(12, 4), {255, 0, 0, -1}, 0));
+}
+
 TEST_F(LifetimeTest, LostDeviceIsReportedUntilReset) {
   EXPECT_EQ(device()->TestCooperativeLevel(), D3D_OK);
   EXPECT_EQ(device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
