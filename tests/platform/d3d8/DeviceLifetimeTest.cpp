@@ -219,6 +219,22 @@ TEST_F(LifetimeTest, ResetRestoresDefaultStatesAndResizesTheBackBuffer) {
   EXPECT_EQ(vp.Height, 16u);
 }
 
+TEST_F(LifetimeTest, FullScreenKeepsTheChosenModeSize) {
+  D3DPRESENT_PARAMETERS pp = parameters(D3DFMT_R5G6B5);
+  pp.Windowed = FALSE;
+  pp.BackBufferWidth = 160;
+  pp.BackBufferHeight = 120;
+  ASSERT_EQ(device()->Reset(&pp), D3D_OK);
+  D3DDISPLAYMODE mode;
+  ASSERT_EQ(device()->GetDisplayMode(&mode), D3D_OK);
+  EXPECT_EQ(mode.Width, 160u);
+  EXPECT_EQ(mode.Height, 120u);
+  EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+  clear(0xFFFFFFFF);
+  EXPECT_EQ(device()->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  resetTo(D3DFMT_X8R8G8B8);
+}
+
 TEST_F(LifetimeTest, WindowedZeroSizeTakesTheWindowSize) {
   D3DPRESENT_PARAMETERS pp = parameters();
   pp.BackBufferWidth = 0;

@@ -261,3 +261,14 @@ TEST_F(DrawTest, CountersSeeStateCallsAndDraws) {
   EXPECT_EQ(s.drawCalls, 1u);
   EXPECT_EQ(s.primitives, 2u);
 }
+
+TEST_F(DrawTest, WireframeFillDrawsOnlyTheEdges) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  // Edges through pixel centres: the top edge runs along row 8.
+  const ScreenVertex v[3] = {{8, 8, 0.5f, 1, 0xFFFFFFFF}, {40, 8, 0.5f, 1, 0xFFFFFFFF}, {8, 40, 0.5f, 1, 0xFFFFFFFF}};
+  drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
+  EXPECT_TRUE(near(pixelAt(16, 16), {0, 0, 0, 255}, 0));        // inside
+  EXPECT_TRUE(near(pixelAt(20, 8), {255, 255, 255, 255}, 0));   // on the top edge
+  EXPECT_TRUE(near(pixelAt(8, 20), {255, 255, 255, 255}, 0));   // on the left edge
+}

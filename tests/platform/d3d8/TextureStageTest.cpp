@@ -425,3 +425,35 @@ TEST_F(TextureTest, PixelCentresMapTexelsOneToOne) {
   device()->SetTexture(0, nullptr);
   texture->Release();
 }
+
+// Transformed vertices get Direct3D's pixel centres too: a full-target quad
+// from -1 to 1 samples pixel i at u = i / width, the boundary between two
+// texels, so linear filtering averages neighbours of a striped texture.
+TEST_F(TextureTest, TransformedQuadsSampleAtDirect3DPixelCentres) {
+  clear(0xFF000000);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device()->CreateTexture(64, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  auto* texels = static_cast<uint32_t*>(locked.pBits);
+  for (int x = 0; x < 64; ++x) texels[x] = (x % 2) ? 0xFFFFFFFF : 0xFF000000;
+  texture->UnlockRect(0);
+  device()->SetTexture(0, texture);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  device()->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  device()->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  struct V {
+    float x, y, z, u, v;
+  };
+  const V v[6] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1},
+                  {1, 1, 0.5f, 1, 0},  {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
+  drawTriangles(D3DFVF_XYZ | D3DFVF_TEX1, sizeof(V), v, 6);
+  for (int x : {1, 2, 31, 32, 62}) EXPECT_TRUE(near(pixelAt(x, 10), {128, 128, 128, -1}, 3)) << x;
+  // The quad still covers the whole target.
+  EXPECT_NE(pixelAt(63, 63).r, 0);
+  device()->SetTexture(0, nullptr);
+  texture->Release();
+}
