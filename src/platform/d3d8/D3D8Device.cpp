@@ -76,6 +76,10 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
   glDisable(GL_DITHER);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
+  // Point sizes come from the program; sprite coordinates start at the
+  // sprite's top-left as drawn (targets are upside down for GL).
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   const HRESULT result = createBackBuffer(parameters);
   if (FAILED(result)) return result;
