@@ -313,22 +313,29 @@ HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
   if (parameters == nullptr) return D3DERR_INVALIDCALL;
   if (sysShouldFail("Reset")) return D3DERR_INVALIDCALL;
   if (d3d8StillLost()) return D3DERR_DEVICELOST;
+  // The device's own references (bound textures, streams, targets) go
+  // first: a reset unbinds everything anyway.
+  releaseBindings();
 #ifndef NDEBUG
-  // Direct3D refuses a reset while default-pool resources or extra
-  // references on the back buffer are alive; keeping that catches callers
-  // that would fail on the real interface.
+  // Direct3D refuses a reset while the program still holds default-pool
+  // resources or extra references on the back buffer; keeping that catches
+  // callers that would fail on the real interface.
   const bool extraBackBufferReferences =
-      backBuffer->standaloneReferences() > (renderTarget == backBuffer ? 2u : 1u) ||
-      (autoDepthStencil != nullptr &&
-       autoDepthStencil->standaloneReferences() > (depthStencil == autoDepthStencil ? 2u : 1u));
+      backBuffer->standaloneReferences() > 1 ||
+      (autoDepthStencil != nullptr && autoDepthStencil->standaloneReferences() > 1);
   if (defaultPoolResources > 0 || extraBackBufferReferences) {
     trace("Reset refused: " + std::to_string(defaultPoolResources) + " default-pool resources alive" +
           (extraBackBufferReferences ? ", back-buffer surfaces still referenced" : ""));
+    renderTarget = backBuffer;
+    renderTarget->AddRef();
+    depthStencil = autoDepthStencil;
+    if (depthStencil != nullptr) depthStencil->AddRef();
+    bindTargets();
+    setFullViewport();
     return D3DERR_INVALIDCALL;
   }
 #endif
   D3DPRESENT_PARAMETERS wanted = *parameters;
-  releaseBindings();
   releaseBackBuffer();
   const HRESULT result = createBackBuffer(wanted);
   if (FAILED(result)) {

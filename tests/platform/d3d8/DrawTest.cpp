@@ -260,6 +260,13 @@ TEST_F(DrawTest, CountersSeeStateCallsAndDraws) {
   EXPECT_EQ(s.textureStageCalls, 1u);
   EXPECT_EQ(s.drawCalls, 1u);
   EXPECT_EQ(s.primitives, 2u);
+  // The same states again reuse the program built for them.
+  drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+  EXPECT_EQ(d3d8GetStatistics().programsBuilt, s.programsBuilt);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+  EXPECT_EQ(d3d8GetStatistics().programsBuilt, s.programsBuilt);
 }
 
 TEST_F(DrawTest, WireframeFillDrawsOnlyTheEdges) {
