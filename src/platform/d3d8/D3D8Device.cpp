@@ -34,6 +34,24 @@ DWORD floatBits(float value) {
 
 void trace(const std::string& text) { OutputDebugStringA(("d3d8: " + text + "\n").c_str()); }
 
+#ifndef NDEBUG
+// Debug builds report GL errors as debug lines: a translation slip shows up
+// at once instead of as a wrong picture.
+void APIENTRY reportGlError(GLenum /*source*/, GLenum type, GLuint /*id*/, GLenum /*severity*/, GLsizei /*length*/,
+                            const GLchar* message, const void* /*user*/) {
+  if (type == GL_DEBUG_TYPE_ERROR) trace(std::string("GL error: ") + message);
+}
+
+void watchGlErrors() {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 43) return;  // debug output is core from 4.3
+  glEnable(GL_DEBUG_OUTPUT);
+  glDebugMessageCallback(reportGlError, nullptr);
+}
+#endif
+
 }  // namespace
 
 HRESULT D3D8Device::create(D3D8Adapter* adapter, UINT adapterIndex, HWND window, D3DPRESENT_PARAMETERS& parameters,
@@ -65,6 +83,9 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
     return D3DERR_NOTAVAILABLE;
   }
   SDL_GL_MakeCurrent(window, context);
+#ifndef NDEBUG
+  watchGlErrors();
+#endif
   glGenFramebuffers(1, &drawFramebuffer);
   glGenFramebuffers(1, &readFramebuffer);
   glGenVertexArrays(1, &vertexArray);
