@@ -22,7 +22,7 @@ function(zd_test_module target)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zd_test_support GTest::gtest GTest::gmock zd_warnings)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zd_test_support GTest::gtest_main GTest::gmock zd_warnings)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ZD_TEST_DATA=${PROJECT_BINARY_DIR}/testdata")
 endfunction()

@@ -25,12 +25,23 @@ class Array : public Object {
   }
   ~Array() override { clear(); }
 
+  // No copy constructor: copies are made by assignment only.
+  Array(const Array&) = delete;
+
+  // Plain elements are copied as bytes into a fresh block; elements that
+  // own something (strings, pointers to shared objects) are assigned one by
+  // one, so the two arrays never share what an element owns.
   Array& operator=(const Array& other) {
     if (&other == this) return *this;
     clear();
     allocate(other.count);
-    constructSlots(other.count, capacity);
-    memCopy(other.data, data, other.count * static_cast<int32_t>(sizeof(T)));
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      constructSlots(other.count, capacity);
+      memCopy(other.data, data, other.count * static_cast<int32_t>(sizeof(T)));
+    } else {
+      constructSlots(0, capacity);
+      for (int32_t i = 0; i < other.count; ++i) data[i] = other.data[i];
+    }
     return *this;
   }
 

@@ -65,6 +65,7 @@ void Array<T, N>::import(wFile& file) {
   if (!readCount(file, n, static_cast<int32_t>(sizeof(T)))) return;
   setCount(n);
   file.read(data, n * static_cast<int32_t>(sizeof(T)));
+  if (file.isDamaged()) clear();
 }
 
 template <class T, int N>
@@ -81,6 +82,8 @@ void Array<T, N>::importElements(wFile& file) {
   if (!readCount(file, n, 1)) return;
   setCount(n);
   for (int32_t i = 0; i < n && !file.isDamaged(); ++i) data[i].import(file);
+  // Records cut off by the end of the file are not taken as good.
+  if (file.isDamaged()) clear();
 }
 
 template <class T, int N>

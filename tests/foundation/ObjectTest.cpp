@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "foundation/Color.h"
+#include "foundation/RefPtr.h"
+#include "foundation/wFile.h"
+#include "support/DebugCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Counts its own destructions so tests can see exactly when RefPtr deletes.
+class Probe : public Object {
+ public:
+  explicit Probe(int* deaths) : deathCounter(deaths) {}
+  ~Probe() override { ++*deathCounter; }
+
+ private:
+  int* deathCounter;
+};
+
+class DerivedProbe : public Probe {
+ public:
+  using Probe::Probe;
+};
+
+TEST(RefPtrTest, LastHolderDeletesAndCopiesShareTheCount) {
+  int deaths = 0;
+  Probe* raw = new Probe(&deaths);
+  {
+    RefPtr<Probe> a(raw);
+    EXPECT_EQ(raw->getRefCount(), 1);
+    {
+      RefPtr<Probe> b(a);
+      EXPECT_EQ(raw->getRefCount(), 2);
+      RefPtr<Probe> c(raw);  // made independently from the plain pointer
+      EXPECT_EQ(raw->getRefCount(), 3);
+    }
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(raw->getRefCount(), 1);
+  }
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST(RefPtrTest, SelfAssignmentNeverDeletes) {
+  int deaths = 0;
+  RefPtr<Probe> a(new Probe(&deaths));
+  Probe* raw = a.get();
+  a = a;
+  EXPECT_EQ(raw->getRefCount(), 1);
+  a = raw;  // the plain pointer it already holds
+  EXPECT_EQ(raw->getRefCount(), 1);
+  a.assign(raw);
+  EXPECT_EQ(raw->getRefCount(), 1);
+  EXPECT_EQ(deaths, 0);
+}
+
+TEST(RefPtrTest, AssignmentMovesOneReference) {
+  int deathsA = 0, deathsB = 0;
+  RefPtr<Probe> a(new Probe(&deathsA));
+  RefPtr<Probe> b(new Probe(&deathsB));
+  RefPtr<Probe> keepB(b);
+  a = b;  // a's old object had its last reference
+  EXPECT_EQ(deathsA, 1);
+  EXPECT_EQ(b->getRefCount(), 3);
+  a = nullptr;
+  EXPECT_TRUE(a.isNull());
+  EXPECT_EQ(keepB->getRefCount(), 2);
+  EXPECT_EQ(deathsB, 0);
+}
+
+TEST(RefPtrTest, EmptyPointer) {
+  RefPtr<Probe> e(nullptr);
+  EXPECT_TRUE(e.isNull());
+  EXPECT_TRUE(e == nullptr);
+  EXPECT_FALSE(e != nullptr);
+  EXPECT_EQ(e.get(), nullptr);
+}
+
+TEST(RefPtrTest, UpcastKeepsTheCallersReference) {
+  int deaths = 0;
+  RefPtr<DerivedProbe> derived(new DerivedProbe(&deaths));
+  {
+    RefPtr<Probe> base = upcast<Probe>(derived);
+    EXPECT_EQ(base.get(), derived.get());
+    EXPECT_EQ(derived->getRefCount(), 2);
+  }
+  EXPECT_EQ(derived->getRefCount(), 1);
+  EXPECT_EQ(deaths, 0);
+}
+
+TEST(ObjectTest, ReleaseHasNoLowerBoundAndNeverDeletes) {
+  Object o;
+  o.release();
+  EXPECT_EQ(o.getRefCount(), -1);
+  EXPECT_FALSE(o.isReferenced());
+}
+
+TEST(ObjectTest, ValueCopiesCarryTheCount) {
+  Color c(1, 0, 0, 1);
+  c.addRef();
+  Color copy(c);
+  EXPECT_EQ(copy.getRefCount(), 1);
+  Color fresh;
+  Color other(fresh);
+  EXPECT_EQ(other.getRefCount(), 0);
+}
+
+TEST(ObjectTest, DefaultSlotsTraceOnceAndLeaveTheFileUntouched) {
+  TempDir dir;
+  DebugCapture capture;
+  Object o;
+  {
+    wFile out(String(dir.file("o.bin").c_str()), true);
+    o.serialize(out);
+    EXPECT_EQ(out.tell(), 0);
+  }
+  {
+    wFile in(String(dir.file("o.bin").c_str()), false);
+    o.import(in);
+    EXPECT_EQ(in.tell(), 0);
+  }
+  EXPECT_EQ(capture.count("Object::serialize - called but not implemented"), 1);
+  EXPECT_EQ(capture.count("Object::import - called but not implemented"), 1);
+}
+
+}  // namespace

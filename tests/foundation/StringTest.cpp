@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/String.h"
+#include "foundation/wFile.h"
+#include "support/DebugCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(StringTest, IntegerToText) {
+  const struct {
+    int value;
+    const char* text;
+  } cases[] = {{0, "0"}, {1234, "1234"}, {-56, "-56"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
+  for (const auto& c : cases) EXPECT_EQ(String(c.value), c.text) << c.value;
+}
+
+TEST(StringTest, FloatToTextTruncatesToFourDigits) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{1.5f, "1.5000"},   {-0.25f, "-0.2500"},  {3.14159f, "3.1415"}, {0.0f, "0.0000"},
+               {100.0f, "100.0000"}, {-0.0f, "0.0000"}, {0.99999f, "0.9999"}, {60.0f, "60.0000"}};
+  for (const auto& c : cases) EXPECT_EQ(String(c.value), c.text) << c.value;
+}
+
+TEST(StringTest, FloatParsing) {
+  const struct {
+    const char* text;
+    float value;
+  } cases[] = {{"12.5", 12.5f}, {"-.5", -0.5f}, {"1e3", 1000.0f}, {"2.5e-1", 0.25f}, {"1.2.3", 1.2f},
+               {"7abc", 7.0f},  {"abc", 0.0f},  {"", 0.0f},       {" 3", 0.0f},      {"1E3", 1.0f},
+               {"+4", 4.0f},    {"1e", 1.0f},   {"5e+2", 500.0f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(String(c.text).getFloat(), c.value) << c.text;
+  // Exponents past the 32-bit power saturate instead of overflowing.
+  EXPECT_TRUE(std::isfinite(String("1e99").getFloat()));
+}
+
+TEST(StringTest, IntegerParsing) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{"-12.7", -12}, {"1e3", 1}, {"", 0}, {"+42", 42}, {"x1", 0}, {"99999999999", 1215752191}};
+  for (const auto& c : cases) EXPECT_EQ(String(c.text).getInt(), c.value) << c.text;
+}
+
+TEST(StringTest, BooleanFromTheFirstCharacter) {
+  const struct {
+    const char* text;
+    bool value;
+    bool warns;
+  } cases[] = {{"true", true, false},   {"TRUE", true, false}, {"1", true, false}, {"false", false, false},
+               {"FALSE", false, false}, {"0", false, false},   {"yes", false, true}, {"", false, true}};
+  for (const auto& c : cases) {
+    DebugCapture capture;
+    EXPECT_EQ(String(c.text).getBool(), c.value) << c.text;
+    EXPECT_EQ(capture.contains("String::getBool - fq"), c.warns) << c.text;
+  }
+}
+
+TEST(StringTest, FindInsertReplaceErase) {
+  String s("abcabc");
+  EXPECT_EQ(s.find("bc"), 1);
+  EXPECT_EQ(s.find('c'), 2);
+  EXPECT_EQ(s.find("abcabcd"), -1);
+  EXPECT_EQ(s.find(""), 0);
+  EXPECT_EQ(s.find("x"), -1);
+
+  String t("bc");
+  t.insert("a", 1);
+  EXPECT_EQ(t, "abc");
+  t.insert('d', t.length() + 1);
+  EXPECT_EQ(t, "abcd");
+  t.insert("z", 0);
+  EXPECT_EQ(t, "abcd");
+  t.insert(t, 3);  // inserting itself
+  EXPECT_EQ(t, "ababcdcd");
+
+  String r("one two two");
+  r.replace("two", "2");
+  EXPECT_EQ(r, "one 2 two");
+  r.replace("absent", "x");
+  EXPECT_EQ(r, "one 2 two");
+
+  String e("abcdef");
+  e.erase(2, 100);
+  EXPECT_EQ(e, "ab");
+  String f("abcdef");
+  f.erase(6, 1);
+  EXPECT_EQ(f, "abcdef");
+  f.erase(1, 2);
+  EXPECT_EQ(f, "adef");
+}
+
+TEST(StringTest, CaseConversionTouchesOnlyAsciiLetters) {
+  String s("AbZ\xC4!9");
+  EXPECT_EQ(s.toLower(), "abz\xC4!9");
+  EXPECT_EQ(s.toUpper(), "ABZ\xC4!9");
+}
+
+TEST(StringTest, FileNameSplitters) {
+  const struct {
+    const char* text;
+    const char* name;
+    const char* extension;
+    const char* path;
+  } cases[] = {
+      {"data\\objects\\ship.vyn", "ship", "vyn", "data\\objects\\"},
+      {"ship", "ship", "ship", ""},
+      {"dir/", "", "dir/", "dir/"},
+      {"a/.b", "", "b", "a/"},
+      {"a.tar.gz", "a", "gz", ""},
+      {"a.b/c", "c", "b/c", "a.b/"},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    String s(c.text);
+    EXPECT_EQ(s.getFileName(), c.name) << c.text;
+    EXPECT_EQ(s.getExtension(), c.extension) << c.text;
+    EXPECT_EQ(s.getPath(), c.path) << c.text;
+  }
+}
+
+TEST(StringTest, OperatorsConvertEachOperandKind) {
+  String s("x");
+  s += 1.5f;
+  EXPECT_EQ(s, "x1.5000");
+  s = 3;
+  EXPECT_EQ(s, "3");
+  EXPECT_EQ(String("a") + 'b' + 12 + "c", "ab12c");
+  s = s;
+  EXPECT_EQ(s, "3");
+}
+
+TEST(StringTest, ComparisonsWithCStrings) {
+  EXPECT_TRUE(String("abc") != "ab");
+  EXPECT_TRUE(String("ab") != "abc");
+  EXPECT_FALSE(String("") != "");
+  EXPECT_TRUE(String("") != "a");
+  EXPECT_TRUE(String("ab") == String("ab"));
+  EXPECT_FALSE(String("ab") == String("abc"));
+  EXPECT_TRUE(String(static_cast<const char*>(nullptr)) == "");
+}
+
+TEST(StringTest, SerializedFormRoundTrips) {
+  TempDir dir;
+  String path(dir.file("s.bin").c_str());
+  {
+    wFile out(path, true);
+    String("hello").serialize(out);
+    String().serialize(out);
+  }
+  wFile in(path, false);
+  EXPECT_EQ(in.size(true), 4 + 5 + 1 + 5);
+  String a("junk"), b("junk");
+  a.import(in);
+  b.import(in);
+  EXPECT_EQ(a, "hello");
+  EXPECT_EQ(b.length(), 0);
+  EXPECT_FALSE(in.isDamaged());
+}
+
+TEST(StringTest, DamagedLengthsGiveAnEmptyString) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+  } cases[] = {
+      {"negative length", {0xF0, 0xFF, 0xFF, 0xFF, 'a', 0}},
+      {"length past the end", {10, 0, 0, 0, 'a', 'b', 0}},
+      {"no zero byte", {2, 0, 0, 0, 'a', 'b'}},
+  };
+  for (const auto& c : cases) {
+    std::string file = dir.file("bad.bin");
+    FILE* f = std::fopen(file.c_str(), "wb");
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::fclose(f);
+    DebugCapture capture;
+    wFile in(String(file.c_str()), false);
+    String s("junk");
+    s.import(in);
+    EXPECT_EQ(s.length(), 0) << c.name;
+    EXPECT_TRUE(in.isDamaged()) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "foundation/Diagnostics.h"
+#include "foundation/String.h"
+#include "platform/sys/DebugOutput.h"
+#include "platform/sys/FaultInjection.h"
+#include "platform/sys/MessageBox.h"
+#include "platform/sys/Quit.h"
+#include "platform/sys/Timing.h"
+#include "support/DebugCapture.h"
+
+namespace {
+
+TEST(DebugOutputTest, PiecesBecomeWholeLines) {
+  DebugCapture capture;
+  OutputDebugStringA("Class::method - ");
+  OutputDebugStringA("text");
+  EXPECT_TRUE(capture.lines().empty());
+  OutputDebugStringA("\nsecond\n\n");
+  ASSERT_EQ(capture.lines().size(), 3u);
+  EXPECT_EQ(capture.lines()[0], "Class::method - text");
+  EXPECT_EQ(capture.lines()[1], "second");
+  EXPECT_EQ(capture.lines()[2], "");
+}
+
+class DiagnosticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sysTakeQuitRequest();
+    sysSetMessageBoxHook([this](const MessageBoxRecord& r) { boxes.push_back(r); });
+  }
+  void TearDown() override {
+    sysSetMessageBoxHook(nullptr);
+    sysTakeQuitRequest();
+  }
+  std::vector<MessageBoxRecord> boxes;
+};
+
+TEST_F(DiagnosticsTest, FatalErrorLogsShowsABoxAndRequestsQuit) {
+  DebugCapture capture;
+  fatalError(String("wFile::read - error"));
+  EXPECT_TRUE(capture.contains("wFile::read - error"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "wFile::read - error");
+  EXPECT_EQ(boxes[0].caption, "wFile::read - error");
+  EXPECT_FALSE(boxes[0].shown);  // headless: the log line only
+  EXPECT_TRUE(sysIsQuitRequested());
+  // The request is sticky until a consumer takes it.
+  EXPECT_TRUE(sysIsQuitRequested());
+  EXPECT_TRUE(sysTakeQuitRequest());
+  EXPECT_FALSE(sysIsQuitRequested());
+}
+
+TEST_F(DiagnosticsTest, TraceAndWarningBox) {
+  DebugCapture capture;
+  trace("Renderer::reset - trace");
+  EXPECT_EQ(capture.lines().back(), "Renderer::reset - trace");
+  EXPECT_TRUE(boxes.empty());
+  capture.clear();
+  warningBox("ModeSelection failed");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "ZirivIzozedu");
+  EXPECT_EQ(boxes[0].type & 0xF0u, MB_ICONWARNING);
+  EXPECT_TRUE(capture.lines().empty());  // a warning box writes no debug line
+  EXPECT_FALSE(sysIsQuitRequested());
+}
+
+TEST(FaultInjectionTest, ArmedCountsRunDown) {
+  sysClearFaults();
+  EXPECT_FALSE(sysShouldFail("CreateDevice"));
+  sysInjectFault("CreateDevice", 2);
+  EXPECT_TRUE(sysShouldFail("CreateDevice"));
+  EXPECT_FALSE(sysShouldFail("Present"));
+  EXPECT_TRUE(sysShouldFail("CreateDevice"));
+  EXPECT_FALSE(sysShouldFail("CreateDevice"));
+  sysInjectFault("Present", -1);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(sysShouldFail("Present"));
+  sysClearFaults();
+  EXPECT_FALSE(sysShouldFail("Present"));
+}
+
+TEST(TimingTest, CounterIsMonotonicAndCanFail) {
+  LARGE_INTEGER a{}, b{}, f{};
+  ASSERT_TRUE(QueryPerformanceFrequency(&f));
+  EXPECT_GT(f.QuadPart, 0);
+  ASSERT_TRUE(QueryPerformanceCounter(&a));
+  Sleep(2);
+  ASSERT_TRUE(QueryPerformanceCounter(&b));
+  EXPECT_GE(b.QuadPart - a.QuadPart, f.QuadPart * 2 / 1000);
+  sysInjectFault("QueryPerformanceCounter");
+  EXPECT_FALSE(QueryPerformanceCounter(&a));
+  EXPECT_TRUE(QueryPerformanceCounter(&a));
+}
+
+}  // namespace
