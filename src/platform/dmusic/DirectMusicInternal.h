@@ -80,5 +80,7 @@ std::unique_ptr<MidiSource> openSequencerSource(const PortEntry& entry);
 bool systemPortsEnabled();
 
 std::u16string utf8ToUtf16(const std::string& text);
+// RtMidi's port name without its trailing "client:port" numbers.
+std::string stableSequencerName(const std::string& name);
 
 }  // namespace dmusic

@@ -19,20 +19,6 @@ constexpr unsigned queueLimit = 4096;
 
 bool sequencerPresent() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
 
-// RtMidi names a port "client:port C:P"; the numbers change between boots,
-// so the description leaves them out.
-std::string stableName(const std::string& name) {
-  size_t blank = name.rfind(' ');
-  if (blank == std::string::npos) return name;
-  std::string tail = name.substr(blank + 1);
-  size_t colon = tail.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == tail.size()) return name;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    if (i != colon && !std::isdigit(static_cast<unsigned char>(tail[i]))) return name;
-  }
-  return name.substr(0, blank);
-}
-
 class SequencerSource final : public MidiSource {
  public:
   explicit SequencerSource(std::unique_ptr<RtMidiIn> opened) : input(std::move(opened)) {}
@@ -66,6 +52,20 @@ std::unique_ptr<RtMidiIn> newInput() {
 
 }  // namespace
 
+// RtMidi names a port "client:port C:P"; the numbers change between boots,
+// so the description leaves them out.
+std::string stableSequencerName(const std::string& name) {
+  size_t blank = name.rfind(' ');
+  if (blank == std::string::npos) return name;
+  std::string tail = name.substr(blank + 1);
+  size_t colon = tail.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == tail.size()) return name;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (i != colon && !std::isdigit(static_cast<unsigned char>(tail[i]))) return name;
+  }
+  return name.substr(0, blank);
+}
+
 std::vector<PortEntry> sequencerPorts() {
   std::vector<PortEntry> entries;
   std::unique_ptr<RtMidiIn> probe = newInput();
@@ -73,7 +73,7 @@ std::vector<PortEntry> sequencerPorts() {
   try {
     unsigned count = probe->getPortCount();
     for (unsigned i = 0; i < count; ++i) {
-      entries.push_back({utf8ToUtf16(stableName(probe->getPortName(i))), DMUS_PC_INPUTCLASS, false,
+      entries.push_back({utf8ToUtf16(stableSequencerName(probe->getPortName(i))), DMUS_PC_INPUTCLASS, false,
                          static_cast<int>(i)});
     }
   } catch (const RtMidiError&) {
@@ -88,7 +88,8 @@ std::unique_ptr<MidiSource> openSequencerSource(const PortEntry& entry) {
   try {
     auto number = static_cast<unsigned>(entry.id);
     // The port list may have changed since it was enumerated.
-    if (number >= input->getPortCount() || utf8ToUtf16(stableName(input->getPortName(number))) != entry.description) {
+    if (number >= input->getPortCount() ||
+        utf8ToUtf16(stableSequencerName(input->getPortName(number))) != entry.description) {
       return nullptr;
     }
     input->openPort(number, "input");
