@@ -1,6 +1,7 @@
 #include "platform/dmusic/DirectMusic.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -130,6 +131,16 @@ TEST_F(DirectMusicTest, WithoutPortsTheFirstIndexIsPastTheEnd) {
   create();
   DMUS_PORTCAPS caps;
   EXPECT_EQ(S_FALSE, enumerate(0, caps));
+}
+
+TEST_F(DirectMusicTest, WithoutASequencerOnlyTheVirtualPortsExist) {
+  if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has a sequencer";
+  dmusicUseSystemPorts(true);
+  dmusicAddVirtualPort(u"Keyboard");
+  create();
+  DMUS_PORTCAPS caps;
+  EXPECT_EQ(S_OK, enumerate(0, caps));
+  EXPECT_EQ(S_FALSE, enumerate(1, caps));
 }
 
 TEST_F(DirectMusicTest, OnlyInputPortsEnumeratedHereCanBeOpened) {
