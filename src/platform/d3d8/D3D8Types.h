@@ -31,3 +31,14 @@ struct D3DMATRIX {
     float m[4][4];
   };
 };
+
+// The target rectangle of the device and its depth range; also the screen
+// mapping of the math layer's projection of a point.
+struct D3DVIEWPORT8 {
+  DWORD X;
+  DWORD Y;
+  DWORD Width;
+  DWORD Height;
+  float MinZ;
+  float MaxZ;
+};

@@ -1,0 +1,31 @@
+#include "scene/Timer.h"
+
+#include "foundation/MathFunctions.h"
+#include "foundation/wFile.h"
+
+float Timer::getFraction() {
+  if (!running) return lastFraction;
+  float f = static_cast<float>((currentTime - startTime) / static_cast<double>(cycleInterval));
+  if (loop) {
+    f = signedFraction(f);
+  } else if (f > 1.0f) {
+    f = 0.9999999f;
+  }
+  lastFraction = f;
+  return f;
+}
+
+void Timer::serialize(wFile& file) {
+  name.serialize(file);
+  char loops = loop ? 1 : 0;
+  file.write(&loops, 1);
+  file.write(&cycleInterval, 4);
+}
+
+void Timer::import(wFile& file) {
+  name.import(file);
+  char loops = 0;
+  file.read(&loops, 1);
+  loop = loops != 0;
+  file.read(&cycleInterval, 4);
+}
