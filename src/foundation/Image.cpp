@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/Diagnostics.h"
+#include "foundation/FilePaths.h"
 #include "foundation/wFile.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Timing.h"
@@ -161,11 +162,7 @@ PictureLocator& pictureLocator() {
 // the working directory.
 bool locatePicture(String& path, const String& name) {
   if (pictureLocator()) return pictureLocator()(path, name);
-  path = name + ".jpg";
-  FILE* file = std::fopen(path.getChars(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+  return buildFilePath(path, name, "jpg", "Textures");
 }
 
 }  // namespace
@@ -207,7 +204,7 @@ void Image::loadJPG(const char* name) {
 }
 
 bool Image::decodeJPG(const char* path) {
-  jpeg_decompress_struct cinfo;
+  jpeg_decompress_struct cinfo{};
   JpegErrorManager errors;
   uint32_t* volatile decoded = nullptr;
   cinfo.err = setUpErrors(errors);
@@ -259,7 +256,7 @@ void Image::saveJPG(const char* name, int quality) {
     fatalError(String("JpegFile :\nCan't open ") + fileName + "\n");
     return;
   }
-  jpeg_compress_struct cinfo;
+  jpeg_compress_struct cinfo{};
   JpegErrorManager errors;
   cinfo.err = setUpErrors(errors);
   if (setjmp(errors.returnPoint) != 0) {

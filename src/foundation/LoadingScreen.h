@@ -9,6 +9,8 @@
 class LoadingScreen : public Object {
  public:
   // Draws one loading frame on the current loading screen, if there is one.
+  // A file opened by a window message dispatched during that frame draws no
+  // frame of its own: frames never nest.
   static void update();
 
   // The global loading screen (null: none). Not owned: its owner clears it
@@ -23,4 +25,5 @@ class LoadingScreen : public Object {
 
  private:
   static LoadingScreen* current;
+  static bool drawing;
 };

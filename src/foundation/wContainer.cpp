@@ -110,7 +110,7 @@ void wContainer::addFile(const String& path) {
 wContainerFileEntry* wContainer::findFile(const String& path) {
   String relative = relativeName(path);
   for (int32_t i = 0; i < entries.getCount(); ++i) {
-    if (entries[i].isLoaded() && entries[i].getName() == relative) return &entries[i];
+    if (entries[i].isLoaded() && entries[i].hasName(relative)) return &entries[i];
   }
   return nullptr;
 }
@@ -145,8 +145,9 @@ void wContainer::load() {
 
 void wContainer::removeDuplicates() {
   for (int32_t i = 0; i < entries.getCount(); ++i) {
+    String entryName = entries[i].getName();
     for (int32_t j = i + 1; j < entries.getCount();) {
-      if (entries[j].getName() == entries[i].getName()) {
+      if (entries[j].hasName(entryName)) {
         entries.remove(j);  // the last entry moves into j: look at j again
       } else {
         ++j;

@@ -21,6 +21,7 @@ class wContainerFileEntry : public Object {
 
   void setName(const String& text) { name = text; }
   String getName() const { return name; }
+  bool hasName(const String& text) const { return name == text; }
   const char* getData() const { return data; }
   int32_t getSize() const { return size; }
   bool isLoaded() const { return data != nullptr; }

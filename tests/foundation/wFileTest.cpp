@@ -248,9 +248,13 @@ namespace {
 class CountingScreen : public LoadingScreen {
  public:
   int frames = 0;
+  std::string openWhileDrawing;  // a file a dispatched message opens
 
  protected:
-  void drawLoadingFrame() override { ++frames; }
+  void drawLoadingFrame() override {
+    ++frames;
+    if (!openWhileDrawing.empty()) wFile nested(String(openWhileDrawing.c_str()), false);
+  }
 };
 }  // namespace
 
@@ -262,8 +266,11 @@ TEST_F(wFileTest, EveryOpenAdvancesTheLoadingScreen) {
   { wFile file(String(path("a.txt").c_str()), false); }
   { wFile file(String(path("b.txt").c_str()), true); }
   { wFile file(String(path("missing.txt").c_str()), false); }
-  LoadingScreen::setCurrent(nullptr);
   EXPECT_EQ(screen.frames, 3);
+  screen.openWhileDrawing = path("a.txt");
+  { wFile file(String(path("a.txt").c_str()), false); }
+  EXPECT_EQ(screen.frames, 4) << "the nested open draws no frame";
+  LoadingScreen::setCurrent(nullptr);
 }
 
 TEST_F(wFileTest, CaseDiffersFromTheDisk) {
