@@ -39,6 +39,7 @@ constexpr int kBytesPerDeviceFrame = kDeviceChannels * 2;
 
 struct SoundState {
   float versionOverride = 0.0f;
+  int scriptedTime = -1;
   int output = FSOUND_OUTPUT_NOSOUND;
   int driver = 0;
   int lastError = FMOD_ERR_NONE;
@@ -60,8 +61,10 @@ struct SoundState {
   int64_t lastReported = 0;
 };
 
+// Never destroyed: the program's sound system closes the library from its
+// own destructor at exit, after the statics of this file would have gone.
 SoundState& sound() {
-  static SoundState state;
+  static SoundState& state = *new SoundState;
   return state;
 }
 
@@ -257,6 +260,8 @@ void detachPlaying() {
 
 void fsoundOverrideVersion(float version) { sound().versionOverride = version; }
 
+void fsoundScriptStreamTime(int milliseconds) { sound().scriptedTime = milliseconds; }
+
 float FSOUND_GetVersion() { return sound().versionOverride != 0.0f ? sound().versionOverride : kVersion; }
 
 signed char FSOUND_SetOutput(int outputType) {
@@ -401,6 +406,7 @@ signed char FSOUND_SetPaused(int channel, signed char paused) {
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream) {
   SoundState& s = sound();
   if (stream == nullptr || stream != s.playing) return 0;
+  if (s.scriptedTime >= 0) return s.scriptedTime;
   int64_t frames = framesHeard();
   if (stream->loopFrames > 0) frames %= stream->loopFrames;
   return static_cast<int>(frames * 1000 / s.deviceRate);

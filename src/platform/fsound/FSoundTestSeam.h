@@ -4,3 +4,6 @@
 
 // Makes FSOUND_GetVersion answer `version`; 0 restores the real one.
 void fsoundOverrideVersion(float version);
+// Makes FSOUND_Stream_GetTime of the playing stream answer `milliseconds`;
+// a negative value restores the position heard.
+void fsoundScriptStreamTime(int milliseconds);

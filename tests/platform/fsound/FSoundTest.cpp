@@ -138,17 +138,19 @@ TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {
   Sleep(100);
   EXPECT_EQ(FSOUND_Stream_GetTime(stream), 0) << "started paused";
 
+  // The position never runs ahead of the wall clock by more than the chunk
+  // in hand (23 ms), whatever the load on the machine.
   ASSERT_TRUE(FSOUND_SetPaused(0, 0));
   int previous = 0;
   DWORD start = timeGetTime();
   while (timeGetTime() - start < 300) {
     int now = FSOUND_Stream_GetTime(stream);
     ASSERT_GE(now, previous) << "monotonic";
+    ASSERT_LE(now, static_cast<int>(timeGetTime() - start) + 30);
     previous = now;
     Sleep(3);
   }
-  EXPECT_GT(previous, 150);
-  EXPECT_LT(previous, 450);
+  EXPECT_GT(previous, 50) << "the music advances";
 
   ASSERT_TRUE(FSOUND_SetPaused(0, 1));
   int frozen = FSOUND_Stream_GetTime(stream);
@@ -156,10 +158,11 @@ TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {
   EXPECT_EQ(FSOUND_Stream_GetTime(stream), frozen);
 
   ASSERT_TRUE(FSOUND_SetPaused(0, 0));
+  DWORD resumed = timeGetTime();
   Sleep(100);
-  int resumed = FSOUND_Stream_GetTime(stream);
-  EXPECT_GE(resumed, frozen);
-  EXPECT_LT(resumed, frozen + 180) << "the pause does not count as heard";
+  int after = FSOUND_Stream_GetTime(stream);
+  EXPECT_GE(after, frozen);
+  EXPECT_LE(after, frozen + static_cast<int>(timeGetTime() - resumed) + 30) << "the pause does not count as heard";
 }
 
 TEST_F(SoundLayer, BrokenMusicIsAnUnknownFormat) {
