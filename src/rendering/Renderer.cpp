@@ -50,7 +50,9 @@ Renderer::~Renderer() {
 // Device ----------------------------------------------------------------------
 
 void Renderer::init(HWND window, int width, int height, bool fullScreen, bool stencil,
-                    bool softwareVertexProcessing, D3DFORMAT fullScreenFormat, unsigned adapter, int refreshRate) {
+                    bool softwareVertexProcessing, const TextureFormat& renderTargetFormat, unsigned adapter,
+                    int refreshRate) {
+  int formatIndex = renderTargetFormat.getFormat();
   settings->window = window;
   settings->width = width;
   settings->height = height;
@@ -59,18 +61,27 @@ void Renderer::init(HWND window, int width, int height, bool fullScreen, bool st
   settings->softwareVertexProcessing = softwareVertexProcessing;
   settings->fullScreenWidth = fullScreen ? width : 640;
   settings->fullScreenHeight = fullScreen ? height : 480;
-  settings->fullScreenFormat = fullScreenFormat;
+  settings->fullScreenFormat = formatIndex >= 0 ? textureFormatTable[formatIndex] : D3DFMT_UNKNOWN;
   settings->adapter = adapter;
   settings->refreshRate = refreshRate;
   if (!createDevice()) return;
   D3DCAPS8 deviceCaps{};
   device->GetDeviceCaps(&deviceCaps);
   caps.fillFrom(deviceCaps);
+  refreshTextureFormatSupport();
   resetRenderStates();
   resetTextureStageStates();
   writeEnabled[kGateDeferredMode] = true;
   globalTransform.setIdentity();
   mirrored = false;
+}
+
+void Renderer::refreshTextureFormatSupport() {
+  D3DDISPLAYMODE mode{};
+  direct3D->GetAdapterDisplayMode(settings->adapter, &mode);
+  TextureFormat::checkSupport([&](D3DFORMAT format) {
+    return direct3D->CheckDeviceFormat(settings->adapter, D3DDEVTYPE_HAL, mode.Format, 0, D3DRTYPE_TEXTURE, format);
+  });
 }
 
 bool Renderer::checkDisplayFormats(D3DFORMAT& adapterFormat, D3DFORMAT& backBufferFormat) {
@@ -395,7 +406,7 @@ RefPtr<RenderTarget> Renderer::getTarget() {
   RefPtr<RenderTarget> target(new RenderTarget(this));
   target->markBackBufferWrapper();
   wrapBackBuffer(target.get());
-  renderTargets.add(target.get());
+  addRenderTarget(target.get());
   return target;
 }
 
@@ -434,12 +445,12 @@ RefPtr<IndexBuffer> Renderer::createIndexBuffer() { return RefPtr<IndexBuffer>(n
 
 RefPtr<RenderTarget> Renderer::createRenderTarget() {
   RefPtr<RenderTarget> target(new RenderTarget(this));
-  renderTargets.add(target.get());
+  addRenderTarget(target.get());
   return target;
 }
 
 RefPtr<CubeRenderTarget> Renderer::createCubeRenderTarget() {
   RefPtr<CubeRenderTarget> target(new CubeRenderTarget(this));
-  cubeTargets.add(target.get());
+  addCubeRenderTarget(target.get());
   return target;
 }

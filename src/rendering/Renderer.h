@@ -27,6 +27,7 @@
 #include "rendering/DeviceMaterial.h"
 #include "rendering/DeviceSettings.h"
 #include "rendering/IndexBuffer.h"
+#include "rendering/TextureFormat.h"
 #include "rendering/VertexBuffer.h"
 
 class Light;
@@ -56,9 +57,9 @@ class Renderer : public Object {
   Renderer& operator=(const Renderer&) = delete;
 
   // Device ------------------------------------------------------------------
-  // fullScreenFormat: the device format of the wished render-target format.
+  // renderTargetFormat: the wished full-screen back-buffer format.
   void init(HWND window, int width, int height, bool fullScreen, bool stencil, bool softwareVertexProcessing,
-            D3DFORMAT fullScreenFormat, unsigned adapter, int refreshRate);
+            const TextureFormat& renderTargetFormat, unsigned adapter, int refreshRate);
   IDirect3D8* getD3D() { return direct3D; }
   IDirect3DDevice8* getDevice() { return device; }
   DeviceCaps* getDeviceCaps() { return &caps; }
@@ -102,6 +103,9 @@ class Renderer : public Object {
   void setCubeTarget(CubeRenderTarget* target, int face);
   // A new target wrapping the device's current colour and depth surfaces.
   RefPtr<RenderTarget> getTarget();
+  // Registration: registered targets are re-created after a device reset.
+  void addRenderTarget(RenderTarget* target) { renderTargets.add(target); }
+  void addCubeRenderTarget(CubeRenderTarget* target) { cubeTargets.add(target); }
   void removeRenderTarget(RenderTarget* target);
   void removeCubeRenderTarget(CubeRenderTarget* target);
   int getRenderTargetCount() const { return renderTargets.getCount(); }
@@ -162,6 +166,7 @@ class Renderer : public Object {
 
  private:
   bool createDevice();
+  void refreshTextureFormatSupport();
   bool checkDisplayFormats(D3DFORMAT& adapterFormat, D3DFORMAT& backBufferFormat);
   void checkDepthFormat(D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat, D3DFORMAT depthFormat);
   bool tryCreateDevice(D3DPRESENT_PARAMETERS& parameters);
