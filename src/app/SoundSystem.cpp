@@ -3,14 +3,10 @@
 #include <cstdio>
 
 #include "foundation/Diagnostics.h"
+#include "foundation/FilePaths.h"
 #include "foundation/System.h"
 #include "foundation/wFile.h"
 #include "platform/fsound/FSound.h"
-
-#if __has_include("foundation/FilePaths.h")
-#include "foundation/FilePaths.h"
-#define ZD_HAVE_DATA_CATEGORIES 1
-#endif
 
 SoundSystem soundSystem;
 
@@ -18,21 +14,6 @@ namespace {
 
 constexpr double kRequiredVersion = 3.61;
 constexpr unsigned int kStreamMode = FSOUND_NORMAL | FSOUND_LOADMEMORY | FSOUND_MPEGACCURATE;
-
-#ifdef ZD_HAVE_DATA_CATEGORIES
-bool findInMusicDirectory(String& out, const String& name) { return buildFilePath(out, name, "mp3", "music"); }
-#else
-// Until the file layer locates data files by category: the name as given.
-bool findInMusicDirectory(String& out, const String& name) {
-  out = name + ".mp3";
-  FILE* file = std::fopen(out.getChars(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
-#endif
-
-SoundSystem::MusicLocator musicLocator = findInMusicDirectory;
 
 const char* const kErrorTexts[] = {
     "No errors",
@@ -61,10 +42,6 @@ const char* const kErrorTexts[] = {
 const char* getFmodErrorText(int code) {
   constexpr int count = static_cast<int>(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]));
   return code >= 0 && code < count ? kErrorTexts[code] : "Unknown error";
-}
-
-void SoundSystem::setMusicLocator(MusicLocator locator) {
-  musicLocator = locator != nullptr ? locator : findInMusicDirectory;
 }
 
 SoundSystem::SoundSystem() = default;
@@ -125,7 +102,7 @@ void SoundSystem::closeStream() {
 void SoundSystem::setMP3Source(String name, bool loop) {
   if (noSound) return;
   String path;
-  if (!musicLocator(path, name)) {
+  if (!buildFilePath(path, name, "mp3", "music")) {
     fatalError(String("SoundSystem::setMP3Source - file not found:") + name);
     return;
   }
