@@ -9,9 +9,9 @@
 class DisplayMode {
  public:
   DisplayMode() = default;
-  DisplayMode(int32_t width, int32_t height) : width(width), height(height) {}
-  DisplayMode(int32_t width, int32_t height, const TextureFormat& format, int32_t refreshRate)
-      : width(width), height(height), format(format), refreshRate(refreshRate) {}
+  DisplayMode(int32_t w, int32_t h) : width(w), height(h) {}
+  DisplayMode(int32_t w, int32_t h, const TextureFormat& modeFormat, int32_t rate)
+      : width(w), height(h), format(modeFormat), refreshRate(rate) {}
 
   int32_t width = 0;
   int32_t height = 0;

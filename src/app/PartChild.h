@@ -6,7 +6,7 @@
 
 class PartChild : public PartSTDFunctions {
  public:
-  explicit PartChild(PartSTDFunctions* parent) : parent(parent) {}
+  explicit PartChild(PartSTDFunctions* parentPart) : parent(parentPart) {}
 
   int32_t getSyncValue() override { return parent->getSyncValue(); }
   int32_t isNoteOn(int32_t index) override { return parent->isNoteOn(index); }

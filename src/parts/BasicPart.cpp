@@ -3,8 +3,8 @@
 #include "app/ControllerValues.h"
 #include "rendering/Renderer.h"
 
-BasicPart::BasicPart(Renderer* renderer, const Color& clearColor)
-    : MainPart(renderer), renderer(renderer), clearColor(clearColor) {
+BasicPart::BasicPart(Renderer* partRenderer, const Color& color)
+    : MainPart(partRenderer), renderer(partRenderer), clearColor(color) {
   setActivePart();
 }
 

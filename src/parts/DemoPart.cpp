@@ -3,7 +3,7 @@
 #include "app/ControllerValues.h"
 #include "foundation/IniFile.h"
 
-DemoPart::DemoPart(Renderer* renderer) : BasicPart(renderer, Color(0.30f, 0.10f, 0.10f, 1.0f)) {
+DemoPart::DemoPart(Renderer* partRenderer) : BasicPart(partRenderer, Color(0.30f, 0.10f, 0.10f, 1.0f)) {
   mode = iniFile.getInt("mode");
 }
 
