@@ -3,6 +3,19 @@
 #include "app/ControllerValues.h"
 #include "rendering/Renderer.h"
 
+namespace {
+
+// Growing leaves plain entries as they were in memory: the skipped ones read 0.
+template <typename T>
+void setFilled(Array<T>& values, int32_t index, T value) {
+  if (index < 0) return;
+  int32_t old = values.getCount();
+  values.set(index, value);
+  for (int32_t i = old; i < index; ++i) values[i] = T();
+}
+
+}  // namespace
+
 BasicPart::BasicPart(Renderer* partRenderer, const Color& color)
     : MainPart(partRenderer), renderer(partRenderer), clearColor(color) {
   setActivePart();
@@ -28,9 +41,9 @@ float BasicPart::getController(int32_t index) {
 
 void BasicPart::setController(int32_t index, float value) {
   controllerTable.set(index, value);
-  if (index >= 0) controllers.set(index, value);
+  setFilled(controllers, index, value);
 }
 
 void BasicPart::setNote(int32_t index, int32_t velocity) {
-  if (index >= 0) notes.set(index, velocity);
+  setFilled(notes, index, velocity);
 }

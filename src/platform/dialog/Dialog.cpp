@@ -283,11 +283,11 @@ HWND CreateDialogA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC
   int height = static_cast<int>(static_cast<float>(resource->height) * kDialogUnitY + 0.5f);
   int x = 0;
   int y = 0;
-  // Before the first GL window: the GL library stays loaded for the whole
-  // run, instead of being unloaded and loaded again when the dialog goes
-  // and the main window comes.
-  static bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
-  (void)glLoaded;
+  // The video system and the GL library it loads stay up for the whole run
+  // (whoever else lets go of them), instead of being unloaded and loaded
+  // again when the dialog goes and the main window comes.
+  static bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)videoHeld;
   centreOnScreen(width, height, x, y);
   HWND window = CreateWindowExA(0, kDialogClass, "", WS_POPUP, x, y, width, height, parent, nullptr, instance, nullptr);
   if (window == nullptr) return nullptr;
