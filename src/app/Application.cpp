@@ -18,6 +18,7 @@
 namespace {
 
 Application::PartFactory partFactory = nullptr;
+int frameLimit = 0;
 
 constexpr int kControllerCount = 255;
 constexpr int kNoteCount = 50;
@@ -27,6 +28,8 @@ constexpr int kNoSyncYet = -100;
 }  // namespace
 
 void Application::setPartFactory(PartFactory factory) { partFactory = factory; }
+
+void Application::setFrameLimit(int frames) { frameLimit = frames; }
 
 Application::Application() { midi = new Midi; }
 
@@ -133,8 +136,8 @@ void Application::waitForSyncSignal() {
     if (port == nullptr) break;
     port->update(false, true);
     MSG message{};
-    while (!sysIsQuitRequested() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) break;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) continue;
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
@@ -200,6 +203,10 @@ void Application::render() {
   drawFrame();
   renderer->endScene();
   renderer->present();
+  if (frameLimit > 0 && ++framesPresented == frameLimit) {
+    trace("Application - frame limit reached");
+    PostQuitMessage(0);
+  }
 }
 
 void Application::measureFrameRate() {

@@ -22,6 +22,9 @@ class Application : public Object {
   // player registers the parts' factory; without one no part is made.
   using PartFactory = MainPart* (*)(int mode, Renderer* renderer);
   static void setPartFactory(PartFactory factory);
+  // Test seam of the player: after this many presented frames the
+  // application asks to quit (with a trace saying so); 0 never.
+  static void setFrameLimit(int frames);
 
   Application();
   ~Application() override;
@@ -89,6 +92,7 @@ class Application : public Object {
   bool noRender = false;
   double rateStart = 0.0;
   int32_t framesCounted = 0;
+  int32_t framesPresented = 0;
 };
 
 // The main window's procedure; forwards what it handles to `application`.

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Clock.h"
+#include "app/ProgramServices.h"
 #include "app/SoundSystem.h"
 #include "app/StartDialog.h"
 #include "foundation/Diagnostics.h"
@@ -78,6 +79,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
   initFileIO();
   soundSystem.init();
   iniFile.loadIniFile("demo");
+  connectMidiServices();
   fileContainer.setup(iniFile.getString("containerFileName"), iniFile.getBool("generateContainer"));
   takeCommandLine(commandLine != nullptr ? commandLine : "");
 
