@@ -12,7 +12,7 @@ SoundSystem soundSystem;
 
 namespace {
 
-constexpr double kRequiredVersion = 3.61;
+constexpr float kRequiredVersion = 3.61f;
 constexpr unsigned int kStreamMode = FSOUND_NORMAL | FSOUND_LOADMEMORY | FSOUND_MPEGACCURATE;
 
 const char* const kErrorTexts[] = {
@@ -52,11 +52,11 @@ SoundSystem::~SoundSystem() {
 }
 
 void SoundSystem::init() {
-  if (static_cast<double>(FSOUND_GetVersion()) < kRequiredVersion) {
+  if (FSOUND_GetVersion() < kRequiredVersion) {
     char text[160];
     std::snprintf(text, sizeof(text),
                   "SoundSystem::init - Using the wrong FMOD DLL version!  You should be using FMOD %.02f\n",
-                  kRequiredVersion);
+                  static_cast<double>(kRequiredVersion));
     fatalError(text);
     return;
   }

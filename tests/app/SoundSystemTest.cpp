@@ -150,6 +150,12 @@ TEST_F(SoundSystemTest, NoSoundReadsNoMusicAndKeepsTimeAtZero) {
 }
 
 TEST_F(SoundSystemTest, WrongLibraryVersionIsFatal) {
+  fsoundOverrideVersion(3.61f);
+  {
+    SoundSystem sound;
+    sound.init();
+    EXPECT_TRUE(boxes.empty()) << "3.61 itself is good enough";
+  }
   fsoundOverrideVersion(3.60f);
   SoundSystem sound;
   sound.init();

@@ -88,6 +88,33 @@ TEST_F(SoundLayer, PlaysTheMusicSampleForSample) {
   }
 }
 
+TEST_F(SoundLayer, LoopingMusicStartsOverAndItsPositionWraps) {
+  useDiskDriver();
+  std::vector<char> mp3 = makeMusic(44100, 2, 0.2, "-b 160");
+  mp3fixture::Pcm reference = mp3fixture::decodeReference(dir.file("tone.mp3"));
+  int64_t lengthMs = reference.frames() * 1000 / reference.rate;
+
+  startOutput();
+  FSOUND_STREAM* stream =
+      FSOUND_Stream_OpenFile(mp3.data(), kMusicMode | FSOUND_LOOP_NORMAL, static_cast<int>(mp3.size()));
+  ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+  ASSERT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 0), 0);
+  DWORD start = timeGetTime();
+  while (timeGetTime() - start < 150) {
+    ASSERT_LT(FSOUND_Stream_GetTime(stream), lengthMs + 1) << "the position stays within the music";
+    Sleep(2);
+  }
+  FSOUND_Close();
+
+  std::vector<int16_t> output = mp3fixture::readDiskOutput(diskFile());
+  int64_t first = mp3fixture::findExactMusic(output, reference.samples, 1024 * 2);
+  ASSERT_GE(first, 0);
+  std::vector<int16_t> second(output.begin() + first + static_cast<int64_t>(reference.samples.size()), output.end());
+  second.resize(std::min(second.size(), reference.samples.size()));
+  ASSERT_EQ(second.size(), reference.samples.size()) << "played more than once";
+  EXPECT_EQ(second, reference.samples) << "the second time round is the music again, without a gap";
+}
+
 TEST_F(SoundLayer, ResampledMusicFollowsTheDecode) {
   useDiskDriver();
   std::vector<char> mp3 = makeMusic(22050, 1, 0.6, "-m m -b 64");
