@@ -305,6 +305,7 @@ HRESULT D3D8Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
+  makeCurrent();
   if (parameters == nullptr) return D3DERR_INVALIDCALL;
   if (sysShouldFail("Reset")) return D3DERR_INVALIDCALL;
   if (d3d8StillLost()) return D3DERR_DEVICELOST;
@@ -317,8 +318,8 @@ HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
       (autoDepthStencil != nullptr &&
        autoDepthStencil->standaloneReferences() > (depthStencil == autoDepthStencil ? 2u : 1u));
   if (defaultPoolResources > 0 || extraBackBufferReferences) {
-    trace("Reset refused: " + std::to_string(defaultPoolResources) +
-          " default-pool resources or back-buffer references still held");
+    trace("Reset refused: " + std::to_string(defaultPoolResources) + " default-pool resources alive" +
+          (extraBackBufferReferences ? ", back-buffer surfaces still referenced" : ""));
     return D3DERR_INVALIDCALL;
   }
 #endif
@@ -344,6 +345,7 @@ HRESULT D3D8Device::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/
   if (sysShouldFail("Present")) d3d8LoseDevice(1);
   if (d3d8IsLost()) return D3DERR_DEVICELOST;
   if (inScene) return D3DERR_INVALIDCALL;
+  makeCurrent();
   int windowWidth = 0, windowHeight = 0;
   SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
   const int w = static_cast<int>(presentation.BackBufferWidth), h = static_cast<int>(presentation.BackBufferHeight);
@@ -374,7 +376,13 @@ HRESULT D3D8Device::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/
   return D3D_OK;
 }
 
+void D3D8Device::makeCurrent() {
+  // Cheap when current already; other windows (a dialog) may have taken GL.
+  if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
+}
+
 HRESULT D3D8Device::BeginScene() {
+  makeCurrent();
   if (inScene) return D3DERR_INVALIDCALL;
   inScene = true;
   return D3D_OK;
@@ -389,6 +397,7 @@ HRESULT D3D8Device::EndScene() {
 
 HRESULT D3D8Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture8** texture) {
+  makeCurrent();
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (sysShouldFail("CreateTexture")) return D3DERR_OUTOFVIDEOMEMORY;
@@ -416,6 +425,7 @@ HRESULT D3D8Device::CreateCubeTexture(UINT /*edgeLength*/, UINT /*levels*/, DWOR
 
 HRESULT D3D8Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD vertexFvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer8** vertexBuffer) {
+  makeCurrent();
   if (vertexBuffer == nullptr) return D3DERR_INVALIDCALL;
   *vertexBuffer = nullptr;
   if (sysShouldFail("CreateVertexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
@@ -426,6 +436,7 @@ HRESULT D3D8Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD vertexFvf
 
 HRESULT D3D8Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer8** indexBuffer) {
+  makeCurrent();
   if (indexBuffer == nullptr) return D3DERR_INVALIDCALL;
   *indexBuffer = nullptr;
   if (sysShouldFail("CreateIndexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
@@ -436,6 +447,7 @@ HRESULT D3D8Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
 
 HRESULT D3D8Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                               D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface8** surface) {
+  makeCurrent();
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (sysShouldFail("CreateDepthStencilSurface")) return D3DERR_OUTOFVIDEOMEMORY;

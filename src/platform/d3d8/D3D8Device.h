@@ -107,6 +107,7 @@ class D3D8Device : public IDirect3DDevice8 {
   void releaseBindings();
   void destroyIfUnused();
   void resetStates();
+  void makeCurrent();
 
   // Targets (D3D8DeviceTargets.cpp).
   void bindTargets();

@@ -80,24 +80,27 @@ struct DepthCase {
   bool secondDrawn;
 };
 
-class DepthFunctionTest : public DeviceTest, public ::testing::WithParamInterface<DepthCase> {};
-
-TEST_P(DepthFunctionTest, ComparesIncomingDepthWithStoredDepth) {
-  const DepthCase c = GetParam();
-  clear(0xFF000000, 1.0f);
-  drawRect(0, 0, 16, 16, 0.5f, 0xFFFF0000);
-  device()->SetRenderState(D3DRS_ZFUNC, c.func);
-  drawRect(0, 0, 16, 16, c.secondZ, 0xFF0000FF);
-  const Pixel expected = c.secondDrawn ? Pixel{0, 0, 255, 255} : Pixel{255, 0, 0, 255};
-  EXPECT_TRUE(near(pixelAt(8, 8), expected, 0));
-}
-
-INSTANTIATE_TEST_SUITE_P(Functions, DepthFunctionTest,
-                         ::testing::Values(DepthCase{D3DCMP_LESSEQUAL, 0.5f, true}, DepthCase{D3DCMP_LESSEQUAL, 0.6f, false},
+const DepthCase kDepthFunctionTestCases[] = {DepthCase{D3DCMP_LESSEQUAL, 0.5f, true}, DepthCase{D3DCMP_LESSEQUAL, 0.6f, false},
                                            DepthCase{D3DCMP_LESS, 0.5f, false}, DepthCase{D3DCMP_LESS, 0.4f, true},
                                            DepthCase{D3DCMP_GREATER, 0.6f, true}, DepthCase{D3DCMP_GREATER, 0.4f, false},
                                            DepthCase{D3DCMP_EQUAL, 0.5f, true}, DepthCase{D3DCMP_NEVER, 0.1f, false},
-                                           DepthCase{D3DCMP_ALWAYS, 0.9f, true}, DepthCase{D3DCMP_NOTEQUAL, 0.5f, false}));
+                                           DepthCase{D3DCMP_ALWAYS, 0.9f, true}, DepthCase{D3DCMP_NOTEQUAL, 0.5f, false}};
+
+using DepthFunctionTest = DeviceTest;
+
+TEST_F(DepthFunctionTest, ComparesIncomingDepthWithStoredDepth) {
+  for (const DepthCase& c : kDepthFunctionTestCases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kDepthFunctionTestCases));
+    resetTo(D3DFMT_X8R8G8B8);
+    clear(0xFF000000, 1.0f);
+    drawRect(0, 0, 16, 16, 0.5f, 0xFFFF0000);
+    device()->SetRenderState(D3DRS_ZFUNC, c.func);
+    drawRect(0, 0, 16, 16, c.secondZ, 0xFF0000FF);
+    const Pixel expected = c.secondDrawn ? Pixel{0, 0, 255, 255} : Pixel{255, 0, 0, 255};
+    EXPECT_TRUE(near(pixelAt(8, 8), expected, 0));
+  }
+}
+
 
 TEST_F(DrawTest, DepthWritesFollowZWriteEnable) {
   clear(0xFF000000, 1.0f);
@@ -133,50 +136,48 @@ struct CullCase {
   bool drawn;
 };
 
-class CullTest : public DeviceTest, public ::testing::WithParamInterface<std::tuple<CullCase, bool>> {};
+const CullCase kCullCases[] = {{D3DCULL_CCW, true, true}, {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},
+                                {D3DCULL_CW, false, true},  {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true}};
+
+using CullTest = DeviceTest;
 
 // Direct3D culls by the winding seen on the target; on texture targets the
 // same as on the back buffer.
-TEST_P(CullTest, CullsByOnScreenWinding) {
-  const CullCase c = std::get<0>(GetParam());
-  const bool onTexture = std::get<1>(GetParam());
-  IDirect3DTexture8* target = nullptr;
-  IDirect3DSurface8* targetSurface = nullptr;
-  IDirect3DSurface8* backBuffer = nullptr;
-  IDirect3DSurface8* depth = nullptr;
-  device()->GetRenderTarget(&backBuffer);
-  device()->GetDepthStencilSurface(&depth);
-  if (onTexture) {
-    ASSERT_EQ(device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
-              D3D_OK);
-    target->GetSurfaceLevel(0, &targetSurface);
-    ASSERT_EQ(device()->SetRenderTarget(targetSurface, nullptr), D3D_OK);
+TEST_F(CullTest, CullsByOnScreenWinding) {
+  for (const bool onTexture : {false, true}) {
+    for (const CullCase& c : kCullCases) {
+      SCOPED_TRACE(testing::Message() << "mode " << c.mode << " clockwise " << c.clockwise << " texture " << onTexture);
+      resetTo(D3DFMT_X8R8G8B8);
+      IDirect3DTexture8* target = nullptr;
+      IDirect3DSurface8* targetSurface = nullptr;
+      IDirect3DSurface8* backBuffer = nullptr;
+      IDirect3DSurface8* depth = nullptr;
+      device()->GetRenderTarget(&backBuffer);
+      device()->GetDepthStencilSurface(&depth);
+      if (onTexture) {
+        ASSERT_EQ(device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+                  D3D_OK);
+        target->GetSurfaceLevel(0, &targetSurface);
+        ASSERT_EQ(device()->SetRenderTarget(targetSurface, nullptr), D3D_OK);
+      }
+      device()->Clear(0, nullptr, onTexture ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+      device()->SetRenderState(D3DRS_CULLMODE, c.mode);
+      // (0,0), (10,0), (0,10) runs clockwise on screen (y down).
+      ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF}, {10, 0, 0.5f, 1, 0xFFFFFFFF}, {0, 10, 0.5f, 1, 0xFFFFFFFF}};
+      if (!c.clockwise) std::swap(v[1], v[2]);
+      drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
+      const Pixel p = pixelAt(2, 2, targetSurface);
+      EXPECT_EQ(p.r > 128, c.drawn);
+      if (onTexture) {
+        device()->SetRenderTarget(backBuffer, depth);
+        targetSurface->Release();
+        target->Release();
+      }
+      backBuffer->Release();
+      depth->Release();
+    }
   }
-  device()->Clear(0, nullptr, onTexture ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-  device()->SetRenderState(D3DRS_CULLMODE, c.mode);
-  // (0,0), (10,0), (0,10) runs clockwise on screen (y down).
-  ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF}, {10, 0, 0.5f, 1, 0xFFFFFFFF}, {0, 10, 0.5f, 1, 0xFFFFFFFF}};
-  if (!c.clockwise) std::swap(v[1], v[2]);
-  drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
-  const Pixel p = pixelAt(2, 2, targetSurface);
-  EXPECT_EQ(p.r > 128, c.drawn);
-  if (onTexture) {
-    device()->SetRenderTarget(backBuffer, depth);
-    targetSurface->Release();
-    target->Release();
-  }
-  backBuffer->Release();
-  depth->Release();
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, CullTest,
-                         ::testing::Combine(::testing::Values(CullCase{D3DCULL_CCW, true, true},
-                                                              CullCase{D3DCULL_CCW, false, false},
-                                                              CullCase{D3DCULL_CW, true, false},
-                                                              CullCase{D3DCULL_CW, false, true},
-                                                              CullCase{D3DCULL_NONE, true, true},
-                                                              CullCase{D3DCULL_NONE, false, true}),
-                                            ::testing::Bool()));
 
 TEST_F(DrawTest, TransformedTrianglesCullLikePretransformedOnes) {
   clear(0xFF000000);
@@ -259,4 +260,15 @@ TEST_F(DrawTest, CountersSeeStateCallsAndDraws) {
   EXPECT_EQ(s.textureStageCalls, 1u);
   EXPECT_EQ(s.drawCalls, 1u);
   EXPECT_EQ(s.primitives, 2u);
+}
+
+TEST_F(DrawTest, WireframeFillDrawsOnlyTheEdges) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  // Edges through pixel centres: the top edge runs along row 8.
+  const ScreenVertex v[3] = {{8, 8, 0.5f, 1, 0xFFFFFFFF}, {40, 8, 0.5f, 1, 0xFFFFFFFF}, {8, 40, 0.5f, 1, 0xFFFFFFFF}};
+  drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
+  EXPECT_TRUE(near(pixelAt(16, 16), {0, 0, 0, 255}, 0));        // inside
+  EXPECT_TRUE(near(pixelAt(20, 8), {255, 255, 255, 255}, 0));   // on the top edge
+  EXPECT_TRUE(near(pixelAt(8, 20), {255, 255, 255, 255}, 0));   // on the left edge
 }
