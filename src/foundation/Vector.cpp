@@ -55,13 +55,13 @@ float squaredDistance(const TriangleTerms& k, float det, float s, float t) {
     float tmp0 = k.b + k.d;
     float tmp1 = k.c + k.e;
     if (tmp1 > tmp0) return k.onHypotenuse(tmp1 - tmp0);
-    return tmp1 <= 0.0f ? k.c + 2.0f * k.e + k.f : k.onEdgeT();
+    return k.onEdgeT();
   }
   if (t < 0.0f) {  // region 6
     float tmp0 = k.b + k.e;
     float tmp1 = k.a + k.d;
     if (tmp1 > tmp0) return k.onHypotenuse(k.c + k.e - k.b - k.d);
-    return tmp1 <= 0.0f ? k.a + 2.0f * k.d + k.f : k.onEdgeS();
+    return k.onEdgeS();
   }
   return k.onHypotenuse(k.c + k.e - k.b - k.d);  // region 1
 }

@@ -1,11 +1,25 @@
 #include "foundation/wFile.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <vector>
 
-#include "foundation/Diagnostics.h"
+#include "foundation/FilePaths.h"
+#include "foundation/LoadingScreen.h"
+#include "foundation/Packing.h"
+#include "foundation/wContainer.h"
+
+namespace {
+
+int64_t measure(FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  int64_t length = std::ftell(file);
+  std::fseek(file, 0, SEEK_SET);
+  return length;
+}
+
+String bracketed(const char* text, const String& path) { return String(text) + path + "]"; }
+
+}  // namespace
 
 wFile::wFile(const String& path, bool write) { open(path, write); }
 
@@ -19,10 +33,13 @@ bool wFile::isPackedName(const String& path) {
 }
 
 void wFile::open(const String& path, bool write) {
+  LoadingScreen::update();
   if (isOpen) close();
+  if (!write) registerUsedFile(path);
   inMemory = isPackedName(path);
   position = 0;
   damaged = false;
+  memory.clear();
   if (write) {
     openForWrite(path);
   } else {
@@ -31,57 +48,72 @@ void wFile::open(const String& path, bool write) {
 }
 
 void wFile::openForWrite(const String& path) {
-  stream = std::fopen(path.getChars(), "wb");
-  if (stream == nullptr) return;
-  isOpen = true;
-  isWrite = true;
-  memory.clear();
-}
-
-void wFile::openForRead(const String& path) {
-  stream = std::fopen(path.getChars(), "rb");
-  if (stream == nullptr) {
-    trace(String(inMemory ? "wFile::open - packed fileNotFound:[" : "wFile::open - fileNotFound:[") + path +
-          "]" + " not in container too");
+  if (!sysBeginReplace(path.getChars(), target)) {
+    trace(bracketed("wFile::open - couldn't create file:[", path));
     return;
   }
   isOpen = true;
-  isWrite = false;
-  if (!inMemory) return;
-  int length = size(false);
-  memory.setCount(length);
-  size_t got = length > 0 ? std::fread(memory.at(0), 1, static_cast<size_t>(length), stream) : 0;
-  std::fclose(stream);
-  stream = nullptr;
-  if (got != static_cast<size_t>(length) || !unpackMemory()) {
-    trace(String("wFile::open - damaged packed file:[") + path + "]");
-    memory.clear();
-    damaged = true;
+  isWrite = true;
+  if (!inMemory) stream = target.stream;
+}
+
+void wFile::openForRead(const String& path) {
+  FILE* disk = sysOpenFile(path.getChars(), "rb");
+  wContainerFileEntry* entry = fileContainer.findFile(path);
+  if (entry == nullptr) trace(String(inMemory ? "NotFoundContainerFile2" : "NotFoundContainerFile1") + path);
+  if (disk != nullptr) {
+    openFromDisk(path, disk);
+  } else if (!readFromContainer) {
+    trace(inMemory ? "wFile::open - error not known2" : "wFile::open - error not known1");
+  } else if (entry != nullptr) {
+    bool packed = inMemory;
+    openFromContainer(path, entry->getData(), entry->getSize());
+    trace(bracketed(packed ? "wFile::open - loaded packed file from container:[" : "wFile::open - loaded file from container:[",
+                    path));
+  } else {
+    trace(bracketed(inMemory ? "wFile::open - packed fileNotFound:[" : "wFile::open - fileNotFound:[", path) +
+          " not in container too");
   }
 }
 
-// Inflates `memory` in place; false when the stream is damaged or cut off.
-bool wFile::unpackMemory() {
-  std::vector<unsigned char> out;
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
-  z.next_in = reinterpret_cast<Bytef*>(memory.getCount() > 0 ? memory.at(0) : nullptr);
-  z.avail_in = static_cast<uInt>(memory.getCount());
-  int result = Z_OK;
-  unsigned char chunk[65536];
-  while (result == Z_OK) {
-    z.next_out = chunk;
-    z.avail_out = sizeof(chunk);
-    result = inflate(&z, Z_NO_FLUSH);
-    out.insert(out.end(), chunk, chunk + (sizeof(chunk) - z.avail_out));
-    if (result == Z_BUF_ERROR && z.avail_in == 0) break;
+void wFile::openFromDisk(const String& path, FILE* disk) {
+  isOpen = true;
+  isWrite = false;
+  int64_t length = measure(disk);
+  if (!inMemory) {
+    stream = disk;
+    diskLength = length < 0 ? 0 : length;
+    return;
   }
-  inflateEnd(&z);
-  if (result != Z_STREAM_END) return false;
-  memory.clear();
-  memory.setCount(static_cast<int32_t>(out.size()));
-  if (!out.empty()) std::memcpy(memory.at(0), out.data(), out.size());
-  return true;
+  std::vector<char> packed;
+  bool fits = length >= 0 && length <= maxPackedContent;
+  if (fits) {
+    packed.resize(static_cast<size_t>(length));
+    fits = std::fread(packed.data(), 1, packed.size(), disk) == packed.size();
+  }
+  std::fclose(disk);
+  if (!fits) packed.clear();
+  unpackOrMarkDamaged(path, packed.data(), static_cast<int32_t>(packed.size()));
+}
+
+void wFile::openFromContainer(const String& path, const char* bytes, int32_t count) {
+  bool packed = inMemory;
+  inMemory = true;
+  isOpen = true;
+  isWrite = false;
+  if (packed) {
+    unpackOrMarkDamaged(path, bytes, count);
+  } else {
+    memory.assign(bytes, bytes + count);
+  }
+}
+
+void wFile::unpackOrMarkDamaged(const String& path, const char* packed, int32_t count) {
+  if (!uncompressMemory(packed, count, memory)) {
+    trace(bracketed("wFile::open - damaged packed file:[", path));
+    memory.clear();
+    damaged = true;
+  }
 }
 
 void wFile::read(void* destination, int bytes) {
@@ -91,11 +123,11 @@ void wFile::read(void* destination, int bytes) {
   }
   if (bytes <= 0) return;
   auto* dst = static_cast<char*>(destination);
-  int available = static_cast<int>(bytesRemaining());
-  int take = bytes < available ? bytes : available;
+  int64_t available = bytesRemaining();
+  int take = bytes < available ? bytes : static_cast<int>(available);
   if (inMemory) {
-    if (take > 0) std::memcpy(dst, memory.at(position), static_cast<size_t>(take));
-  } else {
+    if (take > 0) std::memcpy(dst, memory.data() + position, static_cast<size_t>(take));
+  } else if (take > 0) {
     take = static_cast<int>(std::fread(dst, 1, static_cast<size_t>(take), stream));
   }
   if (take < bytes) {
@@ -103,7 +135,8 @@ void wFile::read(void* destination, int bytes) {
     if (!damaged) trace("wFile::read - read past the end of the file");
     damaged = true;
   }
-  position += bytes;
+  int64_t next = static_cast<int64_t>(position) + bytes;
+  position = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
 }
 
 void wFile::write(const void* source, int bytes) {
@@ -113,11 +146,18 @@ void wFile::write(const void* source, int bytes) {
   }
   if (bytes <= 0) return;
   if (inMemory) {
-    std::memcpy(memory.grow(bytes), source, static_cast<size_t>(bytes));
-  } else if (std::fwrite(source, 1, static_cast<size_t>(bytes), stream) != static_cast<size_t>(bytes)) {
+    if (static_cast<int64_t>(memory.size()) + bytes > maxPackedContent) {
+      if (!damaged) trace("wFile::write - packed content too large");
+      damaged = true;
+      return;
+    }
+    const char* from = static_cast<const char*>(source);
+    memory.insert(memory.end(), from, from + bytes);
+  } else if (!damaged && std::fwrite(source, 1, static_cast<size_t>(bytes), stream) != static_cast<size_t>(bytes)) {
     damaged = true;
   }
-  position += bytes;
+  int64_t next = static_cast<int64_t>(position) + bytes;
+  position = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
 }
 
 int wFile::size(bool memoryAware) {
@@ -125,8 +165,8 @@ int wFile::size(bool memoryAware) {
     fatalError("wFile::size - file not opened");
     return 0;
   }
-  if (memoryAware && inMemory) return memory.getCount();
-  if (stream == nullptr) return memory.getCount();
+  if ((memoryAware && inMemory) || stream == nullptr) return memoryLength();
+  if (!isWrite) return static_cast<int>(diskLength > INT32_MAX ? INT32_MAX : diskLength);
   long old = std::ftell(stream);
   std::fseek(stream, 0, SEEK_END);
   long end = std::ftell(stream);
@@ -153,39 +193,40 @@ void wFile::seek(int offset) {
 }
 
 int64_t wFile::bytesRemaining() {
-  if (!isOpen || isWrite) return 0;
-  int64_t total = (inMemory || stream == nullptr) ? memory.getCount() : size(false);
+  if (!isOpen || isWrite || position < 0) return 0;
+  int64_t total = (inMemory || stream == nullptr) ? memoryLength() : diskLength;
   int64_t left = total - position;
   return left > 0 ? left : 0;
 }
 
-void wFile::close() {
-  if (inMemory) {
-    if (!isOpen) {
-      trace("wFile::close - file not opened packomat");
-      return;
-    }
-    if (isWrite) {
-      uLongf packedLength = compressBound(static_cast<uLong>(memory.getCount()));
-      std::vector<Bytef> packed(packedLength);
-      const Bytef* source = memory.getCount() > 0 ? reinterpret_cast<const Bytef*>(memory.at(0)) : nullptr;
-      if (compress2(packed.data(), &packedLength, source, static_cast<uLong>(memory.getCount()), 9) != Z_OK) {
-        fatalError("compressMemory - deflate should report Z_STREAM_END");
-        packedLength = 0;
-      }
-      std::fwrite(packed.data(), 1, packedLength, stream);
-      std::fclose(stream);
-      stream = nullptr;
-    }
-    memory.clear();
-  } else {
-    if (!isOpen) {
-      trace("wFile::close - file not opened");
-      return;
-    }
-    std::fclose(stream);
-    stream = nullptr;
+void wFile::finishWrite() {
+  if (inMemory && !damaged) {
+    std::vector<char> packed;
+    damaged = !compressMemory(memory.data(), memoryLength(), packed);
+    if (!damaged && !packed.empty()) damaged = std::fwrite(packed.data(), 1, packed.size(), target.stream) != packed.size();
   }
+  if (damaged) {
+    sysAbandonReplace(target);
+  } else if (!sysCommitReplace(target)) {
+    damaged = true;
+  }
+  if (damaged) trace(String("wFile::close - write failed, the previous file is kept:[") + target.target.c_str() + "]");
+  target = SysReplaceFile();
+}
+
+void wFile::close() {
+  if (!isOpen) {
+    trace(inMemory ? "wFile::close - file not opened packomat" : "wFile::close - file not opened");
+    return;
+  }
+  if (isWrite) {
+    finishWrite();
+  } else if (stream != nullptr) {
+    std::fclose(stream);
+  }
+  stream = nullptr;
+  memory.clear();
+  memory.shrink_to_fit();
   isOpen = false;
   isWrite = false;
 }

@@ -1,24 +1,35 @@
 #pragma once
 // wFile: a file opened for reading or writing, the stream every serialize and
-// import goes through. Files with the packed extensions ("vyn", "dmo", "pkd")
-// are held whole in memory: inflated on open, deflated on close.
+// import goes through. A read open takes the file from disk, or, when the
+// disk has none, from the loaded container. Files with the packed extensions
+// ("vyn", "dmo", "pkd") are held whole in memory: inflated on open, deflated
+// on close.
 //
 // Reads never leave the file's bytes: a read past the end fills the rest of
 // the destination with zeros and marks the file damaged, which readers of
-// stored formats test to fail their import cleanly.
+// stored formats test to fail their import cleanly. A packed file that is
+// not one whole zlib stream opens empty and damaged.
+//
+// Writes go to a temporary file that replaces the target only when the
+// close has written everything; after a failed write the previous file is
+// still there and the wFile is marked damaged.
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/Array.h"
-#include "foundation/Object.h"
 #include "foundation/Diagnostics.h"
+#include "foundation/Object.h"
 #include "foundation/String.h"
+#include "platform/sys/FileShim.h"
 
 class wFile : public Object {
  public:
   wFile() = default;
   wFile(const String& path, bool write);
   ~wFile() override;
+  wFile(const wFile&) = delete;
+  wFile& operator=(const wFile&) = delete;
 
   void open(const String& path, bool write);
   void read(void* destination, int bytes);
@@ -32,6 +43,8 @@ class wFile : public Object {
   bool isWriting() const { return isWrite; }
   // Bytes between the position and the end; 0 when not open for reading.
   int64_t bytesRemaining();
+  // A read ran past the end, the packed content was damaged, or a write
+  // failed (then also after close).
   bool isDamaged() const { return damaged; }
   void markDamaged() { damaged = true; }
 
@@ -40,15 +53,21 @@ class wFile : public Object {
  private:
   void openForWrite(const String& path);
   void openForRead(const String& path);
-  bool unpackMemory();
+  void openFromDisk(const String& path, FILE* disk);
+  void openFromContainer(const String& path, const char* bytes, int32_t count);
+  void unpackOrMarkDamaged(const String& path, const char* packed, int32_t count);
+  int32_t memoryLength() const { return static_cast<int32_t>(memory.size()); }
+  void finishWrite();
 
   FILE* stream = nullptr;
   bool isOpen = false;
   bool isWrite = false;
-  Array<char> memory;
+  std::vector<char> memory;  // the whole content, for files held in memory
   bool inMemory = false;
   int32_t position = 0;
   bool damaged = false;
+  int64_t diskLength = 0;  // of a plain file read from disk
+  SysReplaceFile target;   // of a file open for writing
 };
 
 // Array's stored forms, defined here where wFile is complete.

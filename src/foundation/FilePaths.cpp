@@ -1,0 +1,96 @@
+#include "foundation/FilePaths.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+
+#include "foundation/Diagnostics.h"
+#include "foundation/IniFile.h"
+#include "foundation/wContainer.h"
+#include "platform/sys/FaultInjection.h"
+#include "platform/sys/FileShim.h"
+#include "platform/sys/Process.h"
+
+String baseDirectory;
+bool readFromContainer = true;
+bool recordUsedFiles = true;
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Drops a final directory named exactly `name` from a directory text that
+// ends with a separator.
+void dropFinalDirectory(String& directory, const char* name) {
+  String wanted(name);
+  int length = directory.length();
+  int start = length - 1 - wanted.length();
+  if (start < 0) return;
+  const char* chars = directory.getChars();
+  bool startsComponent = start == 0 || isSeparator(chars[start - 1]);
+  if (!startsComponent) return;
+  for (int i = 0; i < wanted.length(); ++i) {
+    if (chars[start + i] != wanted.getChars()[i]) return;
+  }
+  directory.erase(start, wanted.length() + 1);
+}
+
+const char* settingOfCategory(const String& category) {
+  static const char* const table[][2] = {
+      {"vyn", "objectPath"}, {"demo", "demoPath"},         {"level", "levelPath"}, {"misc", "miscPath"},
+      {"music", "musicPath"}, {"textures", "texturePath"}, {"vrml", "vrmlPath"},
+  };
+  for (const auto& row : table) {
+    if (category == row[0]) return row[1];
+  }
+  return nullptr;
+}
+
+bool isAbsoluteDirectory(const String& directory) {
+  const char* chars = directory.getChars();
+  return (directory.length() > 1 && chars[1] == ':') || (directory.length() > 0 && chars[0] == '/');
+}
+
+}  // namespace
+
+String baseDirectoryOf(const String& executablePath) {
+  String directory = executablePath.getPath();
+  dropFinalDirectory(directory, "Debug");
+  dropFinalDirectory(directory, "Release");
+  return directory;
+}
+
+void initFileIO() {
+  const char* version = sysShouldFail("zlibVersion") ? "0" : zlibVersion();
+  if (version[0] != ZLIB_VERSION[0]) fatalError("initFileIO - inkompatible zLib version");
+  baseDirectory = baseDirectoryOf(String(sysExecutablePath().c_str()));
+  readFromContainer = true;
+  recordUsedFiles = true;
+}
+
+String categoryDirectory(const String& category) {
+  String lower = category.toLower();
+  if (lower == "main") return baseDirectory;
+  const char* key = settingOfCategory(lower);
+  String directory = key != nullptr ? iniFile.getString(key) : String();
+  if (isAbsoluteDirectory(directory)) return directory;
+  return baseDirectory + directory;
+}
+
+bool buildFilePath(String& out, const String& name, const String& extension, const String& category) {
+  out = categoryDirectory(category) + name + "." + extension;
+  return fileExists(out);
+}
+
+bool fileExists(const String& path) {
+  FILE* file = sysOpenFile(path.getChars(), "rb");
+  if (file != nullptr) {
+    std::fclose(file);
+    return true;
+  }
+  return fileContainer.findFile(path) != nullptr;
+}
+
+void registerUsedFile(const String& path) {
+  if (recordUsedFiles) fileContainer.addFile(path);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// IniFile: the settings file, a hand-written list of keys with typed values
+// (string, boolean or number, or a copy of an earlier key's value), read
+// once at start-up into the global `iniFile`. A missing key, or a key of
+// another type, reads as 0, false or "".
+//
+// Syntax: each entry is a key token followed by its value: a double-quoted
+// string, the name of an earlier key (its value is copied), true / false /
+// TRUE / FALSE, or a number. There is no '=' between key and value.
+#include <cstdint>
+
+#include "foundation/Array.h"
+#include "foundation/Object.h"
+#include "foundation/ScriptTokenizer.h"
+#include "foundation/String.h"
+
+class IniEntry : public Object {
+ public:
+  enum Type : int32_t { Float = 1, StringType = 2, Bool = 3 };
+
+  String name;
+  String stringValue;
+  float floatValue = 0.0f;
+  bool boolValue = false;
+  int32_t type = 0;
+};
+
+class IniFile : public Object {
+ public:
+  // Reads the settings file `name`.cfg from the base directory.
+  void loadIniFile(const String& name);
+  // Parses settings text already in memory (what loadIniFile does after
+  // reading the file).
+  void parseText(const char* text, int32_t count);
+
+  float getFloat(const String& key);
+  int getInt(const String& key);
+  bool getBool(const String& key);
+  String getString(const String& key);
+  void setString(const String& key, const String& value);
+  // The first entry named exactly `key`, or -1 (with a trace).
+  int searchEntry(const String& key);
+  void debugOutput();
+
+  int32_t getEntryCount() const { return entries.getCount(); }
+  const IniEntry& getEntry(int32_t i) const { return entries[i]; }
+
+ private:
+  void parseEntries();
+  void readValue(IniEntry& entry, int32_t& pos);
+  int findQuietly(const String& key) const;
+
+  ScriptTokenizer tokenizer;
+  Array<IniEntry> entries;
+};
+
+// The one settings file of the run.
+extern IniFile iniFile;

@@ -1,0 +1,44 @@
+#pragma once
+// ScriptTokenizer: splits a whole text file held in memory into tokens for
+// the hand-written text formats (the settings file, scripts, text objects).
+// Blanks are space, tab, CR and LF; '#' at the start of a token comments out
+// the rest of the line; each of { } [ ] ( ) = , is a token by itself; a
+// double-quoted string runs to the next double quote, line ends included.
+// Tokens of any length are read whole.
+//
+// The reading position belongs to the caller: every read takes it by
+// reference and advances it, so a caller can save it to look ahead.
+#include <cstdint>
+
+#include "foundation/Object.h"
+#include "foundation/String.h"
+
+class ScriptTokenizer : public Object {
+ public:
+  ScriptTokenizer() = default;
+  ~ScriptTokenizer() override;
+  ScriptTokenizer(const ScriptTokenizer&) = delete;
+  ScriptTokenizer& operator=(const ScriptTokenizer&) = delete;
+
+  // Loads the file at `path` whole (through wFile: disk or container,
+  // packed files unpacked); releases what was loaded before.
+  void loadFile(const String& path);
+  // Takes a copy of `count` bytes as the text (for text already in memory).
+  void loadText(const char* text, int32_t count);
+  int32_t getSize() const { return size; }
+
+  // The next token; "" at or past the end.
+  String nextToken(int32_t& pos);
+  // The text of the next double-quoted string, "-empty-" when the next token
+  // is not one (the position then stays on it), "" at or past the end.
+  String nextQuotedString(int32_t& pos);
+  void freeBuffer();
+
+ private:
+  // Skips blanks and comments; false when the end was reached.
+  bool skipToToken(int32_t& pos) const;
+  String textOf(int32_t from, int32_t to) const;
+
+  char* buffer = nullptr;
+  int32_t size = 0;
+};

@@ -1,0 +1,153 @@
+#include "platform/sys/FileShim.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+#include "platform/sys/FaultInjection.h"
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool hasDriveLetter(const char* path) {
+  char c = path[0];
+  bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return letter && path[1] == ':';
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `directory` whose name equals `name` ignoring letter case;
+// among several, the smallest name, so the choice does not depend on the
+// order the directory lists them in.
+bool findCaseInsensitive(const std::string& directory, const std::string& name, std::string& found) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  bool matched = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) != 0) continue;
+    if (!matched || found.compare(entry->d_name) > 0) found = entry->d_name;
+    matched = true;
+  }
+  ::closedir(dir);
+  return matched;
+}
+
+std::vector<std::string> splitComponents(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string tempNameFor(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+std::string sysNativePath(const char* path) {
+  if (path == nullptr) return std::string();
+  const char* rest = path;
+  std::string native;
+  if (hasDriveLetter(path)) {
+    rest = path + 2;
+    if (!isSeparator(*rest)) native = "/";
+  }
+  for (const char* p = rest; *p != '\0'; ++p) native += isSeparator(*p) ? '/' : *p;
+  return native;
+}
+
+std::string sysResolvePath(const char* path) {
+  std::string native = sysNativePath(path);
+  if (native.empty() || exists(native)) return native;
+  std::vector<std::string> parts = splitComponents(native);
+  std::string resolved;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    bool last = i + 1 == parts.size();
+    std::string written = resolved + part;
+    std::string match;
+    if (part.empty() || part == "." || part == ".." || exists(written)) {
+      resolved = written;
+    } else if (findCaseInsensitive(resolved, part, match)) {
+      resolved += match;
+    } else {
+      // Nothing to match: the rest stays as written.
+      for (size_t j = i; j < parts.size(); ++j) resolved += parts[j] + (j + 1 < parts.size() ? "/" : "");
+      return resolved;
+    }
+    if (!last) resolved += '/';
+  }
+  return resolved;
+}
+
+bool sysIsAbsolutePath(const char* path) {
+  if (path == nullptr || path[0] == '\0') return false;
+  return isSeparator(path[0]) || hasDriveLetter(path);
+}
+
+FILE* sysOpenFile(const char* path, const char* mode) {
+  if (sysShouldFail("sysOpenFile")) return nullptr;
+  std::string resolved = sysResolvePath(path);
+  // A directory is not a file, though fopen would open it for reading.
+  if (resolved.empty() || sysIsDirectory(resolved.c_str())) return nullptr;
+  return std::fopen(resolved.c_str(), mode);
+}
+
+bool sysIsDirectory(const char* path) {
+  struct stat info {};
+  return ::stat(sysResolvePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool sysCreateDirectory(const char* path) {
+  std::string resolved = sysResolvePath(path);
+  if (resolved.empty()) return false;
+  if (::mkdir(resolved.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && sysIsDirectory(resolved.c_str());
+}
+
+bool sysRemoveFile(const char* path) { return ::unlink(sysResolvePath(path).c_str()) == 0; }
+
+bool sysBeginReplace(const char* path, SysReplaceFile& file) {
+  file = SysReplaceFile();
+  if (sysShouldFail("sysOpenFile")) return false;
+  file.target = sysResolvePath(path);
+  if (file.target.empty() || sysIsDirectory(file.target.c_str())) return false;
+  file.temp = tempNameFor(file.target);
+  // "x": never reuse a file that happens to carry the temporary name.
+  file.stream = std::fopen(file.temp.c_str(), "wbx");
+  return file.stream != nullptr;
+}
+
+bool sysCommitReplace(SysReplaceFile& file) {
+  if (file.stream == nullptr) return false;
+  bool good = std::fflush(file.stream) == 0 && std::ferror(file.stream) == 0;
+  good = std::fclose(file.stream) == 0 && good;
+  file.stream = nullptr;
+  if (good && sysShouldFail("sysCommitReplace")) good = false;
+  if (good) good = std::rename(file.temp.c_str(), file.target.c_str()) == 0;
+  if (!good) ::unlink(file.temp.c_str());
+  return good;
+}
+
+void sysAbandonReplace(SysReplaceFile& file) {
+  if (file.stream != nullptr) std::fclose(file.stream);
+  file.stream = nullptr;
+  if (!file.temp.empty()) ::unlink(file.temp.c_str());
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The file-open shim: how the program's own path texts reach the Linux file
+// system. The program builds its paths with '\' (settings made on Windows) or
+// '/', and its data was made on a case-insensitive file system, so:
+//  - '\' and '/' both separate; a leading separator or a drive letter ("C:")
+//    makes a path absolute (the drive letter itself is dropped);
+//  - a path that does not exist as written is looked up case-insensitively,
+//    one component at a time; what cannot be matched stays as written.
+//
+// Writes that replace a file go to a temporary file beside it, renamed over
+// the target only once everything was written, so a failed write never
+// destroys the previous good file.
+//
+// Test seams (sysInjectFault): "sysOpenFile" fails the next open,
+// "sysCommitReplace" fails the next commit of a replacing write.
+#include <cstdio>
+#include <string>
+
+// The path with native separators and without a drive letter.
+std::string sysNativePath(const char* path);
+// The native path, each missing component replaced by an existing entry of
+// the same name in another letter case (when there is one).
+std::string sysResolvePath(const char* path);
+// True for a leading '\' or '/', or a drive letter followed by ':'.
+bool sysIsAbsolutePath(const char* path);
+
+// fopen through the shim.
+FILE* sysOpenFile(const char* path, const char* mode);
+// Creates one directory; true when it exists afterwards.
+bool sysCreateDirectory(const char* path);
+bool sysIsDirectory(const char* path);
+bool sysRemoveFile(const char* path);
+
+// A write that replaces `target` as a whole.
+struct SysReplaceFile {
+  FILE* stream = nullptr;
+  std::string target;  // resolved native path of the file to replace
+  std::string temp;    // the temporary file being written
+};
+// Opens a fresh temporary file beside the target; false when it cannot.
+bool sysBeginReplace(const char* path, SysReplaceFile& file);
+// Flushes and closes the temporary file and renames it over the target.
+// False when any step failed: the temporary file is removed and the target
+// is left as it was.
+bool sysCommitReplace(SysReplaceFile& file);
+// Closes and removes the temporary file; the target is left as it was.
+void sysAbandonReplace(SysReplaceFile& file);

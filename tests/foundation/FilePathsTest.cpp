@@ -1,0 +1,88 @@
+#include "foundation/FilePaths.h"
+
+#include "foundation/IniFile.h"
+#include "foundation/FileLayerFixture.h"
+#include "platform/sys/Process.h"
+
+TEST(FilePaths, BaseDirectoryOfTheExecutable) {
+  const struct {
+    const char* executable;
+    const char* base;
+  } cases[] = {
+      {"C:\\demo\\Release\\player.exe", "C:\\demo\\"},
+      {"C:\\demo\\Debug\\player.exe", "C:\\demo\\"},
+      {"/opt/zd/Release/player", "/opt/zd/"},
+      {"/opt/zd/bin/player", "/opt/zd/bin/"},
+      {"C:\\MyDebug\\demo\\player.exe", "C:\\MyDebug\\demo\\"},
+      {"/x/Releases/player", "/x/Releases/"},
+      {"/x/Release/Debug/player", "/x/"},
+      {"Release/player", ""},
+      {"player", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(baseDirectoryOf(c.executable), c.base) << c.executable;
+}
+
+using FilePathsTest = FileLayerTest;
+
+TEST_F(FilePathsTest, InitFileIOTakesTheExecutablesDirectory) {
+  sysOverrideExecutablePath("/srv/demo/Release/player");
+  readFromContainer = false;
+  initFileIO();
+  sysOverrideExecutablePath("");
+  EXPECT_EQ(baseDirectory, "/srv/demo/");
+  EXPECT_TRUE(readFromContainer);
+  EXPECT_TRUE(recordUsedFiles);
+  EXPECT_FALSE(sysIsQuitRequested());
+
+  initFileIO();
+  std::string real = sysExecutablePath();
+  EXPECT_EQ(baseDirectory, real.substr(0, real.rfind('/') + 1).c_str());
+
+  sysInjectFault("zlibVersion");
+  initFileIO();
+  EXPECT_TRUE(debug.contains("initFileIO - inkompatible zLib version"));
+  EXPECT_TRUE(sysTakeQuitRequest());
+}
+
+TEST_F(FilePathsTest, CategoriesChooseTheDirectory) {
+  iniFile.setString("texturePath", "data\\tex\\");
+  iniFile.setString("objectPath", "D:\\objects\\");
+  iniFile.setString("musicPath", "/srv/music/");
+  iniFile.setString("miscPath", "m");
+  iniFile.setString("levelPath", "");
+  const struct {
+    const char* category;
+    std::string expected;
+  } cases[] = {
+      {"main", base + "wall.jpg"},
+      {"MAIN", base + "wall.jpg"},
+      {"Textures", base + "data\\tex\\wall.jpg"},
+      {"vyn", "D:\\objects\\wall.jpg"},
+      {"music", "/srv/music/wall.jpg"},
+      {"misc", base + "mwall.jpg"},  // one character: relative, and nothing is inserted
+      {"level", base + "wall.jpg"},
+      {"somethingElse", base + "wall.jpg"},
+  };
+  for (const auto& c : cases) {
+    String out;
+    EXPECT_FALSE(buildFilePath(out, "wall", "jpg", c.category)) << c.category;
+    EXPECT_EQ(out, c.expected.c_str()) << c.category;
+  }
+  writeBytes(path("data/tex/wall.jpg"), "x");
+  String out;
+  EXPECT_TRUE(buildFilePath(out, "wall", "jpg", "textures"));
+}
+
+TEST_F(FilePathsTest, FileExistsOnDiskOrInTheContainer) {
+  writeBytes(path("disk.txt"), "d");
+  writeBytes(path("kept.txt"), "k");
+  fileContainer.addFile(String(path("kept.txt").c_str()));
+  fileContainer.addFile(String(path("recorded.txt").c_str()));
+  fileContainer.loadFiles();
+  std::filesystem::remove(path("kept.txt"));
+  readFromContainer = false;  // the container is asked all the same
+  EXPECT_TRUE(fileExists(String(path("disk.txt").c_str())));
+  EXPECT_TRUE(fileExists(String(path("kept.txt").c_str())));
+  EXPECT_FALSE(fileExists(String(path("recorded.txt").c_str())));
+  EXPECT_FALSE(fileExists(String(base.c_str())));
+}

@@ -1,0 +1,117 @@
+#include "foundation/IniFile.h"
+
+#include <string>
+
+#include "foundation/FileLayerFixture.h"
+
+namespace {
+
+void parse(IniFile& settings, const std::string& text) {
+  settings.parseText(text.data(), static_cast<int32_t>(text.size()));
+}
+
+}  // namespace
+
+using IniFileTest = FileLayerTest;
+
+TEST_F(IniFileTest, ValuesAndTheirTypes) {
+  IniFile settings;
+  parse(settings,
+        "mode 2\nmode 4\n"
+        "width 640\nw2 width\nearly later\nlater 5\n"
+        "on true\noff FALSE\nodd True\n"
+        "text \"a # b\n c\"\nempty \"\"\n"
+        "half -0.5\nmore 2.9\nless -2.9\nsci 1.5e2\n"
+        "# a comment line\n"
+        "copyText text\n"
+        "key = 1\nnext 7\n"
+        "dangling");
+  EXPECT_EQ(settings.getInt("mode"), 2) << "the first definition wins";
+  EXPECT_EQ(settings.getFloat("w2"), 640.0f);
+  EXPECT_EQ(settings.getFloat("early"), 0.0f) << "a later key is no reference";
+  EXPECT_TRUE(settings.getBool("on"));
+  EXPECT_FALSE(settings.getBool("off"));
+  EXPECT_FALSE(settings.getBool("odd"));
+  EXPECT_EQ(settings.getFloat("odd"), 0.0f);
+  EXPECT_EQ(settings.getString("text"), "a # b\n c");
+  EXPECT_EQ(settings.searchEntry("empty") >= 0, true);
+  EXPECT_EQ(settings.getString("empty"), "");
+  EXPECT_EQ(settings.getInt("half"), 0);
+  EXPECT_EQ(settings.getInt("more"), 2);
+  EXPECT_EQ(settings.getInt("less"), -2);
+  EXPECT_EQ(settings.getFloat("sci"), 150.0f);
+  EXPECT_EQ(settings.getString("copyText"), "a # b\n c");
+  // No '=' in the syntax: "key" takes '=' as its value, and the rest shifts.
+  EXPECT_EQ(settings.getFloat("key"), 0.0f);
+  EXPECT_EQ(settings.getFloat("1"), 0.0f);  // its value is the token "next"
+  EXPECT_EQ(settings.getFloat("7"), 0.0f);  // its value is the token "dangling"
+  EXPECT_EQ(settings.searchEntry("next"), -1);
+  int last = settings.searchEntry("7");
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(last, settings.getEntryCount() - 1) << "nothing is made of the end of the text";
+}
+
+TEST_F(IniFileTest, KeyAtTheEndIsAnEmptyString) {
+  IniFile settings;
+  parse(settings, "a 1\nlast");
+  ASSERT_EQ(settings.getEntryCount(), 2);
+  EXPECT_EQ(settings.getEntry(1).type, IniEntry::StringType);
+  EXPECT_EQ(settings.getString("last"), "");
+}
+
+TEST_F(IniFileTest, WrongTypesReadAsNeutralValuesWithoutMessage) {
+  IniFile settings;
+  parse(settings, "number 1\nflag true\nname \"x\"");
+  debug.clear();
+  EXPECT_FALSE(settings.getBool("number"));
+  EXPECT_EQ(settings.getFloat("flag"), 0.0f);
+  EXPECT_EQ(settings.getString("number"), "");
+  EXPECT_EQ(settings.getInt("name"), 0);
+  EXPECT_TRUE(debug.lines().empty());
+  EXPECT_EQ(settings.getInt("missing"), 0);
+  EXPECT_TRUE(debug.contains("IniFile::searchEntry - IniFile variable not found:missing"));
+}
+
+TEST_F(IniFileTest, SetString) {
+  IniFile settings;
+  parse(settings, "path \"old\\\"\nnumber 3");
+  settings.setString("path", "new/");
+  EXPECT_EQ(settings.getString("path"), "new/");
+  settings.setString("added", "value");
+  EXPECT_TRUE(debug.contains("IniFile::setString - var not found so adding new"));
+  EXPECT_EQ(settings.getString("added"), "value");
+  settings.setString("number", "text");
+  EXPECT_TRUE(debug.contains("IniFile::setString - var is not string:number"));
+  EXPECT_TRUE(sysTakeQuitRequest());
+  EXPECT_EQ(settings.getFloat("number"), 3.0f);
+}
+
+TEST_F(IniFileTest, DebugOutputListsEveryEntry) {
+  IniFile settings;
+  parse(settings, "fps 60\nfull true\nname \"demo\"");
+  debug.clear();
+  settings.debugOutput();
+  std::vector<std::string> expected{"-----------------------", "- IniFile debugOutput -", "-----------------------",
+                                    "Float: fps:60.0000",      "Bool: full:1",            "String:  name:demo"};
+  EXPECT_EQ(debug.lines(), expected);
+}
+
+TEST_F(IniFileTest, LoadsFromTheBaseDirectoryAndNeverFromTheContainer) {
+  writeBytes(path("demo.cfg"), "mode 6\ntexturePath \"data\\tex\\\"\n");
+  recordUsedFiles = true;
+  IniFile settings;
+  settings.loadIniFile("demo");
+  EXPECT_EQ(settings.getInt("mode"), 6);
+  EXPECT_EQ(settings.getString("texturePath"), "data\\tex\\");
+  EXPECT_EQ(fileContainer.getEntryCount(), 0) << "the settings are not recorded";
+  EXPECT_TRUE(recordUsedFiles) << "the switches are restored";
+  EXPECT_TRUE(readFromContainer);
+}
+
+TEST_F(IniFileTest, MissingFileIsFatalAndGivesNoEntries) {
+  IniFile settings;
+  settings.loadIniFile("absent");
+  EXPECT_TRUE(debug.contains("IniFile::loadIniFile - file not found:absent"));
+  EXPECT_TRUE(sysTakeQuitRequest());
+  EXPECT_EQ(settings.getEntryCount(), 0);
+}

@@ -1,0 +1,123 @@
+#include "foundation/ScriptTokenizer.h"
+
+#include <string>
+#include <vector>
+
+#include "foundation/FileLayerFixture.h"
+
+namespace {
+
+void load(ScriptTokenizer& tokenizer, const std::string& text) {
+  tokenizer.loadText(text.data(), static_cast<int32_t>(text.size()));
+}
+
+std::vector<std::string> allTokens(const std::string& text) {
+  ScriptTokenizer tokenizer;
+  load(tokenizer, text);
+  std::vector<std::string> tokens;
+  int32_t pos = 0;
+  while (pos < tokenizer.getSize()) {
+    String token = tokenizer.nextToken(pos);
+    if (token.length() > 0) tokens.push_back(token.getChars());
+  }
+  return tokens;
+}
+
+}  // namespace
+
+TEST(ScriptTokenizer, SplitsWordsPunctuationAndComments) {
+  using Tokens = std::vector<std::string>;
+  const struct {
+    std::string text;
+    Tokens tokens;
+  } cases[] = {
+      {"", {}},
+      {" \t\r\n # only a comment\n# another", {}},
+      {"a=b", {"a", "=", "b"}},
+      {"a{b}", {"a", "{", "b", "}"}},
+      {"f(x,y)[z]", {"f", "(", "x", ",", "y", ")", "[", "z", "]"}},
+      {"key#x", {"key#x"}},
+      {"say\"hi\"", {"say\"hi\""}},
+      {"# comment\r\nkey", {"key"}},
+      {"a # comment\rb", {"a", "b"}},
+      {"last # comment without line end", {"last"}},
+      {"  mode 2\nwidth\t640  ", {"mode", "2", "width", "640"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(allTokens(c.text), c.tokens) << c.text;
+}
+
+TEST(ScriptTokenizer, ReadsAtTheEndGiveTheEmptyText) {
+  ScriptTokenizer tokenizer;
+  int32_t pos = 0;
+  EXPECT_EQ(tokenizer.nextToken(pos), "");
+  EXPECT_EQ(tokenizer.nextQuotedString(pos), "");
+  load(tokenizer, "x # c");
+  pos = 1;
+  EXPECT_EQ(tokenizer.nextToken(pos), "");
+  EXPECT_GE(pos, tokenizer.getSize());
+  pos = 100;
+  EXPECT_EQ(tokenizer.nextQuotedString(pos), "");
+}
+
+TEST(ScriptTokenizer, QuotedStrings) {
+  const struct {
+    std::string text;
+    const char* result;
+    int32_t endPos;
+  } cases[] = {
+      {"  \"two words\" x", "two words", 13},  // on the blank before x
+      {"  x", "-empty-", 2},                   // stays on x
+      {"\"open", "open", 6},                   // past the size
+      {"\"\"", "", 2},
+      {"\"a #b\r\nc{}=\"", "a #b\r\nc{}=", 12},
+      {"# c\n\"after comment\"", "after comment", 19},
+  };
+  for (const auto& c : cases) {
+    ScriptTokenizer tokenizer;
+    load(tokenizer, c.text);
+    int32_t pos = 0;
+    EXPECT_EQ(tokenizer.nextQuotedString(pos), c.result) << c.text;
+    EXPECT_EQ(pos, c.endPos) << c.text;
+  }
+}
+
+TEST(ScriptTokenizer, PositionsCanBeSavedAndRestored) {
+  ScriptTokenizer tokenizer;
+  load(tokenizer, "first second");
+  int32_t pos = 0;
+  EXPECT_EQ(tokenizer.nextToken(pos), "first");
+  int32_t saved = pos;
+  EXPECT_EQ(tokenizer.nextToken(pos), "second");
+  pos = saved;
+  EXPECT_EQ(tokenizer.nextToken(pos), "second");
+}
+
+TEST(ScriptTokenizer, TokensOfAnyLength) {
+  std::string word(100000, 'w');
+  std::string quoted(70000, 'q');
+  ScriptTokenizer tokenizer;
+  load(tokenizer, word + " \"" + quoted + "\" end");
+  int32_t pos = 0;
+  EXPECT_TRUE(tokenizer.nextToken(pos) == String(word.c_str()));
+  EXPECT_TRUE(tokenizer.nextQuotedString(pos) == String(quoted.c_str()));
+  EXPECT_EQ(tokenizer.nextToken(pos), "end");
+}
+
+using ScriptTokenizerFileTest = FileLayerTest;
+
+TEST_F(ScriptTokenizerFileTest, LoadsPlainAndPackedFiles) {
+  writeBytes(path("script.txt"), "a b");
+  writeBytes(path("script.pkd"), zlibPack("packed words"));
+  ScriptTokenizer tokenizer;
+  tokenizer.loadFile(String(path("script.txt").c_str()));
+  EXPECT_EQ(tokenizer.getSize(), 3);
+  tokenizer.loadFile(String(path("script.pkd").c_str()));
+  int32_t pos = 0;
+  EXPECT_EQ(tokenizer.nextToken(pos), "packed");
+  tokenizer.freeBuffer();
+  EXPECT_EQ(tokenizer.getSize(), 0);
+
+  tokenizer.loadFile(String(path("missing.txt").c_str()));
+  EXPECT_EQ(tokenizer.getSize(), 0);
+  EXPECT_TRUE(debug.contains("wFile::size - file not opened"));
+}

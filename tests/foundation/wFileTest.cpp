@@ -1,0 +1,280 @@
+#include "foundation/wFile.h"
+
+#include <cstring>
+
+#include "foundation/LoadingScreen.h"
+#include "foundation/FileLayerFixture.h"
+
+namespace {
+
+std::string readAll(wFile& file) {
+  std::string content(static_cast<size_t>(file.size(true)), '\0');
+  if (!content.empty()) file.read(content.data(), static_cast<int>(content.size()));
+  return content;
+}
+
+void writeAll(const std::string& name, const std::string& content) {
+  wFile file(String(name.c_str()), true);
+  file.write(content.data(), static_cast<int>(content.size()));
+  file.close();
+}
+
+}  // namespace
+
+TEST(wFileNames, PackedExtensionsAreExactAndLowerCase) {
+  const struct {
+    const char* name;
+    bool packed;
+  } cases[] = {{"model.vyn", true},  {"rec.dmo", true},        {"data.pkd", true},  {"vyn", true},
+               {"pkd", true},        {"model.VYN", false},     {"model.vyn.bak", false}, {"model", false},
+               {"dir\\x.vyn", true}, {"model.vynx", false}};
+  for (const auto& c : cases) EXPECT_EQ(wFile::isPackedName(c.name), c.packed) << c.name;
+}
+
+using wFileTest = FileLayerTest;
+
+TEST_F(wFileTest, PackedFilesRoundTripAndAreOneZlibStream) {
+  // 17 MiB: larger than any fixed packing area would hold.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{70000}, size_t{17} << 20}) {
+    std::string name = path("round.vyn");
+    std::string content = sampleContent(size < 100000 ? size : 4096, static_cast<unsigned>(size));
+    while (content.size() < size) content += content.substr(0, size - content.size());  // packs fast
+    writeAll(name, content);
+
+    std::string onDisk = readBytes(name);
+    ASSERT_GE(onDisk.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(onDisk[0]), 0x78) << size;  // zlib header, level 9
+    EXPECT_EQ(static_cast<unsigned char>(onDisk[1]), 0xDA) << size;
+    std::string inflated;
+    ASSERT_TRUE(zlibUnpack(onDisk, inflated, size)) << size;
+    EXPECT_TRUE(inflated == content) << size;
+
+    wFile file(String(name.c_str()), false);
+    ASSERT_TRUE(file.isOpened());
+    EXPECT_EQ(file.size(true), static_cast<int>(size));
+    EXPECT_TRUE(readAll(file) == content) << size;
+    EXPECT_FALSE(file.isDamaged());
+  }
+}
+
+TEST_F(wFileTest, PackedFileWrittenByZlibReadsBack) {
+  std::string content = sampleContent(5000);
+  writeBytes(path("z.dmo"), zlibPack(content));
+  wFile file(String(path("z.dmo").c_str()), false);
+  EXPECT_EQ(readAll(file), content);
+  EXPECT_FALSE(file.isDamaged());
+}
+
+TEST_F(wFileTest, PlainFileRoundTripWithSizeTellAndSeek) {
+  std::string name = path("plain.txt");
+  writeAll(name, "0123456789");
+  EXPECT_EQ(readBytes(name), "0123456789");
+
+  wFile file(String(name.c_str()), false);
+  EXPECT_EQ(file.size(true), 10);
+  EXPECT_EQ(file.size(false), 10);
+  file.seek(4);
+  char two[2];
+  file.read(two, 2);
+  EXPECT_EQ(std::string(two, 2), "45");
+  EXPECT_EQ(file.tell(), 6);
+  EXPECT_EQ(file.bytesRemaining(), 4);
+  EXPECT_FALSE(file.isDamaged());
+}
+
+TEST_F(wFileTest, DamagedPackedFilesOpenEmptyAndDamaged) {
+  std::string good = zlibPack(sampleContent(4000));
+  std::string flipped = good;
+  flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x55);
+  std::string badCheck = good;
+  badCheck.back() = static_cast<char>(badCheck.back() ^ 1);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut in half", good.substr(0, good.size() / 2)},
+      {"check sum cut off", good.substr(0, good.size() - 1)},
+      {"wrong check sum", badCheck},
+      {"flipped data", flipped},
+      {"not zlib", "plain text, not packed"},
+      {"stray bytes after the stream", good + "xx"},
+  };
+  for (const auto& c : cases) {
+    debug.clear();
+    std::string name = path("bad.vyn");
+    writeBytes(name, c.bytes);
+    wFile file(String(name.c_str()), false);
+    EXPECT_TRUE(file.isOpened()) << c.what;
+    EXPECT_TRUE(file.isDamaged()) << c.what;
+    EXPECT_EQ(file.size(true), 0) << c.what;
+    EXPECT_TRUE(debug.contains("wFile::open - damaged packed file:[" + name + "]")) << c.what;
+    int32_t value = 7;
+    file.read(&value, 4);
+    EXPECT_EQ(value, 0) << c.what;
+  }
+}
+
+TEST_F(wFileTest, ReadsPastTheEndGiveZerosAndMarkDamaged) {
+  for (const char* name : {"short.txt", "short.vyn"}) {
+    writeAll(path(name), "abc");
+    wFile file(String(path(name).c_str()), false);
+    char out[6];
+    std::memset(out, 'x', sizeof(out));
+    file.read(out, 6);
+    EXPECT_EQ(std::string(out, 6), std::string("abc\0\0\0", 6)) << name;
+    EXPECT_TRUE(file.isDamaged()) << name;
+
+    wFile again(String(path(name).c_str()), false);
+    again.seek(-5);
+    std::memset(out, 'x', sizeof(out));
+    again.read(out, 2);
+    EXPECT_EQ(std::string(out, 2), std::string("\0\0", 2)) << name;
+    EXPECT_TRUE(again.isDamaged()) << name;
+  }
+}
+
+TEST_F(wFileTest, FailedWriteKeepsThePreviousFile) {
+  for (const char* name : {"keep.txt", "keep.vyn"}) {
+    writeAll(path(name), "good old content");
+    std::string before = readBytes(path(name));
+
+    wFile file(String(path(name).c_str()), true);
+    file.write("new", 3);
+    sysInjectFault("sysCommitReplace");
+    file.close();
+    EXPECT_TRUE(file.isDamaged()) << name;
+    EXPECT_EQ(readBytes(path(name)), before) << name;
+    for (const std::string& left : allFiles()) EXPECT_EQ(left.find(".tmp"), std::string::npos) << left;
+  }
+}
+
+TEST_F(wFileTest, WriteOpenThatFailsStaysClosed) {
+  std::string name = path("missing-dir/x.txt");
+  wFile file(String(name.c_str()), true);
+  EXPECT_FALSE(file.isOpened());
+  EXPECT_TRUE(debug.contains("wFile::open - couldn't create file:[" + name + "]"));
+  file.write("x", 1);
+  EXPECT_TRUE(debug.contains("wFile::write - error"));
+}
+
+TEST_F(wFileTest, NothingReachesTheDiskBeforeClose) {
+  std::string name = path("late.vyn");
+  wFile file(String(name.c_str()), true);
+  file.write("abc", 3);
+  EXPECT_FALSE(std::filesystem::exists(name));
+  file.close();
+  EXPECT_TRUE(std::filesystem::exists(name));
+}
+
+TEST_F(wFileTest, MisuseIsReported) {
+  readFromContainer = false;
+  std::string missing = path("none.txt");
+  wFile closed(String(missing.c_str()), false);
+  EXPECT_FALSE(closed.isOpened());
+  EXPECT_TRUE(debug.contains("wFile::open - error not known1"));
+  EXPECT_TRUE(debug.contains("NotFoundContainerFile1" + missing));
+  char c;
+  closed.read(&c, 1);
+  EXPECT_TRUE(debug.contains("wFile::read - error"));
+  EXPECT_TRUE(sysTakeQuitRequest()) << "a fatal error";
+  EXPECT_EQ(closed.size(true), 0);
+  EXPECT_TRUE(debug.contains("wFile::size - file not opened"));
+  closed.close();
+  EXPECT_TRUE(debug.contains("wFile::close - file not opened"));
+
+  wFile packed(String(path("none.vyn").c_str()), false);
+  EXPECT_TRUE(debug.contains("wFile::open - error not known2"));
+  packed.close();
+  EXPECT_TRUE(debug.contains("wFile::close - file not opened packomat"));
+
+  writeAll(path("r.txt"), "abc");
+  wFile reading(String(path("r.txt").c_str()), false);
+  debug.clear();
+  reading.write("zz", 2);
+  EXPECT_TRUE(debug.contains("wFile::write - error"));
+  reading.close();
+  EXPECT_EQ(readBytes(path("r.txt")), "abc");
+}
+
+TEST_F(wFileTest, MissingEverywhereIsTraced) {
+  for (const char* name : {"gone.txt", "gone.vyn"}) {
+    std::string full = path(name);
+    wFile file(String(full.c_str()), false);
+    EXPECT_FALSE(file.isOpened());
+    bool packed = std::string(name).find(".vyn") != std::string::npos;
+    std::string expected = std::string(packed ? "wFile::open - packed fileNotFound:[" : "wFile::open - fileNotFound:[") +
+                           full + "] not in container too";
+    EXPECT_TRUE(debug.contains(expected)) << name;
+  }
+}
+
+TEST_F(wFileTest, ContainerServesWhatTheDiskLacksAndTheDiskWins) {
+  writeBytes(path("only.txt"), "from container");
+  writeBytes(path("only.vyn"), zlibPack("packed in container"));
+  writeBytes(path("both.txt"), "container");
+  for (const char* name : {"only.txt", "only.vyn", "both.txt"}) fileContainer.addFile(String(path(name).c_str()));
+  fileContainer.loadFiles();
+  std::filesystem::remove(path("only.txt"));
+  std::filesystem::remove(path("only.vyn"));
+  writeBytes(path("both.txt"), "disk");
+
+  wFile plain(String(path("only.txt").c_str()), false);
+  EXPECT_EQ(readAll(plain), "from container");
+  EXPECT_TRUE(debug.contains("wFile::open - loaded file from container:[" + path("only.txt") + "]"));
+  wFile packed(String(path("only.vyn").c_str()), false);
+  EXPECT_EQ(readAll(packed), "packed in container");
+  EXPECT_TRUE(debug.contains("wFile::open - loaded packed file from container:[" + path("only.vyn") + "]"));
+  wFile both(String(path("both.txt").c_str()), false);
+  EXPECT_EQ(readAll(both), "disk");
+
+  readFromContainer = false;
+  wFile off(String(path("only.txt").c_str()), false);
+  EXPECT_FALSE(off.isOpened());
+}
+
+TEST_F(wFileTest, ReadOpensAreRecordedWhileRecording) {
+  writeBytes(path("a.txt"), "a");
+  recordUsedFiles = true;
+  { wFile file(String(path("a.txt").c_str()), false); }
+  { wFile file(String(path("never-written.txt").c_str()), true); }
+  recordUsedFiles = false;
+  { wFile file(String(path("a.txt").c_str()), false); }
+  ASSERT_EQ(fileContainer.getEntryCount(), 1);
+  EXPECT_EQ(fileContainer.getEntry(0).getName(), "a.txt");
+}
+
+namespace {
+class CountingScreen : public LoadingScreen {
+ public:
+  int frames = 0;
+  std::string openWhileDrawing;  // a file a dispatched message opens
+
+ protected:
+  void drawLoadingFrame() override {
+    ++frames;
+    if (!openWhileDrawing.empty()) wFile nested(String(openWhileDrawing.c_str()), false);
+  }
+};
+}  // namespace
+
+TEST_F(wFileTest, EveryOpenAdvancesTheLoadingScreen) {
+  writeBytes(path("a.txt"), "a");
+  { wFile file(String(path("a.txt").c_str()), false); }  // no screen: nothing happens
+  CountingScreen screen;
+  LoadingScreen::setCurrent(&screen);
+  { wFile file(String(path("a.txt").c_str()), false); }
+  { wFile file(String(path("b.txt").c_str()), true); }
+  { wFile file(String(path("missing.txt").c_str()), false); }
+  EXPECT_EQ(screen.frames, 3);
+  screen.openWhileDrawing = path("a.txt");
+  { wFile file(String(path("a.txt").c_str()), false); }
+  EXPECT_EQ(screen.frames, 4) << "the nested open draws no frame";
+  LoadingScreen::setCurrent(nullptr);
+}
+
+TEST_F(wFileTest, CaseDiffersFromTheDisk) {
+  writeBytes(path("Data/Tex/Wall.JPG"), "picture");
+  wFile file(String((base + "data\\tex\\wall.jpg").c_str()), false);
+  EXPECT_EQ(readAll(file), "picture");
+}

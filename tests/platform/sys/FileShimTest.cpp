@@ -1,0 +1,128 @@
+#include "platform/sys/FileShim.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/sys/FaultInjection.h"
+#include "support/TempDir.h"
+
+namespace {
+
+void put(const std::string& file, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string get(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string readThroughShim(const std::string& path) {
+  FILE* file = sysOpenFile(path.c_str(), "rb");
+  if (file == nullptr) return "<none>";
+  char buffer[64];
+  size_t n = std::fread(buffer, 1, sizeof(buffer), file);
+  std::fclose(file);
+  return std::string(buffer, n);
+}
+
+}  // namespace
+
+TEST(FileShim, SeparatorsAndDriveLetters) {
+  const struct {
+    const char* path;
+    const char* native;
+    bool absolute;
+  } cases[] = {
+      {"data\\tex\\wall.jpg", "data/tex/wall.jpg", false},
+      {"data/tex\\wall.jpg", "data/tex/wall.jpg", false},
+      {"/opt/demo/a.cfg", "/opt/demo/a.cfg", true},
+      {"\\rooted\\a", "/rooted/a", true},
+      {"C:\\demo\\a.cfg", "/demo/a.cfg", true},
+      {"d:data", "/data", true},
+      {"a:", "/", true},
+      {"", "", false},
+      {"1:x", "1:x", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sysNativePath(c.path), c.native) << c.path;
+    EXPECT_EQ(sysIsAbsolutePath(c.path), c.absolute) << c.path;
+  }
+}
+
+TEST(FileShim, MissingNamesAreFoundInAnotherLetterCase) {
+  TempDir dir;
+  put(dir.file("Data/Tex/Wall.JPG"), "wall");
+  put(dir.file("Data/exact.txt"), "lower");
+  put(dir.file("Data/EXACT.txt"), "upper");
+  const struct {
+    std::string path;
+    const char* content;
+  } cases[] = {
+      {dir.file("Data/Tex/Wall.JPG"), "wall"},
+      {dir.file("data\\tex\\wall.jpg"), "wall"},
+      {dir.file("DATA/TEX/WALL.jpg"), "wall"},
+      {dir.file("data/exact.txt"), "lower"},  // the name as written wins
+      {dir.file("Data/EXACT.txt"), "upper"},
+      {dir.file("data/Exact.TXT"), "upper"},  // ambiguous: the smallest name
+      {dir.file("data/tex/other.jpg"), "<none>"},
+      {dir.file("nowhere/wall.jpg"), "<none>"},
+      {dir.file("Data"), "<none>"},  // a directory is not a file
+  };
+  for (const auto& c : cases) EXPECT_EQ(readThroughShim(c.path), c.content) << c.path;
+  EXPECT_EQ(sysResolvePath(dir.file("data/tex/new.jpg").c_str()), dir.file("Data/Tex/new.jpg"));
+}
+
+TEST(FileShim, DirectoriesAreCreatedOnce) {
+  TempDir dir;
+  EXPECT_TRUE(sysCreateDirectory(dir.file("made").c_str()));
+  EXPECT_TRUE(sysCreateDirectory(dir.file("made").c_str())) << "an existing directory is fine";
+  EXPECT_TRUE(sysCreateDirectory(dir.file("MADE\\sub").c_str())) << "the parent found in another case";
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("made/sub")));
+  put(dir.file("file"), "x");
+  EXPECT_FALSE(sysCreateDirectory(dir.file("file").c_str())) << "a file is in the way";
+  EXPECT_FALSE(sysCreateDirectory(dir.file("no/such/parent").c_str()));
+}
+
+TEST(FileShim, ReplacingWritesLeaveTheOldFileUntilCommitted) {
+  TempDir dir;
+  std::string target = dir.file("out.bin");
+  put(target, "old");
+
+  SysReplaceFile file;
+  ASSERT_TRUE(sysBeginReplace(target.c_str(), file));
+  std::fwrite("new", 1, 3, file.stream);
+  EXPECT_EQ(get(target), "old");
+  EXPECT_TRUE(sysCommitReplace(file));
+  EXPECT_EQ(get(target), "new");
+
+  ASSERT_TRUE(sysBeginReplace(target.c_str(), file));
+  std::fwrite("abandoned", 1, 9, file.stream);
+  sysAbandonReplace(file);
+  EXPECT_EQ(get(target), "new");
+
+  ASSERT_TRUE(sysBeginReplace(target.c_str(), file));
+  std::fwrite("failed", 1, 6, file.stream);
+  sysInjectFault("sysCommitReplace");
+  EXPECT_FALSE(sysCommitReplace(file));
+  EXPECT_EQ(get(target), "new");
+
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
+
+  EXPECT_FALSE(sysBeginReplace(dir.file("missing/out.bin").c_str(), file));
+  EXPECT_FALSE(sysBeginReplace(dir.path().c_str(), file)) << "a directory is not replaced";
+  sysInjectFault("sysOpenFile");
+  EXPECT_FALSE(sysBeginReplace(target.c_str(), file));
+  sysClearFaults();
+}
