@@ -1,5 +1,7 @@
 #include "app/MidiServices.h"
 
+#include "foundation/FilePaths.h"
+#include "foundation/IniFile.h"
 #include "platform/sys/Timing.h"
 
 namespace {
@@ -20,12 +22,14 @@ double counterTime() {
 MidiServices defaults() {
   MidiServices services;
   services.peekTime = counterTime;
-  services.getString = [](const char*) { return String(); };
-  services.getBool = [](const char*) { return false; };
-  services.buildFilePath = [](const String& name, const char* extension, const char*) {
-    return name + "." + extension;
+  services.getString = [](const char* key) { return iniFile.getString(key); };
+  services.getBool = [](const char* key) { return iniFile.getBool(key); };
+  services.buildFilePath = [](const String& name, const char* extension, const char* category) {
+    String path;
+    buildFilePath(path, name, extension, category);
+    return path;
   };
-  services.registerUsedFile = [](const String&) {};
+  services.registerUsedFile = [](const String& path) { registerUsedFile(path); };
   return services;
 }
 
