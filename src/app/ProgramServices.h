@@ -1,5 +1,6 @@
 #pragma once
-// Ties the MIDI input to the rest of the program: the Clock's time, the
-// settings file, and the file layer's paths and used-file record. The
-// start-up sequence makes this connection before anything reads MIDI.
+// Ties the MIDI input to the frame Clock: recorded events are stamped, and
+// replayed events fall due, in the Clock's time, which pauses with the
+// program. The start-up sequence makes this connection before anything
+// reads MIDI.
 void connectMidiServices();
