@@ -260,8 +260,9 @@ HWND openStartDialog(HINSTANCE instance) {
   static const int boxes[7] = {kFullScreenBox, kSoftwareVertexBox, kCreateMidiBox, kTarget16BitBox,
                                kGlowBox,       kStencilBox,        kTextures16BitBox};
   for (int i = 0; i < 7; ++i) {
-    if (!presets[i]) continue;
-    *optionOf(boxes[i]) = false;
+    bool* option = optionOf(boxes[i]);
+    if (!presets[i] || option == nullptr) continue;
+    *option = false;
     clickControl(dialog, boxes[i]);
   }
   fillAdapterList(dialog);

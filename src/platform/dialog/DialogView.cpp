@@ -22,6 +22,24 @@ struct PendingAction {
 
 ImVec2 pixels(float x, float y) { return ImVec2(x * kDialogUnitX, y * kDialogUnitY); }
 
+// The dialog's text: a sans-serif face at about the size of an 8-point
+// dialog font (DejaVu Sans where it is installed, ImGui's own font else),
+// with the controls packed as tightly as dialog rows of 8 units need.
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float kFontPixels = 12.0f;
+
+void useDialogFont() {
+  ImGuiIO& io = ImGui::GetIO();
+  if (SDL_RWops* probe = SDL_RWFromFile(kFontFile, "rb")) {
+    SDL_RWclose(probe);
+    io.Fonts->AddFontFromFileTTF(kFontFile, kFontPixels);
+  }
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.FramePadding = ImVec2(3.0f, 0.0f);
+  style.WindowPadding = ImVec2(0.0f, 0.0f);
+  style.ItemInnerSpacing = ImVec2(4.0f, 0.0f);
+}
+
 SDL_GLContext makeContext(SDL_Window* window) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -138,6 +156,7 @@ std::unique_ptr<DialogView> dialogMakeView(DialogState& state) {
   ImGui::GetIO().IniFilename = nullptr;
   ImGui::GetIO().LogFilename = nullptr;
   ImGui::StyleColorsClassic();
+  useDialogFont();
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
     ImGui::DestroyContext(view->imgui);
     ImGui::SetCurrentContext(previous);
