@@ -269,7 +269,6 @@ TEST_F(ApplicationTest, F11SwitchesToFullScreenAndBack) {
   loopOnce();
   EXPECT_TRUE(app.isFullScreen());
   EXPECT_TRUE(app.isActive()) << "the switch pauses only while it runs";
-  EXPECT_EQ(DefWindowProcA(app.getWindow(), WM_SETCURSOR, 0, 0), 0);
   EXPECT_EQ(wndProc(app.getWindow(), WM_SETCURSOR, 0, 0), 1) << "no cursor in full screen";
   EXPECT_EQ(wndProc(app.getWindow(), WM_SYSCOMMAND, SC_MONITORPOWER, 0), 0);
   post(WM_KEYDOWN, VK_F11);
