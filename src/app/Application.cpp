@@ -14,6 +14,7 @@
 #include "platform/sys/Quit.h"
 #include "platform/sys/Timing.h"
 #include "rendering/Renderer.h"
+#include "scene/StencilShadow.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ Application::Application() { midi = new Midi; }
 
 Application::~Application() {
   destroyPart();
+  stencilShadow = nullptr;
   delete renderer;
   renderer = nullptr;
   delete midi;
@@ -105,6 +107,12 @@ void Application::createPart(const StartSettings& settings) {
     part->create();
     part->setGlow(settings.glow);
     part->load();
+  }
+
+  if (iniFile.getBool("stencilShadows")) {
+    stencilShadow = new StencilShadow(renderer);
+  } else {
+    stencilShadow = nullptr;
   }
 
   Frustum frustum(-0.0006f, -0.0006f, 0.0006f, 0.0006f, 0.001f, 7.0f, false);
@@ -201,6 +209,7 @@ void Application::render() {
   measureFrameRate();
   renderer->beginScene();
   drawFrame();
+  if (stencilShadow != nullptr) stencilShadow->render();
   renderer->endScene();
   renderer->present();
   if (frameLimit > 0 && ++framesPresented == frameLimit) {

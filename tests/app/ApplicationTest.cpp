@@ -26,6 +26,7 @@
 #include "platform/sys/Quit.h"
 #include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
+#include "scene/StencilShadow.h"
 #include "support/DebugCapture.h"
 
 namespace {
@@ -367,6 +368,20 @@ TEST_F(ApplicationTest, WindowFailuresAreFatalAndMakeNeitherRendererNorPart) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(ApplicationTest, StencilShadowsAreMadeOnlyWhenTheSettingAsksAndGoWithTheApplication) {
+  start("mode 2 stencilShadows true");
+  ASSERT_NE(stencilShadow, nullptr);
+  d3d8ResetStatistics();
+  loopOnce();
+  EXPECT_EQ(d3d8GetStatistics().presents, 1u);
+  EXPECT_EQ(stencilShadow->getCasterCount(), 0) << "the frame's shadow pass emptied the queue";
+  delete application;
+  application = nullptr;
+  EXPECT_EQ(stencilShadow, nullptr);
+  start("mode 2");
+  EXPECT_EQ(stencilShadow, nullptr);
 }
 
 TEST_F(ApplicationTest, TheFrameLimitAsksToQuitAfterThatManyFrames) {
