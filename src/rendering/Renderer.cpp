@@ -4,9 +4,15 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/String.h"
 #include "platform/d3dx/D3DX8Math.h"
+#include "rendering/BumpEnvTexture.h"
 #include "rendering/CubeRenderTarget.h"
+#include "rendering/CubeTexture.h"
+#include "rendering/DepthTarget.h"
 #include "rendering/FullScreenWindow.h"
+#include "rendering/NormalMapTexture.h"
 #include "rendering/RenderTarget.h"
+#include "rendering/SphereMapTexture.h"
+#include "rendering/Texture.h"
 
 IDirect3D8* direct3DInterface = nullptr;
 int frameTriangleCount = 0;
@@ -35,6 +41,8 @@ Renderer::Renderer() : settings(new DeviceSettings) {
 
 Renderer::~Renderer() {
   if (device != nullptr) {
+    // No stage may keep a texture of a renderer that is gone, gate or not.
+    writeEnabled[kGateTextureBinding] = true;
     for (int stage = 0; stage < kTextureStageCount; ++stage) setTexture(stage, nullptr);
   }
   cubeTargets.clear();
@@ -50,7 +58,9 @@ Renderer::~Renderer() {
 // Device ----------------------------------------------------------------------
 
 void Renderer::init(HWND window, int width, int height, bool fullScreen, bool stencil,
-                    bool softwareVertexProcessing, D3DFORMAT fullScreenFormat, unsigned adapter, int refreshRate) {
+                    bool softwareVertexProcessing, const TextureFormat& renderTargetFormat, unsigned adapter,
+                    int refreshRate) {
+  int formatIndex = renderTargetFormat.getFormat();
   settings->window = window;
   settings->width = width;
   settings->height = height;
@@ -59,18 +69,27 @@ void Renderer::init(HWND window, int width, int height, bool fullScreen, bool st
   settings->softwareVertexProcessing = softwareVertexProcessing;
   settings->fullScreenWidth = fullScreen ? width : 640;
   settings->fullScreenHeight = fullScreen ? height : 480;
-  settings->fullScreenFormat = fullScreenFormat;
+  settings->fullScreenFormat = formatIndex >= 0 ? textureFormatTable[formatIndex] : D3DFMT_UNKNOWN;
   settings->adapter = adapter;
   settings->refreshRate = refreshRate;
   if (!createDevice()) return;
   D3DCAPS8 deviceCaps{};
   device->GetDeviceCaps(&deviceCaps);
   caps.fillFrom(deviceCaps);
+  refreshTextureFormatSupport();
   resetRenderStates();
   resetTextureStageStates();
   writeEnabled[kGateDeferredMode] = true;
   globalTransform.setIdentity();
   mirrored = false;
+}
+
+void Renderer::refreshTextureFormatSupport() {
+  D3DDISPLAYMODE mode{};
+  direct3D->GetAdapterDisplayMode(settings->adapter, &mode);
+  TextureFormat::checkSupport([&](D3DFORMAT format) {
+    return direct3D->CheckDeviceFormat(settings->adapter, D3DDEVTYPE_HAL, mode.Format, 0, D3DRTYPE_TEXTURE, format);
+  });
 }
 
 bool Renderer::checkDisplayFormats(D3DFORMAT& adapterFormat, D3DFORMAT& backBufferFormat) {
@@ -205,6 +224,8 @@ int Renderer::present() {
 }
 
 int Renderer::respondToLostDevice() {
+  // Without a device (creation failed and the quit is pending) there is no frame to draw.
+  if (device == nullptr) return 1;
   HRESULT level = device->TestCooperativeLevel();
   if (level == D3DERR_DEVICELOST) return 1;
   // A reset the device refused earlier is tried again, whatever the device says.
@@ -286,6 +307,7 @@ void Renderer::recreateTargetsAfterReset(const Array<CubeRenderTarget*>& cubes,
 }
 
 bool Renderer::reset() {
+  if (device == nullptr) return false;
   D3DPRESENT_PARAMETERS parameters = presentParameters();
   // Copies: re-creating a target registers and removes a temporary wrapper.
   Array<CubeRenderTarget*> cubes;
@@ -325,7 +347,12 @@ void Renderer::setCameraMatrix(const Matrix& camera) {
   device->SetTransform(D3DTS_VIEW, &d);
 }
 
+Matrix Renderer::getObjectTransform(int index) const {
+  return index >= 0 && index < kWorldMatrixCount ? worldMatrices[index] : Matrix();
+}
+
 void Renderer::setObjectTransform(const Matrix& m, int index) {
+  if (index < 0 || index >= kWorldMatrixCount) return;
   Matrix world = m * globalTransform;
   D3DMATRIX d = toD3D(world);
   if (FAILED(device->SetTransform(D3DTS_WORLDMATRIX(static_cast<UINT>(index)), &d))) {
@@ -431,6 +458,26 @@ void Renderer::removeCubeRenderTarget(CubeRenderTarget* target) {
 RefPtr<VertexBuffer> Renderer::createVertexBuffer() { return RefPtr<VertexBuffer>(new VertexBuffer(this)); }
 
 RefPtr<IndexBuffer> Renderer::createIndexBuffer() { return RefPtr<IndexBuffer>(new IndexBuffer(this)); }
+
+RefPtr<Texture> Renderer::createTexture() { return RefPtr<Texture>(new Texture(this)); }
+
+RefPtr<SphereMapTexture> Renderer::createSphereMapTexture() {
+  return RefPtr<SphereMapTexture>(new SphereMapTexture(this));
+}
+
+RefPtr<NormalMapTexture> Renderer::createNormalMapTexture() {
+  return RefPtr<NormalMapTexture>(new NormalMapTexture(this));
+}
+
+RefPtr<BumpEnvTexture> Renderer::createBumpEnvTexture() { return RefPtr<BumpEnvTexture>(new BumpEnvTexture(this)); }
+
+RefPtr<DepthTarget> Renderer::createDepthTarget() {
+  RefPtr<DepthTarget> target(new DepthTarget(this));
+  addRenderTarget(target.get());
+  return target;
+}
+
+RefPtr<CubeTexture> Renderer::createCubeTexture() { return RefPtr<CubeTexture>(new CubeTexture(this)); }
 
 RefPtr<RenderTarget> Renderer::createRenderTarget() {
   RefPtr<RenderTarget> target(new RenderTarget(this));

@@ -220,11 +220,13 @@ void StencilShadow::buildVolume(ShadowCaster& caster) {
           silhouette = false;
         }
       }
+      // Only an extruded edge carries the mark: marking every visited edge
+      // would make a lit neighbour visited earlier hide a silhouette edge.
       if (silhouette) {
         Extrusion e{worldView, lightLocal, awayFromLight, caster.extrusion};
         extrudeEdge(mesh, tri.vertex[k], tri.vertex[(k + 1) % 3], e);
+        if (tri.neighbour[k] >= 0) tri.neighbour[k] |= current;
       }
-      if (tri.neighbour[k] >= 0) tri.neighbour[k] |= current;
     }
   }
   if (!selfShadow) {

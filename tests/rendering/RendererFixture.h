@@ -3,6 +3,7 @@
 // injected fault, the quit request and the global tables cleared afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/sys/FaultInjection.h"
@@ -14,13 +15,17 @@
 
 class RendererFixture : public ::testing::Test {
  protected:
-  void SetUp() override { d3d = std::make_unique<FakeDirect3D8>(); }
+  void SetUp() override {
+    d3d = std::make_unique<FakeDirect3D8>();
+    std::copy(textureFormatSupported, textureFormatSupported + textureFormatCount, savedSupport);
+  }
 
   void TearDown() override {
     renderer.reset();
     sysClearFaults();
     sysTakeQuitRequest();
     frameTriangleCount = 0;
+    std::copy(savedSupport, savedSupport + textureFormatCount, textureFormatSupported);
   }
 
   // Creates the device: windowed 320 x 240 unless said otherwise.
@@ -28,7 +33,9 @@ class RendererFixture : public ::testing::Test {
                   int height = 240) {
     direct3DInterface = d3d.get();
     renderer = std::make_unique<Renderer>();
-    renderer->init(nullptr, width, height, fullScreen, stencil, software, D3DFMT_R5G6B5, 0, 60);
+    TextureFormat sixteenBits;
+    sixteenBits.set16Bit();
+    renderer->init(nullptr, width, height, fullScreen, stencil, software, sixteenBits, 0, 60);
     return *renderer;
   }
 
@@ -47,4 +54,6 @@ class RendererFixture : public ::testing::Test {
   std::unique_ptr<FakeDirect3D8> d3d;
   std::unique_ptr<Renderer> renderer;
   DebugCapture debug;
+  // The device's answers refill the global format support; kept for the next test.
+  bool savedSupport[textureFormatCount] = {};
 };
