@@ -2,6 +2,7 @@
 
 #include "app/ControllerValues.h"
 #include "rendering/Renderer.h"
+#include "scene/RM_Object.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void setFilled(Array<T>& values, int32_t index, T value) {
 BasicPart::BasicPart(Renderer* partRenderer, const Color& color)
     : MainPart(partRenderer), renderer(partRenderer), clearColor(color) {
   setActivePart();
+  setResourceManagerRenderer(renderer);
 }
 
 void BasicPart::render(Renderable*, int passFlags) {

@@ -1,8 +1,9 @@
 #pragma once
 // BasicPart: what every mode does until its own scenes exist. It keeps the
-// renderer, makes itself the active part, stores what the application hands
-// over every tick (controllers into the global table and its own array, the
-// sync value, the notes) and draws a frame cleared to the mode's colour.
+// renderer, makes itself the active part, hands the renderer to the
+// resource managers, stores what the application hands over every tick
+// (controllers into the global table and its own array, the sync value, the
+// notes) and draws a frame cleared to the mode's colour.
 #include <cstdint>
 
 #include "app/MainPart.h"

@@ -26,6 +26,7 @@
 #include "platform/sys/Quit.h"
 #include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
+#include "scene/RM_Object.h"
 
 namespace {
 
@@ -63,7 +64,9 @@ TEST(Parts, TheFactoryMakesThePartOfEachModeAndTheLastMadeIsActive) {
     EXPECT_EQ(typeid(*part), mode.type);
     EXPECT_EQ(Renderable::getActivePart(), part.get());
     EXPECT_EQ(part->getRenderer(), renderer);
+    EXPECT_EQ(rmObject.getRenderer(), renderer) << "the resource managers get the renderer";
   }
+  setResourceManagerRenderer(nullptr);
   for (int other : {0, 3, 7, -1}) EXPECT_EQ(createModePart(other, renderer), nullptr) << other;
 }
 
