@@ -37,7 +37,9 @@ void cube(std::vector<Vertex>& vertices, std::vector<uint16_t>& indices) {
   const float faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   for (int f = 0; f < 6; ++f) {
     const float* n = faces[f];
-    const float a[3] = {n[1], n[2], n[0]}, b[3] = {n[2], n[0], n[1]};
+    // Tangents with a x b = n: every face winds the same way seen from outside.
+    const float a[3] = {std::fabs(n[1]), std::fabs(n[2]), std::fabs(n[0])};
+    const float b[3] = {n[1] * a[2] - n[2] * a[1], n[2] * a[0] - n[0] * a[2], n[0] * a[1] - n[1] * a[0]};
     const auto base = static_cast<uint16_t>(vertices.size());
     for (int k = 0; k < 4; ++k) {
       const float s = (k & 1) ? 1.0f : -1.0f, t = (k & 2) ? 1.0f : -1.0f;
@@ -241,6 +243,7 @@ Shared& scene() {
   return s;
 }
 
+
 void drawLayerFrame(Shared& s) {
   IDirect3DDevice8* d = s.device;
   d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -267,6 +270,7 @@ void drawBaselineFrame(Shared& s) {
   glViewport(0, 0, kTarget, kTarget);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);  // the scene is wound for Direct3D's default culling
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const float normal[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -285,10 +289,24 @@ void drawBaselineFrame(Shared& s) {
   glFinish();
 }
 
+// The first frames of a context build the driver's shader variants and
+// caches; both sides run them before anything is measured.
+void warm(Shared& s) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (int frame = 0; frame < 30; ++frame) {
+    SDL_GL_MakeCurrent(s.layerWindow, s.layerContext);
+    drawLayerFrame(s);
+    SDL_GL_MakeCurrent(s.glWindow, s.glContext);
+    drawBaselineFrame(s);
+  }
+}
+
 void BM_D3D8LayerDraws(benchmark::State& state) {
   Shared& s = scene();
+  warm(s);
   SDL_GL_MakeCurrent(s.layerWindow, s.layerContext);
-  drawLayerFrame(s);  // warm: programs built
   d3d8ResetStatistics();
   for (auto _ : state) drawLayerFrame(s);
   const D3D8Statistics stats = d3d8GetStatistics();
@@ -303,8 +321,8 @@ BENCHMARK(BM_D3D8LayerDraws)->Unit(benchmark::kMillisecond);
 
 void BM_DirectOpenGLDraws(benchmark::State& state) {
   Shared& s = scene();
+  warm(s);
   SDL_GL_MakeCurrent(s.glWindow, s.glContext);
-  drawBaselineFrame(s);
   int64_t frames = 0;
   for (auto _ : state) {
     drawBaselineFrame(s);

@@ -34,6 +34,24 @@ DWORD floatBits(float value) {
 
 void trace(const std::string& text) { OutputDebugStringA(("d3d8: " + text + "\n").c_str()); }
 
+#ifndef NDEBUG
+// Debug builds report GL errors as debug lines: a translation slip shows up
+// at once instead of as a wrong picture.
+void APIENTRY reportGlError(GLenum /*source*/, GLenum type, GLuint /*id*/, GLenum /*severity*/, GLsizei /*length*/,
+                            const GLchar* message, const void* /*user*/) {
+  if (type == GL_DEBUG_TYPE_ERROR) trace(std::string("GL error: ") + message);
+}
+
+void watchGlErrors() {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 43) return;  // debug output is core from 4.3
+  glEnable(GL_DEBUG_OUTPUT);
+  glDebugMessageCallback(reportGlError, nullptr);
+}
+#endif
+
 }  // namespace
 
 HRESULT D3D8Device::create(D3D8Adapter* adapter, UINT adapterIndex, HWND window, D3DPRESENT_PARAMETERS& parameters,
@@ -65,6 +83,9 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
     return D3DERR_NOTAVAILABLE;
   }
   SDL_GL_MakeCurrent(window, context);
+#ifndef NDEBUG
+  watchGlErrors();
+#endif
   glGenFramebuffers(1, &drawFramebuffer);
   glGenFramebuffers(1, &readFramebuffer);
   glGenVertexArrays(1, &vertexArray);
@@ -76,6 +97,10 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
   glDisable(GL_DITHER);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
+  // Point sizes come from the program; sprite coordinates start at the
+  // sprite's top-left as drawn (targets are upside down for GL).
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   const HRESULT result = createBackBuffer(parameters);
   if (FAILED(result)) return result;
@@ -309,22 +334,29 @@ HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
   if (parameters == nullptr) return D3DERR_INVALIDCALL;
   if (sysShouldFail("Reset")) return D3DERR_INVALIDCALL;
   if (d3d8StillLost()) return D3DERR_DEVICELOST;
+  // The device's own references (bound textures, streams, targets) go
+  // first: a reset unbinds everything anyway.
+  releaseBindings();
 #ifndef NDEBUG
-  // Direct3D refuses a reset while default-pool resources or extra
-  // references on the back buffer are alive; keeping that catches callers
-  // that would fail on the real interface.
+  // Direct3D refuses a reset while the program still holds default-pool
+  // resources or extra references on the back buffer; keeping that catches
+  // callers that would fail on the real interface.
   const bool extraBackBufferReferences =
-      backBuffer->standaloneReferences() > (renderTarget == backBuffer ? 2u : 1u) ||
-      (autoDepthStencil != nullptr &&
-       autoDepthStencil->standaloneReferences() > (depthStencil == autoDepthStencil ? 2u : 1u));
+      backBuffer->standaloneReferences() > 1 ||
+      (autoDepthStencil != nullptr && autoDepthStencil->standaloneReferences() > 1);
   if (defaultPoolResources > 0 || extraBackBufferReferences) {
     trace("Reset refused: " + std::to_string(defaultPoolResources) + " default-pool resources alive" +
           (extraBackBufferReferences ? ", back-buffer surfaces still referenced" : ""));
+    renderTarget = backBuffer;
+    renderTarget->AddRef();
+    depthStencil = autoDepthStencil;
+    if (depthStencil != nullptr) depthStencil->AddRef();
+    bindTargets();
+    setFullViewport();
     return D3DERR_INVALIDCALL;
   }
 #endif
   D3DPRESENT_PARAMETERS wanted = *parameters;
-  releaseBindings();
   releaseBackBuffer();
   const HRESULT result = createBackBuffer(wanted);
   if (FAILED(result)) {

@@ -178,6 +178,21 @@ TEST_F(LifetimeTest, ResetIsRefusedWhileDefaultPoolResourcesLive) {
   device()->GetRenderTarget(&extra);
   EXPECT_EQ(device()->Reset(&pp), D3DERR_INVALIDCALL);
   extra->Release();
+  // What the device itself still binds does not count: a reset unbinds it.
+  ASSERT_EQ(device()->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  IDirect3DSurface8* level = nullptr;
+  target->GetSurfaceLevel(0, &level);
+  device()->SetTexture(0, target);
+  device()->SetRenderTarget(level, nullptr);
+  level->Release();
+  target->Release();
+  EXPECT_EQ(device()->Reset(&pp), D3D_OK);
+  IDirect3DSurface8* current = nullptr;
+  device()->GetRenderTarget(&current);
+  D3DSURFACE_DESC desc;
+  current->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, kTargetSize);
+  current->Release();
   // Managed resources survive a reset.
   IDirect3DTexture8* managed = nullptr;
   ASSERT_EQ(device()->CreateTexture(8, 8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &managed), D3D_OK);

@@ -260,6 +260,13 @@ TEST_F(DrawTest, CountersSeeStateCallsAndDraws) {
   EXPECT_EQ(s.textureStageCalls, 1u);
   EXPECT_EQ(s.drawCalls, 1u);
   EXPECT_EQ(s.primitives, 2u);
+  // The same states again reuse the program built for them.
+  drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+  EXPECT_EQ(d3d8GetStatistics().programsBuilt, s.programsBuilt);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+  EXPECT_EQ(d3d8GetStatistics().programsBuilt, s.programsBuilt);
 }
 
 TEST_F(DrawTest, WireframeFillDrawsOnlyTheEdges) {
@@ -271,4 +278,70 @@ TEST_F(DrawTest, WireframeFillDrawsOnlyTheEdges) {
   EXPECT_TRUE(near(pixelAt(16, 16), {0, 0, 0, 255}, 0));        // inside
   EXPECT_TRUE(near(pixelAt(20, 8), {255, 255, 255, 255}, 0));   // on the top edge
   EXPECT_TRUE(near(pixelAt(8, 20), {255, 255, 255, 255}, 0));   // on the left edge
+}
+
+TEST_F(DrawTest, PointsTakeTheirSizeFromTheRenderState) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_POINTSIZE, floatBits(8.0f));
+  const ScreenVertex point[1] = {{20, 20, 0.5f, 1, 0xFFFFFFFF}};
+  drawPrimitives(D3DPT_POINTLIST, kScreenFvf, sizeof(ScreenVertex), point, 1, 1);
+  // Eight pixels wide around the point's centre.
+  EXPECT_TRUE(near(pixelAt(17, 17), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(23, 23), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(25, 20), {0, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(14, 20), {0, 0, 0, 255}, 0));
+  // The maximum bounds it.
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_POINTSIZE_MAX, floatBits(2.0f));
+  drawPrimitives(D3DPT_POINTLIST, kScreenFvf, sizeof(ScreenVertex), point, 1, 1);
+  EXPECT_TRUE(near(pixelAt(17, 17), {0, 0, 0, 255}, 0));
+}
+
+// Scaled points: size = viewport height x size x sqrt(1 / (A + B d + C d^2)).
+TEST_F(DrawTest, ScaledPointsShrinkWithDistance) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device()->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+  device()->SetRenderState(D3DRS_POINTSIZE, floatBits(0.0625f));  // 64 x 0.0625 = 4 pixels at distance 1
+  device()->SetRenderState(D3DRS_POINTSCALE_A, floatBits(0.0f));
+  device()->SetRenderState(D3DRS_POINTSCALE_C, floatBits(1.0f));
+  struct V {
+    float x, y, z;
+    D3DCOLOR c;
+  };
+  const V near1[1] = {{0, 0, 1.0f, 0xFFFFFFFF}};
+  D3DMATRIX projection = identityMatrix();
+  projection._33 = 0.5f;  // keeps z = 1 inside the depth range
+  device()->SetTransform(D3DTS_PROJECTION, &projection);
+  drawPrimitives(D3DPT_POINTLIST, D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), near1, 1, 1);
+  EXPECT_TRUE(near(pixelAt(31, 31), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(33, 33), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(35, 32), {0, 0, 0, 255}, 0));
+}
+
+TEST_F(DrawTest, PointSpritesSpanTheTextureFromTheTopLeft) {
+  clear(0xFF000000);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device()->CreateTexture(1, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  const uint32_t top = 0xFFFF0000, bottom = 0xFF0000FF;
+  std::memcpy(locked.pBits, &top, 4);
+  std::memcpy(static_cast<uint8_t*>(locked.pBits) + locked.Pitch, &bottom, 4);
+  texture->UnlockRect(0);
+  device()->SetTexture(0, texture);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device()->SetRenderState(D3DRS_POINTSIZE, floatBits(16.0f));
+  struct V {
+    float x, y, z, rhw;
+    D3DCOLOR c;
+    float u, v;
+  };
+  const V point[1] = {{32, 32, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.9f}};
+  drawPrimitives(D3DPT_POINTLIST, kScreenTexFvf, sizeof(V), point, 1, 1);
+  EXPECT_TRUE(near(pixelAt(32, 26), {255, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(32, 38), {0, 0, 255, 255}, 0));
+  device()->SetTexture(0, nullptr);
+  texture->Release();
 }

@@ -360,3 +360,37 @@ TEST_F(TextureTransformTest, TwoDimensionalCoordinatesTakeTheThirdRowAsTranslati
   device()->SetTexture(0, nullptr);
   texture->Release();
 }
+
+// Generated coordinates are (x, y, z, 1) in camera space before the
+// texture transform: the camera-space position picks texels by place.
+TEST_F(TextureTransformTest, CameraSpacePositionFeedsTheTransform) {
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device()->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  const uint32_t texels[2] = {0xFFFF0000, 0xFF0000FF};
+  std::memcpy(locked.pBits, texels, 8);
+  texture->UnlockRect(0);
+  device()->SetTexture(0, texture);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  device()->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+  device()->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  // u = x / 2 + 0.5 from the fourth row's translation.
+  D3DMATRIX m{};
+  m._11 = 0.5f;
+  m._22 = 1.0f;
+  m._41 = 0.5f;
+  m._44 = 1.0f;
+  device()->SetTransform(D3DTS_TEXTURE0, &m);
+  struct V {
+    float x, y, z;
+  };
+  const V v[6] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, 1, 0.5f}, {1, -1, 0.5f}};
+  drawTriangles(D3DFVF_XYZ, sizeof(V), v, 6);
+  EXPECT_TRUE(near(pixelAt(8, 32), {255, 0, 0, -1}, 0));
+  EXPECT_TRUE(near(pixelAt(56, 32), {0, 0, 255, -1}, 0));
+  device()->SetTexture(0, nullptr);
+  texture->Release();
+}

@@ -457,3 +457,40 @@ TEST_F(TextureTest, TransformedQuadsSampleAtDirect3DPixelCentres) {
   device()->SetTexture(0, nullptr);
   texture->Release();
 }
+
+// The texture-format table's colour and bump formats keep every stored bit
+// through a lock, unlock and a second lock (X bytes and bits included);
+// the formats without a GL counterpart are refused.
+TEST_F(TextureTest, LockedBitsSurviveForEveryTableFormat) {
+  struct Row {
+    D3DFORMAT format;
+    UINT bytes;
+    bool supported;
+  };
+  const Row rows[] = {{D3DFMT_X1R5G5B5, 2, true},  {D3DFMT_A1R5G5B5, 2, true}, {D3DFMT_R5G6B5, 2, true},
+                      {D3DFMT_R8G8B8, 3, true},    {D3DFMT_X8R8G8B8, 4, true}, {D3DFMT_A8R8G8B8, 4, true},
+                      {D3DFMT_V8U8, 2, true},      {D3DFMT_L6V5U5, 2, false},  {D3DFMT_V16U16, 4, true},
+                      {D3DFMT_X8L8V8U8, 4, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "format " << row.format);
+    IDirect3DTexture8* texture = nullptr;
+    const HRESULT created = device()->CreateTexture(3, 2, 1, 0, row.format, D3DPOOL_MANAGED, &texture);
+    ASSERT_EQ(SUCCEEDED(created), row.supported);
+    if (!row.supported) continue;
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    ASSERT_GE(static_cast<UINT>(locked.Pitch), 3 * row.bytes);
+    for (UINT y = 0; y < 2; ++y) {
+      for (UINT b = 0; b < 3 * row.bytes; ++b) static_cast<uint8_t*>(locked.pBits)[y * locked.Pitch + b] = static_cast<uint8_t>(0xA5 ^ (b + 7 * y));
+    }
+    texture->UnlockRect(0);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < 2; ++y) {
+      for (UINT b = 0; b < 3 * row.bytes; ++b) {
+        ASSERT_EQ(static_cast<uint8_t*>(locked.pBits)[y * locked.Pitch + b], static_cast<uint8_t>(0xA5 ^ (b + 7 * y)));
+      }
+    }
+    texture->UnlockRect(0);
+    texture->Release();
+  }
+}
