@@ -1,6 +1,7 @@
 // Scene drawing on the real device layer, headless: pixels read back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -30,9 +31,18 @@ HWND sharedWindow() {
     RegisterClassA(&windowClass);
     window = CreateWindowExA(0, "ScenePixelTest", "scene test", WS_OVERLAPPED, 0, 0, kSize, kSize, nullptr, nullptr,
                              nullptr, nullptr);
-    direct3DInterface = Direct3DCreate8(D3D_SDK_VERSION);
   }
   return window;
+}
+
+// Released at exit only: the last reference would shut the video system down.
+IDirect3D8* keptInterface() {
+  static IDirect3D8* kept = nullptr;
+  if (kept == nullptr) {
+    kept = Direct3DCreate8(D3D_SDK_VERSION);
+    std::atexit([] { kept->Release(); });
+  }
+  return kept;
 }
 
 // A box between two corners, every face wound so that its face normal
@@ -64,6 +74,7 @@ class ScenePixelTest : public ::testing::Test {
  protected:
   void start(bool stencil) {
     HWND window = sharedWindow();
+    direct3DInterface = keptInterface();
     ASSERT_NE(direct3DInterface, nullptr);
     direct3DInterface->AddRef();
     renderer = std::make_unique<Renderer>();
