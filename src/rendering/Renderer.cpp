@@ -4,9 +4,15 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/String.h"
 #include "platform/d3dx/D3DX8Math.h"
+#include "rendering/BumpEnvTexture.h"
 #include "rendering/CubeRenderTarget.h"
+#include "rendering/CubeTexture.h"
+#include "rendering/DepthTarget.h"
 #include "rendering/FullScreenWindow.h"
+#include "rendering/NormalMapTexture.h"
 #include "rendering/RenderTarget.h"
+#include "rendering/SphereMapTexture.h"
+#include "rendering/Texture.h"
 
 IDirect3D8* direct3DInterface = nullptr;
 int frameTriangleCount = 0;
@@ -35,6 +41,8 @@ Renderer::Renderer() : settings(new DeviceSettings) {
 
 Renderer::~Renderer() {
   if (device != nullptr) {
+    // No stage may keep a texture of a renderer that is gone, gate or not.
+    writeEnabled[kGateTextureBinding] = true;
     for (int stage = 0; stage < kTextureStageCount; ++stage) setTexture(stage, nullptr);
   }
   cubeTargets.clear();
@@ -216,6 +224,8 @@ int Renderer::present() {
 }
 
 int Renderer::respondToLostDevice() {
+  // Without a device (creation failed and the quit is pending) there is no frame to draw.
+  if (device == nullptr) return 1;
   HRESULT level = device->TestCooperativeLevel();
   if (level == D3DERR_DEVICELOST) return 1;
   // A reset the device refused earlier is tried again, whatever the device says.
@@ -297,6 +307,7 @@ void Renderer::recreateTargetsAfterReset(const Array<CubeRenderTarget*>& cubes,
 }
 
 bool Renderer::reset() {
+  if (device == nullptr) return false;
   D3DPRESENT_PARAMETERS parameters = presentParameters();
   // Copies: re-creating a target registers and removes a temporary wrapper.
   Array<CubeRenderTarget*> cubes;
@@ -336,7 +347,12 @@ void Renderer::setCameraMatrix(const Matrix& camera) {
   device->SetTransform(D3DTS_VIEW, &d);
 }
 
+Matrix Renderer::getObjectTransform(int index) const {
+  return index >= 0 && index < kWorldMatrixCount ? worldMatrices[index] : Matrix();
+}
+
 void Renderer::setObjectTransform(const Matrix& m, int index) {
+  if (index < 0 || index >= kWorldMatrixCount) return;
   Matrix world = m * globalTransform;
   D3DMATRIX d = toD3D(world);
   if (FAILED(device->SetTransform(D3DTS_WORLDMATRIX(static_cast<UINT>(index)), &d))) {
@@ -442,6 +458,26 @@ void Renderer::removeCubeRenderTarget(CubeRenderTarget* target) {
 RefPtr<VertexBuffer> Renderer::createVertexBuffer() { return RefPtr<VertexBuffer>(new VertexBuffer(this)); }
 
 RefPtr<IndexBuffer> Renderer::createIndexBuffer() { return RefPtr<IndexBuffer>(new IndexBuffer(this)); }
+
+RefPtr<Texture> Renderer::createTexture() { return RefPtr<Texture>(new Texture(this)); }
+
+RefPtr<SphereMapTexture> Renderer::createSphereMapTexture() {
+  return RefPtr<SphereMapTexture>(new SphereMapTexture(this));
+}
+
+RefPtr<NormalMapTexture> Renderer::createNormalMapTexture() {
+  return RefPtr<NormalMapTexture>(new NormalMapTexture(this));
+}
+
+RefPtr<BumpEnvTexture> Renderer::createBumpEnvTexture() { return RefPtr<BumpEnvTexture>(new BumpEnvTexture(this)); }
+
+RefPtr<DepthTarget> Renderer::createDepthTarget() {
+  RefPtr<DepthTarget> target(new DepthTarget(this));
+  addRenderTarget(target.get());
+  return target;
+}
+
+RefPtr<CubeTexture> Renderer::createCubeTexture() { return RefPtr<CubeTexture>(new CubeTexture(this)); }
 
 RefPtr<RenderTarget> Renderer::createRenderTarget() {
   RefPtr<RenderTarget> target(new RenderTarget(this));

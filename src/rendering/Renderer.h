@@ -31,7 +31,13 @@
 #include "rendering/VertexBuffer.h"
 
 class Light;
+class Texture;
+class SphereMapTexture;
+class NormalMapTexture;
+class BumpEnvTexture;
 class RenderTarget;
+class DepthTarget;
+class CubeTexture;
 class CubeRenderTarget;
 
 // The Direct3D interface made by the start-up sequence; the renderer takes it
@@ -49,6 +55,8 @@ constexpr int kGateTextureBinding = 48;
 constexpr int kGateTextureStates = 49;
 constexpr int kGateCount = 50;
 
+// Ids, stages, gates and matrix indices outside their ranges name no entry:
+// setters ignore them and getters answer 0 (false, identity).
 class Renderer : public Object {
  public:
   Renderer();
@@ -88,7 +96,7 @@ class Renderer : public Object {
   void setCameraMatrix(const Matrix& camera);
   Matrix getCameraMatrix() const { return cameraMatrix; }
   void setObjectTransform(const Matrix& m, int index);
-  Matrix getObjectTransform(int index) const { return worldMatrices[index]; }
+  Matrix getObjectTransform(int index) const;
   void setGlobalTransform(const Matrix& m) { globalTransform = m; }
   Matrix getGlobalTransform() const { return globalTransform; }
   void setTextureTransform(const Matrix& m, int stage);
@@ -111,19 +119,26 @@ class Renderer : public Object {
   int getRenderTargetCount() const { return renderTargets.getCount(); }
   int getCubeTargetCount() const { return cubeTargets.getCount(); }
 
-  // Factories ---------------------------------------------------------------
+  // Factories: empty objects that the caller sizes and fills; targets are
+  // registered so that a reset re-creates them.
   RefPtr<VertexBuffer> createVertexBuffer();
   RefPtr<IndexBuffer> createIndexBuffer();
+  RefPtr<Texture> createTexture();
+  RefPtr<SphereMapTexture> createSphereMapTexture();
+  RefPtr<NormalMapTexture> createNormalMapTexture();
+  RefPtr<BumpEnvTexture> createBumpEnvTexture();
   RefPtr<RenderTarget> createRenderTarget();
+  RefPtr<DepthTarget> createDepthTarget();
+  RefPtr<CubeTexture> createCubeTexture();
   RefPtr<CubeRenderTarget> createCubeRenderTarget();
 
   // Render-state and texture-stage caches ----------------------------------
   void setRenderState(int id, int value);
-  int getRenderState(int id) const { return pendingRenderStates[id]; }
+  int getRenderState(int id) const;
   void setTextureState(int stage, int id, int value);
-  int getTextureState(int stage, int id) const { return pendingTextureStates[stage][id]; }
-  void setRenderStateEnabled(int gate, bool enabled) { writeEnabled[gate] = enabled; }
-  bool isRenderStateEnabled(int gate) const { return writeEnabled[gate]; }
+  int getTextureState(int stage, int id) const;
+  void setRenderStateEnabled(int gate, bool enabled);
+  bool isRenderStateEnabled(int gate) const;
   void setMirrored(bool on);
   bool isMirrored() const { return mirrored; }
   void setTexture(int stage, BaseTexture* texture);

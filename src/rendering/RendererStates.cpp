@@ -120,7 +120,25 @@ int translateTransformFlags(int value) {
   return (value & 8) != 0 ? (count | static_cast<int>(D3DTTFF_PROJECTED)) : count;
 }
 
+bool validRenderState(int id) { return id >= 0 && id < kRenderStateCount; }
+bool validTextureState(int stage, int id) {
+  return stage >= 0 && stage < kTextureStageCount && id >= 0 && id < kTextureStateCount;
+}
+bool validGate(int gate) { return gate >= 0 && gate < kGateCount; }
+
 }  // namespace
+
+int Renderer::getRenderState(int id) const { return validRenderState(id) ? pendingRenderStates[id] : 0; }
+
+int Renderer::getTextureState(int stage, int id) const {
+  return validTextureState(stage, id) ? pendingTextureStates[stage][id] : 0;
+}
+
+void Renderer::setRenderStateEnabled(int gate, bool enabled) {
+  if (validGate(gate)) writeEnabled[gate] = enabled;
+}
+
+bool Renderer::isRenderStateEnabled(int gate) const { return validGate(gate) && writeEnabled[gate]; }
 
 int Renderer::translateRenderState(int id, int value) const {
   switch (renderStateTable()[id].translation) {
@@ -151,13 +169,13 @@ int Renderer::translateTextureState(int stage, int id, int value) const {
 }
 
 void Renderer::setRenderState(int id, int value) {
-  if (!writeEnabled[id]) return;
+  if (!validRenderState(id) || !writeEnabled[id]) return;
   if (id == 3 && mirrored && (value == 1 || value == 2)) value = 3 - value;
   pendingRenderStates[id] = value;
 }
 
 void Renderer::setTextureState(int stage, int id, int value) {
-  if (!writeEnabled[kGateTextureStates]) return;
+  if (!validTextureState(stage, id) || !writeEnabled[kGateTextureStates]) return;
   pendingTextureStates[stage][id] = value;
 }
 
@@ -167,10 +185,11 @@ void Renderer::setMirrored(bool on) {
 }
 
 void Renderer::setTexture(int stage, BaseTexture* texture) {
-  if (stage >= caps.maxTextureBlendStages) {
+  if (stage >= caps.maxTextureBlendStages || stage >= kTextureStageCount) {
     trace("Renderer::setTexture - Not enough texture blending stages");
     return;
   }
+  if (stage < 0) return;
   if (!writeEnabled[kGateTextureBinding]) return;
   BaseTexture* old = boundTextures[stage];
   if (texture == old) {
@@ -235,6 +254,7 @@ void Renderer::applyTextureStageStates() {
 }
 
 void Renderer::setRenderStateP(int id, int value) {
+  if (!validRenderState(id)) return;
   if (!renderStateStale[id] && value == appliedRenderStates[id]) return;
   appliedRenderStates[id] = value;
   renderStateStale[id] = false;
@@ -242,6 +262,7 @@ void Renderer::setRenderStateP(int id, int value) {
 }
 
 void Renderer::setTextureStateP(int stage, int id, int value) {
+  if (!validTextureState(stage, id)) return;
   if (stage >= caps.maxTextureBlendStages) {
     trace("Renderer::setTextureStateP - Not enough texture blending stages");
     return;

@@ -18,7 +18,10 @@ class VertexFormat {
   void useSpecular(bool on) { specular = on; }
   void usePointSize(bool on) { pointSize = on; }
   void setTexCoordSetCount(int count) { texCoordSetCount = count; }
-  void setTexCoordSize(int set, int dimension) { texCoordSizes[set] = dimension; }
+  // Sets outside 0-7 do not exist and are ignored.
+  void setTexCoordSize(int set, int dimension) {
+    if (validSet(set)) texCoordSizes[set] = dimension;
+  }
   void useLastBetaUByte4(bool on) { lastBetaUByte4 = on; }
   void setBlendWeightCount(int count) { blendWeightCount = count; }
 
@@ -35,11 +38,12 @@ class VertexFormat {
   int getPointSizeOffset() const { return pointSizeOffset; }
   int getDiffuseOffset() const { return diffuseOffset; }
   int getSpecularOffset() const { return specularOffset; }
-  int getTexCoordOffset(int set) const { return texCoordOffsets[set]; }
-  int getTexCoordSize(int set) const { return texCoordSizes[set]; }
+  int getTexCoordOffset(int set) const { return validSet(set) ? texCoordOffsets[set] : -1; }
+  int getTexCoordSize(int set) const { return validSet(set) ? texCoordSizes[set] : 0; }
   int getTexCoordSetCount() const { return texCoordSetCount; }
 
  private:
+  static bool validSet(int set) { return set >= 0 && set < kMaxTexCoordSets; }
   int placeBlendedPosition(int offset);
   int placePlainPosition(int offset);
   static int place(bool on, int size, int& offset);

@@ -231,6 +231,25 @@ TEST_F(CacheTest, ValuesAreTranslatedByTheirTables) {
   }
 }
 
+TEST_F(CacheTest, IdsOutsideTheCachesNameNothing) {
+  renderer->setRenderState(46, 1);
+  renderer->setRenderState(-1, 1);
+  renderer->setTextureState(8, 0, 1);
+  renderer->setTextureState(0, 20, 1);
+  renderer->setRenderStateEnabled(50, false);
+  renderer->setRenderStateP(46, 1);
+  renderer->setTextureStateP(9, 0, 1);
+  renderer->setObjectTransform(Matrix(), 256);
+  renderer->setTexture(-1, nullptr);
+  EXPECT_EQ(renderer->getRenderState(46), 0);
+  EXPECT_EQ(renderer->getTextureState(8, 0), 0);
+  EXPECT_FALSE(renderer->isRenderStateEnabled(50));
+  EXPECT_TRUE(renderer->getObjectTransform(256).equals(Matrix()));
+  draw();
+  EXPECT_EQ(stateCalls(), 0);
+  EXPECT_EQ(log().count("SetTransform"), 0);
+}
+
 TEST_F(CacheTest, StagesBeyondTheDeviceAreTracedAndIgnored) {
   fresh();
   d3d->caps.MaxTextureBlendStages = 2;
@@ -270,6 +289,17 @@ TEST_F(CacheTest, SettingTheBoundTextureAgainOnlyReappliesItsStates) {
   renderer->setTexture(0, texture.get());
   EXPECT_TRUE(debug.contains("Renderer::setTexture - failed"));
   renderer->setTexture(0, nullptr);
+}
+
+TEST_F(CacheTest, DestroyingTheRendererUnbindsEveryStageEvenBehindAClosedGate) {
+  RefPtr<CountingTexture> texture(new CountingTexture);
+  renderer->setTexture(3, texture.get());
+  renderer->setRenderStateEnabled(kGateTextureBinding, false);
+  vb = RefPtr<VertexBuffer>();
+  ib = RefPtr<IndexBuffer>();
+  renderer.reset();
+  EXPECT_EQ(boundTextures[3], nullptr);
+  EXPECT_EQ(texture->unbinds, 1);
 }
 
 TEST_F(CacheTest, ADestroyedTextureLeavesNoStageBound) {

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "foundation/Vector.h"
+#include "foundation/Image.h"
 #include "rendering/CubeRenderTarget.h"
+#include "rendering/CubeTexture.h"
+#include "rendering/DepthTarget.h"
 #include "rendering/RenderTarget.h"
 #include "rendering/RendererFixture.h"
 
@@ -133,6 +136,9 @@ TEST_F(DeviceTest, NoDeviceAtAllEndsInitBeforeStates) {
   EXPECT_TRUE(debug.contains("Couldn't create Direct3D-Device"));
   EXPECT_TRUE(sysIsQuitRequested());
   EXPECT_EQ(log().count("CreateDevice"), 4);
+  // The frames until the quit is seen are skipped, not drawn on a missing device.
+  EXPECT_EQ(r.respondToLostDevice(), 1);
+  EXPECT_FALSE(r.reset());
 }
 
 TEST_F(DeviceTest, DestructionReleasesTheDeviceAndThenTheInterface) {
@@ -397,6 +403,29 @@ TEST_F(DeviceTest, ResetReleasesAndRecreatesCubeTargetsBeforeRenderTargets) {
   EXPECT_LT(resetAt, cubeAt);
   EXPECT_LT(cubeAt, targetAt);
   EXPECT_NE(cube->getD3DTexture(), nullptr);
+}
+
+TEST_F(DeviceTest, FactoriesHandOverTheOnlyReferenceAndRegisterTargets) {
+  Renderer& r = start();
+  RefPtr<CubeTexture> cube = r.createCubeTexture();
+  RefPtr<VertexBuffer> vb = r.createVertexBuffer();
+  RefPtr<IndexBuffer> ib = r.createIndexBuffer();
+  for (Object* made : {static_cast<Object*>(cube.get()), static_cast<Object*>(vb.get()),
+                       static_cast<Object*>(ib.get())}) {
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getRefCount(), 1);
+  }
+  EXPECT_EQ(r.getRenderTargetCount(), 0);
+  RefPtr<RenderTarget> target = r.createRenderTarget();
+  RefPtr<DepthTarget> depth = r.createDepthTarget();
+  RefPtr<CubeRenderTarget> cubeTarget = r.createCubeRenderTarget();
+  EXPECT_EQ(r.getRenderTargetCount(), 2);
+  EXPECT_EQ(r.getCubeTargetCount(), 1);
+  EXPECT_EQ(depth->getRefCount(), 1);
+  depth = RefPtr<DepthTarget>();
+  cubeTarget = RefPtr<CubeRenderTarget>();
+  EXPECT_EQ(r.getRenderTargetCount(), 1);
+  EXPECT_EQ(r.getCubeTargetCount(), 0);
 }
 
 TEST_F(DeviceTest, TextureTransformIsSentAndReadBack) {

@@ -3,6 +3,7 @@
 // reset with the back buffer still reachable through its wrapper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -48,6 +49,7 @@ SharedWindow& shared() {
 class PixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    std::copy(textureFormatSupported, textureFormatSupported + textureFormatCount, savedSupport);
     SharedWindow& s = shared();
     ASSERT_NE(s.window, nullptr);
     ASSERT_NE(s.d3d, nullptr);
@@ -68,6 +70,7 @@ class PixelTest : public ::testing::Test {
     sysClearFaults();
     d3d8ClearTestSeam();
     sysTakeQuitRequest();
+    std::copy(savedSupport, savedSupport + textureFormatCount, textureFormatSupported);
   }
 
   // A square of one colour at depth z, as two triangles of position and
@@ -134,6 +137,8 @@ class PixelTest : public ::testing::Test {
   }
 
   std::unique_ptr<Renderer> renderer;
+  // The device's answers refill the global format support; kept for the next test.
+  bool savedSupport[textureFormatCount] = {};
 };
 
 TEST_F(PixelTest, BlendedTrianglesAreDrawnBackToFront) {

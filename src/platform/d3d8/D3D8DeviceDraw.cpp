@@ -310,7 +310,16 @@ void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
     glUniform2f(u.depthRange, viewport.MinZ, viewport.MaxZ);
   }
   if (stale(kGroupTexMatrix)) glUniformMatrix4fv(u.texMatrix, 8, GL_FALSE, &textureMatrix[0].m[0][0]);
-  if (stale(kGroupClipPlanes)) glUniform4fv(u.clipPlane, 8, &clipPlanes[0][0]);
+  if (stale(kGroupClipPlanes)) {
+    // Disabled planes keep everything, whatever the driver does with
+    // distances it was not asked to clip by.
+    float planes[8][4];
+    for (int i = 0; i < 8; ++i) {
+      const bool enabled = (renderStates[D3DRS_CLIPPLANEENABLE] & (1u << i)) != 0;
+      for (int k = 0; k < 4; ++k) planes[i][k] = enabled ? clipPlanes[i][k] : (k == 3 ? 1.0f : 0.0f);
+    }
+    glUniform4fv(u.clipPlane, 8, &planes[0][0]);
+  }
   if (stale(kGroupMaterial)) {
     glUniform4fv(u.materialDiffuse, 1, &material.Diffuse.r);
     glUniform4fv(u.materialAmbient, 1, &material.Ambient.r);

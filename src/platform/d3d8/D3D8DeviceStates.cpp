@@ -238,6 +238,10 @@ void D3D8Device::markProgramState(D3DRENDERSTATETYPE state) {
     case D3DRS_ALPHAREF:
       bump(kGroupPixel);
       break;
+    case D3DRS_CLIPPLANEENABLE:
+      bump(kGroupClipPlanes);
+      rasterDirty = true;
+      break;
     default:
       rasterDirty = true;
       break;

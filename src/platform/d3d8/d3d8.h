@@ -452,15 +452,6 @@ struct D3DRECT {
   LONG y2;
 };
 
-struct D3DVIEWPORT8 {
-  DWORD X;
-  DWORD Y;
-  DWORD Width;
-  DWORD Height;
-  float MinZ;
-  float MaxZ;
-};
-
 struct D3DDISPLAYMODE {
   UINT Width;
   UINT Height;
