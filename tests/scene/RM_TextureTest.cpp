@@ -132,6 +132,37 @@ TEST_F(TextureManagerTest, ALoadedTextureDrawsItsPicture) {
   EXPECT_LE((right >> 16) & 0xFF, 0x10u);
 }
 
+TEST_F(TextureManagerTest, CubeFacesOfUnequalSizesAreWarnedAboutAndTheLastFaceSetsTheEdge) {
+  const std::string warning =
+      "RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:";
+  const char* suffixes[] = {"_LF", "_RT", "_TP", "_BM", "_FR", "_BA"};
+  struct Case {
+    const char* name;
+    int sides[6];
+    int warnings;
+    bool powerOfTwo;
+  } cases[] = {{"big", {512, 512, 512, 512, 512, 512}, 0, true},
+               {"mixed", {256, 256, 128, 128, 128, 128}, 1, true},
+               {"odd", {200, 200, 200, 200, 200, 200}, 0, false}};
+  for (const Case& c : cases) {
+    debug.clear();
+    located.clear();
+    for (int f = 0; f < 6; ++f) picture(std::string(c.name) + suffixes[f], c.sides[f], c.sides[f]);
+    RefPtr<CubeTexture> cube = manager->getCubeTexture(c.name);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(located.size(), 6u) << c.name;
+    EXPECT_EQ(located[2], std::string(c.name) + "_TP");
+    EXPECT_EQ(debug.count(warning + c.name), c.warnings) << c.name;
+    EXPECT_EQ(debug.contains("CubeTexture::create - size must be power of two"), !c.powerOfTwo) << c.name;
+    EXPECT_EQ(manager->getCubeTexture(c.name).get(), cube.get());
+  }
+  // Missing faces become one-pixel grey pictures: an edge of 1.
+  debug.clear();
+  manager->getCubeTexture("nosky");
+  EXPECT_TRUE(debug.contains("Image::loadJPG - file not found:nosky_LF"));
+  EXPECT_FALSE(debug.contains("CubeTexture::create - size must be power of two"));
+}
+
 TEST_F(TextureManagerTest, AMissingPictureGivesTheDefinedGreyTexture) {
   RefPtr<Texture> texture = manager->getTexture("nothing");
   EXPECT_TRUE(debug.contains("Image::loadJPG - file not found:nothing"));
