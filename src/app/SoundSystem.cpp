@@ -3,36 +3,17 @@
 #include <cstdio>
 
 #include "foundation/Diagnostics.h"
+#include "foundation/FilePaths.h"
 #include "foundation/System.h"
 #include "foundation/wFile.h"
 #include "platform/fsound/FSound.h"
-
-#if __has_include("foundation/FilePaths.h")
-#include "foundation/FilePaths.h"
-#define ZD_HAVE_DATA_CATEGORIES 1
-#endif
 
 SoundSystem soundSystem;
 
 namespace {
 
-constexpr double kRequiredVersion = 3.61;
+constexpr float kRequiredVersion = 3.61f;
 constexpr unsigned int kStreamMode = FSOUND_NORMAL | FSOUND_LOADMEMORY | FSOUND_MPEGACCURATE;
-
-#ifdef ZD_HAVE_DATA_CATEGORIES
-bool findInMusicDirectory(String& out, const String& name) { return buildFilePath(out, name, "mp3", "music"); }
-#else
-// Until the file layer locates data files by category: the name as given.
-bool findInMusicDirectory(String& out, const String& name) {
-  out = name + ".mp3";
-  FILE* file = std::fopen(out.getChars(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
-#endif
-
-SoundSystem::MusicLocator musicLocator = findInMusicDirectory;
 
 const char* const kErrorTexts[] = {
     "No errors",
@@ -63,10 +44,6 @@ const char* getFmodErrorText(int code) {
   return code >= 0 && code < count ? kErrorTexts[code] : "Unknown error";
 }
 
-void SoundSystem::setMusicLocator(MusicLocator locator) {
-  musicLocator = locator != nullptr ? locator : findInMusicDirectory;
-}
-
 SoundSystem::SoundSystem() = default;
 
 SoundSystem::~SoundSystem() {
@@ -75,11 +52,11 @@ SoundSystem::~SoundSystem() {
 }
 
 void SoundSystem::init() {
-  if (static_cast<double>(FSOUND_GetVersion()) < kRequiredVersion) {
+  if (FSOUND_GetVersion() < kRequiredVersion) {
     char text[160];
     std::snprintf(text, sizeof(text),
                   "SoundSystem::init - Using the wrong FMOD DLL version!  You should be using FMOD %.02f\n",
-                  kRequiredVersion);
+                  static_cast<double>(kRequiredVersion));
     fatalError(text);
     return;
   }
@@ -125,7 +102,7 @@ void SoundSystem::closeStream() {
 void SoundSystem::setMP3Source(String name, bool loop) {
   if (noSound) return;
   String path;
-  if (!musicLocator(path, name)) {
+  if (!buildFilePath(path, name, "mp3", "music")) {
     fatalError(String("SoundSystem::setMP3Source - file not found:") + name);
     return;
   }

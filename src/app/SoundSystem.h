@@ -29,12 +29,6 @@ class SoundSystem {
   // The stream's play position in milliseconds; 0 unless music plays.
   uint32_t getTime();
 
-  // Where music files are found: `out` becomes the file of `name` and the
-  // answer says whether it exists. The default looks in the music directory;
-  // tests point it elsewhere. Null restores the default.
-  using MusicLocator = bool (*)(String& out, const String& name);
-  static void setMusicLocator(MusicLocator locator);
-
  private:
   void closeStream();
 

@@ -190,7 +190,7 @@ class Renderer : public Object {
   void recreateTargetsAfterReset(const Array<CubeRenderTarget*>& cubes, const Array<RenderTarget*>& targets);
   void wrapBackBuffer(RenderTarget* target);
 
-  bool queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib, int firstTriangle,
+  void queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib, int firstTriangle,
                       int triangleCount, int batch);
   void drawSortedTriangles();
   void drawQueuedDrawCalls();

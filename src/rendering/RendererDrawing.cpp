@@ -72,7 +72,7 @@ void Renderer::drawIndexedTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr
   setRenderState(kFogColor, fogColor);
 }
 
-bool Renderer::queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib, int firstTriangle,
+void Renderer::queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib, int firstTriangle,
                               int triangleCount, int batch) {
   Matrix view = cameraMatrix;
   view.invert();
@@ -112,7 +112,6 @@ bool Renderer::queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<Index
   }
   ib->unLockInt(true);
   if (vertices != nullptr) vb->unLock();
-  return true;
 }
 
 void Renderer::setDeferredMode(int mode) {

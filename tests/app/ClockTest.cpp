@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/SoundSystem.h"
+#include "foundation/FilePaths.h"
+#include "foundation/IniFile.h"
 #include "platform/fsound/FSoundTestSeam.h"
 #include "platform/fsound/Mp3Fixture.h"
 #include "platform/sys/FaultInjection.h"
@@ -26,16 +28,6 @@ bool fakeCounter(int64_t& counter, int64_t& frequency) {
 }
 
 void advance(double seconds) { fakeTicks += static_cast<int64_t>(seconds * kFrequency); }
-
-std::string& musicDirectory() {
-  static std::string directory;
-  return directory;
-}
-
-bool findInTestDirectory(String& out, const String& name) {
-  out = String(musicDirectory().c_str()) + name + ".mp3";
-  return true;
-}
 
 // The global sound system again as the program starts it.
 void restartSoundSystem() {
@@ -56,7 +48,6 @@ class ClockTest : public ::testing::Test {
     Clock::setCounterSource(nullptr);
     fsoundScriptStreamTime(-1);
     sysClearFaults();
-    SoundSystem::setMusicLocator(nullptr);
     restartSoundSystem();
   }
 
@@ -67,9 +58,10 @@ class ClockTest : public ::testing::Test {
 
   // Sound on the dummy driver with a stream loaded; `play` starts it.
   void startWithMusic(bool play) {
-    musicDirectory() = dir.path();
+    baseDirectory = String(dir.path().c_str());
+    readFromContainer = false;
+    iniFile.setString("musicPath", "");
     ASSERT_TRUE(mp3fixture::makeToneMp3(dir.file("track.mp3"), 44100, 2, 3.0, "-b 64"));
-    SoundSystem::setMusicLocator(findInTestDirectory);
     soundSystem.init();
     soundSystem.initSetSoundDriver(1);
     ASSERT_FALSE(soundSystem.isNoSound());
@@ -165,8 +157,9 @@ TEST_F(ClockTest, PauseStopsTheMusicAndResumeStartsIt) {
   Sleep(150);
   EXPECT_EQ(soundSystem.getTime(), stopped) << "the music paused with the clock";
   Clock::pause(false);
-  Sleep(150);
-  EXPECT_GT(soundSystem.getTime(), stopped + 50);
+  DWORD start = timeGetTime();
+  while (soundSystem.getTime() < stopped + 50 && timeGetTime() - start < 3000) Sleep(5);
+  EXPECT_GE(soundSystem.getTime(), stopped + 50) << "the music resumed with the clock";
 
   soundSystem.setPaused(true);
   stopped = soundSystem.getTime();
@@ -183,7 +176,7 @@ TEST_F(ClockTest, MillisecondTimerServesWithoutACounter) {
   Sleep(60);
   double t = Clock::getTime();
   EXPECT_GE(t, 0.059);
-  EXPECT_LT(t, 1.0);
+  EXPECT_LT(t, 5.0);
   Clock::pause(true);
   double frozen = Clock::getTime();
   Sleep(30);

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "foundation/FilePaths.h"
+#include "foundation/IniFile.h"
+#include "foundation/wContainer.h"
 #include "platform/fsound/FSound.h"
 #include "platform/fsound/FSoundTestSeam.h"
 #include "platform/fsound/Mp3Fixture.h"
@@ -22,31 +26,21 @@
 
 namespace {
 
-std::string& musicDirectory() {
-  static std::string directory;
-  return directory;
-}
-
-int locatorCalls = 0;
-
-bool findInTestDirectory(String& out, const String& name) {
-  ++locatorCalls;
-  out = String(musicDirectory().c_str()) + name + ".mp3";
-  return std::ifstream(out.getChars()).good();
-}
-
 class SoundSystemTest : public ::testing::Test {
  protected:
+  // Music files live in music\ under the base directory.
   void SetUp() override {
-    musicDirectory() = dir.path();
-    locatorCalls = 0;
-    SoundSystem::setMusicLocator(findInTestDirectory);
+    baseDirectory = String(dir.path().c_str());
+    readFromContainer = false;
+    recordUsedFiles = false;
+    iniFile.setString("musicPath", "music\\");
+    std::filesystem::create_directories(music(""));
     sysSetMessageBoxHook([this](const MessageBoxRecord& box) { boxes.push_back(box.text); });
   }
 
   void TearDown() override {
-    SoundSystem::setMusicLocator(nullptr);
     sysSetMessageBoxHook(nullptr);
+    fileContainer.reset();
     sysClearFaults();
     sysTakeQuitRequest();
     fsoundOverrideVersion(0.0f);
@@ -61,8 +55,10 @@ class SoundSystemTest : public ::testing::Test {
     EXPECT_TRUE(sysIsQuitRequested());
   }
 
+  std::string music(const std::string& name) const { return dir.file("music/" + name); }
+
   void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir.file(name), std::ios::binary) << bytes;
+    std::ofstream(music(name), std::ios::binary) << bytes;
   }
 
   TempDir dir;
@@ -74,8 +70,8 @@ TEST_F(SoundSystemTest, PlaysTheMusicFileOnTheDiskDriver) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", dir.file("device.raw").c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "1", 1);
-  ASSERT_TRUE(mp3fixture::makeToneMp3(dir.file("track.mp3"), 44100, 2, 0.5, "-b 192"));
-  mp3fixture::Pcm reference = mp3fixture::decodeReference(dir.file("track.mp3"));
+  ASSERT_TRUE(mp3fixture::makeToneMp3(music("track.mp3"), 44100, 2, 0.5, "-b 192"));
+  mp3fixture::Pcm reference = mp3fixture::decodeReference(music("track.mp3"));
   ASSERT_GT(reference.frames(), 0);
   uint32_t endMs = static_cast<uint32_t>(reference.frames() * 1000 / reference.rate) - 1;
 
@@ -105,6 +101,27 @@ TEST_F(SoundSystemTest, PlaysTheMusicFileOnTheDiskDriver) {
       << "what the device played is not the file's music";
 }
 
+TEST_F(SoundSystemTest, MusicComesFromTheContainerWhenNotOnDisk) {
+  ASSERT_TRUE(mp3fixture::makeToneMp3(music("track.mp3"), 44100, 2, 1.0, "-b 64"));
+  String path;
+  ASSERT_TRUE(buildFilePath(path, "track", "mp3", "music"));
+  fileContainer.addFile(path);
+  fileContainer.loadFiles();
+  std::filesystem::remove(music("track.mp3"));
+  readFromContainer = true;
+
+  SoundSystem sound;
+  sound.init();
+  sound.initSetSoundDriver(1);
+  sound.setMP3Source("track", false);
+  sound.play();
+  DWORD start = timeGetTime();
+  while (sound.getTime() < 100 && timeGetTime() - start < 3000) Sleep(5);
+  EXPECT_GE(sound.getTime(), 100u);
+  EXPECT_TRUE(boxes.empty());
+  fileContainer.reset();
+}
+
 TEST_F(SoundSystemTest, DriverListStartsWithNoSound) {
   struct Case {
     const char* audioDriver;
@@ -121,13 +138,11 @@ TEST_F(SoundSystemTest, DriverListStartsWithNoSound) {
 }
 
 TEST_F(SoundSystemTest, NoSoundReadsNoMusicAndKeepsTimeAtZero) {
-  writeFile("track.mp3", "not read at all");
   SoundSystem sound;
   sound.init();
   sound.initSetSoundDriver(0);
   EXPECT_TRUE(sound.isNoSound());
-  sound.setMP3Source("track", false);
-  EXPECT_EQ(locatorCalls, 0);
+  sound.setMP3Source("missing", false);  // not even looked for
   sound.play();
   sound.setPaused(false);
   EXPECT_EQ(sound.getTime(), 0u);
@@ -135,6 +150,12 @@ TEST_F(SoundSystemTest, NoSoundReadsNoMusicAndKeepsTimeAtZero) {
 }
 
 TEST_F(SoundSystemTest, WrongLibraryVersionIsFatal) {
+  fsoundOverrideVersion(3.61f);
+  {
+    SoundSystem sound;
+    sound.init();
+    EXPECT_TRUE(boxes.empty()) << "3.61 itself is good enough";
+  }
   fsoundOverrideVersion(3.60f);
   SoundSystem sound;
   sound.init();
@@ -152,8 +173,8 @@ TEST_F(SoundSystemTest, DriverThatDoesNotStartLeavesTheRunSilent) {
   sound.initSetSoundDriver(1);
   expectFatal("SoundSystem::initSetSoundDriver - Error initializing output device.");
   EXPECT_TRUE(sound.isNoSound());
-  sound.setMP3Source("track", false);
-  EXPECT_EQ(locatorCalls, 0);
+  sound.setMP3Source("missing", false);
+  EXPECT_EQ(boxes.size(), 1u) << "no music looked for once the driver failed";
 }
 
 TEST_F(SoundSystemTest, MusicThatCannotPlayIsFatal) {

@@ -201,4 +201,18 @@ TEST_F(PixelTest, ALostDeviceIsResetOnceTheResetSucceedsAndTheBackBufferStaysRea
   EXPECT_FALSE(debug.contains("Renderer::setTarget - failed"));
 }
 
+TEST_F(PixelTest, FullScreenSwitchGivesTheWindowItsStyleAndBackItsOwn) {
+  HWND window = shared().window;
+  // Visibility is the window's state, not part of the style compared here.
+  auto style = [&] { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & ~WS_VISIBLE; };
+  DWORD windowed = style();
+  renderer->setFullScreen(true, 640, 480, false);
+  EXPECT_EQ(style(), WS_POPUP | WS_SYSMENU);
+  EXPECT_TRUE(renderer->isFullScreen());
+  renderer->setFullScreen(false, kSize, kSize, false);
+  EXPECT_EQ(style(), windowed);
+  EXPECT_FALSE(renderer->isFullScreen());
+  EXPECT_EQ(renderer->respondToLostDevice(), 0);
+}
+
 }  // namespace

@@ -15,7 +15,6 @@
 namespace {
 
 struct QueueState {
-  std::deque<SDL_Event> injected;
   std::deque<MSG> posted;
   WPARAM heldButtons = 0;
   // WM_QUIT has been taken in the current pass; the pass ends when a
@@ -170,12 +169,6 @@ void translate(const SDL_Event& event) {
 
 void pumpEvents() {
   ensureWakeHook();
-  auto& injected = queue().injected;
-  while (!injected.empty()) {
-    SDL_Event event = injected.front();
-    injected.pop_front();
-    translate(event);
-  }
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) translate(event);
@@ -257,7 +250,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM lParam) {
   }
 }
 
-void winInjectEvent(const SDL_Event& event) { queue().injected.push_back(event); }
+void winInjectEvent(const SDL_Event& event) { translate(event); }
 
 void winPostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { post(window, message, wParam, lParam); }
 
@@ -270,7 +263,6 @@ void winDropMessagesFor(HWND window) {
 
 void winClearQueue() {
   QueueState& state = queue();
-  state.injected.clear();
   state.posted.clear();
   state.heldButtons = 0;
   state.quitTakenInPass = false;

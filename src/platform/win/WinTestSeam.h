@@ -5,8 +5,8 @@
 
 union SDL_Event;
 
-// Queues an SDL event; the next PeekMessage translates it before any event
-// SDL itself has. The window is found by the event's window id, as always.
+// Translates an SDL event into the queue at once, behind the messages
+// already waiting. The window is found by the event's window id, as always.
 void winInjectEvent(const SDL_Event& event);
 // Queues a message as a posted message, behind those already waiting.
 void winPostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

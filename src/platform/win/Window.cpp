@@ -80,7 +80,11 @@ bool winEnsureVideo() {
   // not a quit request; and a window of ours does not hold off the screen saver.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Hold the GL library for the whole run: SDL would unload it with every
+  // last OpenGL window, and load it again (and its drivers) with the next.
+  SDL_GL_LoadLibrary(nullptr);
+  return true;
 }
 
 bool winIsWindow(HWND window) {

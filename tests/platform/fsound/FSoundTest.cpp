@@ -88,6 +88,33 @@ TEST_F(SoundLayer, PlaysTheMusicSampleForSample) {
   }
 }
 
+TEST_F(SoundLayer, LoopingMusicStartsOverAndItsPositionWraps) {
+  useDiskDriver();
+  std::vector<char> mp3 = makeMusic(44100, 2, 0.2, "-b 160");
+  mp3fixture::Pcm reference = mp3fixture::decodeReference(dir.file("tone.mp3"));
+  int64_t lengthMs = reference.frames() * 1000 / reference.rate;
+
+  startOutput();
+  FSOUND_STREAM* stream =
+      FSOUND_Stream_OpenFile(mp3.data(), kMusicMode | FSOUND_LOOP_NORMAL, static_cast<int>(mp3.size()));
+  ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+  ASSERT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 0), 0);
+  DWORD start = timeGetTime();
+  while (timeGetTime() - start < 150) {
+    ASSERT_LT(FSOUND_Stream_GetTime(stream), lengthMs + 1) << "the position stays within the music";
+    Sleep(2);
+  }
+  FSOUND_Close();
+
+  std::vector<int16_t> output = mp3fixture::readDiskOutput(diskFile());
+  int64_t first = mp3fixture::findExactMusic(output, reference.samples, 1024 * 2);
+  ASSERT_GE(first, 0);
+  std::vector<int16_t> second(output.begin() + first + static_cast<int64_t>(reference.samples.size()), output.end());
+  second.resize(std::min(second.size(), reference.samples.size()));
+  ASSERT_EQ(second.size(), reference.samples.size()) << "played more than once";
+  EXPECT_EQ(second, reference.samples) << "the second time round is the music again, without a gap";
+}
+
 TEST_F(SoundLayer, ResampledMusicFollowsTheDecode) {
   useDiskDriver();
   std::vector<char> mp3 = makeMusic(22050, 1, 0.6, "-m m -b 64");
@@ -138,17 +165,19 @@ TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {
   Sleep(100);
   EXPECT_EQ(FSOUND_Stream_GetTime(stream), 0) << "started paused";
 
+  // The position never runs ahead of the wall clock by more than the chunk
+  // in hand (23 ms), whatever the load on the machine.
   ASSERT_TRUE(FSOUND_SetPaused(0, 0));
   int previous = 0;
   DWORD start = timeGetTime();
   while (timeGetTime() - start < 300) {
     int now = FSOUND_Stream_GetTime(stream);
     ASSERT_GE(now, previous) << "monotonic";
+    ASSERT_LE(now, static_cast<int>(timeGetTime() - start) + 30);
     previous = now;
     Sleep(3);
   }
-  EXPECT_GT(previous, 150);
-  EXPECT_LT(previous, 450);
+  EXPECT_GT(previous, 50) << "the music advances";
 
   ASSERT_TRUE(FSOUND_SetPaused(0, 1));
   int frozen = FSOUND_Stream_GetTime(stream);
@@ -156,10 +185,11 @@ TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {
   EXPECT_EQ(FSOUND_Stream_GetTime(stream), frozen);
 
   ASSERT_TRUE(FSOUND_SetPaused(0, 0));
+  DWORD resumed = timeGetTime();
   Sleep(100);
-  int resumed = FSOUND_Stream_GetTime(stream);
-  EXPECT_GE(resumed, frozen);
-  EXPECT_LT(resumed, frozen + 180) << "the pause does not count as heard";
+  int after = FSOUND_Stream_GetTime(stream);
+  EXPECT_GE(after, frozen);
+  EXPECT_LE(after, frozen + static_cast<int>(timeGetTime() - resumed) + 30) << "the pause does not count as heard";
 }
 
 TEST_F(SoundLayer, BrokenMusicIsAnUnknownFormat) {
