@@ -90,10 +90,10 @@ void CubeTexture::applyStates(int stageIndex) {
 
 void CubeTexture::setTextureMatrix(const Matrix& m) {
   textureMatrix = m;
-  unbindFromStages(this);
+  unbindFromStages();
 }
 
 void CubeTexture::setWorldSpace(bool on) {
   worldSpace = on;
-  unbindFromStages(this);
+  unbindFromStages();
 }

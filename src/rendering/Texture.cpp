@@ -91,10 +91,10 @@ void Texture::finalize() {
 
 void Texture::setWorldSpace(bool on) {
   worldSpace = on;
-  unbindFromStages(this);
+  unbindFromStages();
 }
 
 void Texture::setTextureMatrix(const Matrix& m) {
   textureMatrix = m;
-  unbindFromStages(this);
+  unbindFromStages();
 }

@@ -6,6 +6,7 @@
 // too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -51,7 +52,10 @@ class TextureDeviceTest : public ::testing::Test {
     return state;
   }
 
-  void SetUp() override { start(); }
+  void SetUp() override {
+    std::copy(textureFormatSupported, textureFormatSupported + textureFormatCount, savedSupport);
+    start();
+  }
 
   void TearDown() override {
     renderer.reset();
@@ -59,11 +63,14 @@ class TextureDeviceTest : public ::testing::Test {
     d3d8ClearTestSeam();
     sysTakeQuitRequest();
     defaultTextureFormat = TextureFormat();
+    std::copy(savedSupport, savedSupport + textureFormatCount, textureFormatSupported);
   }
 
-  // (Re)creates the renderer; 16-bit back buffer on request.
+  // (Re)creates the renderer; a 16-bit desktop, and so back buffer, on
+  // request.
   void start(bool sixteenBits = false) {
     renderer.reset();
+    if (sixteenBits) d3d8OverrideDisplayModes({{D3DDISPLAYMODE{size, size, 60, D3DFMT_R5G6B5}}});
     Shared& s = shared();
     ASSERT_NE(s.window, nullptr);
     ASSERT_NE(s.d3d, nullptr);
@@ -188,4 +195,7 @@ class TextureDeviceTest : public ::testing::Test {
 
   std::unique_ptr<Renderer> renderer;
   DebugCapture debug;
+  // The device's answers refill the global format support; kept for the
+  // tests that follow.
+  bool savedSupport[textureFormatCount] = {};
 };
