@@ -61,8 +61,12 @@ TEST_F(RenderTargetTest, ATargetIsDrawnReadBackAndRebuiltAfterAReset) {
   EXPECT_FALSE(debug.contains("RenderTarget::create - texturecreation failed"));
 }
 
-TEST_F(RenderTargetTest, ASixteenBitTargetReadsBackWithTheLowBitsClear) {
-  start(true);
+class SixteenBitTargetTest : public RenderTargetTest {
+ protected:
+  bool sixteenBitDesktop() const override { return true; }
+};
+
+TEST_F(SixteenBitTargetTest, ASixteenBitTargetReadsBackWithTheLowBitsClear) {
   RefPtr<RenderTarget> target = renderer->createRenderTarget();
   target->resize(16, 16);
   EXPECT_EQ(target->getFormat().getBits(), 16);

@@ -54,8 +54,10 @@ class TextureDeviceTest : public ::testing::Test {
 
   void SetUp() override {
     std::copy(textureFormatSupported, textureFormatSupported + textureFormatCount, savedSupport);
-    start();
+    start(sixteenBitDesktop());
   }
+  // Fixtures of a 16-bit desktop say so here, so that one device is made.
+  virtual bool sixteenBitDesktop() const { return false; }
 
   void TearDown() override {
     renderer.reset();
