@@ -233,6 +233,20 @@ TEST_F(TextureTest, AFlatHeightMapGivesStraightNormalsLitPerPixelOrOnce) {
   }
 }
 
+TEST_F(TextureTest, ASphereMappedNormalMapBendsItsNormalsAwayFromTheCentre) {
+  NormalMapTexture texture(renderer.get());
+  texture.create(8, 8, true, false, TextureFormat());
+  texture.getImage(0)->clear(Color(0.3f, 0.3f, 0.3f, 1.0f));
+  texture.finalize();
+  const uint32_t* normals = texture.getImage(0)->getPixels();
+  EXPECT_EQ(normals[4 * 8 + 4], 0xFF7F7FFFu) << "the centre stays straight";
+  // At the left edge the normal turns a quarter round towards +x.
+  const uint32_t left = normals[4 * 8 + 0];
+  EXPECT_GE((left >> 16) & 0xFF, 0xFEu);
+  EXPECT_NEAR(int((left >> 8) & 0xFF), 0x7F, 1);
+  EXPECT_NEAR(int(left & 0xFF), 0x7F, 1);
+}
+
 TEST_F(TextureTest, ANormalMapIsLitByTheLightDirection) {
   NormalMapTexture texture(renderer.get());
   texture.create(8, 8, false, false, TextureFormat());
@@ -314,6 +328,15 @@ TEST_F(TextureTest, ABumpMapWithDeviceSupportHoldsDuDvAndTheBumpMatrix) {
   EXPECT_GT(int8_t(ramp & 0xFF), 0) << "du rises to the right";
   EXPECT_EQ(ramp & 0xFFFF0000u, 0x00800000u);
   EXPECT_EQ(lockedPixel(texture.getD3DTexture(), 0, 3, 3), 0u) << "V16U16 of a zero du/dv";
+
+  // In a pit (lower than both neighbours) the slope points back up to the
+  // left neighbour instead of being the flat difference of the two.
+  BumpEnvTexture pit(renderer.get());
+  pit.create(8, 8, false);
+  pit.getImage(0)->clear(Color(0.8f, 0.8f, 0.8f, 1.0f));
+  pit.getImage(0)->setPixel(4, 4, Color(0.2f, 0.2f, 0.2f, 1.0f));
+  pit.finalize();
+  EXPECT_GT(int8_t(pit.getImage(0)->getPixels()[4 * 8 + 4] & 0xFF), 100);
 
   texture.setBumpMatrix(1, 0.25f);
   renderer->setTexture(0, &texture);
