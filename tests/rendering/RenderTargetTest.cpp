@@ -96,6 +96,27 @@ TEST_F(RenderTargetTest, TheBackBufferCopiedIntoATextureDrawsLikeOne) {
   EXPECT_EQ(at(picture, 48, 48), 0xFFFFFFu);
 }
 
+TEST_F(RenderTargetTest, ReadingBackInTheMiddleOfAFrameDrawsTheQueuedBlendedTriangles) {
+  RefPtr<RenderTarget> target = renderer->createRenderTarget();
+  target->resize(16, 16);
+  RefPtr<Texture> texture = quadrants();
+  RefPtr<RenderTarget> backBuffer = renderer->getTarget();
+  renderer->beginScene();
+  renderer->setTarget(target.get());
+  drawTextured(texture.get(), [this] {
+    renderer->setRenderState(11, 1);  // blending on: the square is queued
+    renderer->setRenderState(9, 4);
+    renderer->setRenderState(10, 5);
+  });
+  ASSERT_GT(renderer->getDeferredTriangleCount(), 0);
+  RefPtr<Image> picture = target->getImage(0);
+  EXPECT_EQ(renderer->getDeferredTriangleCount(), 0);
+  renderer->setTarget(backBuffer.get());
+  renderer->endScene();
+  EXPECT_EQ(at(picture, 12, 12), 0xFFFFFFu);
+  EXPECT_EQ(at(picture, 4, 4), 0xFF0000u);
+}
+
 TEST_F(RenderTargetTest, AWrapperKeepsItsFirstSurface) {
   RefPtr<RenderTarget> backBuffer = renderer->getTarget();
   IDirect3DSurface8* kept = backBuffer->getSurface();
