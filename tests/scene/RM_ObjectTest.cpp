@@ -31,11 +31,11 @@ class RM_ObjectTest : public VrmlConversionFixture {
   }
   void SetUp() override {
     VrmlConversionFixture::SetUp();
-    rmObject.setRenderer(&start());
+    setResourceManagerRenderer(&start());
   }
   ~RM_ObjectTest() override {
     rmObject.setSettings(nullptr);
-    rmObject.setRenderer(nullptr);
+    setResourceManagerRenderer(nullptr);
     iniFile.setString("objectPath", savedObjectPath);
     iniFile.setString("vrmlPath", savedVrmlPath);
   }
