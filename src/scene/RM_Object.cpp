@@ -5,11 +5,15 @@
 #include "foundation/IniFile.h"
 #include "foundation/wFile.h"
 #include "platform/sys/Timing.h"
+#include "scene/RM_Texture.h"
 #include "scene/VrmlImport.h"
 
 RM_Object rmObject;
 
-void setResourceManagerRenderer(Renderer* renderer) { rmObject.setRenderer(renderer); }
+void setResourceManagerRenderer(Renderer* renderer) {
+  rmTexture.setRenderer(renderer);
+  rmObject.setRenderer(renderer);
+}
 
 RefPtr<MeshContainer> RM_Object::getObject(const String& name) {
   RefPtr<MeshContainer> result = loadObjectIntern(name.toLower());

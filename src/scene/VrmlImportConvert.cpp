@@ -516,7 +516,7 @@ void triangulate(const VrmlArray& coordIndex, Array<TriangleSource>& triangles, 
 bool indexInRange(const VrmlArray* indices, int entry, int offset, int count) {
   if (entry >= indices->getCount()) return false;
   int i = indices->getElement(entry).getInt();
-  return i >= 0 && i + offset < count;
+  return i >= 0 && i < count - offset;
 }
 
 // An index list of the normals or colours: per corner or one per polygon.

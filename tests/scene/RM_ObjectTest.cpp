@@ -31,11 +31,11 @@ class RM_ObjectTest : public VrmlConversionFixture {
   }
   void SetUp() override {
     VrmlConversionFixture::SetUp();
-    rmObject.setRenderer(&start());
+    setResourceManagerRenderer(&start());
   }
   ~RM_ObjectTest() override {
     rmObject.setSettings(nullptr);
-    rmObject.setRenderer(nullptr);
+    setResourceManagerRenderer(nullptr);
     iniFile.setString("objectPath", savedObjectPath);
     iniFile.setString("vrmlPath", savedVrmlPath);
   }
@@ -80,7 +80,19 @@ class RM_ObjectTest : public VrmlConversionFixture {
         EXPECT_EQ(ma.vertices[v].z, mb.vertices[v].z);
       }
       EXPECT_EQ(triangles(ma), triangles(mb));
-      EXPECT_EQ(ma.materials.getCount(), mb.materials.getCount());
+      ASSERT_EQ(ma.materials.getCount(), mb.materials.getCount());
+      for (int m = 0; m < ma.materials.getCount(); ++m) {
+        EXPECT_EQ(ma.materials[m].diffuse.r, mb.materials[m].diffuse.r);
+        EXPECT_EQ(ma.materials[m].twoSided, mb.materials[m].twoSided);
+        EXPECT_EQ(ma.materials[m].textureNames.getCount(), mb.materials[m].textureNames.getCount());
+      }
+      ASSERT_EQ(ma.textureCoordChannels.getCount(), mb.textureCoordChannels.getCount());
+      for (int c = 0; c < ma.textureCoordChannels.getCount(); ++c) {
+        ASSERT_EQ(ma.getTextureCoordChannel(c)->coords.getCount(), mb.getTextureCoordChannel(c)->coords.getCount());
+        for (int e = 0; e < ma.getTextureCoordChannel(c)->coords.getCount(); ++e) {
+          EXPECT_EQ(ma.getTextureCoordChannel(c)->coords[e].v, mb.getTextureCoordChannel(c)->coords[e].v);
+        }
+      }
     }
     for (int r = 0; r < a.getRouteCount(); ++r) {
       EXPECT_STREQ(a.getRoute(r)->getFromNode().getChars(), b.getRoute(r)->getFromNode().getChars());
@@ -135,10 +147,12 @@ TEST_F(RM_ObjectTest, NamesDifferingInCaseGiveTwoIndependentScenes) {
 
 TEST_F(RM_ObjectTest, GeneratedVynFileServesTheNextLoad) {
   use("generateVYN true");
-  writeVrml("scene", twoBoxes);
+  writeVrml("scene", exporterScene);
   RefPtr<MeshContainer> first = rmObject.getObject("scene");
   ASSERT_TRUE(exists(vynFile("scene")));
   EXPECT_EQ(first->getOneMeshCount(), 2);
+  EXPECT_EQ(first->getOneLightCount(), 1);
+  EXPECT_EQ(first->getRouteCount(), 2);
   // The VRML file changes, but the VYN file exists now and is taken.
   writeVrml("scene", "DEF Only Transform { children [ ] }\n");
   RefPtr<MeshContainer> second = rmObject.getObject("scene");

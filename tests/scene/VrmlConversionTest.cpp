@@ -205,6 +205,28 @@ TEST_F(VrmlConversion, NodeDefaultsAndConversionRules) {
   EXPECT_FLOAT_EQ(scene->getOneMesh(1)->getTranslation().x, 0.0f);
 }
 
+TEST_F(VrmlConversion, RouteEndsSplitAtTheDotAndTheUnderscore) {
+  RefPtr<MeshContainer> scene = convert(
+      "ROUTE Clock.fraction_changed TO Path.set_fraction "
+      "DEF T Transform { ROUTE Path.value_changed TO T.set_rotation_now children [ ] } "
+      "ROUTE Alone TO Other.plain "
+      "ROUTE A.b TO C.d_");
+  const struct {
+    const char *from, *to, *fromField, *toField;
+  } expected[] = {{"Clock", "Path", "changed", "fraction"},
+                  {"Path", "T", "changed", "rotation_now"},
+                  {"Alone", "Other", "", ""},
+                  {"A", "C", "", ""}};
+  ASSERT_EQ(scene->getRouteCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    Route& route = *scene->getRoute(i);
+    EXPECT_STREQ(route.getFromNode().getChars(), expected[i].from) << i;
+    EXPECT_STREQ(route.getToNode().getChars(), expected[i].to) << i;
+    EXPECT_STREQ(route.getFromField().getChars(), expected[i].fromField) << i;
+    EXPECT_STREQ(route.getToField().getChars(), expected[i].toField) << i;
+  }
+}
+
 TEST_F(VrmlConversion, PolygonsAreTriangulatedAndBadIndicesSkipped) {
   const struct {
     const char* faceSet;
@@ -352,6 +374,12 @@ TEST_F(VrmlConversion, BrokenFilesGiveUsableScenes) {
                               " 1 1 }",
        ""},
       {"cut off", std::string(exporterScene).substr(0, 900), ""},
+      {"huge index after an offset",
+       "DEF T Transform { children [ "
+       "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 1 0 0 0 1 0 ] } coordIndex [ 0 1 2 ] } } "
+       "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 1 0 0 0 1 0 ] } "
+       "coordIndex [ 0 1 2147483647 -1 ] normal Normal { vector [ 0 0 1 ] } normalIndex [ 2147483647 ] } } ] }",
+       "VrmlImport::createMeshContainer - faces with an index out"},
       {"array without bracket", "DEF T Transform { children [ Shape { geometry IndexedFaceSet { coordIndex 0 1 2 } } ] }",
        "VrmlImport::readArrayCoordIndex - couldn't read array"},
   };
