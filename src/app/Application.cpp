@@ -14,6 +14,7 @@
 #include "platform/sys/Quit.h"
 #include "platform/sys/Timing.h"
 #include "rendering/Renderer.h"
+#include "scene/RM_Object.h"
 #include "scene/StencilShadow.h"
 
 namespace {
@@ -37,6 +38,8 @@ Application::Application() { midi = new Midi; }
 Application::~Application() {
   destroyPart();
   stencilShadow = nullptr;
+  // The managers' textures are device resources: they go before the device.
+  setResourceManagerRenderer(nullptr);
   delete renderer;
   renderer = nullptr;
   delete midi;

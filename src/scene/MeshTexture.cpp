@@ -1,6 +1,7 @@
 #include "scene/MeshTexture.h"
 
 #include "rendering/Renderer.h"
+#include "scene/RM_Texture.h"
 
 namespace {
 
@@ -28,12 +29,43 @@ MeshTexture::MeshTexture(const String& name) {
     textureName = lower;
     kind = marker.kind;
     worldSpace = marker.worldSpace;
+    if (kind == kCube) {
+      cubeTexture = rmTexture.getCubeTexture(textureName);
+    } else {
+      sphereMapTexture = rmTexture.getSphereMapTexture(textureName);
+    }
     return;
   }
   textureName = lower;
   kind = lower == "notexture" ? kNone : kPlain;
+  if (kind == kPlain) texture = rmTexture.getTexture(textureName);
+}
+
+// World-space textures bind with world-space reflection coordinates; the
+// flag is cleared again so other users of the texture bind in camera space.
+template <class T>
+void bindInSpace(Renderer* renderer, int stage, T* texture, bool worldSpace) {
+  if (texture == nullptr) {
+    renderer->setTexture(stage, nullptr);
+    return;
+  }
+  if (worldSpace) texture->setWorldSpace(true);
+  renderer->setTexture(stage, texture);
+  if (worldSpace) texture->setWorldSpace(false);
 }
 
 void MeshTexture::bind(Renderer* renderer, int stage) {
-  renderer->setTexture(stage, kind == kNone ? nullptr : texture.get());
+  switch (kind) {
+    case kPlain:
+      renderer->setTexture(stage, texture.get());
+      break;
+    case kCube:
+      bindInSpace(renderer, stage, cubeTexture.get(), worldSpace);
+      break;
+    case kSphereMap:
+      bindInSpace(renderer, stage, sphereMapTexture.get(), worldSpace);
+      break;
+    default:
+      renderer->setTexture(stage, nullptr);
+  }
 }

@@ -5,7 +5,9 @@
 // none; any other name is a plain texture.
 #include "foundation/RefPtr.h"
 #include "foundation/String.h"
-#include "rendering/BaseTexture.h"
+#include "rendering/CubeTexture.h"
+#include "rendering/SphereMapTexture.h"
+#include "rendering/Texture.h"
 
 class Renderer;
 
@@ -16,7 +18,7 @@ class MeshTexture : public Object {
   static constexpr int32_t kCube = 2;
   static constexpr int32_t kSphereMap = 3;
 
-  // `name` is taken lower-cased.
+  // `name` is taken lower-cased; the texture comes from the texture manager.
   explicit MeshTexture(const String& name);
 
   void bind(Renderer* renderer, int stage);
@@ -25,10 +27,14 @@ class MeshTexture : public Object {
   bool isWorldSpace() const { return worldSpace; }
   // The texture name without its marker.
   const String& getTextureName() const { return textureName; }
-  BaseTexture* getTexture() const { return texture.get(); }
+  Texture* getTexture() const { return texture.get(); }
+  CubeTexture* getCubeTexture() const { return cubeTexture.get(); }
+  SphereMapTexture* getSphereMapTexture() const { return sphereMapTexture.get(); }
 
  private:
-  RefPtr<BaseTexture> texture;
+  RefPtr<Texture> texture;
+  RefPtr<CubeTexture> cubeTexture;
+  RefPtr<SphereMapTexture> sphereMapTexture;
   String textureName;
   bool worldSpace = false;
   int32_t kind = kNone;

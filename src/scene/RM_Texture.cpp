@@ -100,10 +100,24 @@ RefPtr<SphereMapTexture> RM_Texture::findSphereMapTexture(const String& name) {
   return entry != nullptr ? entry->sphereMapTexture : RefPtr<SphereMapTexture>();
 }
 
+void RM_Texture::setRenderer(Renderer* owner) {
+  if (owner != renderer) cache.clear();
+  renderer = owner;
+}
+
+// Textures are device resources: none can be made before a part has handed
+// the renderer over.
+bool RM_Texture::hasRenderer(const String& name) const {
+  if (renderer != nullptr) return true;
+  trace(String("RM_Texture - no renderer yet, texture not made:") + name);
+  return false;
+}
+
 RefPtr<Texture> RM_Texture::getTexture(const String& name) {
   const String key = name.toLower();
   RefPtr<Texture> found = findTexture(key);
   if (found != nullptr) return found;
+  if (!hasRenderer(key)) return RefPtr<Texture>(nullptr);
   RefPtr<Texture> made = loadTextureIntern(key);
   Sleep(5);
   return made;
@@ -113,6 +127,7 @@ RefPtr<CubeTexture> RM_Texture::getCubeTexture(const String& name) {
   const String key = name.toLower();
   RefPtr<CubeTexture> found = findCubeTexture(key);
   if (found != nullptr) return found;
+  if (!hasRenderer(key)) return RefPtr<CubeTexture>(nullptr);
   RefPtr<CubeTexture> made = loadCubeTextureIntern(key);
   Sleep(5);
   return made;
@@ -122,6 +137,7 @@ RefPtr<SphereMapTexture> RM_Texture::getSphereMapTexture(const String& name) {
   const String key = name.toLower();
   RefPtr<SphereMapTexture> found = findSphereMapTexture(key);
   if (found != nullptr) return found;
+  if (!hasRenderer(key)) return RefPtr<SphereMapTexture>(nullptr);
   RefPtr<SphereMapTexture> made = loadSphereMapTextureIntern(key);
   Sleep(5);
   return made;

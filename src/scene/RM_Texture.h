@@ -35,8 +35,9 @@ class RM_Texture {
   RefPtr<Texture> getTexture(const String& name);
   RefPtr<CubeTexture> getCubeTexture(const String& name);
   RefPtr<SphereMapTexture> getSphereMapTexture(const String& name);
-  // Must be set before the first load.
-  void setRenderer(Renderer* owner) { renderer = owner; }
+  // Must be set before the first load. Textures belong to the device they
+  // were made on: another renderer (or none) empties the cache.
+  void setRenderer(Renderer* owner);
   // Entries made so far (one per name and kind).
   int getCacheCount() const { return cache.getCount(); }
 
@@ -50,6 +51,7 @@ class RM_Texture {
     int32_t kind = 0;
   };
 
+  bool hasRenderer(const String& name) const;
   const CacheEntry* find(const String& name, Kind kind) const;
   RefPtr<Texture> findTexture(const String& name);
   RefPtr<CubeTexture> findCubeTexture(const String& name);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/Image.h"
 #include "foundation/IniFile.h"
 #include "scene/OnePointLight.h"
 #include "scene/VrmlConversionFixture.h"
@@ -24,10 +25,17 @@ const char* const twoBoxes =
 class RM_ObjectTest : public VrmlConversionFixture {
  protected:
   RM_ObjectTest()
-      : savedObjectPath(iniFile.getString("objectPath")), savedVrmlPath(iniFile.getString("vrmlPath")) {
+      : savedObjectPath(iniFile.getString("objectPath")),
+        savedVrmlPath(iniFile.getString("vrmlPath")),
+        savedTexturePath(iniFile.getString("texturePath")) {
     iniFile.setString("objectPath", objects.path().c_str());
     iniFile.setString("vrmlPath", vrml.path().c_str());
+    iniFile.setString("texturePath", textures.path().c_str());
     rmObject.setSettings(&settings);
+    // The picture the test scenes' material names.
+    Image brick;
+    brick.create(8, 8);
+    brick.saveJPG(textures.file("brick").c_str(), 90);
   }
   void SetUp() override {
     VrmlConversionFixture::SetUp();
@@ -38,6 +46,7 @@ class RM_ObjectTest : public VrmlConversionFixture {
     setResourceManagerRenderer(nullptr);
     iniFile.setString("objectPath", savedObjectPath);
     iniFile.setString("vrmlPath", savedVrmlPath);
+    iniFile.setString("texturePath", savedTexturePath);
   }
 
   void use(const std::string& switches) { settings.parseText(switches.data(), static_cast<int32_t>(switches.size())); }
@@ -113,9 +122,11 @@ class RM_ObjectTest : public VrmlConversionFixture {
 
   TempDir objects;
   TempDir vrml;
+  TempDir textures;
   IniFile settings;
   String savedObjectPath;
   String savedVrmlPath;
+  String savedTexturePath;
 };
 
 TEST_F(RM_ObjectTest, MissingObjectIsReportedAndStillGivesAUsableScene) {
