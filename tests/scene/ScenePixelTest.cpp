@@ -10,7 +10,12 @@
 #include "platform/sys/Quit.h"
 #include "platform/win/WinUser.h"
 #include "rendering/Renderer.h"
+#include "foundation/Image.h"
+#include "foundation/IniFile.h"
+#include "scene/RM_Texture.h"
+#include "scene/SkyBox.h"
 #include "scene/StencilShadow.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -89,6 +94,7 @@ class ScenePixelTest : public ::testing::Test {
 
   void TearDown() override {
     stencilShadow = nullptr;
+    rmTexture.setRenderer(nullptr);
     renderer.reset();
     sysClearFaults();
     d3d8ClearTestSeam();
@@ -158,6 +164,104 @@ TEST_F(ScenePixelTest, StencilShadowDarkensWhatTheBoxHidesFromTheLight) {
       {32, 32, 127, "the box itself is not darkened by its own volume"},
   };
   for (const auto& c : cases) EXPECT_NEAR(green(pixel(c.x, c.y)), c.expectedGreen, 3) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of one colour in a texture directory of the test's own.
+class TexturedScenePixelTest : public ScenePixelTest {
+ protected:
+  TexturedScenePixelTest() : savedTexturePath(iniFile.getString("texturePath")) {
+    iniFile.setString("texturePath", pictures.path().c_str());
+    picture("red", Color(1, 0, 0, 1));
+  }
+  ~TexturedScenePixelTest() override { iniFile.setString("texturePath", savedTexturePath); }
+
+  void picture(const char* name, const Color& colour) {
+    Image image;
+    image.create(16, 16);
+    image.fillRect(0, 0, 16, 16, colour);
+    image.saveJPG(pictures.file(name).c_str(), 95);
+  }
+
+  // A white square at z = 5 filling the view, with one texture name.
+  RefPtr<Mesh> square(const char* textureName) {
+    RefPtr<Mesh> mesh(new Mesh);
+    Vector* v = mesh->setVertexCount(4);
+    v[0].set(-10, 10, 5);
+    v[1].set(10, 10, 5);
+    v[2].set(10, -10, 5);
+    v[3].set(-10, -10, 5);
+    mesh->setColorCount(1)->set(1, 1, 1, 1);
+    mesh->setMaterialCount(1);
+    mesh->getMaterial(0).textureNames.add(String(textureName));
+    mesh->setTextureChannelCount(1);
+    TextureCoord* c = mesh->getTextureCoordChannel(0)->setCoordCount(4, 2);
+    c[0].set(0, 0, 0, 0);
+    c[1].set(1, 0, 0, 0);
+    c[2].set(1, 1, 0, 0);
+    c[3].set(0, 1, 0, 0);
+    Triangle* t = mesh->setTriangleCount(2);
+    t[0].setVertices(0, 1, 2).setColors(0, 0, 0).setMaterial(0);
+    t[1].setVertices(0, 2, 3).setColors(0, 0, 0).setMaterial(0);
+    TextureFace* f = mesh->getTextureFaceChannel(0)->setFaceCount(2);
+    f[0].set(0, 1, 2);
+    f[1].set(0, 2, 3);
+    return mesh;
+  }
+
+  TempDir pictures;
+  String savedTexturePath;
+};
+
+TEST_F(TexturedScenePixelTest, TextureMarkersChooseWhatIsDrawn) {
+  start(false);
+  rmTexture.setRenderer(renderer.get());
+  const struct {
+    const char* name;
+    uint32_t expected;
+  } cases[] = {
+      {"Red", 0xFF0000u},          // a plain texture, the name lowered
+      {"notexture", 0xFFFFFFu},    // the stage unbound: the vertex colour
+      {"!senvi-red", 0xFF0000u},   // a sphere map of one colour looks red wherever it is read
+  };
+  for (const auto& c : cases) {
+    RefPtr<Mesh> mesh = square(c.name);
+    mesh->createMeshDisplay(renderer.get(), false);
+    renderer->beginScene();
+    renderer->clear(1 | 2, Color(0, 0, 0, 0), 0, 1.0f);
+    draw(mesh);
+    renderer->endScene();
+    uint32_t got = pixel(32, 32);
+    for (int shift : {0, 8, 16}) {
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF), 8)
+          << c.name << " channel " << shift;
+    }
+  }
+}
+
+TEST_F(TexturedScenePixelTest, SkyBoxShowsItsPictureInEveryDirection) {
+  start(false);
+  rmTexture.setRenderer(renderer.get());
+  SkyBox sky(renderer.get());
+  sky.init("red");
+  const Vector axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  renderer->setFrustum(Frustum(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 20000.0f, false));
+  for (const Vector& axis : axes) {
+    Matrix camera;
+    Vector up = axis.y != 0 ? Vector(0, 0, 1) : Vector(0, 1, 0);
+    camera.setLookAt(Vector(3, 4, 5), Vector(3, 4, 5) + axis, up);
+    renderer->setCameraMatrix(camera);
+    renderer->beginScene();
+    renderer->clear(1 | 2, Color(0, 0, 1, 0), 0, 1.0f);
+    sky.render(nullptr, 1);
+    renderer->endScene();
+    uint32_t got = pixel(32, 32);
+    EXPECT_NEAR(static_cast<int>((got >> 16) & 0xFF), 255, 8) << axis.x << axis.y << axis.z;
+    EXPECT_NEAR(static_cast<int>(got & 0xFF), 0, 8) << axis.x << axis.y << axis.z;
+  }
 }
 
 }  // namespace
