@@ -125,6 +125,7 @@ struct BumpCase {
   float m00, m01, m10, m11;
   float u, v;    // stage 1's own coordinate
   bool luminance;
+  bool projected = false;  // stage 1 gets (2u, 2v, 2) and divides first
 };
 
 // The texel of `format` for (du, dv) and full luminance.
@@ -163,7 +164,9 @@ TEST_F(AdvancedStageTest, BumpEnvironmentMapMovesTheNextStagesCoordinates) {
       {"Q8W8V8U8 du", D3DFMT_Q8W8V8U8, 0.5f, 0, 1, 0, 0, 0, 0.25f, 0.25f, false},
       {"X8L8V8U8 luminance", D3DFMT_X8L8V8U8, 0.5f, 0, 1, 0, 0, 0, 0.25f, 0.25f, true},
       {"L6V5U5 luminance", D3DFMT_L6V5U5, 0.5f, 0, 1, 0, 0, 0, 0.25f, 0.25f, true},
+      {"V16U16 after the projection", D3DFMT_V16U16, 0.5f, 0, 1, 0, 0, 0, 0.125f, 0.25f, false, true},
   };
+
   IDirect3DTexture8* environment = quadrantTexture(device());
   for (const BumpCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,15 +190,18 @@ TEST_F(AdvancedStageTest, BumpEnvironmentMapMovesTheNextStagesCoordinates) {
     device()->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device()->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device()->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    device()->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS,
+                                   c.projected ? D3DTTFF_COUNT3 | D3DTTFF_PROJECTED : D3DTTFF_DISABLE);
     // Stage 1 wraps: the dv-along-v case starts above the texture.
     struct V {
-      float x, y, z, rhw, u0, v0, u1, v1;
+      float x, y, z, rhw, u0, v0, u1, v1, q1;
     } quad[6];
+    const float q = c.projected ? 2.0f : 1.0f;
     const float s = static_cast<float>(kTargetSize);
     const float corners[6][2] = {{0, 0}, {s, 0}, {0, s}, {s, 0}, {s, s}, {0, s}};
-    for (int i = 0; i < 6; ++i) quad[i] = {corners[i][0], corners[i][1], 0.5f, 1.0f, 0.5f, 0.5f, c.u, c.v};
+    for (int i = 0; i < 6; ++i) quad[i] = {corners[i][0], corners[i][1], 0.5f, 1.0f, 0.5f, 0.5f, c.u * q, c.v * q, q};
     clear(0xFF000000);
-    drawTriangles(D3DFVF_XYZRHW | D3DFVF_TEX2, sizeof(V), quad, 6);
+    drawTriangles(D3DFVF_XYZRHW | D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE3(1), sizeof(V), quad, 6);
     float u = c.u + c.m00 * c.du + c.m10 * c.dv, v = c.v + c.m01 * c.du + c.m11 * c.dv;
     u -= std::floor(u);
     v -= std::floor(v);
@@ -210,6 +216,7 @@ TEST_F(AdvancedStageTest, BumpEnvironmentMapMovesTheNextStagesCoordinates) {
     device()->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     bump->Release();
   }
+  device()->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   environment->Release();
 }
 
