@@ -297,6 +297,8 @@ TEST_F(TextureTest, BindingANormalMapSavesTheStageAndUnbindingRestoresIt) {
 }
 
 TEST_F(TextureTest, ABumpMapWithoutDeviceSupportIsLitOnceAndModulated) {
+  d3d8OverrideCaps([](D3DCAPS8& caps) { caps.TextureOpCaps &= ~D3DTEXOPCAPS_BUMPENVMAP; });
+  start();
   BumpEnvTexture texture(renderer.get());
   texture.create(8, 8, false);
   EXPECT_FALSE(texture.isBumpSupported());

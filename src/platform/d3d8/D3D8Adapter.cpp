@@ -125,13 +125,19 @@ HRESULT D3D8Adapter::CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFOR
 bool layerSupports(DWORD usage, D3DRESOURCETYPE resourceType, D3DFORMAT format) {
   const FormatInfo* info = findFormat(format);
   if (info == nullptr) return false;
-  if (usage & D3DUSAGE_DEPTHSTENCIL) return info->depth && resourceType == D3DRTYPE_SURFACE;
+  // Depth formats make depth surfaces and depth textures (sampled with a
+  // depth comparison), never cube faces.
+  if (usage & D3DUSAGE_DEPTHSTENCIL) {
+    return info->depth && (resourceType == D3DRTYPE_SURFACE || resourceType == D3DRTYPE_TEXTURE);
+  }
   if (usage & D3DUSAGE_RENDERTARGET) {
-    return info->renderable && (resourceType == D3DRTYPE_SURFACE || resourceType == D3DRTYPE_TEXTURE);
+    return info->renderable && (resourceType == D3DRTYPE_SURFACE || resourceType == D3DRTYPE_TEXTURE ||
+                                resourceType == D3DRTYPE_CUBETEXTURE);
   }
   switch (resourceType) {
-    case D3DRTYPE_SURFACE: return true;
-    case D3DRTYPE_TEXTURE: return !info->depth;  // depth textures are not sampled yet
+    case D3DRTYPE_SURFACE:
+    case D3DRTYPE_TEXTURE: return true;
+    case D3DRTYPE_CUBETEXTURE: return !info->depth;
     default: return false;
   }
 }
@@ -169,7 +175,7 @@ D3DCAPS8 layerCaps(UINT adapter) {
   caps.SrcBlendCaps = 0x1FFF;
   caps.DestBlendCaps = 0x1FFF;
   caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP |
-                     D3DPTEXTURECAPS_PROJECTED;
+                     D3DPTEXTURECAPS_PROJECTED | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
   caps.TextureAddressCaps = 0x1F;
   caps.MaxTextureWidth = 4096;
   caps.MaxTextureHeight = 4096;
@@ -178,16 +184,14 @@ D3DCAPS8 layerCaps(UINT adapter) {
   caps.MaxAnisotropy = 16;
   caps.StencilCaps = 0xFF;
   caps.FVFCaps = 8;  // texture coordinate sets
-  // Every operation but the bump-map ones (those come with their stage
-  // emulation) and premodulate.
-  caps.TextureOpCaps = 0x03FFFFFF & ~(D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE |
-                                      D3DTEXOPCAPS_PREMODULATE);
+  // Every operation but premodulate.
+  caps.TextureOpCaps = 0x03FFFFFF & ~D3DTEXOPCAPS_PREMODULATE;
   caps.MaxTextureBlendStages = 8;
   caps.MaxSimultaneousTextures = 8;
   caps.MaxActiveLights = 8;
   caps.MaxUserClipPlanes = 8;
-  caps.MaxVertexBlendMatrices = 1;
-  caps.MaxVertexBlendMatrixIndex = 0;
+  caps.MaxVertexBlendMatrices = 4;
+  caps.MaxVertexBlendMatrixIndex = 255;
   caps.MaxPointSize = 255.0f;
   caps.MaxPrimitiveCount = 0xFFFFF;
   caps.MaxVertexIndex = 0xFFFFFF;

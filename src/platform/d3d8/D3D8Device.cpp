@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/d3d8/D3D8Adapter.h"
+#include "platform/d3d8/D3D8CubeTexture.h"
 #include "platform/d3d8/D3D8Resource.h"
 #include "platform/d3d8/D3D8Texture.h"
 #include "platform/d3d8/TestSeamState.h"
@@ -92,6 +93,10 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
   glBindVertexArray(vertexArray);
   glGenSamplers(D3D8_MAX_TEXTURE_STAGES, samplers);
   for (GLuint unit = 0; unit < D3D8_MAX_TEXTURE_STAGES; ++unit) glBindSampler(unit, samplers[unit]);
+  glGenBuffers(1, &worldBuffer);
+  glBindBuffer(GL_UNIFORM_BUFFER, worldBuffer);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(world), nullptr, GL_DYNAMIC_DRAW);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kWorldMatrixBinding, worldBuffer);
   // Direct3D 8 defaults GL does not share: no dithering, flat shading takes
   // the first vertex.
   glDisable(GL_DITHER);
@@ -117,6 +122,7 @@ D3D8Device::~D3D8Device() {
     glDeleteFramebuffers(1, &readFramebuffer);
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteSamplers(D3D8_MAX_TEXTURE_STAGES, samplers);
+    glDeleteBuffers(1, &worldBuffer);
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
   }
@@ -291,6 +297,7 @@ void D3D8Device::resetStates() {
     textureMatrix[stage] = identity();
   }
   for (auto& matrix : world) matrix = identity();
+  worldsDirty = true;
   view = identity();
   projection = identity();
   material = D3DMATERIAL8{};
@@ -439,20 +446,36 @@ HRESULT D3D8Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0 && pool != D3DPOOL_DEFAULT) {
     return D3DERR_INVALIDCALL;
   }
+  // Depth formats make depth-stencil textures only.
+  if (isDepthFormat(format) != ((usage & D3DUSAGE_DEPTHSTENCIL) != 0)) return D3DERR_INVALIDCALL;
   if (!layerSupports(usage, D3DRTYPE_TEXTURE, format) && !(pool == D3DPOOL_SYSTEMMEM && findFormat(format))) {
     return D3DERR_INVALIDCALL;
   }
-  if (usage & D3DUSAGE_RENDERTARGET) levels = 1;
+  if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) levels = 1;
   D3D8Texture* created = D3D8Texture::create(this, width, height, levels, usage, format, pool);
   if (created == nullptr) return D3DERR_INVALIDCALL;
   *texture = created;
   return D3D_OK;
 }
 
-HRESULT D3D8Device::CreateCubeTexture(UINT /*edgeLength*/, UINT /*levels*/, DWORD /*usage*/, D3DFORMAT /*format*/,
-                                      D3DPOOL /*pool*/, IDirect3DCubeTexture8** cubeTexture) {
-  if (cubeTexture != nullptr) *cubeTexture = nullptr;
-  return D3DERR_NOTAVAILABLE;
+HRESULT D3D8Device::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DCubeTexture8** cubeTexture) {
+  makeCurrent();
+  if (cubeTexture == nullptr) return D3DERR_INVALIDCALL;
+  *cubeTexture = nullptr;
+  if (sysShouldFail("CreateCubeTexture")) return D3DERR_OUTOFVIDEOMEMORY;
+  if (edgeLength == 0 || edgeLength > 4096) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0) return D3DERR_INVALIDCALL;
+  // Render-target faces exist in the default pool only, with one level.
+  if ((usage & D3DUSAGE_RENDERTARGET) != 0 && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+  if (!layerSupports(usage, D3DRTYPE_CUBETEXTURE, format) && !(pool == D3DPOOL_SYSTEMMEM && findFormat(format))) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (usage & D3DUSAGE_RENDERTARGET) levels = 1;
+  D3D8CubeTexture* created = D3D8CubeTexture::create(this, edgeLength, levels, usage, format, pool);
+  if (created == nullptr) return D3DERR_INVALIDCALL;
+  *cubeTexture = created;
+  return D3D_OK;
 }
 
 HRESULT D3D8Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD vertexFvf, D3DPOOL pool,

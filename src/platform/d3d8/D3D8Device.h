@@ -117,6 +117,7 @@ class D3D8Device : public IDirect3DDevice8 {
   void applyRasterState();
   void applySampler(DWORD stage);
   void markProgramState(D3DRENDERSTATETYPE state);
+  StageTexture stageTextureKind(DWORD stage) const;
   void bump(UniformGroup group) { ++groupVersion[group]; }
 
   // Drawing (D3D8DeviceDraw.cpp).
@@ -125,6 +126,8 @@ class D3D8Device : public IDirect3DDevice8 {
   void bindVertexArrays();
   void uploadUniforms(FixedFunctionProgram& program);
   void uploadLights(const UniformLocations& u);
+  void uploadStageUniforms(const UniformLocations& u);
+  void uploadWorldMatrices();
 
   ULONG references = 1;
   ULONG resourceReferences = 0;
@@ -143,6 +146,8 @@ class D3D8Device : public IDirect3DDevice8 {
   GLuint readFramebuffer = 0;
   GLuint vertexArray = 0;
   GLuint samplers[D3D8_MAX_TEXTURE_STAGES] = {};
+  GLuint worldBuffer = 0;  // the 256 world matrices for vertex blending
+  bool worldsDirty = true;
   bool inScene = false;
 
   DWORD renderStates[D3DRS_COUNT] = {};

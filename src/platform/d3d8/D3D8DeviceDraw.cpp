@@ -149,6 +149,21 @@ void D3D8Device::buildKey() {
   for (UINT set = 0; set < f.texSetCount; ++set) k.texSetSize[set] = static_cast<uint8_t>(f.texSetSize[set]);
   k.weightCount = static_cast<uint8_t>(f.weightCount);
   k.blendIndices = f.indices;
+  if (!f.transformed) {
+    // Blending uses the stored weights it asks for (fewer when the vertex
+    // has fewer); no weights blends matrix 0 alone.
+    const DWORD blend = rs[D3DRS_VERTEXBLEND];
+    if (blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS) {
+      k.vertexBlend = static_cast<uint8_t>(blend < f.weightCount ? blend : f.weightCount);
+      if (k.vertexBlend == 0) k.vertexBlend = 4;
+    } else if (blend == D3DVBF_0WEIGHTS) {
+      k.vertexBlend = 4;
+    }
+    k.indexedBlend = k.vertexBlend != 0 && f.indices && rs[D3DRS_INDEXEDVERTEXBLENDENABLE] != FALSE;
+  }
+  // Normals and the eye vector shape texture generation as well as lighting.
+  k.normalize = rs[D3DRS_NORMALIZENORMALS] != FALSE;
+  k.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
   k.lighting = rs[D3DRS_LIGHTING] != FALSE && !f.transformed;
   if (k.lighting) {
     for (const LightSlot& slot : lights) {
@@ -160,8 +175,6 @@ void D3D8Device::buildKey() {
       }
       k.lightType[k.lightCount++] = static_cast<uint8_t>(slot.light.Type);
     }
-    k.normalize = rs[D3DRS_NORMALIZENORMALS] != FALSE;
-    k.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
     k.colorVertex = rs[D3DRS_COLORVERTEX] != FALSE;
     k.diffuseSource = static_cast<uint8_t>(rs[D3DRS_DIFFUSEMATERIALSOURCE]);
     k.specularSource = static_cast<uint8_t>(rs[D3DRS_SPECULARMATERIALSOURCE]);
@@ -199,7 +212,7 @@ void D3D8Device::buildKey() {
     st.alphaArg1 = static_cast<uint8_t>(ts[D3DTSS_ALPHAARG1]);
     st.alphaArg2 = static_cast<uint8_t>(ts[D3DTSS_ALPHAARG2]);
     st.resultArg = static_cast<uint8_t>(ts[D3DTSS_RESULTARG] == D3DTA_TEMP ? D3DTA_TEMP : D3DTA_CURRENT);
-    st.texture = static_cast<uint8_t>(textures[s] != nullptr ? StageTexture::flat2D : StageTexture::none);
+    st.texture = static_cast<uint8_t>(stageTextureKind(s));
     // A stage whose colour operation reads a missing texture ends the
     // cascade, as Direct3D's reference behaviour does.
     if (textures[s] == nullptr && stageColourReadsTexture(st)) {
@@ -308,7 +321,12 @@ void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
     glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &worldView.m[0][0]);
     glUniformMatrix4fv(u.projection, 1, GL_FALSE, &projection.m[0][0]);
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normals);
+    float viewNormals[9];
+    normalMatrix(view, viewNormals);
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, &view.m[0][0]);
+    glUniformMatrix3fv(u.viewNormal, 1, GL_FALSE, viewNormals);
   }
+  if (stale(kGroupStages)) uploadStageUniforms(u);
   if (stale(kGroupViewport)) {
     glUniform4f(u.viewport, static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
                 static_cast<float>(viewport.Width), static_cast<float>(viewport.Height));
@@ -357,6 +375,37 @@ void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
   }
 }
 
+// Bump matrices (column-major: the du column, then the dv column),
+// luminance scale and offset, and the scale that turns a depth-compare
+// reference in integer units into the 0..1 range of the depth texture.
+void D3D8Device::uploadStageUniforms(const UniformLocations& u) {
+  float bumpMatrix[32], luminance[16], depthScale[8];
+  for (DWORD s = 0; s < D3D8_MAX_TEXTURE_STAGES; ++s) {
+    const DWORD* ts = stageStates[s];
+    bumpMatrix[s * 4] = floatOf(ts[D3DTSS_BUMPENVMAT00]);
+    bumpMatrix[s * 4 + 1] = floatOf(ts[D3DTSS_BUMPENVMAT01]);
+    bumpMatrix[s * 4 + 2] = floatOf(ts[D3DTSS_BUMPENVMAT10]);
+    bumpMatrix[s * 4 + 3] = floatOf(ts[D3DTSS_BUMPENVMAT11]);
+    luminance[s * 2] = floatOf(ts[D3DTSS_BUMPENVLSCALE]);
+    luminance[s * 2 + 1] = floatOf(ts[D3DTSS_BUMPENVLOFFSET]);
+    depthScale[s] = 1.0f;
+    if (stageTextureKind(s) == StageTexture::depth) {
+      const D3DFORMAT format = static_cast<D3D8Texture*>(textures[s])->format();
+      const double bits = format == D3DFMT_D16 ? 16.0 : (format == D3DFMT_D32 ? 32.0 : 24.0);
+      depthScale[s] = static_cast<float>(1.0 / (std::pow(2.0, bits) - 1.0));
+    }
+  }
+  glUniformMatrix2fv(u.bumpMatrix, 8, GL_FALSE, bumpMatrix);
+  glUniform2fv(u.bumpLuminance, 8, luminance);
+  glUniform1fv(u.depthScale, 8, depthScale);
+}
+
+void D3D8Device::uploadWorldMatrices() {
+  glBindBuffer(GL_UNIFORM_BUFFER, worldBuffer);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(world), world);
+  worldsDirty = false;
+}
+
 HRESULT D3D8Device::prepareDraw(D3DPRIMITIVETYPE type) {
   if (!inScene || stream == nullptr || !vertexFormat.valid || streamStride == 0) return D3DERR_INVALIDCALL;
   const bool points = type == D3DPT_POINTLIST;
@@ -373,6 +422,7 @@ HRESULT D3D8Device::prepareDraw(D3DPRIMITIVETYPE type) {
     d3d8Counters().programSwitches++;
   }
   uploadUniforms(*program);
+  if (key.vertexBlend != 0 && worldsDirty) uploadWorldMatrices();
   if (rasterDirty) applyRasterState();
   for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
     if (samplerDirty[stage]) applySampler(stage);

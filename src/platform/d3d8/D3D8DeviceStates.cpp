@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/d3d8/D3D8Device.h"
+#include "platform/d3d8/D3D8CubeTexture.h"
 #include "platform/d3d8/D3D8Texture.h"
 #include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/FaultInjection.h"
@@ -82,6 +83,17 @@ GLint minificationFilter(DWORD min, DWORD mip) {
   }
 }
 
+// The GL name and target of a texture the stages can sample (0 for
+// system-memory textures).
+GLuint glTextureOf(IDirect3DBaseTexture8* texture, GLenum* target) {
+  if (texture->GetType() == D3DRTYPE_CUBETEXTURE) {
+    *target = GL_TEXTURE_CUBE_MAP;
+    return static_cast<D3D8CubeTexture*>(texture)->glName();
+  }
+  *target = GL_TEXTURE_2D;
+  return static_cast<D3D8Texture*>(texture)->glName();
+}
+
 bool isWorld(D3DTRANSFORMSTATETYPE state) { return state >= 256 && state < 512; }
 bool isTexture(D3DTRANSFORMSTATETYPE state) { return state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7; }
 
@@ -92,6 +104,7 @@ HRESULT D3D8Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
   d3d8Counters().transformCalls++;
   if (isWorld(state)) {
     world[state - 256] = *matrix;
+    worldsDirty = true;
     if (state == D3DTS_WORLD) bump(kGroupTransform);
   } else if (state == D3DTS_VIEW) {
     view = *matrix;
@@ -276,15 +289,30 @@ HRESULT D3D8Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   if (stage >= D3D8_MAX_TEXTURE_STAGES || sysShouldFail("SetTexture")) return D3DERR_INVALIDCALL;
   d3d8Counters().textureCalls++;
   if (textures[stage] == texture) return D3D_OK;
-  if (texture != nullptr && texture->GetType() != D3DRTYPE_TEXTURE) return D3DERR_INVALIDCALL;
+  if (texture != nullptr && texture->GetType() != D3DRTYPE_TEXTURE && texture->GetType() != D3DRTYPE_CUBETEXTURE) {
+    return D3DERR_INVALIDCALL;
+  }
+  GLenum target = GL_TEXTURE_2D;
+  const GLuint name = texture != nullptr ? glTextureOf(texture, &target) : 0;
   // System-memory textures cannot be sampled.
-  if (texture != nullptr && static_cast<D3D8Texture*>(texture)->glName() == 0) return D3DERR_INVALIDCALL;
-  if ((textures[stage] == nullptr) != (texture == nullptr)) keyDirty = true;
+  if (texture != nullptr && name == 0) return D3DERR_INVALIDCALL;
+  const StageTexture before = stageTextureKind(stage);
+  glActiveTexture(GL_TEXTURE0 + stage);
+  if (textures[stage] != nullptr) {
+    GLenum previousTarget = GL_TEXTURE_2D;
+    glTextureOf(textures[stage], &previousTarget);
+    if (previousTarget != target) glBindTexture(previousTarget, 0);
+  }
   if (texture != nullptr) texture->AddRef();
   if (textures[stage] != nullptr) textures[stage]->Release();
   textures[stage] = texture;
-  glActiveTexture(GL_TEXTURE0 + stage);
-  glBindTexture(GL_TEXTURE_2D, texture != nullptr ? static_cast<D3D8Texture*>(texture)->glName() : 0);
+  glBindTexture(target, name);
+  const StageTexture after = stageTextureKind(stage);
+  if (before != after) {
+    keyDirty = true;
+    samplerDirty[stage] = true;  // depth textures compare
+  }
+  bump(kGroupStages);
   return D3D_OK;
 }
 
@@ -319,7 +347,7 @@ HRESULT D3D8Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
     case D3DTSS_BUMPENVMAT11:
     case D3DTSS_BUMPENVLSCALE:
     case D3DTSS_BUMPENVLOFFSET:
-      bump(kGroupPixel);
+      bump(kGroupStages);
       break;
     default:
       keyDirty = true;
@@ -355,7 +383,19 @@ void D3D8Device::applySampler(DWORD stage) {
   const bool anisotropic = ts[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC;
   const DWORD level = ts[D3DTSS_MAXANISOTROPY] == 0 ? 1 : ts[D3DTSS_MAXANISOTROPY];
   glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, anisotropic ? static_cast<float>(level < 16 ? level : 16) : 1.0f);
+  // A depth texture answers with the comparison of the coordinate's depth
+  // against its own (lit where not farther).
+  const bool depth = stageTextureKind(stage) == StageTexture::depth;
+  glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, depth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+  glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   samplerDirty[stage] = false;
+}
+
+StageTexture D3D8Device::stageTextureKind(DWORD stage) const {
+  IDirect3DBaseTexture8* texture = textures[stage];
+  if (texture == nullptr) return StageTexture::none;
+  if (texture->GetType() == D3DRTYPE_CUBETEXTURE) return StageTexture::cube;
+  return isDepthFormat(static_cast<D3D8Texture*>(texture)->format()) ? StageTexture::depth : StageTexture::flat2D;
 }
 
 // GL state derived from the render states, applied before a draw that

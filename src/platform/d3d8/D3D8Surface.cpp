@@ -113,8 +113,18 @@ void D3D8Surface::upload() {
   // Rows are 4-byte aligned in layer memory, as GL reads them by default.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  const void* pixels = memory.data();
+  std::vector<int16_t> widened;
+  if (isWidenedBumpFormat(shape.format)) {
+    widened.resize(static_cast<size_t>(shape.width) * shape.height * 4);
+    for (UINT row = 0; row < shape.height; ++row) {
+      widenBumpRow(shape.format, memory.data() + static_cast<size_t>(row) * rowBytes, shape.width,
+                   widened.data() + static_cast<size_t>(row) * shape.width * 4);
+    }
+    pixels = widened.data();
+  }
   glTexSubImage2D(glTarget, glLevel, 0, 0, static_cast<GLsizei>(shape.width), static_cast<GLsizei>(shape.height),
-                  info->uploadFormat, info->uploadType, memory.data());
+                  info->uploadFormat, info->uploadType, pixels);
   glBindTexture(bindTarget, static_cast<GLuint>(previous));
 }
 

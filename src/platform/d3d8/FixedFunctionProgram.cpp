@@ -59,7 +59,10 @@ FixedFunctionProgram::FixedFunctionProgram(const ProgramKey& key) {
                at("uMaterialPower"),   at("uAmbient"),          at("uLightDiffuse"),    at("uLightSpecular"),
                at("uLightAmbient"),    at("uLightPosition"),    at("uLightDirection"),  at("uLightAttenuation"),
                at("uLightSpot"),       at("uFogParams"),        at("uFogColor"),        at("uTFactor"),
-               at("uAlphaRef"),        at("uPointSize"),        at("uPointScale")};
+               at("uAlphaRef"),        at("uPointSize"),        at("uPointScale"),      at("uView"),
+               at("uViewNormal"),      at("uBumpMatrix"),       at("uBumpLuminance"),   at("uDepthScale")};
+  const GLuint worlds = glGetUniformBlockIndex(program, "WorldMatrices");
+  if (worlds != GL_INVALID_INDEX) glUniformBlockBinding(program, worlds, kWorldMatrixBinding);
   glUseProgram(program);
   for (int unit = 0; unit < 8; ++unit) {
     const std::string name = "uTex" + std::to_string(unit);

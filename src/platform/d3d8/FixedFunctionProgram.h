@@ -17,6 +17,7 @@ enum UniformGroup {
   kGroupFog,
   kGroupPixel,  // texture factor, alpha reference
   kGroupPoints,
+  kGroupStages,  // bump matrices and luminance, depth-compare scales
   kGroupCount
 };
 
@@ -26,7 +27,11 @@ struct UniformLocations {
   GLint lightDiffuse, lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
   GLint fogParams, fogColor, textureFactor, alphaRef;
   GLint pointSize, pointScale;
+  GLint view, viewNormal, bumpMatrix, bumpLuminance, depthScale;
 };
+
+// The uniform-buffer binding that holds the 256 world matrices.
+constexpr GLuint kWorldMatrixBinding = 0;
 
 class FixedFunctionProgram {
  public:

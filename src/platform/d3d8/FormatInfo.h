@@ -3,6 +3,8 @@
 // memory, the GL internal format, the upload format and type that read the
 // surface bytes as they are, and a swizzle for channels GL lacks (X bytes
 // read as opaque, luminance and alpha-only formats).
+#include <cstdint>
+
 #include "platform/d3d8/GL.h"
 #include "platform/d3d8/d3d8.h"
 
@@ -23,5 +25,9 @@ struct FormatInfo {
 const FormatInfo* findFormat(D3DFORMAT format);
 bool isDisplayFormat(D3DFORMAT format);
 bool isDepthFormat(D3DFORMAT format);
+// Bump formats with luminance, which GL receives widened (widenBumpRow):
+// du, dv and luminance as four 16-bit signed norms per pixel.
+bool isWidenedBumpFormat(D3DFORMAT format);
+void widenBumpRow(D3DFORMAT format, const uint8_t* source, UINT width, int16_t* destination);
 // Bytes of one row of `width` pixels in layer memory (4-byte aligned).
 UINT rowPitch(const FormatInfo& info, UINT width);

@@ -186,7 +186,14 @@ std::string texCoordCode(const ProgramKey& key, int s) {
   switch (st.texCoordMode) {
     case 1: c += "    t = vec4(eyeNormal, 1.0);\n"; break;
     case 2: c += "    t = vec4(eyePos, 1.0);\n"; break;
-    case 3: c += "    t = vec4(reflect(normalize(eyePos), eyeNormal), 1.0);\n"; break;
+    case 3: {
+      // The eye vector runs from the eye to the vertex (local viewer) or
+      // along +z; Direct3D's camera space is left-handed.
+      const std::string toVertex = key.localViewer ? "(length(eyePos) > 0.0 ? normalize(eyePos) : vec3(0.0, 0.0, 1.0))"
+                                                   : "vec3(0.0, 0.0, 1.0)";
+      c += "    t = vec4(reflect(" + toVertex + ", eyeNormal), 1.0);\n";
+      break;
+    }
     default: {
       const int set = st.texCoordSet;
       if (set >= key.texSetCount) {
@@ -204,7 +211,9 @@ std::string texCoordCode(const ProgramKey& key, int s) {
     }
   }
   if (st.transformCount != 0 && !key.transformed) {
+    // COUNTn keeps the first n results of the transform.
     c += "    t = uTexMatrix[" + n + "] * t;\n";
+    for (int i = st.transformCount; i < 4; ++i) c += "    t[" + num(i) + "] = 0.0;\n";
   }
   c += "    vTex" + n + " = t;\n  }\n";
   return c;
@@ -229,6 +238,8 @@ std::string vertexAttributes(const ProgramKey& key) {
 const char* kVertexUniforms =
     "uniform mat4 uWorld;\n"
     "uniform mat4 uWorldView;\n"
+    "uniform mat4 uView;\n"
+    "uniform mat3 uViewNormal;\n"
     "uniform mat4 uProjection;\n"
     "uniform mat3 uNormalMatrix;\n"
     "uniform vec4 uViewport;\n"      // x, y, width, height in pixels
@@ -276,7 +287,41 @@ std::string transformedPosition() {
          "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = 1.0;\n";
 }
 
+std::string projectedPosition() {
+  std::string c = "  vec4 clip = uProjection * vec4(eyePos, 1.0);\n";
+  // Direct3D's pixel centres sit half a pixel up-left of GL's; its depth runs
+  // 0..w; the target is drawn upside down.
+  c += "  clip.x += clip.w / uViewport.z;\n";
+  c += "  clip.y -= clip.w / uViewport.w;\n";
+  c += "  gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);\n";
+  c += "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = dot(uClipPlane[i], worldPos);\n";
+  return c;
+}
+
+// Vertex blending: matrices 0..n (or those the vertex's index bytes name),
+// the last weight making the sum 1; normals take each matrix's inverse
+// transpose with the same weights.
+std::string blendedPosition(const ProgramKey& key) {
+  const int weights = key.vertexBlend == 4 ? 0 : key.vertexBlend;
+  std::string c = "  vec4 position = vec4(aPosition.xyz, 1.0);\n";
+  c += "  vec4 worldPos = vec4(0.0);\n  vec3 worldNormal = vec3(0.0);\n  float rest = 1.0;\n";
+  for (int i = 0; i <= weights; ++i) {
+    const std::string weight = i < weights ? "aWeights[" + num(i) + "]" : "rest";
+    const std::string index = key.indexedBlend ? "int(aIndices[" + num(i) + "])" : num(i);
+    c += "  {\n    float w = " + weight + ";\n    mat4 M = uWorlds[" + index + "];\n";
+    if (i < weights) c += "    rest -= w;\n";
+    c += "    worldPos += w * (M * position);\n";
+    if (key.normal) c += "    worldNormal += w * (transpose(inverse(mat3(M))) * aNormal);\n";
+    c += "  }\n";
+  }
+  c += "  vec3 eyePos = (uView * worldPos).xyz;\n";
+  c += "  vec3 eyeNormal = uViewNormal * worldNormal;\n";
+  if (key.normal && key.normalize) c += "  eyeNormal = length(eyeNormal) > 0.0 ? normalize(eyeNormal) : eyeNormal;\n";
+  return c;
+}
+
 std::string cameraSpacePosition(const ProgramKey& key) {
+  if (key.vertexBlend != 0) return blendedPosition(key) + projectedPosition();
   std::string c = "  vec4 position = vec4(aPosition.xyz, 1.0);\n";
   c += "  vec4 worldPos = uWorld * position;\n";
   c += "  vec3 eyePos = (uWorldView * position).xyz;\n";
@@ -286,14 +331,7 @@ std::string cameraSpacePosition(const ProgramKey& key) {
   } else {
     c += "  vec3 eyeNormal = vec3(0.0);\n";
   }
-  c += "  vec4 clip = uProjection * vec4(eyePos, 1.0);\n";
-  // Direct3D's pixel centres sit half a pixel up-left of GL's; its depth runs
-  // 0..w; the target is drawn upside down.
-  c += "  clip.x += clip.w / uViewport.z;\n";
-  c += "  clip.y -= clip.w / uViewport.w;\n";
-  c += "  gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);\n";
-  c += "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = dot(uClipPlane[i], worldPos);\n";
-  return c;
+  return c + projectedPosition();
 }
 
 // Direct3D's point size: the state (or the vertex's own), shrunk with the
@@ -315,6 +353,7 @@ std::string generateVertexShader(const ProgramKey& key) {
   std::string c = "#version 330 core\n";
   c += vertexAttributes(key);
   c += kVertexUniforms;
+  if (key.vertexBlend != 0 && !key.transformed) c += "layout(std140) uniform WorldMatrices { mat4 uWorlds[256]; };\n";
   c += varyings(key, "out");
   c += "out float gl_ClipDistance[8];\n";
   c += "invariant gl_Position;\n";
@@ -343,28 +382,69 @@ std::string generateVertexShader(const ProgramKey& key) {
 
 namespace {
 
+bool isBumpOp(uint8_t op) { return op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE; }
+
+// A bump stage always reads its du, dv (and luminance) for the next stage.
+bool stageSamples(const StageKey& st) { return stageReadsTexture(st) || isBumpOp(st.colorOp); }
+
+// The stage's coordinate as the sampler takes it: projected when asked,
+// then moved by the previous stage's bump values.
+std::string stageCoordinate(const ProgramKey& key, int s) {
+  const StageKey& st = key.stage[s];
+  const std::string v = "vTex" + num(s);
+  const auto texture = static_cast<StageTexture>(st.texture);
+  std::string c = "    vec4 tc = " + v + ";\n";
+  if (st.projected && st.transformCount >= 2) {
+    const std::string last = std::string(1, "xyzw"[st.transformCount - 1]);
+    c += "    tc = vec4(tc.xyz / tc." + last + ", 1.0);\n";
+  }
+  if (s > 0 && isBumpOp(key.stage[s - 1].colorOp)) {
+    c += "    tc.xy += uBumpMatrix[" + num(s - 1) + "] * texel" + num(s - 1) + ".rg;\n";
+  }
+  if (key.points && key.pointSprite && texture != StageTexture::cube) c += "    tc.xy = gl_PointCoord;\n";
+  return c;
+}
+
 std::string sampleCode(const ProgramKey& key, int s) {
   const StageKey& st = key.stage[s];
   const std::string n = num(s);
-  if (static_cast<StageTexture>(st.texture) == StageTexture::none || !stageReadsTexture(st)) {
+  const auto texture = static_cast<StageTexture>(st.texture);
+  if (texture == StageTexture::none || !stageSamples(st)) {
     // An unbound texture reads as opaque black.
     return "  vec4 texel" + n + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
   }
-  std::string coord = "vTex" + n + ".xy";
-  if (key.points && key.pointSprite) {
-    coord = "gl_PointCoord";
-  } else if (st.projected && st.transformCount >= 2) {
-    const char last = "xyzw"[st.transformCount - 1];
-    coord = "(vTex" + n + ".xy / vTex" + n + "." + std::string(1, last) + ")";
+  std::string c = "  vec4 texel" + n + ";\n  {\n" + stageCoordinate(key, s);
+  switch (texture) {
+    case StageTexture::cube: c += "    texel" + n + " = texture(uTex" + n + ", tc.xyz);\n"; break;
+    case StageTexture::depth:
+      // The reference is in the depth format's integer units; the result of
+      // the comparison fills every channel.
+      c += "    texel" + n + " = vec4(texture(uTex" + n + ", vec3(tc.xy, tc.z * uDepthScale[" + n + "])));\n";
+      break;
+    default: c += "    texel" + n + " = texture(uTex" + n + ", tc.xy);\n"; break;
   }
-  return "  vec4 texel" + n + " = texture(uTex" + n + ", " + coord + ");\n";
+  if (s > 0 && key.stage[s - 1].colorOp == D3DTOP_BUMPENVMAPLUMINANCE) {
+    const std::string p = num(s - 1);
+    c += "    texel" + n + ".rgb *= clamp(texel" + p + ".b * uBumpLuminance[" + p + "].x + uBumpLuminance[" + p +
+         "].y, 0.0, 1.0);\n";
+  }
+  return c + "  }\n";
+}
+
+const char* samplerType(const StageKey& st) {
+  switch (static_cast<StageTexture>(st.texture)) {
+    case StageTexture::cube: return "samplerCube";
+    case StageTexture::depth: return "sampler2DShadow";
+    default: return "sampler2D";
+  }
 }
 
 }  // namespace
 
 std::string generateFragmentShader(const ProgramKey& key) {
   std::string c = "#version 330 core\n";
-  for (int s = 0; s < 8; ++s) c += "uniform sampler2D uTex" + num(s) + ";\n";
+  for (int s = 0; s < 8; ++s) c += std::string("uniform ") + samplerType(key.stage[s]) + " uTex" + num(s) + ";\n";
+  c += "uniform mat2 uBumpMatrix[8];\nuniform vec2 uBumpLuminance[8];\nuniform float uDepthScale[8];\n";
   c += "uniform vec4 uTFactor;\nuniform vec4 uFogColor;\nuniform vec4 uFogParams;\nuniform float uAlphaRef;\n";
   c += varyings(key, "in");
   c += "out vec4 fragColor;\n";
@@ -378,8 +458,14 @@ std::string generateFragmentShader(const ProgramKey& key) {
     const std::string n = num(s);
     const std::string target = st.resultArg == D3DTA_TEMP ? "temp" : "current";
     c += "  {\n";
-    c += "    vec3 rgb = " + operation(st.colorOp, argument(st.colorArg0, s), argument(st.colorArg1, s),
+    // A bump stage hands the current colour on; its values move the next
+    // stage's coordinates.
+    if (isBumpOp(st.colorOp)) {
+      c += "    vec3 rgb = current.rgb;\n";
+    } else {
+      c += "    vec3 rgb = " + operation(st.colorOp, argument(st.colorArg0, s), argument(st.colorArg1, s),
                                        argument(st.colorArg2, s), ".rgb", s) + ";\n";
+    }
     std::string alpha;
     if (st.colorOp == D3DTOP_DOTPRODUCT3) {
       alpha = "rgb.r";  // the dot product fills every channel

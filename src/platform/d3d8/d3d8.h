@@ -441,6 +441,7 @@ constexpr DWORD D3DPTEXTURECAPS_ALPHA = 0x00000004;
 constexpr DWORD D3DPTEXTURECAPS_MIPMAP = 0x00004000;
 constexpr DWORD D3DPTEXTURECAPS_CUBEMAP = 0x00000800;
 constexpr DWORD D3DPTEXTURECAPS_PROJECTED = 0x00000400;
+constexpr DWORD D3DPTEXTURECAPS_MIPCUBEMAP = 0x00010000;
 
 // ---------------------------------------------------------------------------
 // Structures

@@ -49,10 +49,16 @@ const FormatCheck kFormatCheckTestCases[] = {FormatCheck{0, D3DRTYPE_TEXTURE, D3
                       FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, true},
                       FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_V8U8, true},
                       FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_V16U16, true},
-                      FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_L6V5U5, false},
-                      FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_X8L8V8U8, false},
-                      FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_D16, false},
+                      FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_L6V5U5, true},
+                      FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_X8L8V8U8, true},
+                      FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_D16, true},
+                      FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_D24S8, true},
                       FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_D15S1, false},
+                      FormatCheck{0, D3DRTYPE_TEXTURE, D3DFMT_D24X4S4, false},
+                      FormatCheck{D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_D24S8, true},
+                      FormatCheck{D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_CUBETEXTURE, D3DFMT_D24S8, false},
+                      FormatCheck{0, D3DRTYPE_CUBETEXTURE, D3DFMT_A8R8G8B8, true},
+                      FormatCheck{D3DUSAGE_RENDERTARGET, D3DRTYPE_CUBETEXTURE, D3DFMT_X8R8G8B8, true},
                       FormatCheck{D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_R5G6B5, true},
                       FormatCheck{D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_V8U8, false},
                       FormatCheck{D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, true},
@@ -88,6 +94,12 @@ TEST_F(AdapterTest, CapsReportTheImplementedPipelineAndCanBeOverridden) {
   EXPECT_EQ(caps.MaxActiveLights, 8u);
   EXPECT_GE(caps.MaxVertexIndex, 0xFFFFu);
   EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3);
+  EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP);
+  EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAPLUMINANCE);
+  EXPECT_FALSE(caps.TextureOpCaps & D3DTEXOPCAPS_PREMODULATE);
+  EXPECT_TRUE(caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP);
+  EXPECT_EQ(caps.MaxVertexBlendMatrices, 4u);
+  EXPECT_EQ(caps.MaxVertexBlendMatrixIndex, 255u);
   EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_FOGVERTEX);
   EXPECT_TRUE(caps.RasterCaps & D3DPRASTERCAPS_FOGRANGE);
   d3d8OverrideCaps([](D3DCAPS8& c) { c.TextureOpCaps &= ~D3DTEXOPCAPS_DOTPRODUCT3; });

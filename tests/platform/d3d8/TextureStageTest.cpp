@@ -460,7 +460,7 @@ TEST_F(TextureTest, TransformedQuadsSampleAtDirect3DPixelCentres) {
 
 // The texture-format table's colour and bump formats keep every stored bit
 // through a lock, unlock and a second lock (X bytes and bits included);
-// the formats without a GL counterpart are refused.
+// the luminance bump formats included.
 TEST_F(TextureTest, LockedBitsSurviveForEveryTableFormat) {
   struct Row {
     D3DFORMAT format;
@@ -469,8 +469,8 @@ TEST_F(TextureTest, LockedBitsSurviveForEveryTableFormat) {
   };
   const Row rows[] = {{D3DFMT_X1R5G5B5, 2, true},  {D3DFMT_A1R5G5B5, 2, true}, {D3DFMT_R5G6B5, 2, true},
                       {D3DFMT_R8G8B8, 3, true},    {D3DFMT_X8R8G8B8, 4, true}, {D3DFMT_A8R8G8B8, 4, true},
-                      {D3DFMT_V8U8, 2, true},      {D3DFMT_L6V5U5, 2, false},  {D3DFMT_V16U16, 4, true},
-                      {D3DFMT_X8L8V8U8, 4, false}};
+                      {D3DFMT_V8U8, 2, true},      {D3DFMT_L6V5U5, 2, true},   {D3DFMT_V16U16, 4, true},
+                      {D3DFMT_X8L8V8U8, 4, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "format " << row.format);
     IDirect3DTexture8* texture = nullptr;
