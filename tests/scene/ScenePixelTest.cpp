@@ -176,6 +176,7 @@ class TexturedScenePixelTest : public ScenePixelTest {
   TexturedScenePixelTest() : savedTexturePath(iniFile.getString("texturePath")) {
     iniFile.setString("texturePath", pictures.path().c_str());
     picture("red", Color(1, 0, 0, 1));
+    for (const char* face : {"sky_LF", "sky_RT", "sky_TP", "sky_BM", "sky_FR", "sky_BA"}) picture(face, Color(0, 1, 0, 1));
   }
   ~TexturedScenePixelTest() override { iniFile.setString("texturePath", savedTexturePath); }
 
@@ -226,6 +227,8 @@ TEST_F(TexturedScenePixelTest, TextureMarkersChooseWhatIsDrawn) {
       {"Red", 0xFF0000u},          // a plain texture, the name lowered
       {"notexture", 0xFFFFFFu},    // the stage unbound: the vertex colour
       {"!senvi-red", 0xFF0000u},   // a sphere map of one colour looks red wherever it is read
+      {"!envi-sky", 0x00FF00u},    // a cube map of six green faces
+      {"!envi2-sky", 0x00FF00u},   // the same in world space
   };
   for (const auto& c : cases) {
     RefPtr<Mesh> mesh = square(c.name);
