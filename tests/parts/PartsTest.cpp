@@ -27,6 +27,7 @@
 #include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
+#include "support/DevicePixels.h"
 
 namespace {
 
@@ -121,30 +122,7 @@ class ModeFrames : public ::testing::Test {
     useSettings("");
   }
 
-  uint32_t centrePixel() {
-    IDirect3DDevice8* device = application->getRenderer()->getDevice();
-    IDirect3DSurface8* target = nullptr;
-    device->GetRenderTarget(&target);
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    IDirect3DTexture8* copy = nullptr;
-    uint32_t value = 0;
-    if (SUCCEEDED(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy))) {
-      IDirect3DSurface8* level = nullptr;
-      copy->GetSurfaceLevel(0, &level);
-      device->CopyRects(target, nullptr, 0, level, nullptr);
-      D3DLOCKED_RECT locked{};
-      level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-      std::memcpy(&value, static_cast<const BYTE*>(locked.pBits) + (desc.Height / 2) * static_cast<UINT>(locked.Pitch) +
-                              (desc.Width / 2) * 4,
-                  4);
-      level->UnlockRect();
-      level->Release();
-      copy->Release();
-    }
-    target->Release();
-    return value & 0x00FFFFFFu;
-  }
+  uint32_t centrePixel() { return readTargetPixel(application->getRenderer()->getDevice(), -1, -1); }
 };
 
 TEST_F(ModeFrames, EveryModeStartsAndPresentsItsOwnFrame) {

@@ -21,6 +21,7 @@
 #include "rendering/Renderer.h"
 #include "rendering/TextureFormat.h"
 #include "support/DebugCapture.h"
+#include "support/DevicePixels.h"
 
 class TextureDeviceTest : public ::testing::Test {
  public:
@@ -166,23 +167,7 @@ class TextureDeviceTest : public ::testing::Test {
   }
 
   uint32_t surfacePixel(IDirect3DSurface8* surface, int x, int y) {
-    IDirect3DDevice8* device = renderer->getDevice();
-    D3DSURFACE_DESC desc{};
-    surface->GetDesc(&desc);
-    IDirect3DTexture8* copy = nullptr;
-    uint32_t value = 0;
-    if (SUCCEEDED(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy))) {
-      IDirect3DSurface8* level = nullptr;
-      copy->GetSurfaceLevel(0, &level);
-      device->CopyRects(surface, nullptr, 0, level, nullptr);
-      D3DLOCKED_RECT locked{};
-      level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-      std::memcpy(&value, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-      level->UnlockRect();
-      level->Release();
-      copy->Release();
-    }
-    return value & 0x00FFFFFFu;
+    return readSurfacePixel(renderer->getDevice(), surface, x, y);
   }
 
   // A picture of four quadrants: red top left, green top right, blue bottom

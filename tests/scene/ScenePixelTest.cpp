@@ -16,6 +16,7 @@
 #include "scene/SkyBox.h"
 #include "scene/StencilShadow.h"
 #include "support/TempDir.h"
+#include "support/DevicePixels.h"
 
 namespace {
 
@@ -106,28 +107,7 @@ class ScenePixelTest : public ::testing::Test {
     mesh->renderMeshDisplay();
   }
 
-  uint32_t pixel(int x, int y) {
-    IDirect3DDevice8* device = renderer->getDevice();
-    IDirect3DSurface8* target = nullptr;
-    device->GetRenderTarget(&target);
-    D3DSURFACE_DESC desc{};
-    target->GetDesc(&desc);
-    IDirect3DTexture8* copy = nullptr;
-    uint32_t value = 0;
-    if (SUCCEEDED(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy))) {
-      IDirect3DSurface8* level = nullptr;
-      copy->GetSurfaceLevel(0, &level);
-      device->CopyRects(target, nullptr, 0, level, nullptr);
-      D3DLOCKED_RECT locked{};
-      level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-      std::memcpy(&value, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-      level->UnlockRect();
-      level->Release();
-      copy->Release();
-    }
-    target->Release();
-    return value & 0x00FFFFFFu;
-  }
+  uint32_t pixel(int x, int y) { return readTargetPixel(renderer->getDevice(), x, y); }
 
   static int green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
 
