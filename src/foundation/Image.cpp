@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/Diagnostics.h"
+#include "foundation/FilePaths.h"
 #include "foundation/wFile.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Timing.h"
@@ -161,11 +162,7 @@ PictureLocator& pictureLocator() {
 // the working directory.
 bool locatePicture(String& path, const String& name) {
   if (pictureLocator()) return pictureLocator()(path, name);
-  path = name + ".jpg";
-  FILE* file = std::fopen(path.getChars(), "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+  return buildFilePath(path, name, "jpg", "Textures");
 }
 
 }  // namespace

@@ -6,6 +6,13 @@
 
 struct SDL_Window;
 
+using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 struct HWND__ {
   SDL_Window* sdlWindow = nullptr;
+  // Kept by the win layer for the windows it makes.
+  WNDPROC windowProc = nullptr;
+  LONG style = 0;
+  LONG exStyle = 0;
+  bool needsPaint = false;
 };

@@ -1,0 +1,73 @@
+#pragma once
+// The sound-library functions the program plays its music with: driver
+// list, start-up at a mixing rate, one MP3 stream held in memory, played on
+// a channel, paused and resumed, its play position, close. MP3 decoding is
+// libmpg123's; the output is an SDL audio device.
+//
+// The play position is what has been heard: it advances with the audio the
+// device has taken, between two device callbacks with the wall clock (never
+// past the chunk in hand), is monotonic, stands still while paused and stays
+// at the end once the music is over.
+
+struct FSOUND_STREAM;
+struct FSOUND_DSPUNIT;
+
+constexpr int FSOUND_FREE = -1;
+
+constexpr int FSOUND_OUTPUT_NOSOUND = 0;
+constexpr int FSOUND_OUTPUT_DSOUND = 2;
+
+// Stream modes. For an MP3 stream the sample layout bits do not apply: the
+// stream keeps the file's rate and channels.
+constexpr unsigned int FSOUND_LOOP_NORMAL = 0x00000002;
+constexpr unsigned int FSOUND_16BITS = 0x00000010;
+constexpr unsigned int FSOUND_MONO = 0x00000020;
+constexpr unsigned int FSOUND_SIGNED = 0x00000100;
+constexpr unsigned int FSOUND_NORMAL = FSOUND_16BITS | FSOUND_SIGNED | FSOUND_MONO;
+constexpr unsigned int FSOUND_LOADMEMORY = 0x00008000;
+constexpr unsigned int FSOUND_MPEGACCURATE = 0x00020000;
+
+// Error codes of FSOUND_GetError.
+enum {
+  FMOD_ERR_NONE = 0,
+  FMOD_ERR_BUSY = 1,
+  FMOD_ERR_UNINITIALIZED = 2,
+  FMOD_ERR_INIT = 3,
+  FMOD_ERR_ALLOCATED = 4,
+  FMOD_ERR_PLAY = 5,
+  FMOD_ERR_OUTPUT_FORMAT = 6,
+  FMOD_ERR_COOPERATIVELEVEL = 7,
+  FMOD_ERR_CREATEBUFFER = 8,
+  FMOD_ERR_FILE_NOTFOUND = 9,
+  FMOD_ERR_FILE_FORMAT = 10,
+  FMOD_ERR_FILE_BAD = 11,
+  FMOD_ERR_MEMORY = 12,
+  FMOD_ERR_VERSION = 13,
+  FMOD_ERR_INVALID_PARAM = 14,
+  FMOD_ERR_NO_EAX = 15,
+  FMOD_ERR_CHANNEL_ALLOC = 16,
+  FMOD_ERR_RECORD = 17,
+  FMOD_ERR_MEDIAPLAYER = 18,
+};
+
+float FSOUND_GetVersion();
+signed char FSOUND_SetOutput(int outputType);
+// The playback devices SDL lists, once the output is chosen.
+int FSOUND_GetNumDrivers();
+const char* FSOUND_GetDriverName(int driver);
+signed char FSOUND_SetDriver(int driver);
+// Opens the chosen device for 16-bit stereo at the mixing rate.
+signed char FSOUND_Init(int mixRate, int maxChannels, unsigned int flags);
+int FSOUND_GetError();
+// Only streams of data held in memory (FSOUND_LOADMEMORY): `data` points to
+// `length` bytes that must outlive the stream.
+FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* data, unsigned int mode, int length);
+// Plays the stream from its start on the one channel (0); any stream that
+// played before stops.
+int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT* dsp, signed char startPaused);
+signed char FSOUND_SetPaused(int channel, signed char paused);
+// Milliseconds of the stream heard so far; 0 for a stream that is not playing.
+int FSOUND_Stream_GetTime(FSOUND_STREAM* stream);
+signed char FSOUND_Stream_Close(FSOUND_STREAM* stream);
+// Closes the device and every stream still open.
+void FSOUND_Close();

@@ -1,0 +1,9 @@
+#pragma once
+// Test seam of the fsound layer. Fault names: "FSOUND_Init" (the device
+// does not open), "FSOUND_Stream_OpenFile" (out of memory).
+
+// Makes FSOUND_GetVersion answer `version`; 0 restores the real one.
+void fsoundOverrideVersion(float version);
+// Makes FSOUND_Stream_GetTime of the playing stream answer `milliseconds`;
+// a negative value restores the position heard.
+void fsoundScriptStreamTime(int milliseconds);

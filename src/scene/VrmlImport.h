@@ -1,0 +1,134 @@
+#pragma once
+// VrmlImport: reads a VRML 2 text file into a tree of named, typed sections.
+//
+// It is a keyword scanner, not a general VRML parser: it walks the token
+// stream, recognises a fixed set of node keywords in fixed places, reads the
+// fields it knows for each and passes over every other token. Every reader
+// looks at the current token and does nothing unless it is its keyword, so a
+// node's loop simply offers each token to a fixed sequence of readers.
+//
+// Limits that keep broken files harmless: a token keeps at most 511
+// characters (reported once per parse), node and children lists nest at most
+// maxNesting deep (deeper nodes are passed over, reported once), and a USE
+// may not name a node that is still being read, so the tree never holds
+// itself.
+#include <cstdint>
+
+#include "foundation/Array.h"
+#include "foundation/Object.h"
+#include "foundation/RefPtr.h"
+#include "foundation/String.h"
+#include "scene/VrmlArray.h"
+#include "scene/VrmlSection.h"
+#include "scene/VrmlSectionList.h"
+
+class Renderer;
+
+class VrmlImport : public Object {
+ public:
+  static constexpr int tokenBufferSize = 512;
+  static constexpr int maxNesting = 256;
+
+  explicit VrmlImport(Renderer* renderer);
+
+  // Locates "<name>.wrl" in the VRML directory, reads and parses it.
+  void loadVrml(const String& name);
+
+  // The text the tokens come from (not owned, not zero-terminated); the
+  // read position goes back to 0.
+  void setText(const char* text, int length);
+  const String& readToken();
+  const String& readQuotedString();
+  // Parses the whole text into a new root list.
+  void parse();
+
+  // The list of the node nearest the top carrying that name, or null.
+  VrmlSectionList* getSectionByName(const String& name);
+
+  VrmlSectionList* getRoot() const { return root.get(); }
+  const String& getFileName() const { return fileName; }
+  Renderer* getRenderer() const { return renderer; }
+
+  const String& currentToken() const { return tokens[current]; }
+  const String& previousToken() const { return tokens[(current + 2) % 3]; }
+
+ private:
+  bool atEnd() const { return position >= textLength; }
+  void skipBlanksAndComments();
+  void takeToken(const char* start, int length);
+  // Reads a token; false at the end of the text or at `closing`.
+  bool readUntil(const char* closing);
+
+  bool beginNode(const char* type, const String& name);
+  void endNode();
+  bool isOpen(const VrmlSectionList* list) const;
+
+  void readTopLevelNode();
+  void readChildNode();
+
+  void readViewpoint();
+  void readTimeSensor();
+  void readInterpolator(const char* keyword);
+  void readSwitch();
+  void readTransform();
+  void readPointLight();
+  void readDirectionalLight();
+  void readSpotLight();
+  void readShape();
+  void readAppearance();
+  void readMaterial();
+  void readImageTexture();
+  void readTextureTransform();
+  void readIndexedFaceSet();
+  void readColor();
+  void readCoordinate();
+  void readTextureCoordinate();
+  void readNormal();
+  void readSphere();
+  void readChildren();
+  void readChoice();
+  void readUse(const char* after, const char* type);
+  void readUseGeometry();
+  void readRoute();
+
+  VrmlSection& addField(const char* field);
+  void readBool(const char* field);
+  void readFloat(const char* field);
+  void readInt(const char* field);
+  void readVector(const char* field);
+  void readVector2(const char* field);
+  void readQuaternion(const char* field);
+  void readString(const char* field);
+  float readFloatToken();
+
+  void readArrayColor();
+  void readArrayPoint(int components);
+  void readArrayVector();
+  void readArrayCoordIndex();
+  void readArrayTexCoordIndex();
+  void readArrayColorIndex();
+  void readArrayNormalIndex();
+  void readArrayKey();
+  void readArrayKeyValue(int components);
+  // The common array reader: elements of the given kind, each built from
+  // `components` number tokens.
+  void readArray(const char* field, const char* report, int kind, int components);
+  void readElement(VrmlSection& element, int kind, int components);
+
+  Renderer* renderer;
+  String fileName;
+  const char* text = nullptr;
+  int textLength = 0;
+  int position = 0;
+  char tokenBuffer[tokenBufferSize] = {};
+  // The current, previous and before-previous tokens as a ring.
+  String tokens[3];
+  int current = 0;
+  bool reportedLongToken = false;
+  bool reportedDeepNesting = false;
+  RefPtr<VrmlSectionList> root;
+  VrmlSectionList* currentList = nullptr;
+  // The lists being read, outermost first; the last is the current list.
+  Array<VrmlSectionList*> openLists;
+  uint32_t searchCount = 0;
+};

@@ -1,0 +1,188 @@
+// Clock: time zero, the frame step, pausing, re-basing on a scripted music
+// position, and the millisecond timer when there is no performance counter.
+#include "app/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+
+#include "app/SoundSystem.h"
+#include "foundation/FilePaths.h"
+#include "foundation/IniFile.h"
+#include "platform/fsound/FSoundTestSeam.h"
+#include "platform/fsound/Mp3Fixture.h"
+#include "platform/sys/FaultInjection.h"
+#include "platform/sys/Timing.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int64_t kFrequency = 1000000;
+int64_t fakeTicks = 0;
+
+bool fakeCounter(int64_t& counter, int64_t& frequency) {
+  counter = fakeTicks;
+  frequency = kFrequency;
+  return true;
+}
+
+void advance(double seconds) { fakeTicks += static_cast<int64_t>(seconds * kFrequency); }
+
+// The global sound system again as the program starts it.
+void restartSoundSystem() {
+  soundSystem.~SoundSystem();
+  new (&soundSystem) SoundSystem();
+}
+
+class ClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    restartSoundSystem();
+    fakeTicks = 5 * kFrequency;  // the counter does not start at 0
+    Clock::setCounterSource(fakeCounter);
+    Clock::reset();
+  }
+
+  void TearDown() override {
+    Clock::setCounterSource(nullptr);
+    fsoundScriptStreamTime(-1);
+    sysClearFaults();
+    restartSoundSystem();
+  }
+
+  static void startWithoutSound() {
+    soundSystem.init();
+    soundSystem.initSetSoundDriver(0);
+  }
+
+  // Sound on the dummy driver with a stream loaded; `play` starts it.
+  void startWithMusic(bool play) {
+    baseDirectory = String(dir.path().c_str());
+    readFromContainer = false;
+    iniFile.setString("musicPath", "");
+    ASSERT_TRUE(mp3fixture::makeToneMp3(dir.file("track.mp3"), 44100, 2, 3.0, "-b 64"));
+    soundSystem.init();
+    soundSystem.initSetSoundDriver(1);
+    ASSERT_FALSE(soundSystem.isNoSound());
+    soundSystem.setMP3Source("track", false);
+    if (play) soundSystem.play();
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ClockTest, WithoutSoundTimeStartsAtTheFirstReading) {
+  startWithoutSound();
+  EXPECT_DOUBLE_EQ(Clock::peekTime(), 0.0);
+  advance(2.5);
+  EXPECT_DOUBLE_EQ(Clock::getTime(), 2.5);
+  advance(0.016);
+  EXPECT_NEAR(Clock::getDeltaTime(), 0.016, 1e-9);
+  advance(0.5);
+  EXPECT_NEAR(Clock::peekTime(), 3.016, 1e-9);
+  EXPECT_NEAR(Clock::getDeltaTime(), 0.5, 1e-9) << "peekTime leaves the frame step alone";
+  advance(3.0);
+  EXPECT_NEAR(Clock::getTime(), 6.016, 1e-9) << "no re-basing without sound";
+}
+
+TEST_F(ClockTest, PauseFreezesTimeAndTheFrameStep) {
+  startWithoutSound();
+  Clock::getTime();
+  advance(1.0);
+  Clock::pause(true);
+  Clock::pause(true);  // changes nothing
+  double frozen = Clock::peekTime();
+  EXPECT_NEAR(frozen, 1.0, 1e-9);
+  advance(10.0);
+  EXPECT_DOUBLE_EQ(Clock::getDeltaTime(), 0.0);
+  EXPECT_DOUBLE_EQ(Clock::peekTime(), frozen);
+
+  Clock::pause(false);
+  advance(0.02);
+  EXPECT_NEAR(Clock::getDeltaTime(), 0.02, 1e-9) << "the pause is not in the first step after it";
+  EXPECT_NEAR(Clock::getTime(), frozen + 0.02, 1e-9);
+
+  double before = Clock::getTime();
+  Clock::pause(false);  // without a pause: nothing
+  EXPECT_DOUBLE_EQ(Clock::getTime(), before);
+}
+
+TEST_F(ClockTest, RebasesOnTheMusicOnceASecond) {
+  startWithMusic(true);
+  fsoundScriptStreamTime(61234);
+  EXPECT_NEAR(Clock::getTime(), 61.234, 1e-9);
+  fsoundScriptStreamTime(99000);  // not asked again within the second
+  advance(0.5);
+  EXPECT_NEAR(Clock::getTime(), 61.734, 1e-9);
+  advance(0.4);
+  EXPECT_NEAR(Clock::peekTime(), 62.134, 1e-9);
+  fsoundScriptStreamTime(62300);
+  advance(0.2);
+  EXPECT_NEAR(Clock::getTime(), 62.3, 1e-9) << "re-based after a second";
+  advance(0.25);
+  EXPECT_NEAR(Clock::getTime(), 62.55, 1e-9);
+}
+
+TEST_F(ClockTest, HeldAtZeroUntilTheMusicPlays) {
+  startWithMusic(false);
+  EXPECT_DOUBLE_EQ(Clock::getTime(), 0.0);
+  advance(0.7);
+  EXPECT_NEAR(Clock::getTime(), 0.7, 1e-9);
+  advance(0.5);
+  EXPECT_DOUBLE_EQ(Clock::getTime(), 0.0) << "re-set once a second";
+}
+
+TEST_F(ClockTest, PausesWithTheMusicAndResumesWhereItStood) {
+  startWithMusic(true);
+  fsoundScriptStreamTime(10000);
+  EXPECT_NEAR(Clock::getTime(), 10.0, 1e-9);
+  advance(0.5);
+  Clock::pause(true);
+  EXPECT_NEAR(Clock::peekTime(), 10.5, 1e-9);
+  advance(5.0);
+  EXPECT_NEAR(Clock::getTime(), 10.5, 1e-9);
+  fsoundScriptStreamTime(10500);  // the music stopped where the clock did
+  Clock::pause(false);
+  EXPECT_NEAR(Clock::getTime(), 10.5, 1e-6) << "no step back by the length of the pause";
+  advance(0.1);
+  EXPECT_NEAR(Clock::getTime(), 10.6, 1e-6);
+}
+
+TEST_F(ClockTest, PauseStopsTheMusicAndResumeStartsIt) {
+  startWithMusic(true);
+  Sleep(150);
+  Clock::pause(true);
+  uint32_t stopped = soundSystem.getTime();
+  Sleep(150);
+  EXPECT_EQ(soundSystem.getTime(), stopped) << "the music paused with the clock";
+  Clock::pause(false);
+  DWORD start = timeGetTime();
+  while (soundSystem.getTime() < stopped + 50 && timeGetTime() - start < 3000) Sleep(5);
+  EXPECT_GE(soundSystem.getTime(), stopped + 50) << "the music resumed with the clock";
+
+  soundSystem.setPaused(true);
+  stopped = soundSystem.getTime();
+  Clock::pause(false);  // the clock was not paused: the music stays as it is
+  Sleep(100);
+  EXPECT_EQ(soundSystem.getTime(), stopped);
+}
+
+TEST_F(ClockTest, MillisecondTimerServesWithoutACounter) {
+  Clock::setCounterSource(nullptr);
+  sysInjectFault("QueryPerformanceCounter", -1);
+  startWithoutSound();
+  EXPECT_DOUBLE_EQ(Clock::peekTime(), 0.0);
+  Sleep(60);
+  double t = Clock::getTime();
+  EXPECT_GE(t, 0.059);
+  EXPECT_LT(t, 5.0);
+  Clock::pause(true);
+  double frozen = Clock::getTime();
+  Sleep(30);
+  EXPECT_DOUBLE_EQ(Clock::getTime(), frozen);
+  Clock::pause(false);
+  EXPECT_NEAR(Clock::getTime(), frozen, 0.01);
+}
+
+}  // namespace

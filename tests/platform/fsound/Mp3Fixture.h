@@ -1,0 +1,126 @@
+#pragma once
+// Music fixtures made at test time: a sine tone written as a WAV file,
+// encoded with the `lame` encoder, and libmpg123's own decode of the result
+// (16-bit at the file's rate, as the sound layer decodes). Also reads what
+// SDL's "disk" audio driver wrote and finds the music in it.
+#include <mpg123.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace mp3fixture {
+
+struct Pcm {
+  long rate = 0;
+  int channels = 0;
+  std::vector<int16_t> samples;  // interleaved
+  int64_t frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
+};
+
+inline void putLE(std::ofstream& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A tone of `frequency` Hz, a different one per channel so swapped channels show.
+inline bool writeToneWav(const std::string& path, int rate, int channels, double seconds, double frequency) {
+  std::ofstream out(path, std::ios::binary);
+  auto frames = static_cast<uint32_t>(rate * seconds);
+  uint32_t dataBytes = frames * static_cast<uint32_t>(channels) * 2;
+  out.write("RIFF", 4);
+  putLE(out, 36 + dataBytes, 4);
+  out.write("WAVEfmt ", 8);
+  putLE(out, 16, 4);
+  putLE(out, 1, 2);
+  putLE(out, static_cast<uint32_t>(channels), 2);
+  putLE(out, static_cast<uint32_t>(rate), 4);
+  putLE(out, static_cast<uint32_t>(rate * channels * 2), 4);
+  putLE(out, static_cast<uint32_t>(channels * 2), 2);
+  putLE(out, 16, 2);
+  out.write("data", 4);
+  putLE(out, dataBytes, 4);
+  for (uint32_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      double f = frequency * (1.0 + 0.5 * c);
+      auto value = static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * f * i / rate));
+      putLE(out, static_cast<uint16_t>(value), 2);
+    }
+  }
+  return static_cast<bool>(out);
+}
+
+// Encodes with lame; `options` e.g. "-b 128".
+inline bool encodeMp3(const std::string& wav, const std::string& mp3, const std::string& options) {
+  std::string command = "lame --quiet " + options + " '" + wav + "' '" + mp3 + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+inline bool makeToneMp3(const std::string& mp3, int rate, int channels, double seconds, const std::string& options) {
+  std::string wav = mp3 + ".wav";
+  return writeToneWav(wav, rate, channels, seconds, 440.0) && encodeMp3(wav, mp3, options);
+}
+
+inline std::vector<char> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline Pcm decodeReference(const std::string& mp3) {
+  Pcm pcm;
+  mpg123_init();
+  int error = 0;
+  mpg123_handle* decoder = mpg123_new(nullptr, &error);
+  if (decoder == nullptr) return pcm;
+  mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  mpg123_format_none(decoder);
+  const long* rates = nullptr;
+  size_t count = 0;
+  mpg123_rates(&rates, &count);
+  for (size_t i = 0; i < count; ++i) mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  int encoding = 0;
+  if (mpg123_open(decoder, mp3.c_str()) == MPG123_OK &&
+      mpg123_getformat(decoder, &pcm.rate, &pcm.channels, &encoding) == MPG123_OK) {
+    unsigned char buffer[16384];
+    size_t done = 0;
+    int result = MPG123_OK;
+    while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
+      result = mpg123_read(decoder, buffer, sizeof(buffer), &done);
+      const auto* samples = reinterpret_cast<const int16_t*>(buffer);
+      pcm.samples.insert(pcm.samples.end(), samples, samples + done / 2);
+    }
+    mpg123_close(decoder);
+  }
+  mpg123_delete(decoder);
+  return pcm;
+}
+
+// What the disk driver wrote: 16-bit stereo frames.
+inline std::vector<int16_t> readDiskOutput(const std::string& path) {
+  std::vector<char> bytes = readBytes(path);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  }
+  return samples;
+}
+
+// The device plays silence in whole chunks while paused, so the music
+// starts at a chunk boundary: the first one where the output equals the
+// reference sample for sample. -1 when there is none.
+inline int64_t findExactMusic(const std::vector<int16_t>& output, const std::vector<int16_t>& reference,
+                              int64_t chunkSamples) {
+  for (int64_t start = 0; start + static_cast<int64_t>(reference.size()) <= static_cast<int64_t>(output.size());
+       start += chunkSamples) {
+    bool equal = true;
+    for (size_t i = 0; i < reference.size() && equal; ++i) equal = output[static_cast<size_t>(start) + i] == reference[i];
+    if (equal) return start;
+  }
+  return -1;
+}
+
+}  // namespace mp3fixture
