@@ -310,6 +310,56 @@ void recordSeeds() {
   recordSeed("coord-keys", 8, keys);
 }
 
+// ---------------------------------------------------------------------------
+// VRML scenes.
+
+const char* const vrmlTexts[] = {
+    "#VRML V2.0 utf8\n"
+    "DEF Cam Viewpoint { position 0 1 10 orientation 0 1 0 0.5 fieldOfView 0.8 description \"front\" }\n"
+    "DEF Box Transform {\n"
+    "  translation 1 2 3 rotation 0 1 0 1.57 scale 1 1 1 scaleOrientation 1 0 0 0\n"
+    "  children [\n"
+    "    Shape {\n"
+    "      appearance Appearance {\n"
+    "        material Material { diffuseColor 1 0 0 specularColor 1 1 1 emissiveColor 0 0 0\n"
+    "                            ambientIntensity 0.2 shininess 0.5 transparency 0.1 }\n"
+    "        texture ImageTexture { url \"wall.jpg\" }\n"
+    "        textureTransform TextureTransform { scale 2 2 translation 0.5 0 rotation 0.1 }\n"
+    "      }\n"
+    "      geometry DEF BoxFaces IndexedFaceSet {\n"
+    "        ccw TRUE solid FALSE colorPerVertex FALSE normalPerVertex TRUE\n"
+    "        coord DEF BoxCoords Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+    "        coordIndex [ 0 1 2 -1 0 2 3 -1 ]\n"
+    "        texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n"
+    "        texCoordIndex [ 0 1 2 -1 0 2 3 -1 ]\n"
+    "        color Color { color [ 1 0 0, 0 1 0 ] } colorIndex [ 0 1 ]\n"
+    "        normal Normal { vector [ 0 0 1 ] } normalIndex [ 0 0 0 -1 0 0 0 -1 ]\n"
+    "      }\n"
+    "    }\n"
+    "    DEF Copy Transform { children [ Shape { geometry USE BoxFaces } ] }\n"
+    "  ]\n"
+    "}\n",
+    "DEF Clock TimeSensor { cycleInterval 4 loop TRUE }\n"
+    "DEF Move PositionInterpolator { key [ 0 0.5 1 ] keyValue [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
+    "DEF Turn OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0, 0 1 0 3.14 ] }\n"
+    "DEF Morph CoordinateInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 1 1, 2 2 2, 3 3 3 ] }\n"
+    "DEF Fade ColorInterpolator { key [ 0 1 ] keyValue [ 1 0 0, 0 0 1 ] }\n"
+    "DEF Ball Transform { children [ Shape { geometry Sphere { radius 2 } } ] }\n"
+    "ROUTE Clock.fraction_changed TO Move.set_fraction\n"
+    "ROUTE Move.value_changed TO Ball.set_translation\n",
+    "DEF Lamp PointLight { intensity 0.8 color 1 1 1 location 0 5 0 on TRUE radius 100 attenuation 1 0 0 }\n"
+    "DEF Sun DirectionalLight { direction 0 -1 0 intensity 1 ambientIntensity 0.1 on TRUE }\n"
+    "DEF Spot SpotLight { location 0 2 0 direction 0 -1 0 cutOffAngle 0.7 beamWidth 0.5 }\n"
+    "DEF Pick Switch { whichChoice 1 choice [ Transform { } DEF Inner Transform { children [ USE Ball ] } ] }\n",
+    "DEF A Transform { children [ DEF B Transform { children [ USE A ] } ] }\n# a node that names itself",
+    "Transform { children [ Transform { children [ Transform { children [ ] } ] } ] }",
+};
+
+void vrmlSeeds() {
+  int i = 0;
+  for (const char* text : vrmlTexts) writeSeed("VrmlFuzz", "scene" + std::to_string(i++), std::string(text));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,5 +374,6 @@ int main(int argc, char** argv) {
   containerSeeds();
   writeJpegSeeds();
   recordSeeds();
+  vrmlSeeds();
   return 0;
 }
