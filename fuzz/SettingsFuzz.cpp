@@ -57,6 +57,22 @@ void readSettings(const uint8_t* data, int32_t size) {
   settings.debugOutput();
 }
 
+// The same text read as the settings file of the base directory gives the
+// same entries.
+void readSettingsFile(const uint8_t* data, int32_t size) {
+  fuzzWriteFile(fuzzScratch() + "demo.cfg", data, static_cast<size_t>(size));
+  IniFile fromFile;
+  fromFile.loadIniFile("demo");
+  IniFile fromText;
+  fromText.parseText(reinterpret_cast<const char*>(data), size);
+  FUZZ_CHECK(fromFile.getEntryCount() == fromText.getEntryCount());
+  for (int32_t i = 0; i < fromFile.getEntryCount(); ++i) {
+    const IniEntry& a = fromFile.getEntry(i);
+    const IniEntry& b = fromText.getEntry(i);
+    FUZZ_CHECK(a.name == b.name && a.type == b.type && a.stringValue == b.stringValue);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -69,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t length = static_cast<int32_t>(size);
   tokenizeAll(data, length);
   readSettings(data, length);
+  readSettingsFile(data, length);
   fuzzResetState();
   return 0;
 }
