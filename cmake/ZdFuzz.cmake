@@ -15,8 +15,15 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "ZD_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
 endif()
 
-add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
-add_link_options(-fsanitize=address,undefined)
+# ZD_FUZZ_COVERAGE measures a corpus instead: source coverage, no sanitizers.
+option(ZD_FUZZ_COVERAGE "With ZD_FUZZ: build for source coverage of the corpora" OFF)
+if(ZD_FUZZ_COVERAGE)
+  add_compile_options(-fprofile-instr-generate -fcoverage-mapping -g)
+  add_link_options(-fprofile-instr-generate)
+else()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 set(zd_fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
 

@@ -4,29 +4,73 @@
 # runs every target for a given time, at most a few at once.
 #
 #   scripts/run-fuzz.sh [--time SECONDS] [--jobs N] [--smoke] [Target...]
+#   scripts/run-fuzz.sh --coverage [Target...]
 #
 # --time: seconds per target (default 600). --jobs: targets at once
 # (default 3). --smoke: the short run of the test command, from the seeds
 # into a scratch corpus, about a minute for all targets together. Without
 # --smoke the corpus grows in build-fuzz/corpus/<Target>. Crashes, leaks,
 # hangs and sanitizer reports land in build-fuzz/artifacts; the run then
-# fails. ZD_FUZZ_BUILD names another build directory.
+# fails. ZD_FUZZ_BUILD names another build directory. --coverage runs the
+# grown corpora once through a coverage build (build-fuzz-cov) and reports
+# the line coverage of each target's readers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZD_FUZZ_BUILD:-$root/build-fuzz}"
 seconds=600
 jobs=3
 smoke=0
+coverage=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --time) seconds="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --smoke) smoke=1; shift ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    --coverage) coverage=1; shift ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
+
+# The sources whose line coverage tells how far a target reached.
+readers_of() {
+  case "$1" in
+    SettingsFuzz) echo src/foundation/IniFile.cpp src/foundation/ScriptTokenizer.cpp ;;
+    PackedFileFuzz) echo src/foundation/wFile.cpp src/foundation/Packing.cpp ;;
+    ContainerFuzz) echo src/foundation/wContainer.cpp src/foundation/wContainerFileEntry.cpp src/foundation/wFile.cpp ;;
+    JpegImageFuzz) echo src/foundation/Image.cpp ;;
+    MeshRecordFuzz) echo src/scene/Mesh.cpp src/scene/MeshElements.cpp src/scene/CoordKeys.cpp src/scene/OneMesh.cpp \
+      src/scene/KeySearch.cpp src/scene/MeshGeometry.cpp ;;
+    VrmlFuzz) echo src/scene/VrmlImport.cpp src/scene/VrmlSection.cpp ;;
+    MidiStreamFuzz) echo src/app/MidiDemo.cpp src/app/MidiEvent.cpp src/app/MidiPort.cpp ;;
+  esac
+}
+
+if [ "$coverage" -eq 1 ]; then
+  cov="$root/build-fuzz-cov"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$cov" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_FUZZ=ON \
+    -DZD_FUZZ_COVERAGE=ON -DZD_BUILD_TESTS=OFF -DZD_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$cov" --target fuzz_all -j4 >/dev/null
+  if [ ${#targets[@]} -eq 0 ]; then
+    for exe in "$cov"/fuzz/*Fuzz; do targets+=("$(basename "$exe")"); done
+  fi
+  rm -rf "$cov/seeds" "$cov/profiles"
+  "$cov/fuzz/FuzzSeeds" "$cov/seeds"
+  mkdir -p "$cov/profiles"
+  for target in "${targets[@]}"; do
+    mkdir -p "$build/corpus/$target"
+    LLVM_PROFILE_FILE="$cov/profiles/$target.profraw" "$cov/fuzz/$target" -runs=0 -close_fd_mask=3 \
+      "$build/corpus/$target" "$cov/seeds/$target" >/dev/null 2>&1 || true
+    llvm-profdata-14 merge -sparse "$cov/profiles/$target.profraw" -o "$cov/profiles/$target.profdata"
+    echo "== $target ($(find "$build/corpus/$target" "$cov/seeds/$target" -type f | wc -l) inputs)"
+    # shellcheck disable=SC2046
+    llvm-cov-14 report "$cov/fuzz/$target" -instr-profile="$cov/profiles/$target.profdata" \
+      -show-region-summary=false -show-branch-summary=false \
+      $(for f in $(readers_of "$target"); do echo "$root/$f"; done) | grep -v '^---' | cut -c1-110
+  done
+  exit 0
+fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_FUZZ=ON \
   -DZD_BUILD_TESTS=OFF -DZD_BUILD_BENCH=OFF >/dev/null
