@@ -1,6 +1,7 @@
 #include "scene/Mesh.h"
 
 #include "foundation/Diagnostics.h"
+#include "scene/MeshDisplay.h"
 
 namespace {
 
@@ -216,9 +217,4 @@ bool Mesh::triangleIsValid(int32_t t) const {
     if (!inRange(index, textureCoordChannels[c]->coords.getCount())) return false;
   }
   return true;
-}
-
-void Mesh::deleteDisplay() {
-  // The display arrives with the mesh display; until then a mesh has none.
-  meshDisplay = nullptr;
 }

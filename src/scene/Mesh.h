@@ -16,8 +16,13 @@
 
 class OneMesh;
 class MeshDisplay;
+class MeshDisplayPart;
 class DisplayMaterial;
 class Renderer;
+class VertexFormat;
+class CoordInterPolator;
+struct MeshDisplayVertex;
+struct MeshDisplayTriangle;
 
 using MeshDrawCallback = bool (*)(Mesh* mesh, DisplayMaterial* material, int32_t index, void* data);
 
@@ -66,12 +71,23 @@ class Mesh : public Object {
   String getName() const { return name; }
   void setDrawCallback(MeshDrawCallback callback, int32_t index, void* data);
 
+  // Display: device buffers per material; a dynamic display can be updated.
+  void createMeshDisplay(Renderer* displayRenderer, bool dynamic);
+  void renderMeshDisplay();
+  void updateDisplay(bool updateNormals, bool updateColors, bool updateTexCoords, bool updatePositions);
+  MeshDisplay* getMeshDisplay() const { return meshDisplay; }
+
   // Geometry.
   void calculateFaceNormals();
   void calculateVertexNormals();
   void generateBoundingBox(const Matrix& m);
   void generateWingedEdgeArray();
   void prepareShadowData();
+
+  // Animation.
+  void morph(CoordInterPolator* interpolator);
+  void computeSkinWeights();
+  void applySkinning();
 
   bool skinWeightsPending = true;
   Array<OneMesh*> bones;
@@ -108,4 +124,11 @@ class Mesh : public Object {
   void deleteDisplay();
   bool checkImportedIndices();
   bool triangleIsValid(int32_t t) const;
+  int findDisplayVertex(const Array<MeshDisplayVertex>& part, const Array<int>& candidates,
+                        const MeshDisplayVertex& corner) const;
+  void createDirectXBuffers(const Material& material, const Array<MeshDisplayTriangle>& partTriangles,
+                            const Array<MeshDisplayVertex>& partVertices, bool dynamic, int weightCount,
+                            bool boneIndices);
+  void writeDisplayVertices(MeshDisplayPart& part, const Array<MeshDisplayVertex>& partVertices, int weightCount);
+  void writeBlendWeights(uint8_t* vertex, const VertexFormat& format, int meshVertex, int weightCount);
 };

@@ -1,0 +1,430 @@
+// Transforms, material, lights, clip planes, render and texture-stage
+// states, and their translation into GL state before a draw.
+#include <cstring>
+#include <string>
+
+#include "platform/d3d8/D3D8Device.h"
+#include "platform/d3d8/D3D8Texture.h"
+#include "platform/d3d8/TestSeamState.h"
+#include "platform/sys/FaultInjection.h"
+
+namespace {
+
+GLenum compareFunction(DWORD func) {
+  switch (func) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum blendFactor(DWORD blend) {
+  switch (blend) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum blendEquation(DWORD op) {
+  switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum stencilOperation(DWORD op) {
+  switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+  }
+}
+
+GLint addressMode(DWORD mode) {
+  switch (mode) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+  }
+}
+
+GLint minificationFilter(DWORD min, DWORD mip) {
+  const bool linear = min != D3DTEXF_NONE && min != D3DTEXF_POINT;
+  switch (mip) {
+    case D3DTEXF_NONE: return linear ? GL_LINEAR : GL_NEAREST;
+    case D3DTEXF_POINT: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    default: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  }
+}
+
+bool isWorld(D3DTRANSFORMSTATETYPE state) { return state >= 256 && state < 512; }
+bool isTexture(D3DTRANSFORMSTATETYPE state) { return state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7; }
+
+}  // namespace
+
+HRESULT D3D8Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+  if (matrix == nullptr || sysShouldFail("SetTransform")) return D3DERR_INVALIDCALL;
+  d3d8Counters().transformCalls++;
+  if (isWorld(state)) {
+    world[state - 256] = *matrix;
+    if (state == D3DTS_WORLD) bump(kGroupTransform);
+  } else if (state == D3DTS_VIEW) {
+    view = *matrix;
+    bump(kGroupTransform);
+    bump(kGroupLights);  // lights are given in world space
+  } else if (state == D3DTS_PROJECTION) {
+    projection = *matrix;
+    bump(kGroupTransform);
+  } else if (isTexture(state)) {
+    textureMatrix[state - D3DTS_TEXTURE0] = *matrix;
+    bump(kGroupTexMatrix);
+  } else {
+    return D3DERR_INVALIDCALL;
+  }
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+  if (matrix == nullptr) return D3DERR_INVALIDCALL;
+  if (isWorld(state)) {
+    *matrix = world[state - 256];
+  } else if (state == D3DTS_VIEW) {
+    *matrix = view;
+  } else if (state == D3DTS_PROJECTION) {
+    *matrix = projection;
+  } else if (isTexture(state)) {
+    *matrix = textureMatrix[state - D3DTS_TEXTURE0];
+  } else {
+    return D3DERR_INVALIDCALL;
+  }
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::SetMaterial(const D3DMATERIAL8* wanted) {
+  if (wanted == nullptr) return D3DERR_INVALIDCALL;
+  material = *wanted;
+  bump(kGroupMaterial);
+  d3d8Counters().otherStateCalls++;
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::GetMaterial(D3DMATERIAL8* result) {
+  if (result == nullptr) return D3DERR_INVALIDCALL;
+  *result = material;
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::SetLight(DWORD index, const D3DLIGHT8* light) {
+  if (light == nullptr || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (light->Type != D3DLIGHT_DIRECTIONAL && light->Range < 0.0f) return D3DERR_INVALIDCALL;
+  if (index >= 0x10000) return D3DERR_INVALIDCALL;
+  if (index >= lights.size()) lights.resize(index + 1);
+  const bool typeChanged = !lights[index].set || lights[index].light.Type != light->Type;
+  lights[index].light = *light;
+  lights[index].set = true;
+  if (typeChanged && lights[index].enabled) keyDirty = true;
+  bump(kGroupLights);
+  d3d8Counters().otherStateCalls++;
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::GetLight(DWORD index, D3DLIGHT8* light) {
+  if (light == nullptr || index >= lights.size() || !lights[index].set) return D3DERR_INVALIDCALL;
+  *light = lights[index].light;
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::LightEnable(DWORD index, BOOL enable) {
+  if (index >= 0x10000) return D3DERR_INVALIDCALL;
+  if (index >= lights.size()) lights.resize(index + 1);
+  LightSlot& slot = lights[index];
+  if (!slot.set) {
+    // Enabling a light never set gives Direct3D's default light: white,
+    // directional, shining along +z.
+    slot.light = D3DLIGHT8{};
+    slot.light.Type = D3DLIGHT_DIRECTIONAL;
+    slot.light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    slot.light.Direction = {0.0f, 0.0f, 1.0f};
+    slot.set = true;
+  }
+  if (slot.enabled != (enable != FALSE)) keyDirty = true;
+  slot.enabled = enable != FALSE;
+  bump(kGroupLights);
+  d3d8Counters().otherStateCalls++;
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::GetLightEnable(DWORD index, BOOL* enable) {
+  if (enable == nullptr || index >= lights.size() || !lights[index].set) return D3DERR_INVALIDCALL;
+  *enable = lights[index].enabled ? TRUE : FALSE;
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::SetClipPlane(DWORD index, const float* plane) {
+  if (plane == nullptr || index >= 8 || sysShouldFail("SetClipPlane")) return D3DERR_INVALIDCALL;
+  std::memcpy(clipPlanes[index], plane, sizeof(clipPlanes[index]));
+  bump(kGroupClipPlanes);
+  d3d8Counters().otherStateCalls++;
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::GetClipPlane(DWORD index, float* plane) {
+  if (plane == nullptr || index >= 8) return D3DERR_INVALIDCALL;
+  std::memcpy(plane, clipPlanes[index], sizeof(clipPlanes[index]));
+  return D3D_OK;
+}
+
+// Which part of the pipeline a render state feeds.
+void D3D8Device::markProgramState(D3DRENDERSTATETYPE state) {
+  switch (state) {
+    case D3DRS_LIGHTING:
+    case D3DRS_NORMALIZENORMALS:
+    case D3DRS_LOCALVIEWER:
+    case D3DRS_COLORVERTEX:
+    case D3DRS_DIFFUSEMATERIALSOURCE:
+    case D3DRS_SPECULARMATERIALSOURCE:
+    case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE:
+    case D3DRS_SPECULARENABLE:
+    case D3DRS_FOGENABLE:
+    case D3DRS_FOGVERTEXMODE:
+    case D3DRS_FOGTABLEMODE:
+    case D3DRS_RANGEFOGENABLE:
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_SHADEMODE:
+    case D3DRS_VERTEXBLEND:
+    case D3DRS_INDEXEDVERTEXBLENDENABLE:
+    case D3DRS_POINTSPRITEENABLE:
+      keyDirty = true;
+      break;
+    case D3DRS_AMBIENT:
+      bump(kGroupMaterial);
+      break;
+    case D3DRS_FOGCOLOR:
+    case D3DRS_FOGSTART:
+    case D3DRS_FOGEND:
+    case D3DRS_FOGDENSITY:
+      bump(kGroupFog);
+      break;
+    case D3DRS_TEXTUREFACTOR:
+    case D3DRS_ALPHAREF:
+      bump(kGroupPixel);
+      break;
+    case D3DRS_CLIPPLANEENABLE:
+      bump(kGroupClipPlanes);
+      rasterDirty = true;
+      break;
+    default:
+      rasterDirty = true;
+      break;
+  }
+}
+
+HRESULT D3D8Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
+  d3d8Counters().renderStateCalls++;
+  if (renderStates[state] == value) return D3D_OK;
+  renderStates[state] = value;
+  markProgramState(state);
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+  if (value == nullptr || state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
+  *value = renderStates[state];
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+  if (stage >= D3D8_MAX_TEXTURE_STAGES || sysShouldFail("SetTexture")) return D3DERR_INVALIDCALL;
+  d3d8Counters().textureCalls++;
+  if (textures[stage] == texture) return D3D_OK;
+  if (texture != nullptr && texture->GetType() != D3DRTYPE_TEXTURE) return D3DERR_INVALIDCALL;
+  if ((textures[stage] == nullptr) != (texture == nullptr)) keyDirty = true;
+  if (texture != nullptr) texture->AddRef();
+  if (textures[stage] != nullptr) textures[stage]->Release();
+  textures[stage] = texture;
+  glActiveTexture(GL_TEXTURE0 + stage);
+  glBindTexture(GL_TEXTURE_2D, texture != nullptr ? static_cast<D3D8Texture*>(texture)->glName() : 0);
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
+  if (texture == nullptr || stage >= D3D8_MAX_TEXTURE_STAGES) return D3DERR_INVALIDCALL;
+  *texture = textures[stage];
+  if (*texture != nullptr) (*texture)->AddRef();
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+  if (stage >= D3D8_MAX_TEXTURE_STAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
+  d3d8Counters().textureStageCalls++;
+  if (stageStates[stage][type] == value) return D3D_OK;
+  stageStates[stage][type] = value;
+  switch (type) {
+    case D3DTSS_ADDRESSU:
+    case D3DTSS_ADDRESSV:
+    case D3DTSS_ADDRESSW:
+    case D3DTSS_BORDERCOLOR:
+    case D3DTSS_MAGFILTER:
+    case D3DTSS_MINFILTER:
+    case D3DTSS_MIPFILTER:
+    case D3DTSS_MIPMAPLODBIAS:
+    case D3DTSS_MAXMIPLEVEL:
+    case D3DTSS_MAXANISOTROPY:
+      samplerDirty[stage] = true;
+      break;
+    case D3DTSS_BUMPENVMAT00:
+    case D3DTSS_BUMPENVMAT01:
+    case D3DTSS_BUMPENVMAT10:
+    case D3DTSS_BUMPENVMAT11:
+    case D3DTSS_BUMPENVLSCALE:
+    case D3DTSS_BUMPENVLOFFSET:
+      bump(kGroupPixel);
+      break;
+    default:
+      keyDirty = true;
+      break;
+  }
+  return D3D_OK;
+}
+
+HRESULT D3D8Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+  if (value == nullptr || stage >= D3D8_MAX_TEXTURE_STAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
+  *value = stageStates[stage][type];
+  return D3D_OK;
+}
+
+void D3D8Device::applySampler(DWORD stage) {
+  const DWORD* ts = stageStates[stage];
+  const GLuint s = samplers[stage];
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, addressMode(ts[D3DTSS_ADDRESSU]));
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, addressMode(ts[D3DTSS_ADDRESSV]));
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_R, addressMode(ts[D3DTSS_ADDRESSW]));
+  const DWORD border = ts[D3DTSS_BORDERCOLOR];
+  const float colour[4] = {((border >> 16) & 0xFF) / 255.0f, ((border >> 8) & 0xFF) / 255.0f, (border & 0xFF) / 255.0f,
+                           ((border >> 24) & 0xFF) / 255.0f};
+  glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, colour);
+  const DWORD mag = ts[D3DTSS_MAGFILTER];
+  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mag == D3DTEXF_NONE || mag == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minificationFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
+  float bias;
+  std::memcpy(&bias, &ts[D3DTSS_MIPMAPLODBIAS], sizeof(bias));
+  glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, bias);
+  // MAXMIPLEVEL names the largest level used.
+  glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, static_cast<float>(ts[D3DTSS_MAXMIPLEVEL]));
+  const bool anisotropic = ts[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC;
+  const DWORD level = ts[D3DTSS_MAXANISOTROPY] == 0 ? 1 : ts[D3DTSS_MAXANISOTROPY];
+  glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, anisotropic ? static_cast<float>(level < 16 ? level : 16) : 1.0f);
+  samplerDirty[stage] = false;
+}
+
+// GL state derived from the render states, applied before a draw that
+// follows a change (and after Clear and Present, which borrow GL state).
+void D3D8Device::applyRasterState() {
+  const DWORD* rs = renderStates;
+  // Depth: Direct3D's depth test needs a depth buffer and ZENABLE.
+  const bool depthTest = depthStencil != nullptr && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+  if (depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(compareFunction(rs[D3DRS_ZFUNC]));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  if (rs[D3DRS_ZBIAS] != 0) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glEnable(GL_POLYGON_OFFSET_POINT);
+    glPolygonOffset(0.0f, -static_cast<float>(rs[D3DRS_ZBIAS]));
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+    glDisable(GL_POLYGON_OFFSET_POINT);
+  }
+  // Culling by on-screen winding: targets are drawn upside down, so an
+  // on-screen clockwise triangle is counter-clockwise for GL.
+  switch (rs[D3DRS_CULLMODE]) {
+    case D3DCULL_CW:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      break;
+    case D3DCULL_CCW:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      break;
+    default:
+      glDisable(GL_CULL_FACE);
+      break;
+  }
+  switch (rs[D3DRS_FILLMODE]) {
+    case D3DFILL_POINT: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
+    case D3DFILL_WIREFRAME: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
+    default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+  }
+  if (rs[D3DRS_ALPHABLENDENABLE]) {
+    glEnable(GL_BLEND);
+    GLenum source = blendFactor(rs[D3DRS_SRCBLEND]), destination = blendFactor(rs[D3DRS_DESTBLEND]);
+    // The two BOTH factors set the destination factor themselves.
+    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
+      source = GL_SRC_ALPHA;
+      destination = GL_ONE_MINUS_SRC_ALPHA;
+    } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
+      source = GL_ONE_MINUS_SRC_ALPHA;
+      destination = GL_SRC_ALPHA;
+    }
+    glBlendFunc(source, destination);
+    glBlendEquation(blendEquation(rs[D3DRS_BLENDOP]));
+  } else {
+    glDisable(GL_BLEND);
+  }
+  const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+  glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
+              (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
+  if (rs[D3DRS_STENCILENABLE] && depthStencil != nullptr && depthStencil->formatInfo().stencil) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(compareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
+                  rs[D3DRS_STENCILMASK]);
+    glStencilOp(stencilOperation(rs[D3DRS_STENCILFAIL]), stencilOperation(rs[D3DRS_STENCILZFAIL]),
+                stencilOperation(rs[D3DRS_STENCILPASS]));
+    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
+  for (GLuint plane = 0; plane < 8; ++plane) {
+    if (rs[D3DRS_CLIPPLANEENABLE] & (1u << plane)) {
+      glEnable(GL_CLIP_DISTANCE0 + plane);
+    } else {
+      glDisable(GL_CLIP_DISTANCE0 + plane);
+    }
+  }
+  rasterDirty = false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The test seam of the Direct3D 8 layer: counters of what reached the
+// device, a lost device on demand, and overrides of the capabilities and of
+// the display modes. Failures of single calls are injected by name through
+// sysInjectFault (platform/sys/FaultInjection.h); the names are the method
+// names ("CreateDevice", "CreateTexture", "SetRenderTarget", "Reset", ...).
+// An injected "Present" fault loses the device.
+#include <functional>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+
+// What the device has been asked to do since the last reset of the counters.
+struct D3D8Statistics {
+  uint64_t renderStateCalls = 0;     // SetRenderState
+  uint64_t textureStageCalls = 0;    // SetTextureStageState
+  uint64_t textureCalls = 0;         // SetTexture
+  uint64_t transformCalls = 0;       // SetTransform
+  uint64_t otherStateCalls = 0;      // lights, material, viewport, clip planes, streams, FVF, indices
+  uint64_t drawCalls = 0;            // DrawPrimitive and DrawIndexedPrimitive that drew
+  uint64_t primitives = 0;           // primitives of those draws
+  uint64_t clears = 0;
+  uint64_t presents = 0;
+  uint64_t programsBuilt = 0;        // generated programs compiled (cache misses)
+  uint64_t programSwitches = 0;      // glUseProgram calls
+};
+
+D3D8Statistics d3d8GetStatistics();
+void d3d8ResetStatistics();
+
+// Loses every device: Present answers D3DERR_DEVICELOST, TestCooperativeLevel
+// answers D3DERR_DEVICELOST for `lostQueries` calls and then
+// D3DERR_DEVICENOTRESET until a Reset succeeds.
+void d3d8LoseDevice(int lostQueries = 1);
+
+// Capabilities: the hook edits what GetDeviceCaps reports (both on the
+// adapter object and on the device). An empty hook removes the override.
+using D3D8CapsOverride = std::function<void(D3DCAPS8& caps)>;
+void d3d8OverrideCaps(D3D8CapsOverride hook);
+
+// Display modes: a list per adapter replaces what SDL reports; the first mode
+// of each list is the desktop mode. An empty list removes the override.
+void d3d8OverrideDisplayModes(const std::vector<std::vector<D3DDISPLAYMODE>>& modesPerAdapter);
+
+// Removes every override, the lost state and the counters.
+void d3d8ClearTestSeam();

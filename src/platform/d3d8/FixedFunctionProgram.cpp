@@ -1,0 +1,92 @@
+#include "platform/d3d8/FixedFunctionProgram.h"
+
+#include <string>
+
+#include "platform/d3d8/ShaderGenerator.h"
+#include "platform/d3d8/TestSeamState.h"
+#include "platform/sys/DebugOutput.h"
+
+namespace {
+
+GLuint compile(GLenum type, const std::string& source) {
+  GLuint shader = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+    OutputDebugStringA(("d3d8: shader compile failed: " + std::string(log) + "\n").c_str());
+    OutputDebugStringA((source + "\n").c_str());
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+FixedFunctionProgram::FixedFunctionProgram(const ProgramKey& key) {
+  GLuint vs = compile(GL_VERTEX_SHADER, generateVertexShader(key));
+  GLuint fs = compile(GL_FRAGMENT_SHADER, generateFragmentShader(key));
+  if (vs == 0 || fs == 0) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return;
+  }
+  program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+    OutputDebugStringA(("d3d8: program link failed: " + std::string(log) + "\n").c_str());
+    glDeleteProgram(program);
+    program = 0;
+    return;
+  }
+  auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
+  locations = {at("uWorld"),           at("uWorldView"),        at("uProjection"),      at("uNormalMatrix"),
+               at("uViewport"),        at("uDepthRange"),       at("uTexMatrix"),       at("uClipPlane"),
+               at("uMaterialDiffuse"), at("uMaterialAmbient"),  at("uMaterialSpecular"), at("uMaterialEmissive"),
+               at("uMaterialPower"),   at("uAmbient"),          at("uLightDiffuse"),    at("uLightSpecular"),
+               at("uLightAmbient"),    at("uLightPosition"),    at("uLightDirection"),  at("uLightAttenuation"),
+               at("uLightSpot"),       at("uFogParams"),        at("uFogColor"),        at("uTFactor"),
+               at("uAlphaRef")};
+  glUseProgram(program);
+  for (int unit = 0; unit < 8; ++unit) {
+    const std::string name = "uTex" + std::to_string(unit);
+    glUniform1i(at(name.c_str()), unit);
+  }
+  d3d8Counters().programsBuilt++;
+}
+
+FixedFunctionProgram::~FixedFunctionProgram() {
+  if (program != 0) glDeleteProgram(program);
+}
+
+ProgramCache::~ProgramCache() { clear(); }
+
+FixedFunctionProgram* ProgramCache::find(const ProgramKey& key) {
+  auto found = programs.find(key);
+  if (found != programs.end()) return found->second;
+  auto* program = new FixedFunctionProgram(key);
+  if (!program->isValid()) {
+    delete program;
+    program = nullptr;
+  }
+  programs.emplace(key, program);
+  return program;
+}
+
+void ProgramCache::clear() {
+  for (auto& entry : programs) delete entry.second;
+  programs.clear();
+}

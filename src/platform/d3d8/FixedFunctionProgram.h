@@ -1,0 +1,56 @@
+#pragma once
+// One linked program generated from a key, with the locations of its
+// uniforms and the version of each uniform group it last received.
+#include <string>
+#include <unordered_map>
+
+#include "platform/d3d8/GL.h"
+#include "platform/d3d8/ProgramKey.h"
+
+enum UniformGroup {
+  kGroupTransform,
+  kGroupViewport,
+  kGroupTexMatrix,
+  kGroupClipPlanes,
+  kGroupMaterial,
+  kGroupLights,
+  kGroupFog,
+  kGroupPixel,  // texture factor, alpha reference
+  kGroupCount
+};
+
+struct UniformLocations {
+  GLint world, worldView, projection, normalMatrix, viewport, depthRange, texMatrix, clipPlane;
+  GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower, ambient;
+  GLint lightDiffuse, lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
+  GLint fogParams, fogColor, textureFactor, alphaRef;
+};
+
+class FixedFunctionProgram {
+ public:
+  explicit FixedFunctionProgram(const ProgramKey& key);
+  ~FixedFunctionProgram();
+  FixedFunctionProgram(const FixedFunctionProgram&) = delete;
+  FixedFunctionProgram& operator=(const FixedFunctionProgram&) = delete;
+
+  bool isValid() const { return program != 0; }
+  GLuint id() const { return program; }
+  const UniformLocations& uniforms() const { return locations; }
+  uint64_t uploadedVersion[kGroupCount] = {};
+
+ private:
+  GLuint program = 0;
+  UniformLocations locations{};
+};
+
+class ProgramCache {
+ public:
+  ~ProgramCache();
+  // The program of `key`, built on first use; NULL when it cannot be built.
+  FixedFunctionProgram* find(const ProgramKey& key);
+  size_t size() const { return programs.size(); }
+  void clear();
+
+ private:
+  std::unordered_map<ProgramKey, FixedFunctionProgram*, ProgramKeyHash> programs;
+};

@@ -1,0 +1,397 @@
+#include "platform/d3d8/ShaderGenerator.h"
+
+#include <string>
+
+#include "platform/d3d8/d3d8.h"
+
+// The generated programs follow the Direct3D 8 fixed-function pipeline:
+// transform and lighting in camera space, texture coordinates per stage,
+// vertex or table fog; then the texture-stage cascade, specular add, fog and
+// alpha test. Every target is drawn upside down (row 0 at the top, as
+// Direct3D stores it), with Direct3D's pixel centres and depth range.
+
+namespace {
+
+std::string num(int value) { return std::to_string(value); }
+
+bool usesArg(DWORD op, int argIndex) {
+  switch (op) {
+    case D3DTOP_DISABLE: return false;
+    case D3DTOP_SELECTARG1: return argIndex == 1;
+    case D3DTOP_SELECTARG2: return argIndex == 2;
+    case D3DTOP_MULTIPLYADD:
+    case D3DTOP_LERP: return true;
+    default: return argIndex == 1 || argIndex == 2;
+  }
+}
+
+bool argIsTexture(uint8_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
+
+bool opReadsTexture(uint8_t op, uint8_t arg0, uint8_t arg1, uint8_t arg2) {
+  if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) return true;
+  return (usesArg(op, 0) && argIsTexture(arg0)) || (usesArg(op, 1) && argIsTexture(arg1)) ||
+         (usesArg(op, 2) && argIsTexture(arg2));
+}
+
+bool colourOpReadsTexture(const StageKey& s) { return opReadsTexture(s.colorOp, s.colorArg0, s.colorArg1, s.colorArg2); }
+
+bool stageReadsTexture(const StageKey& s) {
+  return colourOpReadsTexture(s) || (s.alphaOp != D3DTOP_DISABLE &&
+                                     opReadsTexture(s.alphaOp, s.alphaArg0, s.alphaArg1, s.alphaArg2));
+}
+
+// GLSL expression of an argument register with its modifiers.
+std::string argument(uint8_t arg, int stage) {
+  std::string reg;
+  switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: reg = "diffuse"; break;
+    case D3DTA_CURRENT: reg = "current"; break;
+    case D3DTA_TEXTURE: reg = "texel" + num(stage); break;
+    case D3DTA_TFACTOR: reg = "uTFactor"; break;
+    case D3DTA_SPECULAR: reg = "specular"; break;
+    case D3DTA_TEMP: reg = "temp"; break;
+    default: reg = "current"; break;
+  }
+  if (arg & D3DTA_COMPLEMENT) reg = "(vec4(1.0) - " + reg + ")";
+  if (arg & D3DTA_ALPHAREPLICATE) reg = reg + ".aaaa";
+  return reg;
+}
+
+// The operation over the channels `ch` (".rgb" or ".a") of its arguments.
+std::string operation(uint8_t op, const std::string& a0, const std::string& a1, const std::string& a2,
+                      const std::string& ch, int stage) {
+  const std::string x1 = a1 + ch, x2 = a2 + ch, x0 = a0 + ch;
+  const std::string one = ch == ".a" ? "1.0" : "vec3(1.0)";
+  const std::string half = ch == ".a" ? "0.5" : "vec3(0.5)";
+  switch (op) {
+    case D3DTOP_SELECTARG1: return x1;
+    case D3DTOP_SELECTARG2: return x2;
+    case D3DTOP_MODULATE: return x1 + " * " + x2;
+    case D3DTOP_MODULATE2X: return "2.0 * " + x1 + " * " + x2;
+    case D3DTOP_MODULATE4X: return "4.0 * " + x1 + " * " + x2;
+    case D3DTOP_ADD: return x1 + " + " + x2;
+    case D3DTOP_ADDSIGNED: return x1 + " + " + x2 + " - " + half;
+    case D3DTOP_ADDSIGNED2X: return "2.0 * (" + x1 + " + " + x2 + " - " + half + ")";
+    case D3DTOP_SUBTRACT: return x1 + " - " + x2;
+    case D3DTOP_ADDSMOOTH: return x1 + " + " + x2 + " * (" + one + " - " + x1 + ")";
+    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + x2 + ", " + x1 + ", diffuse.a)";
+    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + x2 + ", " + x1 + ", texel" + num(stage) + ".a)";
+    case D3DTOP_BLENDFACTORALPHA: return "mix(" + x2 + ", " + x1 + ", uTFactor.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM: return x1 + " + " + x2 + " * (1.0 - texel" + num(stage) + ".a)";
+    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + x2 + ", " + x1 + ", current.a)";
+    case D3DTOP_MODULATEALPHA_ADDCOLOR:
+      return ch == ".a" ? x1 : x1 + " + " + a1 + ".a * " + x2;
+    case D3DTOP_MODULATECOLOR_ADDALPHA:
+      return ch == ".a" ? x1 : x1 + " * " + x2 + " + vec3(" + a1 + ".a)";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+      return ch == ".a" ? x1 : "(1.0 - " + a1 + ".a) * " + x2 + " + " + x1;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+      return ch == ".a" ? x1 : "(vec3(1.0) - " + x1 + ") * " + x2 + " + vec3(" + a1 + ".a)";
+    case D3DTOP_DOTPRODUCT3: {
+      const std::string dot = "clamp(4.0 * dot(" + a1 + ".rgb - vec3(0.5), " + a2 + ".rgb - vec3(0.5)), 0.0, 1.0)";
+      return ch == ".a" ? dot : "vec3(" + dot + ")";
+    }
+    case D3DTOP_MULTIPLYADD: return x0 + " + " + x1 + " * " + x2;
+    case D3DTOP_LERP: return "mix(" + x2 + ", " + x1 + ", " + x0 + ")";
+    // PREMODULATE, BUMPENVMAP and BUMPENVMAPLUMINANCE pass the current value
+    // here; the stages they modify handle them.
+    default: return "current" + ch;
+  }
+}
+
+std::string comparison(uint8_t func, const std::string& a, const std::string& b) {
+  switch (func) {
+    case D3DCMP_NEVER: return "false";
+    case D3DCMP_LESS: return a + " < " + b;
+    case D3DCMP_EQUAL: return a + " == " + b;
+    case D3DCMP_LESSEQUAL: return a + " <= " + b;
+    case D3DCMP_GREATER: return a + " > " + b;
+    case D3DCMP_NOTEQUAL: return a + " != " + b;
+    case D3DCMP_GREATEREQUAL: return a + " >= " + b;
+    default: return "true";
+  }
+}
+
+int activeStageCount(const ProgramKey& key) {
+  int count = 0;
+  while (count < 8 && key.stage[count].colorOp != D3DTOP_DISABLE) ++count;
+  return count;
+}
+
+std::string varyings(const ProgramKey& key, const std::string& direction) {
+  const std::string colour = (key.flatShade ? "flat " : "") + direction;
+  std::string c = colour + " vec4 vColor0;\n" + colour + " vec4 vColor1;\n";
+  c += direction + " float vFog;\n" + direction + " float vEyeDepth;\n";
+  for (int s = 0; s < activeStageCount(key); ++s) c += direction + " vec4 vTex" + num(s) + ";\n";
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Vertex program
+
+std::string lightingCode(const ProgramKey& key) {
+  std::string c;
+  auto source = [&](uint8_t selection, const char* material) -> std::string {
+    if (!key.colorVertex) return material;
+    if (selection == D3DMCS_COLOR1 && key.diffuse) return "aDiffuse";
+    if (selection == D3DMCS_COLOR2 && key.specular) return "aSpecular";
+    return material;
+  };
+  c += "  vec4 md = " + source(key.diffuseSource, "uMaterialDiffuse") + ";\n";
+  c += "  vec4 ma = " + source(key.ambientSource, "uMaterialAmbient") + ";\n";
+  c += "  vec4 ms = " + source(key.specularSource, "uMaterialSpecular") + ";\n";
+  c += "  vec4 me = " + source(key.emissiveSource, "uMaterialEmissive") + ";\n";
+  c += "  vec3 ambientSum = uAmbient.rgb;\n  vec3 diffuseSum = vec3(0.0);\n  vec3 specularSum = vec3(0.0);\n";
+  c += std::string("  vec3 toViewer = ") + (key.localViewer ? "-normalize(eyePos)" : "vec3(0.0, 0.0, -1.0)") + ";\n";
+  for (int i = 0; i < key.lightCount; ++i) {
+    const std::string n = num(i);
+    c += "  {\n    vec3 L; float att = 1.0;\n";
+    if (key.lightType[i] == D3DLIGHT_DIRECTIONAL) {
+      c += "    L = -uLightDirection[" + n + "];\n";
+    } else {
+      c += "    vec3 toLight = uLightPosition[" + n + "] - eyePos;\n";
+      c += "    float d = length(toLight);\n";
+      c += "    L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, 1.0);\n";
+      c += "    vec4 A = uLightAttenuation[" + n + "];\n";
+      c += "    float denominator = A.x + A.y * d + A.z * d * d;\n";
+      c += "    att = d > A.w ? 0.0 : (denominator > 0.0 ? 1.0 / denominator : 1.0);\n";
+      if (key.lightType[i] == D3DLIGHT_SPOT) {
+        c += "    vec4 S = uLightSpot[" + n + "];\n";
+        c += "    float rho = dot(-L, uLightDirection[" + n + "]);\n";
+        c += "    float spot = rho > S.x ? 1.0 : (rho <= S.y ? 0.0 : pow(max((rho - S.y) / (S.x - S.y), 0.0), S.z));\n";
+        c += "    att *= spot;\n";
+      }
+    }
+    c += "    float nl = max(dot(eyeNormal, L), 0.0);\n";
+    c += "    ambientSum += uLightAmbient[" + n + "].rgb * att;\n";
+    c += "    diffuseSum += uLightDiffuse[" + n + "].rgb * nl * att;\n";
+    if (key.specularEnable) {
+      c += "    if (nl > 0.0) {\n";
+      c += "      float nh = max(dot(eyeNormal, normalize(L + toViewer)), 0.0);\n";
+      c += "      float highlight = nh > 0.0 ? pow(nh, uMaterialPower) : (uMaterialPower == 0.0 ? 1.0 : 0.0);\n";
+      c += "      specularSum += uLightSpecular[" + n + "].rgb * highlight * att;\n";
+      c += "    }\n";
+    }
+    c += "  }\n";
+  }
+  c += "  vColor0 = clamp(vec4(me.rgb + ma.rgb * ambientSum + md.rgb * diffuseSum, md.a), 0.0, 1.0);\n";
+  c += "  vColor1 = clamp(vec4(ms.rgb * specularSum, ms.a), 0.0, 1.0);\n";
+  return c;
+}
+
+std::string texCoordCode(const ProgramKey& key, int s) {
+  const StageKey& st = key.stage[s];
+  const std::string n = num(s);
+  std::string c = "  {\n    vec4 t;\n";
+  switch (st.texCoordMode) {
+    case 1: c += "    t = vec4(eyeNormal, 1.0);\n"; break;
+    case 2: c += "    t = vec4(eyePos, 1.0);\n"; break;
+    case 3: c += "    t = vec4(reflect(normalize(eyePos), eyeNormal), 1.0);\n"; break;
+    default: {
+      const int set = st.texCoordSet;
+      if (set >= key.texSetCount) {
+        c += "    t = vec4(0.0);\n";
+      } else {
+        // A stored coordinate of k components continues with 1 and then 0.
+        const std::string attr = "aTex" + num(set);
+        switch (key.texSetSize[set]) {
+          case 1: c += "    t = vec4(" + attr + ", 1.0, 0.0, 0.0);\n"; break;
+          case 3: c += "    t = vec4(" + attr + ", 1.0);\n"; break;
+          case 4: c += "    t = " + attr + ";\n"; break;
+          default: c += "    t = vec4(" + attr + ", 1.0, 0.0);\n"; break;
+        }
+      }
+    }
+  }
+  if (st.transformCount != 0 && !key.transformed) {
+    c += "    t = uTexMatrix[" + n + "] * t;\n";
+  }
+  c += "    vTex" + n + " = t;\n  }\n";
+  return c;
+}
+
+std::string vertexAttributes(const ProgramKey& key) {
+  std::string c = "layout(location = 0) in vec4 aPosition;\n";
+  if (key.weightCount > 0) c += "layout(location = 1) in vec4 aWeights;\n";
+  if (key.blendIndices) c += "layout(location = 2) in vec4 aIndices;\n";
+  if (key.normal) c += "layout(location = 3) in vec3 aNormal;\n";
+  if (key.pointSize) c += "layout(location = 4) in float aPointSize;\n";
+  if (key.diffuse) c += "layout(location = 5) in vec4 aDiffuse;\n";
+  if (key.specular) c += "layout(location = 6) in vec4 aSpecular;\n";
+  for (int set = 0; set < key.texSetCount; ++set) {
+    const int size = key.texSetSize[set];
+    const std::string type = size == 1 ? "float" : "vec" + num(size);
+    c += "layout(location = " + num(7 + set) + ") in " + type + " aTex" + num(set) + ";\n";
+  }
+  return c;
+}
+
+const char* kVertexUniforms =
+    "uniform mat4 uWorld;\n"
+    "uniform mat4 uWorldView;\n"
+    "uniform mat4 uProjection;\n"
+    "uniform mat3 uNormalMatrix;\n"
+    "uniform vec4 uViewport;\n"      // x, y, width, height in pixels
+    "uniform vec2 uDepthRange;\n"    // MinZ, MaxZ
+    "uniform mat4 uTexMatrix[8];\n"
+    "uniform vec4 uClipPlane[8];\n"
+    "uniform vec4 uMaterialDiffuse;\n"
+    "uniform vec4 uMaterialAmbient;\n"
+    "uniform vec4 uMaterialSpecular;\n"
+    "uniform vec4 uMaterialEmissive;\n"
+    "uniform float uMaterialPower;\n"
+    "uniform vec4 uAmbient;\n"
+    "uniform vec4 uLightDiffuse[8];\n"
+    "uniform vec4 uLightSpecular[8];\n"
+    "uniform vec4 uLightAmbient[8];\n"
+    "uniform vec3 uLightPosition[8];\n"   // camera space
+    "uniform vec3 uLightDirection[8];\n"  // camera space, normalised
+    "uniform vec4 uLightAttenuation[8];\n"  // a0, a1, a2, range
+    "uniform vec4 uLightSpot[8];\n"         // cos(theta/2), cos(phi/2), falloff
+    "uniform vec4 uFogParams;\n";           // start, end, density
+
+std::string fogFactor(uint8_t mode, const std::string& d) {
+  switch (mode) {
+    case D3DFOG_LINEAR:
+      return "(uFogParams.y == uFogParams.x ? (" + d + " < uFogParams.y ? 1.0 : 0.0) : (uFogParams.y - " + d +
+             ") / (uFogParams.y - uFogParams.x))";
+    case D3DFOG_EXP: return "exp(-uFogParams.z * " + d + ")";
+    case D3DFOG_EXP2: return "exp(-(uFogParams.z * " + d + ") * (uFogParams.z * " + d + "))";
+    default: return "1.0";
+  }
+}
+
+std::string transformedPosition() {
+  // Pretransformed vertices: x, y are target pixels with Direct3D's centres at
+  // the integers, z the final depth, rhw = 1 / w.
+  return "  float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
+         "  vec2 ndc = (aPosition.xy + vec2(0.5) - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n"
+         "  float depthSpan = uDepthRange.y - uDepthRange.x;\n"
+         "  float z = depthSpan != 0.0 ? 2.0 * (aPosition.z - uDepthRange.x) / depthSpan - 1.0 : 2.0 * aPosition.z - 1.0;\n"
+         "  gl_Position = vec4(ndc, z, 1.0) * w;\n"
+         "  vec3 eyePos = vec3(0.0, 0.0, w);\n"
+         "  vec3 eyeNormal = vec3(0.0, 0.0, -1.0);\n"
+         "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = 1.0;\n";
+}
+
+std::string cameraSpacePosition(const ProgramKey& key) {
+  std::string c = "  vec4 position = vec4(aPosition.xyz, 1.0);\n";
+  c += "  vec4 worldPos = uWorld * position;\n";
+  c += "  vec3 eyePos = (uWorldView * position).xyz;\n";
+  if (key.normal) {
+    c += "  vec3 eyeNormal = uNormalMatrix * aNormal;\n";
+    if (key.normalize) c += "  eyeNormal = length(eyeNormal) > 0.0 ? normalize(eyeNormal) : eyeNormal;\n";
+  } else {
+    c += "  vec3 eyeNormal = vec3(0.0);\n";
+  }
+  c += "  vec4 clip = uProjection * vec4(eyePos, 1.0);\n";
+  // Direct3D's pixel centres sit half a pixel up-left of GL's; its depth runs
+  // 0..w; the target is drawn upside down.
+  c += "  clip.x += clip.w / uViewport.z;\n";
+  c += "  clip.y -= clip.w / uViewport.w;\n";
+  c += "  gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);\n";
+  c += "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = dot(uClipPlane[i], worldPos);\n";
+  return c;
+}
+
+}  // namespace
+
+std::string generateVertexShader(const ProgramKey& key) {
+  std::string c = "#version 330 core\n";
+  c += vertexAttributes(key);
+  c += kVertexUniforms;
+  c += varyings(key, "out");
+  c += "out float gl_ClipDistance[8];\n";
+  c += "invariant gl_Position;\n";
+  c += "void main() {\n";
+  c += key.transformed ? transformedPosition() : cameraSpacePosition(key);
+  const std::string diffuse = key.diffuse ? "aDiffuse" : "vec4(1.0)";
+  const std::string specular = key.specular ? "aSpecular" : "vec4(0.0, 0.0, 0.0, 1.0)";
+  if (key.lighting && !key.transformed) {
+    c += lightingCode(key);
+  } else {
+    c += "  vColor0 = " + diffuse + ";\n  vColor1 = " + specular + ";\n";
+  }
+  c += "  vEyeDepth = abs(eyePos.z);\n";
+  if (key.fog && key.fogVertexMode != D3DFOG_NONE && key.fogTableMode == D3DFOG_NONE && !key.transformed) {
+    const std::string d = key.rangeFog ? "length(eyePos)" : "abs(eyePos.z)";
+    c += "  vFog = clamp(" + fogFactor(key.fogVertexMode, d) + ", 0.0, 1.0);\n";
+  } else {
+    // Without a fog mode the factor is the specular alpha.
+    c += "  vFog = " + specular + ".a;\n";
+  }
+  for (int s = 0; s < activeStageCount(key); ++s) c += texCoordCode(key, s);
+  if (key.pointSize) c += "  gl_PointSize = aPointSize;\n";
+  c += "}\n";
+  return c;
+}
+
+namespace {
+
+std::string sampleCode(const ProgramKey& key, int s) {
+  const StageKey& st = key.stage[s];
+  const std::string n = num(s);
+  if (static_cast<StageTexture>(st.texture) == StageTexture::none || !stageReadsTexture(st)) {
+    // An unbound texture reads as opaque black.
+    return "  vec4 texel" + n + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
+  }
+  std::string coord = "vTex" + n + ".xy";
+  if (st.projected && st.transformCount >= 2) {
+    const char last = "xyzw"[st.transformCount - 1];
+    coord = "(vTex" + n + ".xy / vTex" + n + "." + std::string(1, last) + ")";
+  }
+  return "  vec4 texel" + n + " = texture(uTex" + n + ", " + coord + ");\n";
+}
+
+}  // namespace
+
+std::string generateFragmentShader(const ProgramKey& key) {
+  std::string c = "#version 330 core\n";
+  for (int s = 0; s < 8; ++s) c += "uniform sampler2D uTex" + num(s) + ";\n";
+  c += "uniform vec4 uTFactor;\nuniform vec4 uFogColor;\nuniform vec4 uFogParams;\nuniform float uAlphaRef;\n";
+  c += varyings(key, "in");
+  c += "out vec4 fragColor;\n";
+  c += "void main() {\n";
+  c += "  vec4 diffuse = vColor0;\n  vec4 specular = vColor1;\n";
+  c += "  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n";
+  const int stages = activeStageCount(key);
+  for (int s = 0; s < stages; ++s) {
+    const StageKey& st = key.stage[s];
+    c += sampleCode(key, s);
+    const std::string n = num(s);
+    const std::string target = st.resultArg == D3DTA_TEMP ? "temp" : "current";
+    c += "  {\n";
+    c += "    vec3 rgb = " + operation(st.colorOp, argument(st.colorArg0, s), argument(st.colorArg1, s),
+                                       argument(st.colorArg2, s), ".rgb", s) + ";\n";
+    std::string alpha;
+    if (st.colorOp == D3DTOP_DOTPRODUCT3) {
+      alpha = "rgb.r";  // the dot product fills every channel
+    } else if (st.alphaOp == D3DTOP_DISABLE) {
+      alpha = "current.a";
+    } else {
+      alpha = operation(st.alphaOp, argument(st.alphaArg0, s), argument(st.alphaArg1, s), argument(st.alphaArg2, s),
+                        ".a", s);
+    }
+    c += "    float a = " + alpha + ";\n";
+    c += "    " + target + " = clamp(vec4(rgb, a), 0.0, 1.0);\n";
+    c += "  }\n";
+  }
+  if (key.specularEnable) c += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+  if (key.fog) {
+    if (key.fogTableMode != D3DFOG_NONE) {
+      c += "  float fogFactor = clamp(" + fogFactor(key.fogTableMode, "vEyeDepth") + ", 0.0, 1.0);\n";
+    } else {
+      c += "  float fogFactor = clamp(vFog, 0.0, 1.0);\n";
+    }
+    c += "  current.rgb = mix(uFogColor.rgb, current.rgb, fogFactor);\n";
+  }
+  if (key.alphaFunc != 0) {
+    c += "  float alpha8 = floor(current.a * 255.0 + 0.5);\n";
+    c += "  if (!(" + comparison(key.alphaFunc, "alpha8", "uAlphaRef") + ")) discard;\n";
+  }
+  c += "  fragColor = current;\n}\n";
+  return c;
+}
+
+bool stageSamplesTexture(const StageKey& stage) { return stageReadsTexture(stage); }
+bool stageColourReadsTexture(const StageKey& stage) { return colourOpReadsTexture(stage); }

@@ -1,0 +1,20 @@
+#pragma once
+// The layer's side of the test seam: the counters it advances, the lost
+// state and the overrides it consults.
+#include <vector>
+
+#include "platform/d3d8/D3D8TestSeam.h"
+
+D3D8Statistics& d3d8Counters();
+
+// Lost-device state shared by every device.
+bool d3d8IsLost();
+// TestCooperativeLevel's answer while lost (advances the lost queries).
+HRESULT d3d8LostAnswer();
+// True while TestCooperativeLevel still answers D3DERR_DEVICELOST.
+bool d3d8StillLost();
+void d3d8MarkReset();
+
+void d3d8ApplyCapsOverride(D3DCAPS8& caps);
+// NULL when SDL's modes are in use.
+const std::vector<std::vector<D3DDISPLAYMODE>>* d3d8DisplayModeOverride();

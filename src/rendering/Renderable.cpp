@@ -1,0 +1,3 @@
+#include "rendering/Renderable.h"
+
+Renderable* Renderable::activePart = nullptr;

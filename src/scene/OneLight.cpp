@@ -1,0 +1,58 @@
+#include "scene/OneLight.h"
+
+#include "foundation/Diagnostics.h"
+#include "foundation/wFile.h"
+#include "foundation/Color.h"
+#include "scene/OneMesh.h"
+#include "scene/PositionInterPolator.h"
+#include "scene/RotationInterPolator.h"
+
+Matrix lightMatrix;
+
+void OneLight::setAgain() { trace("OneLight::setAgain - called but not implemented"); }
+
+Vector OneLight::placePoint(Vector p) {
+  if (parent != nullptr) p.transformCoord(parent->getWorldMatrix());
+  p.transformCoord(lightMatrix);
+  return p;
+}
+
+Vector OneLight::placeDirection(Vector d) {
+  if (parent != nullptr) d.transformNormal(parent->getWorldMatrix());
+  d.transformNormal(lightMatrix);
+  return d;
+}
+
+void OneLight::serialize(wFile& file) {
+  name.serialize(file);
+  file.write(&type, 4);
+  char flag = on ? 1 : 0;
+  file.write(&flag, 1);
+}
+
+void OneLight::import(wFile& file) {
+  name.import(file);
+  file.read(&type, 4);
+  char flag = 0;
+  file.read(&flag, 1);
+  on = flag != 0;
+}
+
+void OneLight::animateColor(PositionInterPolator* interpolator, Color& color) {
+  if (interpolator == nullptr) return;
+  Vector v = interpolator->getValue(0);
+  color.set(v.x, v.y, v.z, 1.0f);
+}
+
+void OneLight::animateLocation(PositionInterPolator* interpolator, Vector& location) {
+  if (interpolator != nullptr) location = interpolator->getValue(0);
+}
+
+void OneLight::animateDirection(RotationInterPolator* interpolator, Vector& direction) {
+  if (interpolator != nullptr) direction = interpolator->getValue(0).getAxis();
+}
+
+void OneLight::attenuationPerRadius(const Vector& attenuation, float radius, float& linear, float& quadratic) {
+  linear = attenuation.y / radius;
+  quadratic = attenuation.z / radius / radius;
+}

@@ -1,0 +1,262 @@
+// Draws: pretransformed and transformed vertices, pixel centres, depth,
+// culling on the back buffer and on texture targets, index buffers.
+#include <cmath>
+#include <cstring>
+
+#include "DeviceFixture.h"
+#include "platform/d3d8/D3D8TestSeam.h"
+
+using DrawTest = DeviceTest;
+
+namespace {
+
+struct ColourVertex {
+  float x, y, z;
+  D3DCOLOR diffuse;
+};
+constexpr DWORD kColourFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+
+}  // namespace
+
+TEST_F(DrawTest, PretransformedRectangleCoversExactlyItsPixels) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  drawRect(10, 20, 30, 25, 0.5f, 0xFFFF8000);
+  EXPECT_TRUE(near(pixelAt(10, 20), {255, 128, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(29, 24), {255, 128, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(9, 20), {0, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(30, 20), {0, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(10, 19), {0, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(10, 25), {0, 0, 0, 255}, 0));
+}
+
+TEST_F(DrawTest, VertexColoursAreInterpolatedAndFlatTakesTheFirstVertex) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  const ScreenVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000}, {63.5f, -0.5f, 0.5f, 1, 0xFF0000FF},
+                             {-0.5f, 63.5f, 0.5f, 1, 0xFF0000FF}};
+  drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
+  const Pixel corner = pixelAt(0, 0);
+  EXPECT_GT(corner.r, 240);
+  const Pixel middle = pixelAt(16, 16);
+  EXPECT_GT(middle.b, 100);
+  EXPECT_GT(middle.r, 60);
+  device()->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
+  EXPECT_TRUE(near(pixelAt(16, 16), {255, 0, 0, 255}, 0));
+}
+
+// World, view and projection are row-vector matrices applied in that order.
+TEST_F(DrawTest, TransformsPlaceGeometryAsDirect3DDoes) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  // A unit quad around the origin, moved right by world and back by view.
+  const ColourVertex quad[6] = {{-0.25f, -0.25f, 0, 0xFF00FF00}, {0.25f, 0.25f, 0, 0xFF00FF00},
+                                {0.25f, -0.25f, 0, 0xFF00FF00}, {-0.25f, -0.25f, 0, 0xFF00FF00},
+                                {-0.25f, 0.25f, 0, 0xFF00FF00}, {0.25f, 0.25f, 0, 0xFF00FF00}};
+  const D3DMATRIX world = translationMatrix(0.5f, 0.5f, 0.0f);
+  const D3DMATRIX view = translationMatrix(0.0f, 0.0f, 2.0f);
+  const D3DMATRIX projection = perspectiveMatrix(static_cast<float>(M_PI) / 2.0f, 1.0f, 1.0f, 10.0f);
+  device()->SetTransform(D3DTS_WORLD, &world);
+  device()->SetTransform(D3DTS_VIEW, &view);
+  device()->SetTransform(D3DTS_PROJECTION, &projection);
+  drawTriangles(kColourFvf, sizeof(ColourVertex), quad, 6);
+  // The quad spans x, y 0.25..0.75 at distance 2 with a 90 degree view:
+  // screen x from 32 + 0.125 * 32 = 36 to 44; +y is up, so rows 20 to 28.
+  EXPECT_TRUE(near(pixelAt(40, 24), {0, 255, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(34, 24), {0, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(40, 30), {0, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(40, 18), {0, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(24, 40), {0, 0, 0, 255}, 0));
+  D3DMATRIX back;
+  ASSERT_EQ(device()->GetTransform(D3DTS_WORLD, &back), D3D_OK);
+  EXPECT_EQ(std::memcmp(&back, &world, sizeof(back)), 0);
+}
+
+struct DepthCase {
+  D3DCMPFUNC func;
+  float secondZ;
+  bool secondDrawn;
+};
+
+class DepthFunctionTest : public DeviceTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(DepthFunctionTest, ComparesIncomingDepthWithStoredDepth) {
+  const DepthCase c = GetParam();
+  clear(0xFF000000, 1.0f);
+  drawRect(0, 0, 16, 16, 0.5f, 0xFFFF0000);
+  device()->SetRenderState(D3DRS_ZFUNC, c.func);
+  drawRect(0, 0, 16, 16, c.secondZ, 0xFF0000FF);
+  const Pixel expected = c.secondDrawn ? Pixel{0, 0, 255, 255} : Pixel{255, 0, 0, 255};
+  EXPECT_TRUE(near(pixelAt(8, 8), expected, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, DepthFunctionTest,
+                         ::testing::Values(DepthCase{D3DCMP_LESSEQUAL, 0.5f, true}, DepthCase{D3DCMP_LESSEQUAL, 0.6f, false},
+                                           DepthCase{D3DCMP_LESS, 0.5f, false}, DepthCase{D3DCMP_LESS, 0.4f, true},
+                                           DepthCase{D3DCMP_GREATER, 0.6f, true}, DepthCase{D3DCMP_GREATER, 0.4f, false},
+                                           DepthCase{D3DCMP_EQUAL, 0.5f, true}, DepthCase{D3DCMP_NEVER, 0.1f, false},
+                                           DepthCase{D3DCMP_ALWAYS, 0.9f, true}, DepthCase{D3DCMP_NOTEQUAL, 0.5f, false}));
+
+TEST_F(DrawTest, DepthWritesFollowZWriteEnable) {
+  clear(0xFF000000, 1.0f);
+  device()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  drawRect(0, 0, 16, 16, 0.2f, 0xFFFF0000);
+  device()->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  drawRect(0, 0, 16, 16, 0.5f, 0xFF0000FF);  // passes: the first wrote no depth
+  EXPECT_TRUE(near(pixelAt(8, 8), {0, 0, 255, 255}, 0));
+}
+
+// Viewport depth range: transformed z 0..1 lands in MinZ..MaxZ.
+TEST_F(DrawTest, ViewportDepthRangeScalesTransformedDepth) {
+  clear(0xFF000000, 1.0f);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  D3DVIEWPORT8 vp{0, 0, 64, 64, 0.0f, 0.5f};
+  device()->SetViewport(&vp);
+  // Orthographic identity: z = 0.9 stays 0.9, stored as 0.45.
+  const ColourVertex tri[3] = {{-1, -1, 0.9f, 0xFFFF0000}, {-1, 1, 0.9f, 0xFFFF0000}, {1, 1, 0.9f, 0xFFFF0000}};
+  drawTriangles(kColourFvf, sizeof(ColourVertex), tri, 3);
+  vp.MaxZ = 1.0f;
+  device()->SetViewport(&vp);
+  device()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+  drawRect(0, 0, 64, 64, 0.46f, 0xFF0000FF);  // behind 0.45: hidden
+  EXPECT_TRUE(near(pixelAt(2, 4), {255, 0, 0, 255}, 0));
+  drawRect(0, 0, 64, 64, 0.44f, 0xFF0000FF);
+  EXPECT_TRUE(near(pixelAt(2, 4), {0, 0, 255, 255}, 0));
+}
+
+struct CullCase {
+  D3DCULL mode;
+  bool clockwise;
+  bool drawn;
+};
+
+class CullTest : public DeviceTest, public ::testing::WithParamInterface<std::tuple<CullCase, bool>> {};
+
+// Direct3D culls by the winding seen on the target; on texture targets the
+// same as on the back buffer.
+TEST_P(CullTest, CullsByOnScreenWinding) {
+  const CullCase c = std::get<0>(GetParam());
+  const bool onTexture = std::get<1>(GetParam());
+  IDirect3DTexture8* target = nullptr;
+  IDirect3DSurface8* targetSurface = nullptr;
+  IDirect3DSurface8* backBuffer = nullptr;
+  IDirect3DSurface8* depth = nullptr;
+  device()->GetRenderTarget(&backBuffer);
+  device()->GetDepthStencilSurface(&depth);
+  if (onTexture) {
+    ASSERT_EQ(device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+              D3D_OK);
+    target->GetSurfaceLevel(0, &targetSurface);
+    ASSERT_EQ(device()->SetRenderTarget(targetSurface, nullptr), D3D_OK);
+  }
+  device()->Clear(0, nullptr, onTexture ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  device()->SetRenderState(D3DRS_CULLMODE, c.mode);
+  // (0,0), (10,0), (0,10) runs clockwise on screen (y down).
+  ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF}, {10, 0, 0.5f, 1, 0xFFFFFFFF}, {0, 10, 0.5f, 1, 0xFFFFFFFF}};
+  if (!c.clockwise) std::swap(v[1], v[2]);
+  drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
+  const Pixel p = pixelAt(2, 2, targetSurface);
+  EXPECT_EQ(p.r > 128, c.drawn);
+  if (onTexture) {
+    device()->SetRenderTarget(backBuffer, depth);
+    targetSurface->Release();
+    target->Release();
+  }
+  backBuffer->Release();
+  depth->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CullTest,
+                         ::testing::Combine(::testing::Values(CullCase{D3DCULL_CCW, true, true},
+                                                              CullCase{D3DCULL_CCW, false, false},
+                                                              CullCase{D3DCULL_CW, true, false},
+                                                              CullCase{D3DCULL_CW, false, true},
+                                                              CullCase{D3DCULL_NONE, true, true},
+                                                              CullCase{D3DCULL_NONE, false, true}),
+                                            ::testing::Bool()));
+
+TEST_F(DrawTest, TransformedTrianglesCullLikePretransformedOnes) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  // Clockwise as seen with +y up: (-1,1), (1,1), (-1,-1) -- top-left,
+  // top-right, bottom-left runs clockwise on screen; kept under CCW.
+  const ColourVertex tri[3] = {{-1, 1, 0.5f, 0xFFFFFFFF}, {1, 1, 0.5f, 0xFFFFFFFF}, {-1, -1, 0.5f, 0xFFFFFFFF}};
+  drawTriangles(kColourFvf, sizeof(ColourVertex), tri, 3);
+  EXPECT_GT(pixelAt(4, 4).r, 128);
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  drawTriangles(kColourFvf, sizeof(ColourVertex), tri, 3);
+  EXPECT_LT(pixelAt(4, 4).r, 128);
+}
+
+TEST_F(DrawTest, IndexedDrawsReadSixteenBitIndicesFromTheStartIndex) {
+  clear(0xFF000000);
+  const ScreenVertex v[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF00FF00}, {31.5f, -0.5f, 0.5f, 1, 0xFF00FF00},
+                             {-0.5f, 31.5f, 0.5f, 1, 0xFF00FF00}, {31.5f, 31.5f, 0.5f, 1, 0xFF00FF00}};
+  IDirect3DVertexBuffer8* vb = nullptr;
+  IDirect3DIndexBuffer8* ib = nullptr;
+  ASSERT_EQ(device()->CreateVertexBuffer(sizeof(v), 0, kScreenFvf, D3DPOOL_MANAGED, &vb), D3D_OK);
+  ASSERT_EQ(device()->CreateIndexBuffer(12 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+  BYTE* data;
+  vb->Lock(0, 0, &data, 0);
+  std::memcpy(data, v, sizeof(v));
+  vb->Unlock();
+  // First triangle (upper-left half) is skipped by the start index 3.
+  const uint16_t idx[6] = {0, 1, 2, 1, 3, 2};
+  ib->Lock(0, 0, &data, 0);
+  std::memcpy(data, idx, sizeof(idx));
+  ib->Unlock();
+  device()->SetStreamSource(0, vb, sizeof(ScreenVertex));
+  device()->SetVertexShader(kScreenFvf);
+  device()->SetIndices(ib, 0);
+  device()->BeginScene();
+  EXPECT_EQ(device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 1), D3D_OK);
+  // Indices past the buffer or naming missing vertices are refused.
+  EXPECT_EQ(device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 9, 2), D3DERR_INVALIDCALL);
+  device()->EndScene();
+  EXPECT_TRUE(near(pixelAt(30, 30), {0, 255, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(2, 2), {0, 0, 0, 255}, 0));
+  const uint16_t bad[3] = {0, 1, 40};
+  ib->Lock(0, 6, &data, 0);
+  std::memcpy(data, bad, sizeof(bad));
+  ib->Unlock();
+  device()->BeginScene();
+  EXPECT_EQ(device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3DERR_INVALIDCALL);
+  device()->EndScene();
+  device()->SetStreamSource(0, nullptr, 0);
+  device()->SetIndices(nullptr, 0);
+  vb->Release();
+  ib->Release();
+}
+
+TEST_F(DrawTest, LineListsDrawOnePixelLines) {
+  clear(0xFF000000);
+  const ScreenVertex line[2] = {{2, 10, 0.5f, 1, 0xFFFFFFFF}, {40, 10, 0.5f, 1, 0xFFFFFFFF}};
+  drawPrimitives(D3DPT_LINELIST, kScreenFvf, sizeof(ScreenVertex), line, 2, 1);
+  EXPECT_TRUE(near(pixelAt(20, 10), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(20, 11), {0, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(20, 9), {0, 0, 0, 255}, 0));
+}
+
+TEST_F(DrawTest, DrawsOutsideASceneOrWithoutAStreamAreRefused) {
+  EXPECT_EQ(device()->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+  device()->BeginScene();
+  EXPECT_EQ(device()->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device()->BeginScene(), D3DERR_INVALIDCALL);
+  device()->EndScene();
+}
+
+TEST_F(DrawTest, CountersSeeStateCallsAndDraws) {
+  d3d8ResetStatistics();
+  device()->SetRenderState(D3DRS_ZENABLE, TRUE);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+  const D3D8Statistics s = d3d8GetStatistics();
+  EXPECT_EQ(s.renderStateCalls, 1u);
+  EXPECT_EQ(s.textureStageCalls, 1u);
+  EXPECT_EQ(s.drawCalls, 1u);
+  EXPECT_EQ(s.primitives, 2u);
+}

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "rendering/RendererFixture.h"
+#include "scene/MeshContainer.h"
+#include "scene/OnePointLight.h"
+#include "support/TempDir.h"
+
+namespace {
+
+RefPtr<Mesh> triangleMesh(const char* name, float offset) {
+  RefPtr<Mesh> mesh(new Mesh);
+  mesh->setName(name);
+  Vector* v = mesh->setVertexCount(3);
+  v[0].set(offset, 0, 0);
+  v[1].set(offset + 1, 0, 0);
+  v[2].set(offset, 1, 0);
+  mesh->setMaterialCount(1);
+  mesh->setTriangleCount(1)->setVertices(0, 1, 2).setMaterial(0);
+  return mesh;
+}
+
+class MeshContainerTest : public RendererFixture {
+ protected:
+  // A scene: a parent that a timer moves along x, a child below it, an
+  // instance of the child's mesh, a camera and a point light on the child.
+  RefPtr<MeshContainer> animatedScene() {
+    Renderer& r = start();
+    RefPtr<MeshContainer> scene(new MeshContainer(&r, "scene"));
+    RefPtr<OneMesh> parent(new OneMesh(triangleMesh("parentMesh", 0), "parent"));
+    parent->setScale(Vector(1, 1, 1));
+    RefPtr<OneMesh> child(new OneMesh(triangleMesh("childMesh", 5), "child"));
+    child->setScale(Vector(1, 1, 1));
+    child->setTranslation(Vector(0, 2, 0));
+    RefPtr<OneMesh> instance(new OneMesh(RefPtr<Mesh>(nullptr), "copy"));
+    instance->setScale(Vector(1, 1, 1));
+    instance->setSource("childMesh");
+    scene->addOneMesh(parent, "");
+    scene->addOneMesh(child, "parent");
+    scene->addOneMesh(instance, "");
+    RefPtr<Timer> timer(new Timer("clock"));
+    timer->setCycleInterval(10.0f);
+    scene->addTimer(timer);
+    RefPtr<PositionInterPolator> path(new PositionInterPolator("path"));
+    path->addKeyAndValue(0.0f, Vector(0, 0, 0));
+    path->addKeyAndValue(1.0f, Vector(10, 0, 0));
+    scene->addPositionInterPolator(path);
+    scene->addRoute("clock", "path", "fraction_changed", "set_fraction");
+    scene->addRoute("path", "parent", "value_changed", "translation");
+    scene->addCamera(RefPtr<OneCamera>(new OneCamera("view")));
+    RefPtr<OneLight> lamp(new OnePointLight("lamp", &r));
+    scene->addLight(lamp, "child");
+    return scene;
+  }
+};
+
+TEST_F(MeshContainerTest, LinkedSceneAnimatesThroughItsRoutes) {
+  RefPtr<MeshContainer> scene = animatedScene();
+  ASSERT_TRUE(scene->link());
+  EXPECT_EQ(scene->getOneMesh(1)->getParent(), scene->getOneMesh(0).get());
+  EXPECT_EQ(scene->getMesh(2).get(), scene->getMesh(1).get());  // the instance shares the mesh
+  EXPECT_NE(scene->getMesh(0)->getMeshDisplay(), nullptr);
+  EXPECT_EQ(scene->getMesh(2)->getMeshDisplay(), scene->getMesh(1)->getMeshDisplay());
+  scene->startTimers(100.0);
+  const struct {
+    double time;
+    float parentX;
+  } frames[] = {{100.0, 0.0f}, {102.5, 2.5f}, {107.0, 7.0f}, {130.0, 10.0f}};
+  for (const auto& f : frames) {
+    scene->update(f.time);
+    Matrix parent = scene->getOneMesh(0)->getWorldMatrix();
+    Matrix child = scene->getOneMesh(1)->getWorldMatrix();
+    EXPECT_NEAR(parent.getPosition().x, f.parentX, 1e-4f) << f.time;
+    EXPECT_NEAR(child.getPosition().x, f.parentX, 1e-4f) << f.time;
+    EXPECT_NEAR(child.getPosition().y, 2.0f, 1e-5f) << f.time;
+  }
+}
+
+TEST_F(MeshContainerTest, RoutesBindTheFirstMatchOnly) {
+  Renderer& r = start();
+  MeshContainer scene(&r);
+  RefPtr<Timer> timer(new Timer("same"));
+  scene.addTimer(timer);
+  RefPtr<PositionInterPolator> sameName(new PositionInterPolator("same"));
+  RefPtr<PositionInterPolator> target(new PositionInterPolator("target"));
+  scene.addPositionInterPolator(sameName);
+  scene.addPositionInterPolator(target);
+  RefPtr<OneCamera> camera(new OneCamera("target"));
+  scene.addCamera(camera);
+  scene.addRoute("same", "target");  // the timer is tried first and binds
+  scene.link();
+  EXPECT_EQ(target->getTimer(), timer.get());
+  Vector unmoved = camera->getPosition();
+  EXPECT_EQ(unmoved.x, 0.0f);
+}
+
+TEST_F(MeshContainerTest, LookupsAndEnabling) {
+  RefPtr<MeshContainer> scene = animatedScene();
+  scene->addMesh(triangleMesh("again", 0), "child", "");
+  scene->link();
+  EXPECT_EQ(scene->getOneMeshByName("child").get(), scene->getOneMesh(1).get());  // the first of that name
+  EXPECT_TRUE(scene->getOneCamera(scene->getOneCameraCount()).isNull());
+  EXPECT_TRUE(scene->getOneMeshByName("nobody").isNull());
+  EXPECT_TRUE(debug.contains("MeshContainer::getOneMeshByName - mesh:nobody not found"));
+  scene->setMeshEnabled("child", false);
+  EXPECT_FALSE(scene->isMeshEnabled(1));
+  EXPECT_FALSE(scene->isMeshEnabled(3));
+}
+
+TEST_F(MeshContainerTest, EmptySceneBounds) {
+  Renderer& r = start();
+  MeshContainer scene(&r);
+  scene.link();
+  EXPECT_EQ(scene.getBounds().min.x, 10000.0f);
+  EXPECT_EQ(scene.getBounds().max.y, -10000.0f);
+  EXPECT_NEAR(scene.getBounds().radius, 10000.0f * 1.7320508f, 0.1f);
+}
+
+TEST_F(MeshContainerTest, ParentCycleIsRefused) {
+  Renderer& r = start();
+  MeshContainer scene(&r);
+  scene.addMesh(triangleMesh("a", 0), "a", "b");
+  scene.addMesh(triangleMesh("b", 0), "b", "a");
+  EXPECT_FALSE(scene.link());
+  EXPECT_FALSE(scene.isLinked());
+  EXPECT_TRUE(debug.contains("MeshContainer::link - parent cycle, not linked:none"));
+  scene.getOneMesh(0)->getWorldMatrix();  // no endless recursion
+}
+
+TEST_F(MeshContainerTest, SharedCoordKeysAfterLink) {
+  Renderer& r = start();
+  MeshContainer scene(&r);
+  for (const char* name : {"first", "second"}) {
+    RefPtr<CoordInterPolator> morph(new CoordInterPolator(name));
+    morph->addKey(0.0f);
+    morph->addKeyValue(Vector(1, 2, 3));
+    scene.addCoordInterPolator(morph);
+  }
+  scene.link();
+  EXPECT_EQ(scene.getOneCoordInterPolator(0)->getCoordKeys().get(),
+            scene.getOneCoordInterPolator(1)->getCoordKeys().get());
+}
+
+class VynTest : public MeshContainerTest {
+ protected:
+  String path(const char* name) { return String(dir.file(name).c_str()); }
+  TempDir dir;
+};
+
+TEST_F(VynTest, EmptySceneLayout) {
+  Renderer& r = start();
+  MeshContainer scene(&r);
+  {
+    wFile out(path("empty.vyn"), true);
+    scene.serialize(out);
+  }
+  wFile in(path("empty.vyn"), false);
+  EXPECT_EQ(in.size(true), (4 + 4 + 1) + 9 * 4 + 3 * 4 + 40 + 4);
+}
+
+TEST_F(VynTest, SceneRoundTrip) {
+  RefPtr<MeshContainer> scene = animatedScene();
+  scene->link();
+  {
+    wFile out(path("scene.vyn"), true);
+    scene->serialize(out);
+  }
+  MeshContainer back(renderer.get());
+  wFile in(path("scene.vyn"), false);
+  back.import(in);
+  EXPECT_FALSE(in.isDamaged());
+  EXPECT_EQ(back.getName(), "scene");
+  ASSERT_EQ(back.getOneMeshCount(), 3);
+  EXPECT_EQ(back.getOneLightCount(), 1);
+  EXPECT_EQ(back.getOneLight(0)->getType(), OneLight::kPoint);
+  EXPECT_EQ(back.getRouteCount(), 2);
+  EXPECT_EQ(back.getMeshParentName(1), "parent");
+  EXPECT_EQ(back.getLightParentName(0), "child");
+  EXPECT_TRUE(back.getMesh(2).isNull());  // the instance comes back by link
+  ASSERT_TRUE(back.link());
+  EXPECT_EQ(back.getMesh(2).get(), back.getMesh(1).get());
+  back.startTimers(0.0);
+  back.update(5.0);
+  EXPECT_NEAR(back.getOneMesh(1)->getWorldMatrix().getPosition().x, 5.0f, 1e-4f);
+}
+
+TEST_F(VynTest, DamagedFilesFailTheImport) {
+  RefPtr<MeshContainer> scene = animatedScene();
+  scene->link();
+  {
+    wFile out(path("good.bin"), true);  // not packed: the bytes are easy to damage
+    scene->serialize(out);
+  }
+  std::vector<unsigned char> good;
+  {
+    FILE* f = std::fopen(dir.file("good.bin").c_str(), "rb");
+    for (int c; (c = std::fgetc(f)) != EOF;) good.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  const size_t timersAt = 4 + 5 + 1;  // after the name "scene"
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"cut in half", std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)});
+  cases.push_back({"cut at the end", std::vector<unsigned char>(good.begin(), good.end() - 1)});
+  std::vector<unsigned char> hugeCount = good;
+  hugeCount[timersAt + 3] = 0x40;
+  cases.push_back({"absurd timer count", hugeCount});
+  for (const Case& c : cases) {
+    FILE* f = std::fopen(dir.file("bad.bin").c_str(), "wb");
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::fclose(f);
+    MeshContainer back(renderer.get());
+    wFile in(path("bad.bin"), false);
+    back.import(in);
+    EXPECT_TRUE(in.isDamaged()) << c.name;
+    EXPECT_FALSE(back.link()) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VynTest, UnknownLightTypeMakesTheFileUnreadable) {
+  Renderer& r = start();
+  MeshContainer scene(&r, "scene");
+  scene.addLight(RefPtr<OneLight>(new OnePointLight("lamp", &r)), "");
+  {
+    wFile out(path("light.bin"), true);
+    scene.serialize(out);
+  }
+  std::string file = dir.file("light.bin");
+  FILE* f = std::fopen(file.c_str(), "r+b");
+  const size_t typeAt = (4 + 5 + 1) + 5 * 4 + 4;  // name, five empty sections, the light count
+  std::fseek(f, static_cast<long>(typeAt), SEEK_SET);
+  const unsigned char unknownType[4] = {9, 0, 0, 0};
+  std::fwrite(unknownType, 1, 4, f);
+  std::fclose(f);
+  MeshContainer back(&r);
+  wFile in(path("light.bin"), false);
+  back.import(in);
+  EXPECT_TRUE(in.isDamaged());
+  EXPECT_TRUE(debug.contains("MeshContainer::import - unknown light type:9"));
+  EXPECT_FALSE(back.link());
+}
+
+}  // namespace
