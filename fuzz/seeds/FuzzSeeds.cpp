@@ -14,13 +14,19 @@
 #include "scene/CoordInterPolator.h"
 #include "scene/CoordKeys.h"
 #include "scene/Mesh.h"
+#include "scene/MeshContainer.h"
+#include "scene/OneDirectionalLight.h"
+#include "scene/OnePointLight.h"
+#include "scene/OneSpotLight.h"
 #include "scene/OneCamera.h"
 #include "scene/OneMesh.h"
 #include "scene/PositionInterPolator.h"
 #include "scene/RotationInterPolator.h"
 #include "scene/Route.h"
 #include "scene/Timer.h"
+#include "support/FuzzDevice.h"
 #include "support/FuzzSupport.h"
+#include "rendering/Renderer.h"
 
 // After the project's headers: the library defines TRUE and FALSE as macros.
 extern "C" {
@@ -360,6 +366,76 @@ void vrmlSeeds() {
   for (const char* text : vrmlTexts) writeSeed("VrmlFuzz", "scene" + std::to_string(i++), std::string(text));
 }
 
+// ---------------------------------------------------------------------------
+// VYN scenes: a parent a timer moves, a child below it, an instance of the
+// child's mesh, a camera, lights and a morphing node.
+
+RefPtr<Mesh> triangleMesh(const char* name, float offset) {
+  RefPtr<Mesh> mesh(new Mesh);
+  mesh->setName(name);
+  Vector* v = mesh->setVertexCount(3);
+  v[0].set(offset, 0, 0);
+  v[1].set(offset + 1, 0, 0);
+  v[2].set(offset, 1, 0);
+  mesh->setMaterialCount(1);
+  mesh->setTriangleCount(1)->setVertices(0, 1, 2).setMaterial(0);
+  return mesh;
+}
+
+void vynSeeds() {
+  Renderer& renderer = fuzzRenderer();
+  MeshContainer empty(&renderer);
+  writeSeed("VynSceneFuzz", "empty", storedForm(empty));
+
+  MeshContainer scene(&renderer, "scene");
+  RefPtr<OneMesh> parent(new OneMesh(triangleMesh("parentMesh", 0), "parent"));
+  parent->setScale(Vector(1, 1, 1));
+  RefPtr<OneMesh> child(new OneMesh(triangleMesh("childMesh", 5), "child"));
+  child->setScale(Vector(1, 1, 1));
+  child->setTranslation(Vector(0, 2, 0));
+  RefPtr<OneMesh> instance(new OneMesh(RefPtr<Mesh>(nullptr), "copy"));
+  instance->setScale(Vector(1, 1, 1));
+  instance->setSource("childMesh");
+  RefPtr<Mesh> quad(new Mesh);
+  buildMesh(*quad);
+  RefPtr<OneMesh> morphing(new OneMesh(quad, "morphing"));
+  morphing->setScale(Vector(1, 1, 1));
+  scene.addOneMesh(parent, "");
+  scene.addOneMesh(child, "parent");
+  scene.addOneMesh(instance, "");
+  scene.addOneMesh(morphing, "child");
+  RefPtr<Timer> timer(new Timer("clock"));
+  timer->setCycleInterval(10.0f);
+  timer->setLoop(true);
+  scene.addTimer(timer);
+  RefPtr<PositionInterPolator> path(new PositionInterPolator("path"));
+  path->addKeyAndValue(0.0f, Vector(0, 0, 0));
+  path->addKeyAndValue(1.0f, Vector(10, 0, 0));
+  scene.addPositionInterPolator(path);
+  RefPtr<RotationInterPolator> turn(new RotationInterPolator("turn"));
+  turn->addKeyAndValue(0.0f, Quaternion(0, 1, 0, 0));
+  turn->addKeyAndValue(1.0f, Quaternion(0, 1, 0, 3));
+  scene.addRotationInterPolator(turn);
+  RefPtr<CoordInterPolator> morph(new CoordInterPolator("morph"));
+  for (int k = 0; k < 2; ++k) {
+    morph->addKey(static_cast<float>(k));
+    for (int j = 0; j < 4; ++j) morph->addKeyValue(Vector(static_cast<float>(j), static_cast<float>(k), 0));
+  }
+  scene.addCoordInterPolator(morph);
+  scene.addRoute("clock", "path", "fraction_changed", "set_fraction");
+  scene.addRoute("clock", "turn", "fraction_changed", "set_fraction");
+  scene.addRoute("clock", "morph", "fraction_changed", "set_fraction");
+  scene.addRoute("path", "parent", "value_changed", "translation");
+  scene.addRoute("turn", "child", "value_changed", "rotation");
+  scene.addRoute("morph", "morphing", "value_changed", "set_point");
+  scene.addCamera(RefPtr<OneCamera>(new OneCamera("view")));
+  scene.addLight(RefPtr<OneLight>(new OnePointLight("lamp", &renderer)), "child");
+  scene.addLight(RefPtr<OneLight>(new OneDirectionalLight("sun", &renderer)), "");
+  scene.addLight(RefPtr<OneLight>(new OneSpotLight("spot", &renderer)), "parent");
+  scene.link();
+  writeSeed("VynSceneFuzz", "scene", storedForm(scene));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -375,5 +451,6 @@ int main(int argc, char** argv) {
   writeJpegSeeds();
   recordSeeds();
   vrmlSeeds();
+  vynSeeds();
   return 0;
 }
