@@ -21,7 +21,7 @@ class RefPtr {
   }
 
   RefPtr& assign(T* p) {
-    if (p != nullptr) p->addRef();
+    if (p != nullptr) static_cast<Object*>(p)->addRef();
     release();
     pointer = p;
     return *this;
@@ -37,13 +37,15 @@ class RefPtr {
   friend bool operator!=(const RefPtr& r, const T* p) { return r.pointer != p; }
 
  private:
+  // The count is always Object's own, even where a class declares an
+  // addRef or release of its own for something else.
   void acquire() {
-    if (pointer != nullptr) pointer->addRef();
+    if (pointer != nullptr) static_cast<Object*>(pointer)->addRef();
   }
   void release() {
     if (pointer == nullptr) return;
-    pointer->release();
-    if (!pointer->isReferenced()) {
+    static_cast<Object*>(pointer)->release();
+    if (!static_cast<Object*>(pointer)->isReferenced()) {
       delete pointer;
       pointer = nullptr;
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dmusic/DirectMusic.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/Process.h"
 
@@ -33,3 +34,10 @@ void memCopy(const void* source, void* destination, int32_t count) {
 }
 
 HRESULT initSystem() { return CoInitialize(nullptr); }
+
+IDirectMusic* createDirectMusic() {
+  void* directMusic = nullptr;
+  CoCreateInstance(CLSID_DirectMusic, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IDirectMusic,
+                   &directMusic);
+  return static_cast<IDirectMusic*>(directMusic);
+}

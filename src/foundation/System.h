@@ -1,11 +1,13 @@
 #pragma once
-// The raw memory operations under Array, and the start-up call made first
-// thing by the entry point.
+// The raw memory operations under Array, the start-up call made first
+// thing by the entry point, and the creation of the DirectMusic object.
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
 #include "platform/sys/WinTypes.h"
+
+class IDirectMusic;
 
 // A new uninitialised block from the C heap. An exhausted heap stops the
 // program with a diagnostic rather than handing back a block too small.
@@ -20,3 +22,6 @@ inline void placementDelete(void*, void*) {}
 
 // COM start-up; the entry point ignores the result.
 HRESULT initSystem();
+
+// A new DirectMusic object for MIDI input, or null when none can be made.
+IDirectMusic* createDirectMusic();

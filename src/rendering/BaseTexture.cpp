@@ -9,3 +9,11 @@ BaseTexture::~BaseTexture() {
 }
 
 void BaseTexture::unbind(int /*stage*/) {}
+
+void BaseTexture::unbindFromStages() {
+  for (int stage = 0; stage < kTextureStageCount; ++stage) {
+    if (boundTextures[stage] != this) continue;
+    unbind(stage);
+    boundTextures[stage] = nullptr;
+  }
+}

@@ -1,8 +1,8 @@
 #pragma once
 // The texture interface that Renderer::setTexture binds, and the table of the
 // texture bound to each of the 8 stages. The texture classes implement it;
-// their destructors call unbindEverywhere so that no stage keeps a dangling
-// entry.
+// the destructor clears this texture's entries so that no stage keeps a
+// dangling one.
 #include "foundation/Object.h"
 #include "foundation/RefPtr.h"
 #include "platform/d3d8/d3d8.h"
@@ -24,6 +24,10 @@ class BaseTexture : public Object {
   virtual void unbind(int stage);
   // Re-applies the per-use states (texture matrix, light direction).
   virtual void applyStates(int stage) = 0;
+
+  // Calls unbind on every stage this texture is bound to and clears the
+  // entry, so that the next Renderer::setTexture binds it afresh.
+  void unbindFromStages();
 };
 
 constexpr int kTextureStageCount = 8;

@@ -34,7 +34,7 @@ void BumpEnvTexture::create(int width, int height, bool wantMipmaps) {
 void BumpEnvTexture::setBumpMatrix(int element, float value) {
   if (element < 0 || element > 3) return;
   bumpMatrix[element] = value;
-  unbindFromStages(this);
+  unbindFromStages();
 }
 
 void BumpEnvTexture::finalize() {

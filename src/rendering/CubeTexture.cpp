@@ -23,6 +23,9 @@ void CubeTexture::create(int edge, bool wantMipmaps, TextureFormat wantedFormat)
     fatalError("CubeTexture::create - size must be power of two");
     return;
   }
+  // Made once as a rule; made again, the old cube must not be lost.
+  if (cubeTexture != nullptr) cubeTexture->Release();
+  cubeTexture = nullptr;
   const int formatIndex = wantedFormat.getFormat();
   if (formatIndex < 0 ||
       FAILED(renderer->getDevice()->CreateCubeTexture(static_cast<UINT>(edge), wantMipmaps ? 0 : 1, 0,
@@ -90,10 +93,10 @@ void CubeTexture::applyStates(int stageIndex) {
 
 void CubeTexture::setTextureMatrix(const Matrix& m) {
   textureMatrix = m;
-  unbindFromStages(this);
+  unbindFromStages();
 }
 
 void CubeTexture::setWorldSpace(bool on) {
   worldSpace = on;
-  unbindFromStages(this);
+  unbindFromStages();
 }

@@ -43,7 +43,7 @@ void NormalMapTexture::create(int width, int height, bool sphere, bool wantMipma
 void NormalMapTexture::setLightDirection(const Vector& direction) {
   lightDirection = direction;
   lightDirection.normalize();
-  unbindFromStages(this);
+  unbindFromStages();
 }
 
 void NormalMapTexture::finalize() {

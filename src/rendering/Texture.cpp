@@ -6,21 +6,21 @@
 
 Texture::Texture(Renderer* owner) : renderer(owner) {}
 
-Texture::~Texture() { release(); }
+Texture::~Texture() { releaseResources(); }
 
 RefPtr<Image> Texture::getImage(int index) {
   if (index < 0 || index >= maxLevels) return RefPtr<Image>();
   return levelImages[index];
 }
 
-void Texture::release() {
+void Texture::releaseResources() {
   if (d3dTexture != nullptr) d3dTexture->Release();
   d3dTexture = nullptr;
   levelCount = 0;
 }
 
 void Texture::create(int width, int height, bool wantMipmaps, TextureFormat wantedFormat) {
-  release();
+  releaseResources();
   const int formatIndex = wantedFormat.getFormat();
   IDirect3DDevice8* device = renderer->getDevice();
   if (formatIndex < 0 || width <= 0 || height <= 0 ||
@@ -91,10 +91,10 @@ void Texture::finalize() {
 
 void Texture::setWorldSpace(bool on) {
   worldSpace = on;
-  unbindFromStages(this);
+  unbindFromStages();
 }
 
 void Texture::setTextureMatrix(const Matrix& m) {
   textureMatrix = m;
-  unbindFromStages(this);
+  unbindFromStages();
 }

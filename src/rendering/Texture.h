@@ -39,8 +39,9 @@ class Texture : public BaseTexture {
   void generateMipLevelsFromTop();
   // Uploads every level's picture.
   void finalize();
-  // Releases the device texture; the pictures stay.
-  void release();
+  // Releases the device texture; the pictures stay. (Named apart from
+  // Object::release, which RefPtr calls on the object's own type.)
+  void releaseResources();
 
   bool isMipmapped() const { return mipmapped; }
   bool isWorldSpace() const { return worldSpace; }

@@ -1,7 +1,6 @@
 #include "rendering/TextureStages.h"
 
 #include "foundation/Vector.h"
-#include "rendering/BaseTexture.h"
 #include "rendering/Renderer.h"
 
 Matrix sphereMapMatrix() {
@@ -35,12 +34,4 @@ void clearCoordinateGeneration(Renderer* renderer, int stageIndex) {
   renderer->setTextureState(stageIndex, stage::texCoordIndex, stage::passThrough);
   renderer->setTextureState(stageIndex, stage::transformFlags, stage::transformDisabled);
   renderer->setTextureTransform(Matrix(), stageIndex);
-}
-
-void unbindFromStages(BaseTexture* texture) {
-  for (int i = 0; i < kTextureStageCount; ++i) {
-    if (boundTextures[i] != texture) continue;
-    texture->unbind(i);
-    boundTextures[i] = nullptr;
-  }
 }

@@ -1,11 +1,9 @@
 #pragma once
 // The stage set-ups the texture kinds share: the renderer's own texture-stage
-// ids and values they use, the sphere-map matrix, coordinate generation on a
-// stage and its reset, and the removal of a texture from every stage it is
-// bound to.
+// ids and values they use, the sphere-map matrix, and coordinate generation
+// on a stage and its reset.
 #include "foundation/Matrix.h"
 
-class BaseTexture;
 class Renderer;
 
 namespace stage {
@@ -51,7 +49,3 @@ void setSphereMapping(Renderer* renderer, int stageIndex, const Matrix& transfor
 void setReflectionMapping(Renderer* renderer, int stageIndex);
 // Back to the vertex's own coordinates, untransformed.
 void clearCoordinateGeneration(Renderer* renderer, int stageIndex);
-
-// Calls unbind on every stage the texture is bound to and clears the entry,
-// so that the next Renderer::setTexture binds it afresh.
-void unbindFromStages(BaseTexture* texture);

@@ -130,7 +130,7 @@ RefPtr<SphereMapTexture> RM_Texture::getSphereMapTexture(const String& name) {
 // Loads ------------------------------------------------------------------------
 
 RefPtr<Texture> RM_Texture::loadTextureIntern(const String& name) {
-  RefPtr<Texture> texture(new Texture(renderer));
+  RefPtr<Texture> texture = renderer->createTexture();
   RefPtr<Image> picture = loadPicture(splitName(name));
   const int side = powerOfTwoAtLeast(picture->getWidth() > picture->getHeight() ? picture->getWidth()
                                                                                 : picture->getHeight());
@@ -168,7 +168,7 @@ RefPtr<CubeTexture> RM_Texture::loadCubeTextureIntern(const String& name) {
   }
   int edge = faces[cubeFaceCount - 1]->getWidth();
   if (edge > 256) edge = 256;
-  RefPtr<CubeTexture> cube(new CubeTexture(renderer));
+  RefPtr<CubeTexture> cube = renderer->createCubeTexture();
   cube->create(edge, true, TextureFormat(defaultTextureFormat));
   if (cube->getD3DTexture() != nullptr) {
     for (int f = 0; f < cubeFaceCount; ++f) cube->getImage(f)->blitScaled(*faces[f], 0, 0, -1, -1);
@@ -179,7 +179,7 @@ RefPtr<CubeTexture> RM_Texture::loadCubeTextureIntern(const String& name) {
 }
 
 RefPtr<SphereMapTexture> RM_Texture::loadSphereMapTextureIntern(const String& name) {
-  RefPtr<SphereMapTexture> texture(new SphereMapTexture(renderer));
+  RefPtr<SphereMapTexture> texture = renderer->createSphereMapTexture();
   RefPtr<Image> picture = loadPicture(splitName(name));
   texture->create(picture->getWidth(), picture->getHeight(), true, TextureFormat(defaultTextureFormat));
   RefPtr<Image> top = texture->getImage(0);

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "foundation/Array.h"
+#include "foundation/Matrix.h"
 #include "foundation/Object.h"
 #include "foundation/RefPtr.h"
 #include "foundation/String.h"
@@ -22,7 +23,11 @@
 #include "scene/VrmlSection.h"
 #include "scene/VrmlSectionList.h"
 
+class MeshContainer;
 class Renderer;
+
+// VRML world to engine world: lengths scaled by 0.1, the z axis mirrored.
+extern Matrix vrmlToEngineMatrix;
 
 class VrmlImport : public Object {
  public:
@@ -44,6 +49,9 @@ class VrmlImport : public Object {
 
   // The list of the node nearest the top carrying that name, or null.
   VrmlSectionList* getSectionByName(const String& name);
+
+  // The tree as a new, unlinked scene (the caller takes the reference).
+  MeshContainer* createMeshContainer();
 
   VrmlSectionList* getRoot() const { return root.get(); }
   const String& getFileName() const { return fileName; }

@@ -124,3 +124,30 @@ TEST(ObjectTest, DefaultSlotsTraceOnceAndLeaveTheFileUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+// A class with a release of its own (freeing device resources, say).
+class WithOwnRelease : public Object {
+ public:
+  explicit WithOwnRelease(int* deaths) : deathCounter(deaths) {}
+  ~WithOwnRelease() override { ++*deathCounter; }
+  void release() { ++ownReleases; }
+  int ownReleases = 0;
+
+ private:
+  int* deathCounter;
+};
+
+TEST(RefPtrTest, CountsThroughObjectEvenWhenTheClassHasItsOwnRelease) {
+  int deaths = 0;
+  {
+    RefPtr<WithOwnRelease> a(new WithOwnRelease(&deaths));
+    RefPtr<WithOwnRelease> b(a);
+    EXPECT_EQ(a->getRefCount(), 2);
+    EXPECT_EQ(a->ownReleases, 0);
+  }
+  EXPECT_EQ(deaths, 1);
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 
 #include "platform/sys/FaultInjection.h"
 
-BufferStore::BufferStore(GLenum target, UINT size, DWORD usage) : glTarget(target), memory(size, 0) {
+BufferStore::BufferStore(UINT size, DWORD usage) : memory(size, 0) {
   glGenBuffers(1, &glBuffer);
   // Index buffers are bound through the vertex array; upload through the
   // copy target so no binding of the device changes.
@@ -37,13 +37,12 @@ HRESULT BufferStore::unlock() {
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     ++contentVersion;
   }
-  (void)glTarget;
   return D3D_OK;
 }
 
 D3D8VertexBuffer::D3D8VertexBuffer(D3D8Device* owner, UINT length, DWORD bufferUsage, DWORD vertexFormat,
                                    D3DPOOL bufferPool)
-    : D3D8Resource(owner, bufferPool), store(GL_ARRAY_BUFFER, length, bufferUsage), usage(bufferUsage), fvf(vertexFormat) {}
+    : D3D8Resource(owner, bufferPool), store(length, bufferUsage), usage(bufferUsage), fvf(vertexFormat) {}
 
 HRESULT D3D8VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
   if (sysShouldFail("Lock")) return D3DERR_INVALIDCALL;
@@ -59,7 +58,7 @@ HRESULT D3D8VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 D3D8IndexBuffer::D3D8IndexBuffer(D3D8Device* owner, UINT length, DWORD bufferUsage, D3DFORMAT indexFormat,
                                  D3DPOOL bufferPool)
     : D3D8Resource(owner, bufferPool),
-      store(GL_ELEMENT_ARRAY_BUFFER, length, bufferUsage),
+      store(length, bufferUsage),
       usage(bufferUsage),
       format(indexFormat) {}
 

@@ -11,7 +11,7 @@
 
 class BufferStore {
  public:
-  BufferStore(GLenum target, UINT size, DWORD usage);
+  BufferStore(UINT size, DWORD usage);
   ~BufferStore();
   BufferStore(const BufferStore&) = delete;
   BufferStore& operator=(const BufferStore&) = delete;
@@ -30,7 +30,6 @@ class BufferStore {
     UINT size;
     bool write;
   };
-  GLenum glTarget;
   GLuint glBuffer = 0;
   std::vector<uint8_t> memory;
   std::vector<Range> open;

@@ -34,6 +34,24 @@ DWORD floatBits(float value) {
 
 void trace(const std::string& text) { OutputDebugStringA(("d3d8: " + text + "\n").c_str()); }
 
+#ifndef NDEBUG
+// Debug builds report GL errors as debug lines: a translation slip shows up
+// at once instead of as a wrong picture.
+void APIENTRY reportGlError(GLenum /*source*/, GLenum type, GLuint /*id*/, GLenum /*severity*/, GLsizei /*length*/,
+                            const GLchar* message, const void* /*user*/) {
+  if (type == GL_DEBUG_TYPE_ERROR) trace(std::string("GL error: ") + message);
+}
+
+void watchGlErrors() {
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 43) return;  // debug output is core from 4.3
+  glEnable(GL_DEBUG_OUTPUT);
+  glDebugMessageCallback(reportGlError, nullptr);
+}
+#endif
+
 }  // namespace
 
 HRESULT D3D8Device::create(D3D8Adapter* adapter, UINT adapterIndex, HWND window, D3DPRESENT_PARAMETERS& parameters,
@@ -65,6 +83,9 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
     return D3DERR_NOTAVAILABLE;
   }
   SDL_GL_MakeCurrent(window, context);
+#ifndef NDEBUG
+  watchGlErrors();
+#endif
   glGenFramebuffers(1, &drawFramebuffer);
   glGenFramebuffers(1, &readFramebuffer);
   glGenVertexArrays(1, &vertexArray);
@@ -76,6 +97,10 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
   glDisable(GL_DITHER);
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glFrontFace(GL_CCW);
+  // Point sizes come from the program; sprite coordinates start at the
+  // sprite's top-left as drawn (targets are upside down for GL).
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   const HRESULT result = createBackBuffer(parameters);
   if (FAILED(result)) return result;
@@ -305,25 +330,33 @@ HRESULT D3D8Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
 }
 
 HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
+  makeCurrent();
   if (parameters == nullptr) return D3DERR_INVALIDCALL;
   if (sysShouldFail("Reset")) return D3DERR_INVALIDCALL;
   if (d3d8StillLost()) return D3DERR_DEVICELOST;
+  // The device's own references (bound textures, streams, targets) go
+  // first: a reset unbinds everything anyway.
+  releaseBindings();
 #ifndef NDEBUG
-  // Direct3D refuses a reset while default-pool resources or extra
-  // references on the back buffer are alive; keeping that catches callers
-  // that would fail on the real interface.
+  // Direct3D refuses a reset while the program still holds default-pool
+  // resources or extra references on the back buffer; keeping that catches
+  // callers that would fail on the real interface.
   const bool extraBackBufferReferences =
-      backBuffer->standaloneReferences() > (renderTarget == backBuffer ? 2u : 1u) ||
-      (autoDepthStencil != nullptr &&
-       autoDepthStencil->standaloneReferences() > (depthStencil == autoDepthStencil ? 2u : 1u));
+      backBuffer->standaloneReferences() > 1 ||
+      (autoDepthStencil != nullptr && autoDepthStencil->standaloneReferences() > 1);
   if (defaultPoolResources > 0 || extraBackBufferReferences) {
-    trace("Reset refused: " + std::to_string(defaultPoolResources) +
-          " default-pool resources or back-buffer references still held");
+    trace("Reset refused: " + std::to_string(defaultPoolResources) + " default-pool resources alive" +
+          (extraBackBufferReferences ? ", back-buffer surfaces still referenced" : ""));
+    renderTarget = backBuffer;
+    renderTarget->AddRef();
+    depthStencil = autoDepthStencil;
+    if (depthStencil != nullptr) depthStencil->AddRef();
+    bindTargets();
+    setFullViewport();
     return D3DERR_INVALIDCALL;
   }
 #endif
   D3DPRESENT_PARAMETERS wanted = *parameters;
-  releaseBindings();
   releaseBackBuffer();
   const HRESULT result = createBackBuffer(wanted);
   if (FAILED(result)) {
@@ -344,6 +377,7 @@ HRESULT D3D8Device::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/
   if (sysShouldFail("Present")) d3d8LoseDevice(1);
   if (d3d8IsLost()) return D3DERR_DEVICELOST;
   if (inScene) return D3DERR_INVALIDCALL;
+  makeCurrent();
   int windowWidth = 0, windowHeight = 0;
   SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
   const int w = static_cast<int>(presentation.BackBufferWidth), h = static_cast<int>(presentation.BackBufferHeight);
@@ -374,7 +408,13 @@ HRESULT D3D8Device::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/
   return D3D_OK;
 }
 
+void D3D8Device::makeCurrent() {
+  // Cheap when current already; other windows (a dialog) may have taken GL.
+  if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
+}
+
 HRESULT D3D8Device::BeginScene() {
+  makeCurrent();
   if (inScene) return D3DERR_INVALIDCALL;
   inScene = true;
   return D3D_OK;
@@ -389,6 +429,7 @@ HRESULT D3D8Device::EndScene() {
 
 HRESULT D3D8Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture8** texture) {
+  makeCurrent();
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (sysShouldFail("CreateTexture")) return D3DERR_OUTOFVIDEOMEMORY;
@@ -416,6 +457,7 @@ HRESULT D3D8Device::CreateCubeTexture(UINT /*edgeLength*/, UINT /*levels*/, DWOR
 
 HRESULT D3D8Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD vertexFvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer8** vertexBuffer) {
+  makeCurrent();
   if (vertexBuffer == nullptr) return D3DERR_INVALIDCALL;
   *vertexBuffer = nullptr;
   if (sysShouldFail("CreateVertexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
@@ -426,6 +468,7 @@ HRESULT D3D8Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD vertexFvf
 
 HRESULT D3D8Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer8** indexBuffer) {
+  makeCurrent();
   if (indexBuffer == nullptr) return D3DERR_INVALIDCALL;
   *indexBuffer = nullptr;
   if (sysShouldFail("CreateIndexBuffer")) return D3DERR_OUTOFVIDEOMEMORY;
@@ -436,6 +479,7 @@ HRESULT D3D8Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
 
 HRESULT D3D8Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                               D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface8** surface) {
+  makeCurrent();
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (sysShouldFail("CreateDepthStencilSurface")) return D3DERR_OUTOFVIDEOMEMORY;

@@ -107,6 +107,7 @@ class D3D8Device : public IDirect3DDevice8 {
   void releaseBindings();
   void destroyIfUnused();
   void resetStates();
+  void makeCurrent();
 
   // Targets (D3D8DeviceTargets.cpp).
   void bindTargets();
@@ -119,7 +120,7 @@ class D3D8Device : public IDirect3DDevice8 {
   void bump(UniformGroup group) { ++groupVersion[group]; }
 
   // Drawing (D3D8DeviceDraw.cpp).
-  HRESULT prepareDraw();
+  HRESULT prepareDraw(D3DPRIMITIVETYPE type);
   void buildKey();
   void bindVertexArrays();
   void uploadUniforms(FixedFunctionProgram& program);
@@ -172,4 +173,5 @@ class D3D8Device : public IDirect3DDevice8 {
   bool arraysDirty = true;
   bool samplerDirty[D3D8_MAX_TEXTURE_STAGES] = {};
   bool tracedLightLimit = false;
+  bool drawingPoints = false;
 };

@@ -177,6 +177,11 @@ void D3D8Device::buildKey() {
   }
   if (rs[D3DRS_ALPHATESTENABLE]) k.alphaFunc = static_cast<uint8_t>(rs[D3DRS_ALPHAFUNC]);
   k.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  k.points = drawingPoints;
+  if (drawingPoints) {
+    k.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE;
+    k.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE;
+  }
   for (DWORD s = 0; s < D3D8_MAX_TEXTURE_STAGES; ++s) {
     const DWORD* ts = stageStates[s];
     StageKey& st = k.stage[s];
@@ -338,6 +343,12 @@ void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
     colourOf(renderStates[D3DRS_FOGCOLOR], fogColour);
     glUniform4fv(u.fogColor, 1, fogColour);
   }
+  if (stale(kGroupPoints)) {
+    glUniform3f(u.pointSize, floatOf(renderStates[D3DRS_POINTSIZE]), floatOf(renderStates[D3DRS_POINTSIZE_MIN]),
+                floatOf(renderStates[D3DRS_POINTSIZE_MAX]));
+    glUniform3f(u.pointScale, floatOf(renderStates[D3DRS_POINTSCALE_A]), floatOf(renderStates[D3DRS_POINTSCALE_B]),
+                floatOf(renderStates[D3DRS_POINTSCALE_C]));
+  }
   if (stale(kGroupPixel)) {
     float factor[4];
     colourOf(renderStates[D3DRS_TEXTUREFACTOR], factor);
@@ -346,8 +357,13 @@ void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
   }
 }
 
-HRESULT D3D8Device::prepareDraw() {
+HRESULT D3D8Device::prepareDraw(D3DPRIMITIVETYPE type) {
   if (!inScene || stream == nullptr || !vertexFormat.valid || streamStride == 0) return D3DERR_INVALIDCALL;
+  const bool points = type == D3DPT_POINTLIST;
+  if (points != drawingPoints) {
+    drawingPoints = points;
+    keyDirty = true;
+  }
   if (keyDirty) buildKey();
   FixedFunctionProgram* program = programs.find(key);
   if (program == nullptr) return D3DERR_INVALIDCALL;
@@ -369,7 +385,7 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   if (sysShouldFail("DrawPrimitive")) return D3DERR_INVALIDCALL;
   const UINT count = vertexCount(type, primitiveCount);
   if (count == 0 || primitiveCount == 0) return D3DERR_INVALIDCALL;
-  const HRESULT ready = prepareDraw();
+  const HRESULT ready = prepareDraw(type);
   if (FAILED(ready)) return ready;
   // The vertices must lie inside the buffer.
   const uint64_t end = (static_cast<uint64_t>(startVertex) + count) * streamStride;
@@ -385,7 +401,7 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*
   if (sysShouldFail("DrawIndexedPrimitive")) return D3DERR_INVALIDCALL;
   const UINT count = vertexCount(type, primitiveCount);
   if (count == 0 || primitiveCount == 0 || indices == nullptr) return D3DERR_INVALIDCALL;
-  const HRESULT ready = prepareDraw();
+  const HRESULT ready = prepareDraw(type);
   if (FAILED(ready)) return ready;
   const UINT indexBytes = indices->indexSize();
   if ((static_cast<uint64_t>(startIndex) + count) * indexBytes > indices->store.size()) return D3DERR_INVALIDCALL;

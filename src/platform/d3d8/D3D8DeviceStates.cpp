@@ -223,7 +223,16 @@ void D3D8Device::markProgramState(D3DRENDERSTATETYPE state) {
     case D3DRS_VERTEXBLEND:
     case D3DRS_INDEXEDVERTEXBLENDENABLE:
     case D3DRS_POINTSPRITEENABLE:
+    case D3DRS_POINTSCALEENABLE:
       keyDirty = true;
+      break;
+    case D3DRS_POINTSIZE:
+    case D3DRS_POINTSIZE_MIN:
+    case D3DRS_POINTSIZE_MAX:
+    case D3DRS_POINTSCALE_A:
+    case D3DRS_POINTSCALE_B:
+    case D3DRS_POINTSCALE_C:
+      bump(kGroupPoints);
       break;
     case D3DRS_AMBIENT:
       bump(kGroupMaterial);
@@ -268,6 +277,8 @@ HRESULT D3D8Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   d3d8Counters().textureCalls++;
   if (textures[stage] == texture) return D3D_OK;
   if (texture != nullptr && texture->GetType() != D3DRTYPE_TEXTURE) return D3DERR_INVALIDCALL;
+  // System-memory textures cannot be sampled.
+  if (texture != nullptr && static_cast<D3D8Texture*>(texture)->glName() == 0) return D3DERR_INVALIDCALL;
   if ((textures[stage] == nullptr) != (texture == nullptr)) keyDirty = true;
   if (texture != nullptr) texture->AddRef();
   if (textures[stage] != nullptr) textures[stage]->Release();

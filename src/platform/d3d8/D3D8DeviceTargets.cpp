@@ -159,8 +159,9 @@ HRESULT D3D8Device::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sour
     }
     const UINT ux = static_cast<UINT>(r.left), uy = static_cast<UINT>(r.top);
     const UINT uw = static_cast<UINT>(w), uh = static_cast<UINT>(h);
-    if (source->hasMemory() && !source->hasGL()) {
-      // Memory to memory (and on to GL below).
+    if (source->hasMemory()) {
+      // A CPU copy is the source's authoritative contents (managed and
+      // system-memory surfaces): memory to memory, then on to GL.
       if (!destination->hasMemory()) return D3DERR_INVALIDCALL;
       for (UINT row = 0; row < uh; ++row) {
         std::copy_n(source->bits() + static_cast<size_t>(uy + row) * source->pitch() + ux * bpp, uw * bpp,

@@ -59,7 +59,7 @@ FixedFunctionProgram::FixedFunctionProgram(const ProgramKey& key) {
                at("uMaterialPower"),   at("uAmbient"),          at("uLightDiffuse"),    at("uLightSpecular"),
                at("uLightAmbient"),    at("uLightPosition"),    at("uLightDirection"),  at("uLightAttenuation"),
                at("uLightSpot"),       at("uFogParams"),        at("uFogColor"),        at("uTFactor"),
-               at("uAlphaRef")};
+               at("uAlphaRef"),        at("uPointSize"),        at("uPointScale")};
   glUseProgram(program);
   for (int unit = 0; unit < 8; ++unit) {
     const std::string name = "uTex" + std::to_string(unit);

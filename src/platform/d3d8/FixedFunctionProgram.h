@@ -16,6 +16,7 @@ enum UniformGroup {
   kGroupLights,
   kGroupFog,
   kGroupPixel,  // texture factor, alpha reference
+  kGroupPoints,
   kGroupCount
 };
 
@@ -24,6 +25,7 @@ struct UniformLocations {
   GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower, ambient;
   GLint lightDiffuse, lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
   GLint fogParams, fogColor, textureFactor, alphaRef;
+  GLint pointSize, pointScale;
 };
 
 class FixedFunctionProgram {

@@ -61,7 +61,9 @@ struct ProgramKey {
   // Pixel stage.
   uint8_t alphaFunc;     // D3DCMP_*, 0 when alpha testing is off
   uint8_t flatShade;
-  uint8_t pointSprite;
+  uint8_t points;        // the draw is a point list
+  uint8_t pointSprite;   // points take every stage's coordinates across the sprite
+  uint8_t pointScale;    // point size shrinks with the distance
   StageKey stage[8];
 
   bool operator==(const ProgramKey& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }

@@ -248,7 +248,9 @@ const char* kVertexUniforms =
     "uniform vec3 uLightDirection[8];\n"  // camera space, normalised
     "uniform vec4 uLightAttenuation[8];\n"  // a0, a1, a2, range
     "uniform vec4 uLightSpot[8];\n"         // cos(theta/2), cos(phi/2), falloff
-    "uniform vec4 uFogParams;\n";           // start, end, density
+    "uniform vec4 uFogParams;\n"            // start, end, density
+    "uniform vec3 uPointSize;\n"            // size, minimum, maximum
+    "uniform vec3 uPointScale;\n";          // A, B, C
 
 std::string fogFactor(uint8_t mode, const std::string& d) {
   switch (mode) {
@@ -294,6 +296,19 @@ std::string cameraSpacePosition(const ProgramKey& key) {
   return c;
 }
 
+// Direct3D's point size: the state (or the vertex's own), shrunk with the
+// distance when scaling is on, then clamped.
+std::string pointSizeCode(const ProgramKey& key) {
+  std::string c = std::string("  float size = ") + (key.pointSize ? "aPointSize" : "uPointSize.x") + ";\n";
+  if (key.pointScale && !key.transformed) {
+    c += "  float De = length(eyePos);\n";
+    c += "  float scale = uPointScale.x + uPointScale.y * De + uPointScale.z * De * De;\n";
+    c += "  size = scale > 0.0 ? uViewport.w * size * sqrt(1.0 / scale) : size;\n";
+  }
+  c += "  gl_PointSize = max(clamp(size, uPointSize.y, uPointSize.z), 1.0);\n";
+  return c;
+}
+
 }  // namespace
 
 std::string generateVertexShader(const ProgramKey& key) {
@@ -321,7 +336,7 @@ std::string generateVertexShader(const ProgramKey& key) {
     c += "  vFog = " + specular + ".a;\n";
   }
   for (int s = 0; s < activeStageCount(key); ++s) c += texCoordCode(key, s);
-  if (key.pointSize) c += "  gl_PointSize = aPointSize;\n";
+  if (key.points) c += pointSizeCode(key);
   c += "}\n";
   return c;
 }
@@ -336,7 +351,9 @@ std::string sampleCode(const ProgramKey& key, int s) {
     return "  vec4 texel" + n + " = vec4(0.0, 0.0, 0.0, 1.0);\n";
   }
   std::string coord = "vTex" + n + ".xy";
-  if (st.projected && st.transformCount >= 2) {
+  if (key.points && key.pointSprite) {
+    coord = "gl_PointCoord";
+  } else if (st.projected && st.transformCount >= 2) {
     const char last = "xyzw"[st.transformCount - 1];
     coord = "(vTex" + n + ".xy / vTex" + n + "." + std::string(1, last) + ")";
   }

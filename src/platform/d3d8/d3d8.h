@@ -629,7 +629,10 @@ class IDirect3D8 : public IDirect3DUnknown8 {
 };
 
 // Creates the adapter object; NULL when the video system cannot be started
-// or the version is not D3D_SDK_VERSION.
+// or the version is not D3D_SDK_VERSION. CreateDevice renders into the SDL
+// window of the window handle (made with SDL_WINDOW_OPENGL, as the win
+// layer makes them) through an OpenGL 3.3 core context of its own, which
+// stays current on the calling thread.
 IDirect3D8* Direct3DCreate8(UINT sdkVersion);
 
 class IDirect3DResource8 : public IDirect3DUnknown8 {

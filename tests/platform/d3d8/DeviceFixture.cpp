@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/d3d8/D3D8TestSeam.h"
@@ -40,6 +41,9 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new SharedDeviceEn
 void openShared() {
   Shared& s = shared();
   if (s.device != nullptr) return;
+  // llvmpipe without its rasteriser threads: tiny targets draw as fast, and
+  // the leak checker's stop-the-world at exit meets no driver threads.
+  setenv("LP_NUM_THREADS", "0", 0);
   // References of our own keep SDL's video and the GL driver loaded to the
   // end: unloading the driver would hide its process-lifetime caches from
   // the leak checker's suppressions.

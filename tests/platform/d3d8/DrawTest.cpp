@@ -80,24 +80,27 @@ struct DepthCase {
   bool secondDrawn;
 };
 
-class DepthFunctionTest : public DeviceTest, public ::testing::WithParamInterface<DepthCase> {};
-
-TEST_P(DepthFunctionTest, ComparesIncomingDepthWithStoredDepth) {
-  const DepthCase c = GetParam();
-  clear(0xFF000000, 1.0f);
-  drawRect(0, 0, 16, 16, 0.5f, 0xFFFF0000);
-  device()->SetRenderState(D3DRS_ZFUNC, c.func);
-  drawRect(0, 0, 16, 16, c.secondZ, 0xFF0000FF);
-  const Pixel expected = c.secondDrawn ? Pixel{0, 0, 255, 255} : Pixel{255, 0, 0, 255};
-  EXPECT_TRUE(near(pixelAt(8, 8), expected, 0));
-}
-
-INSTANTIATE_TEST_SUITE_P(Functions, DepthFunctionTest,
-                         ::testing::Values(DepthCase{D3DCMP_LESSEQUAL, 0.5f, true}, DepthCase{D3DCMP_LESSEQUAL, 0.6f, false},
+const DepthCase kDepthFunctionTestCases[] = {DepthCase{D3DCMP_LESSEQUAL, 0.5f, true}, DepthCase{D3DCMP_LESSEQUAL, 0.6f, false},
                                            DepthCase{D3DCMP_LESS, 0.5f, false}, DepthCase{D3DCMP_LESS, 0.4f, true},
                                            DepthCase{D3DCMP_GREATER, 0.6f, true}, DepthCase{D3DCMP_GREATER, 0.4f, false},
                                            DepthCase{D3DCMP_EQUAL, 0.5f, true}, DepthCase{D3DCMP_NEVER, 0.1f, false},
-                                           DepthCase{D3DCMP_ALWAYS, 0.9f, true}, DepthCase{D3DCMP_NOTEQUAL, 0.5f, false}));
+                                           DepthCase{D3DCMP_ALWAYS, 0.9f, true}, DepthCase{D3DCMP_NOTEQUAL, 0.5f, false}};
+
+using DepthFunctionTest = DeviceTest;
+
+TEST_F(DepthFunctionTest, ComparesIncomingDepthWithStoredDepth) {
+  for (const DepthCase& c : kDepthFunctionTestCases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kDepthFunctionTestCases));
+    resetTo(D3DFMT_X8R8G8B8);
+    clear(0xFF000000, 1.0f);
+    drawRect(0, 0, 16, 16, 0.5f, 0xFFFF0000);
+    device()->SetRenderState(D3DRS_ZFUNC, c.func);
+    drawRect(0, 0, 16, 16, c.secondZ, 0xFF0000FF);
+    const Pixel expected = c.secondDrawn ? Pixel{0, 0, 255, 255} : Pixel{255, 0, 0, 255};
+    EXPECT_TRUE(near(pixelAt(8, 8), expected, 0));
+  }
+}
+
 
 TEST_F(DrawTest, DepthWritesFollowZWriteEnable) {
   clear(0xFF000000, 1.0f);
@@ -133,50 +136,48 @@ struct CullCase {
   bool drawn;
 };
 
-class CullTest : public DeviceTest, public ::testing::WithParamInterface<std::tuple<CullCase, bool>> {};
+const CullCase kCullCases[] = {{D3DCULL_CCW, true, true}, {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},
+                                {D3DCULL_CW, false, true},  {D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true}};
+
+using CullTest = DeviceTest;
 
 // Direct3D culls by the winding seen on the target; on texture targets the
 // same as on the back buffer.
-TEST_P(CullTest, CullsByOnScreenWinding) {
-  const CullCase c = std::get<0>(GetParam());
-  const bool onTexture = std::get<1>(GetParam());
-  IDirect3DTexture8* target = nullptr;
-  IDirect3DSurface8* targetSurface = nullptr;
-  IDirect3DSurface8* backBuffer = nullptr;
-  IDirect3DSurface8* depth = nullptr;
-  device()->GetRenderTarget(&backBuffer);
-  device()->GetDepthStencilSurface(&depth);
-  if (onTexture) {
-    ASSERT_EQ(device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
-              D3D_OK);
-    target->GetSurfaceLevel(0, &targetSurface);
-    ASSERT_EQ(device()->SetRenderTarget(targetSurface, nullptr), D3D_OK);
+TEST_F(CullTest, CullsByOnScreenWinding) {
+  for (const bool onTexture : {false, true}) {
+    for (const CullCase& c : kCullCases) {
+      SCOPED_TRACE(testing::Message() << "mode " << c.mode << " clockwise " << c.clockwise << " texture " << onTexture);
+      resetTo(D3DFMT_X8R8G8B8);
+      IDirect3DTexture8* target = nullptr;
+      IDirect3DSurface8* targetSurface = nullptr;
+      IDirect3DSurface8* backBuffer = nullptr;
+      IDirect3DSurface8* depth = nullptr;
+      device()->GetRenderTarget(&backBuffer);
+      device()->GetDepthStencilSurface(&depth);
+      if (onTexture) {
+        ASSERT_EQ(device()->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+                  D3D_OK);
+        target->GetSurfaceLevel(0, &targetSurface);
+        ASSERT_EQ(device()->SetRenderTarget(targetSurface, nullptr), D3D_OK);
+      }
+      device()->Clear(0, nullptr, onTexture ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+      device()->SetRenderState(D3DRS_CULLMODE, c.mode);
+      // (0,0), (10,0), (0,10) runs clockwise on screen (y down).
+      ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF}, {10, 0, 0.5f, 1, 0xFFFFFFFF}, {0, 10, 0.5f, 1, 0xFFFFFFFF}};
+      if (!c.clockwise) std::swap(v[1], v[2]);
+      drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
+      const Pixel p = pixelAt(2, 2, targetSurface);
+      EXPECT_EQ(p.r > 128, c.drawn);
+      if (onTexture) {
+        device()->SetRenderTarget(backBuffer, depth);
+        targetSurface->Release();
+        target->Release();
+      }
+      backBuffer->Release();
+      depth->Release();
+    }
   }
-  device()->Clear(0, nullptr, onTexture ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-  device()->SetRenderState(D3DRS_CULLMODE, c.mode);
-  // (0,0), (10,0), (0,10) runs clockwise on screen (y down).
-  ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF}, {10, 0, 0.5f, 1, 0xFFFFFFFF}, {0, 10, 0.5f, 1, 0xFFFFFFFF}};
-  if (!c.clockwise) std::swap(v[1], v[2]);
-  drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
-  const Pixel p = pixelAt(2, 2, targetSurface);
-  EXPECT_EQ(p.r > 128, c.drawn);
-  if (onTexture) {
-    device()->SetRenderTarget(backBuffer, depth);
-    targetSurface->Release();
-    target->Release();
-  }
-  backBuffer->Release();
-  depth->Release();
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, CullTest,
-                         ::testing::Combine(::testing::Values(CullCase{D3DCULL_CCW, true, true},
-                                                              CullCase{D3DCULL_CCW, false, false},
-                                                              CullCase{D3DCULL_CW, true, false},
-                                                              CullCase{D3DCULL_CW, false, true},
-                                                              CullCase{D3DCULL_NONE, true, true},
-                                                              CullCase{D3DCULL_NONE, false, true}),
-                                            ::testing::Bool()));
 
 TEST_F(DrawTest, TransformedTrianglesCullLikePretransformedOnes) {
   clear(0xFF000000);
@@ -259,4 +260,88 @@ TEST_F(DrawTest, CountersSeeStateCallsAndDraws) {
   EXPECT_EQ(s.textureStageCalls, 1u);
   EXPECT_EQ(s.drawCalls, 1u);
   EXPECT_EQ(s.primitives, 2u);
+  // The same states again reuse the program built for them.
+  drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+  EXPECT_EQ(d3d8GetStatistics().programsBuilt, s.programsBuilt);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+  EXPECT_EQ(d3d8GetStatistics().programsBuilt, s.programsBuilt);
+}
+
+TEST_F(DrawTest, WireframeFillDrawsOnlyTheEdges) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+  // Edges through pixel centres: the top edge runs along row 8.
+  const ScreenVertex v[3] = {{8, 8, 0.5f, 1, 0xFFFFFFFF}, {40, 8, 0.5f, 1, 0xFFFFFFFF}, {8, 40, 0.5f, 1, 0xFFFFFFFF}};
+  drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 3);
+  EXPECT_TRUE(near(pixelAt(16, 16), {0, 0, 0, 255}, 0));        // inside
+  EXPECT_TRUE(near(pixelAt(20, 8), {255, 255, 255, 255}, 0));   // on the top edge
+  EXPECT_TRUE(near(pixelAt(8, 20), {255, 255, 255, 255}, 0));   // on the left edge
+}
+
+TEST_F(DrawTest, PointsTakeTheirSizeFromTheRenderState) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_POINTSIZE, floatBits(8.0f));
+  const ScreenVertex point[1] = {{20, 20, 0.5f, 1, 0xFFFFFFFF}};
+  drawPrimitives(D3DPT_POINTLIST, kScreenFvf, sizeof(ScreenVertex), point, 1, 1);
+  // Eight pixels wide around the point's centre.
+  EXPECT_TRUE(near(pixelAt(17, 17), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(23, 23), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(25, 20), {0, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(14, 20), {0, 0, 0, 255}, 0));
+  // The maximum bounds it.
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_POINTSIZE_MAX, floatBits(2.0f));
+  drawPrimitives(D3DPT_POINTLIST, kScreenFvf, sizeof(ScreenVertex), point, 1, 1);
+  EXPECT_TRUE(near(pixelAt(17, 17), {0, 0, 0, 255}, 0));
+}
+
+// Scaled points: size = viewport height x size x sqrt(1 / (A + B d + C d^2)).
+TEST_F(DrawTest, ScaledPointsShrinkWithDistance) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device()->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+  device()->SetRenderState(D3DRS_POINTSIZE, floatBits(0.0625f));  // 64 x 0.0625 = 4 pixels at distance 1
+  device()->SetRenderState(D3DRS_POINTSCALE_A, floatBits(0.0f));
+  device()->SetRenderState(D3DRS_POINTSCALE_C, floatBits(1.0f));
+  struct V {
+    float x, y, z;
+    D3DCOLOR c;
+  };
+  const V near1[1] = {{0, 0, 1.0f, 0xFFFFFFFF}};
+  D3DMATRIX projection = identityMatrix();
+  projection._33 = 0.5f;  // keeps z = 1 inside the depth range
+  device()->SetTransform(D3DTS_PROJECTION, &projection);
+  drawPrimitives(D3DPT_POINTLIST, D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), near1, 1, 1);
+  EXPECT_TRUE(near(pixelAt(31, 31), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(33, 33), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(35, 32), {0, 0, 0, 255}, 0));
+}
+
+TEST_F(DrawTest, PointSpritesSpanTheTextureFromTheTopLeft) {
+  clear(0xFF000000);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device()->CreateTexture(1, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  const uint32_t top = 0xFFFF0000, bottom = 0xFF0000FF;
+  std::memcpy(locked.pBits, &top, 4);
+  std::memcpy(static_cast<uint8_t*>(locked.pBits) + locked.Pitch, &bottom, 4);
+  texture->UnlockRect(0);
+  device()->SetTexture(0, texture);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device()->SetRenderState(D3DRS_POINTSIZE, floatBits(16.0f));
+  struct V {
+    float x, y, z, rhw;
+    D3DCOLOR c;
+    float u, v;
+  };
+  const V point[1] = {{32, 32, 0.5f, 1, 0xFFFFFFFF, 0.5f, 0.9f}};
+  drawPrimitives(D3DPT_POINTLIST, kScreenTexFvf, sizeof(V), point, 1, 1);
+  EXPECT_TRUE(near(pixelAt(32, 26), {255, 0, 0, 255}, 0));
+  EXPECT_TRUE(near(pixelAt(32, 38), {0, 0, 255, 255}, 0));
+  device()->SetTexture(0, nullptr);
+  texture->Release();
 }

@@ -97,22 +97,25 @@ struct PointCase {
   int expected;
 };
 
-class PointLightTest : public LightingTest, public ::testing::WithParamInterface<PointCase> {};
+const PointCase kPointLightTestCases[] = {PointCase{1, 0, 0, 100, 255}, PointCase{0, 1, 0, 100, 128},
+                                           PointCase{0, 0, 1, 100, 64}, PointCase{1, 1, 0, 100, 85},
+                                           PointCase{1, 0, 0, 1.5f, 0}};
+
+using PointLightTest = LightingTest;
 
 // The light sits 2 units in front of the quad.
-TEST_P(PointLightTest, AttenuatesWithDistanceAndStopsAtItsRange) {
-  const PointCase c = GetParam();
-  const D3DLIGHT8 l = point({0, 0, -1.5f}, c.a0, c.a1, c.a2, c.range);
-  device()->SetLight(3, &l);
-  device()->LightEnable(3, TRUE);
-  drawQuad();
-  EXPECT_NEAR(centre(), c.expected, 3);
+TEST_F(PointLightTest, AttenuatesWithDistanceAndStopsAtItsRange) {
+  for (const PointCase& c : kPointLightTestCases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kPointLightTestCases));
+    LightingTest::SetUp();
+    const D3DLIGHT8 l = point({0, 0, -1.5f}, c.a0, c.a1, c.a2, c.range);
+    device()->SetLight(3, &l);
+    device()->LightEnable(3, TRUE);
+    drawQuad();
+    EXPECT_NEAR(centre(), c.expected, 3);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Attenuation, PointLightTest,
-                         ::testing::Values(PointCase{1, 0, 0, 100, 255}, PointCase{0, 1, 0, 100, 128},
-                                           PointCase{0, 0, 1, 100, 64}, PointCase{1, 1, 0, 100, 85},
-                                           PointCase{1, 0, 0, 1.5f, 0}));
 
 TEST_F(LightingTest, SpotLightConesAndFalloff) {
   D3DLIGHT8 l = point({0, 0, -1.5f}, 1, 0, 0, 100);
@@ -219,42 +222,44 @@ struct FogCase {
   float expectedFactor;  // of the object colour at the quad centre
 };
 
-class FogModeTest : public LightingTest, public ::testing::WithParamInterface<FogCase> {};
-
-// White quad at depth 0.5 (x offset 0.35 for range fog), fog colour black.
-TEST_P(FogModeTest, FactorFromDepthOrDistance) {
-  const FogCase c = GetParam();
-  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device()->SetRenderState(D3DRS_FOGENABLE, TRUE);
-  device()->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000);
-  device()->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertexMode);
-  device()->SetRenderState(D3DRS_FOGTABLEMODE, c.tableMode);
-  device()->SetRenderState(D3DRS_RANGEFOGENABLE, c.range);
-  device()->SetRenderState(D3DRS_FOGSTART, floatBits(0.0f));
-  device()->SetRenderState(D3DRS_FOGEND, floatBits(1.0f));
-  struct V {
-    float x, y, z;
-    D3DCOLOR c;
-  };
-  // Uniform distance over a thin strip so per-vertex fog is exact.
-  const float x0 = 0.34f, x1 = 0.36f, h = 0.25f, z = 0.5f;
-  const V v[6] = {{x0, -h, z, 0xFFFFFFFF}, {x0, h, z, 0xFFFFFFFF}, {x1, h, z, 0xFFFFFFFF},
-                  {x0, -h, z, 0xFFFFFFFF}, {x1, h, z, 0xFFFFFFFF}, {x1, -h, z, 0xFFFFFFFF}};
-  drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), v, 6);
-  // Pixel column of x = 0.35: (0.35 + 1) * 32 = 43.2.
-  EXPECT_NEAR(pixelAt(43, 32).r, static_cast<int>(std::lround(c.expectedFactor * 255)), 4);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Modes, FogModeTest,
-    ::testing::Values(FogCase{D3DFOG_LINEAR, D3DFOG_NONE, false, 0.5f},
+const FogCase kFogModeTestCases[] = {FogCase{D3DFOG_LINEAR, D3DFOG_NONE, false, 0.5f},
                       // range: the distance of the strip's vertices, at y = +-0.25
                       FogCase{D3DFOG_LINEAR, D3DFOG_NONE, true,
                               1.0f - std::sqrt(0.35f * 0.35f + 0.25f * 0.25f + 0.25f)},
                       FogCase{D3DFOG_EXP, D3DFOG_NONE, false, std::exp(-0.5f)},
                       FogCase{D3DFOG_EXP2, D3DFOG_NONE, false, std::exp(-0.25f)},
                       FogCase{D3DFOG_NONE, D3DFOG_LINEAR, false, 0.5f},
-                      FogCase{D3DFOG_NONE, D3DFOG_NONE, false, 1.0f}));
+                      FogCase{D3DFOG_NONE, D3DFOG_NONE, false, 1.0f}};
+
+using FogModeTest = LightingTest;
+
+// White quad at depth 0.5 (x offset 0.35 for range fog), fog colour black.
+TEST_F(FogModeTest, FactorFromDepthOrDistance) {
+  for (const FogCase& c : kFogModeTestCases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kFogModeTestCases));
+    LightingTest::SetUp();
+    device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device()->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device()->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000);
+    device()->SetRenderState(D3DRS_FOGVERTEXMODE, c.vertexMode);
+    device()->SetRenderState(D3DRS_FOGTABLEMODE, c.tableMode);
+    device()->SetRenderState(D3DRS_RANGEFOGENABLE, c.range);
+    device()->SetRenderState(D3DRS_FOGSTART, floatBits(0.0f));
+    device()->SetRenderState(D3DRS_FOGEND, floatBits(1.0f));
+    struct V {
+      float x, y, z;
+      D3DCOLOR c;
+    };
+    // Uniform distance over a thin strip so per-vertex fog is exact.
+    const float x0 = 0.34f, x1 = 0.36f, h = 0.25f, z = 0.5f;
+    const V v[6] = {{x0, -h, z, 0xFFFFFFFF}, {x0, h, z, 0xFFFFFFFF}, {x1, h, z, 0xFFFFFFFF},
+                    {x0, -h, z, 0xFFFFFFFF}, {x1, h, z, 0xFFFFFFFF}, {x1, -h, z, 0xFFFFFFFF}};
+    drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), v, 6);
+    // Pixel column of x = 0.35: (0.35 + 1) * 32 = 43.2.
+    EXPECT_NEAR(pixelAt(43, 32).r, static_cast<int>(std::lround(c.expectedFactor * 255)), 4);
+  }
+}
+
 
 TEST_F(FogTest, FogMixesTowardsTheFogColourAfterTheStages) {
   device()->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -352,6 +357,40 @@ TEST_F(TextureTransformTest, TwoDimensionalCoordinatesTakeTheThirdRowAsTranslati
   device()->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
   drawTriangles(D3DFVF_XYZ | D3DFVF_TEX1, sizeof(V), v, 6);
   EXPECT_TRUE(near(pixelAt(32, 32), {255, 0, 0, -1}, 0));
+  device()->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+// Generated coordinates are (x, y, z, 1) in camera space before the
+// texture transform: the camera-space position picks texels by place.
+TEST_F(TextureTransformTest, CameraSpacePositionFeedsTheTransform) {
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device()->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  const uint32_t texels[2] = {0xFFFF0000, 0xFF0000FF};
+  std::memcpy(locked.pBits, texels, 8);
+  texture->UnlockRect(0);
+  device()->SetTexture(0, texture);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  device()->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+  device()->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  // u = x / 2 + 0.5 from the fourth row's translation.
+  D3DMATRIX m{};
+  m._11 = 0.5f;
+  m._22 = 1.0f;
+  m._41 = 0.5f;
+  m._44 = 1.0f;
+  device()->SetTransform(D3DTS_TEXTURE0, &m);
+  struct V {
+    float x, y, z;
+  };
+  const V v[6] = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, 1, 0.5f}, {1, -1, 0.5f}};
+  drawTriangles(D3DFVF_XYZ, sizeof(V), v, 6);
+  EXPECT_TRUE(near(pixelAt(8, 32), {255, 0, 0, -1}, 0));
+  EXPECT_TRUE(near(pixelAt(56, 32), {0, 0, 255, -1}, 0));
   device()->SetTexture(0, nullptr);
   texture->Release();
 }

@@ -116,7 +116,7 @@ int to255(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0
 
 }  // namespace
 
-class StageOperationTest : public DeviceTest, public ::testing::WithParamInterface<OpCase> {
+class StageOperationTest : public DeviceTest {
  protected:
   void drawTextured(D3DCOLOR diffuse) {
     const ScreenTexVertex v[6] = {{-0.5f, -0.5f, 0.5f, 1, diffuse, 0, 0}, {15.5f, -0.5f, 0.5f, 1, diffuse, 1, 0},
@@ -126,52 +126,56 @@ class StageOperationTest : public DeviceTest, public ::testing::WithParamInterfa
   }
 };
 
-TEST_P(StageOperationTest, ColourOperation) {
-  const OpCase c = GetParam();
-  clear(0xFF000000);
-  IDirect3DTexture8* texture = solidTexture(device(), 4, kTexel);
-  device()->SetTexture(0, texture);
-  device()->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
-  device()->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
-  device()->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
-  device()->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg2);
-  drawTextured(kDiffuse);
-  const V4 a1 = withModifiers(argument(c.arg1), c.arg1), a2 = withModifiers(argument(c.arg2), c.arg2);
-  EXPECT_TRUE(near(pixelAt(8, 8), {to255(c.expect(a1, a2, 0)), to255(c.expect(a1, a2, 1)), to255(c.expect(a1, a2, 2)), -1}, 2))
-      << c.name;
-  device()->SetTexture(0, nullptr);
-  texture->Release();
+TEST_F(StageOperationTest, ColourOperation) {
+  for (const OpCase& c : kOps) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kOps));
+    resetTo(D3DFMT_X8R8G8B8);
+    clear(0xFF000000);
+    IDirect3DTexture8* texture = solidTexture(device(), 4, kTexel);
+    device()->SetTexture(0, texture);
+    device()->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
+    device()->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+    device()->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
+    device()->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg2);
+    drawTextured(kDiffuse);
+    const V4 a1 = withModifiers(argument(c.arg1), c.arg1), a2 = withModifiers(argument(c.arg2), c.arg2);
+    EXPECT_TRUE(near(pixelAt(8, 8), {to255(c.expect(a1, a2, 0)), to255(c.expect(a1, a2, 1)), to255(c.expect(a1, a2, 2)), -1}, 2))
+        << c.name;
+    device()->SetTexture(0, nullptr);
+    texture->Release();
+  }
 }
 
 // Alpha operations are read back through blending: the frame starts white
 // and the result alpha scales the source (SRCALPHA, ZERO) of a white draw.
-TEST_P(StageOperationTest, AlphaOperation) {
-  const OpCase c = GetParam();
-  if (c.op == D3DTOP_DOTPRODUCT3 || c.op >= D3DTOP_MODULATEALPHA_ADDCOLOR) return;  // colour-only operations
-  clear(0xFF000000);
-  IDirect3DTexture8* texture = solidTexture(device(), 4, kTexel);
-  device()->SetTexture(0, texture);
-  device()->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
-  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
-  device()->SetTextureStageState(0, D3DTSS_ALPHAOP, c.op);
-  device()->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.arg1);
-  device()->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.arg2);
-  device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-  // The factor's colour is white, its alpha stays kFactor's.
-  device()->SetRenderState(D3DRS_TEXTUREFACTOR, (kFactor & 0xFF000000) | 0x00FFFFFF);
-  drawTextured(kDiffuse);
-  const V4 a1 = withModifiers(argument(c.arg1), c.arg1), a2 = withModifiers(argument(c.arg2), c.arg2);
-  const int expected = to255(c.expect(a1, a2, 3));
-  EXPECT_TRUE(near(pixelAt(8, 8), {expected, expected, expected, -1}, 2)) << c.name;
-  device()->SetTexture(0, nullptr);
-  texture->Release();
+TEST_F(StageOperationTest, AlphaOperation) {
+  for (const OpCase& c : kOps) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kOps));
+    resetTo(D3DFMT_X8R8G8B8);
+    if (c.op == D3DTOP_DOTPRODUCT3 || c.op >= D3DTOP_MODULATEALPHA_ADDCOLOR) continue;  // colour-only operations
+    clear(0xFF000000);
+    IDirect3DTexture8* texture = solidTexture(device(), 4, kTexel);
+    device()->SetTexture(0, texture);
+    device()->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
+    device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    device()->SetTextureStageState(0, D3DTSS_ALPHAOP, c.op);
+    device()->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.arg1);
+    device()->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.arg2);
+    device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    // The factor's colour is white, its alpha stays kFactor's.
+    device()->SetRenderState(D3DRS_TEXTUREFACTOR, (kFactor & 0xFF000000) | 0x00FFFFFF);
+    drawTextured(kDiffuse);
+    const V4 a1 = withModifiers(argument(c.arg1), c.arg1), a2 = withModifiers(argument(c.arg2), c.arg2);
+    const int expected = to255(c.expect(a1, a2, 3));
+    EXPECT_TRUE(near(pixelAt(8, 8), {expected, expected, expected, -1}, 2)) << c.name;
+    device()->SetTexture(0, nullptr);
+    texture->Release();
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, StageOperationTest, ::testing::ValuesIn(kOps),
-                         [](const ::testing::TestParamInfo<OpCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 using TextureTest = StageOperationTest;
 
@@ -246,37 +250,7 @@ struct FormatCase {
   int tolerance;
 };
 
-class TextureFormatTest : public DeviceTest, public ::testing::WithParamInterface<FormatCase> {};
-
-TEST_P(TextureFormatTest, SamplesTheStoredBits) {
-  const FormatCase c = GetParam();
-  clear(0xFF000000);
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device()->CreateTexture(4, 4, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * c.bytes, &c.stored, c.bytes);
-  }
-  texture->UnlockRect(0);
-  device()->SetTexture(0, texture);
-  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  // Alpha shows through blending over black: rgb x alpha.
-  device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-  const ScreenTexVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
-  drawTriangles(kScreenTexFvf, sizeof(ScreenTexVertex), v, 3);
-  EXPECT_TRUE(near(pixelAt(4, 4), c.expected, c.tolerance));
-  device()->SetTexture(0, nullptr);
-  texture->Release();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Formats, TextureFormatTest,
-    ::testing::Values(
+const FormatCase kTextureFormatTestCases[] = {
         FormatCase{D3DFMT_A8R8G8B8, 4, 0x80FF8040, {128, 64, 32, -1}, 2},
         FormatCase{D3DFMT_X8R8G8B8, 4, 0x00FF8040, {255, 128, 64, -1}, 1},  // the X byte is not alpha
         FormatCase{D3DFMT_R8G8B8, 3, 0x00FF8040, {255, 128, 64, -1}, 1},
@@ -284,7 +258,39 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{D3DFMT_X1R5G5B5, 2, (31u << 10) | (16u << 5) | 8u, {255, 132, 66, -1}, 4},
         FormatCase{D3DFMT_A1R5G5B5, 2, (31u << 10) | (16u << 5) | 8u, {0, 0, 0, -1}, 0},  // alpha bit clear
         FormatCase{D3DFMT_A1R5G5B5, 2, 0x8000u | (31u << 10), {255, 0, 0, -1}, 0},
-        FormatCase{D3DFMT_A4R4G4B4, 2, 0xF0F0u, {0, 255, 0, -1}, 0}));
+        FormatCase{D3DFMT_A4R4G4B4, 2, 0xF0F0u, {0, 255, 0, -1}, 0}};
+
+using TextureFormatTest = DeviceTest;
+
+TEST_F(TextureFormatTest, SamplesTheStoredBits) {
+  for (const FormatCase& c : kTextureFormatTestCases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kTextureFormatTestCases));
+    resetTo(D3DFMT_X8R8G8B8);
+    clear(0xFF000000);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device()->CreateTexture(4, 4, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * c.bytes, &c.stored, c.bytes);
+    }
+    texture->UnlockRect(0);
+    device()->SetTexture(0, texture);
+    device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    // Alpha shows through blending over black: rgb x alpha.
+    device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    const ScreenTexVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                  {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+    drawTriangles(kScreenTexFvf, sizeof(ScreenTexVertex), v, 3);
+    EXPECT_TRUE(near(pixelAt(4, 4), c.expected, c.tolerance));
+    device()->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
+
 
 TEST_F(TextureTest, LevelsOfAFullChainAndTheirSurfaces) {
   IDirect3DTexture8* texture = nullptr;
@@ -334,36 +340,39 @@ struct AddressCase {
   Pixel expected;  // at u = 1.25 on a texture red left, blue right
 };
 
-class AddressModeTest : public DeviceTest, public ::testing::WithParamInterface<AddressCase> {};
-
-TEST_P(AddressModeTest, CoordinatesOutsideZeroToOne) {
-  const AddressCase c = GetParam();
-  clear(0xFF000000);
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device()->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  const uint32_t texels[2] = {0xFFFF0000, 0xFF0000FF};
-  std::memcpy(locked.pBits, texels, 8);
-  texture->UnlockRect(0);
-  device()->SetTexture(0, texture);
-  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  device()->SetTextureStageState(0, D3DTSS_ADDRESSU, c.mode);
-  device()->SetTextureStageState(0, D3DTSS_BORDERCOLOR, 0xFF00FF00);
-  const float u = 1.25f;
-  const ScreenTexVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, u, 0}, {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, u, 0},
-                                {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, u, 1}};
-  drawTriangles(kScreenTexFvf, sizeof(ScreenTexVertex), v, 3);
-  EXPECT_TRUE(near(pixelAt(4, 4), c.expected, 0));
-  device()->SetTexture(0, nullptr);
-  texture->Release();
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, AddressModeTest,
-                         ::testing::Values(AddressCase{D3DTADDRESS_WRAP, {255, 0, 0, -1}},
+const AddressCase kAddressModeTestCases[] = {AddressCase{D3DTADDRESS_WRAP, {255, 0, 0, -1}},
                                            AddressCase{D3DTADDRESS_MIRROR, {0, 0, 255, -1}},
                                            AddressCase{D3DTADDRESS_CLAMP, {0, 0, 255, -1}},
-                                           AddressCase{D3DTADDRESS_BORDER, {0, 255, 0, -1}}));
+                                           AddressCase{D3DTADDRESS_BORDER, {0, 255, 0, -1}}};
+
+using AddressModeTest = DeviceTest;
+
+TEST_F(AddressModeTest, CoordinatesOutsideZeroToOne) {
+  for (const AddressCase& c : kAddressModeTestCases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - kAddressModeTestCases));
+    resetTo(D3DFMT_X8R8G8B8);
+    clear(0xFF000000);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device()->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    const uint32_t texels[2] = {0xFFFF0000, 0xFF0000FF};
+    std::memcpy(locked.pBits, texels, 8);
+    texture->UnlockRect(0);
+    device()->SetTexture(0, texture);
+    device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device()->SetTextureStageState(0, D3DTSS_ADDRESSU, c.mode);
+    device()->SetTextureStageState(0, D3DTSS_BORDERCOLOR, 0xFF00FF00);
+    const float u = 1.25f;
+    const ScreenTexVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, u, 0}, {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, u, 0},
+                                  {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, u, 1}};
+    drawTriangles(kScreenTexFvf, sizeof(ScreenTexVertex), v, 3);
+    EXPECT_TRUE(near(pixelAt(4, 4), c.expected, 0));
+    device()->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
+
 
 TEST_F(TextureTest, LinearFilterBlendsNeighbouringTexels) {
   clear(0xFF000000);
@@ -415,4 +424,73 @@ TEST_F(TextureTest, PixelCentresMapTexelsOneToOne) {
   }
   device()->SetTexture(0, nullptr);
   texture->Release();
+}
+
+// Transformed vertices get Direct3D's pixel centres too: a full-target quad
+// from -1 to 1 samples pixel i at u = i / width, the boundary between two
+// texels, so linear filtering averages neighbours of a striped texture.
+TEST_F(TextureTest, TransformedQuadsSampleAtDirect3DPixelCentres) {
+  clear(0xFF000000);
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device()->CreateTexture(64, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  auto* texels = static_cast<uint32_t*>(locked.pBits);
+  for (int x = 0; x < 64; ++x) texels[x] = (x % 2) ? 0xFFFFFFFF : 0xFF000000;
+  texture->UnlockRect(0);
+  device()->SetTexture(0, texture);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  device()->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  device()->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  struct V {
+    float x, y, z, u, v;
+  };
+  const V v[6] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1},
+                  {1, 1, 0.5f, 1, 0},  {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}};
+  drawTriangles(D3DFVF_XYZ | D3DFVF_TEX1, sizeof(V), v, 6);
+  for (int x : {1, 2, 31, 32, 62}) EXPECT_TRUE(near(pixelAt(x, 10), {128, 128, 128, -1}, 3)) << x;
+  // The quad still covers the whole target.
+  EXPECT_NE(pixelAt(63, 63).r, 0);
+  device()->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+// The texture-format table's colour and bump formats keep every stored bit
+// through a lock, unlock and a second lock (X bytes and bits included);
+// the formats without a GL counterpart are refused.
+TEST_F(TextureTest, LockedBitsSurviveForEveryTableFormat) {
+  struct Row {
+    D3DFORMAT format;
+    UINT bytes;
+    bool supported;
+  };
+  const Row rows[] = {{D3DFMT_X1R5G5B5, 2, true},  {D3DFMT_A1R5G5B5, 2, true}, {D3DFMT_R5G6B5, 2, true},
+                      {D3DFMT_R8G8B8, 3, true},    {D3DFMT_X8R8G8B8, 4, true}, {D3DFMT_A8R8G8B8, 4, true},
+                      {D3DFMT_V8U8, 2, true},      {D3DFMT_L6V5U5, 2, false},  {D3DFMT_V16U16, 4, true},
+                      {D3DFMT_X8L8V8U8, 4, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "format " << row.format);
+    IDirect3DTexture8* texture = nullptr;
+    const HRESULT created = device()->CreateTexture(3, 2, 1, 0, row.format, D3DPOOL_MANAGED, &texture);
+    ASSERT_EQ(SUCCEEDED(created), row.supported);
+    if (!row.supported) continue;
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    ASSERT_GE(static_cast<UINT>(locked.Pitch), 3 * row.bytes);
+    for (UINT y = 0; y < 2; ++y) {
+      for (UINT b = 0; b < 3 * row.bytes; ++b) static_cast<uint8_t*>(locked.pBits)[y * locked.Pitch + b] = static_cast<uint8_t>(0xA5 ^ (b + 7 * y));
+    }
+    texture->UnlockRect(0);
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < 2; ++y) {
+      for (UINT b = 0; b < 3 * row.bytes; ++b) {
+        ASSERT_EQ(static_cast<uint8_t*>(locked.pBits)[y * locked.Pitch + b], static_cast<uint8_t>(0xA5 ^ (b + 7 * y)));
+      }
+    }
+    texture->UnlockRect(0);
+    texture->Release();
+  }
 }

@@ -1,0 +1,103 @@
+#include "app/Midi.h"
+
+#include "app/MidiServices.h"
+#include "foundation/Diagnostics.h"
+#include "foundation/System.h"
+#include "foundation/wFile.h"
+#include "platform/dmusic/DirectMusic.h"
+
+namespace {
+
+// The description as the settings compare it: each UTF-16 unit narrowed to
+// its low 8 bits, up to the first unit whose low 8 bits are 0.
+String portName(const DMUS_PORTCAPS& caps) {
+  String name;
+  for (DWORD i = 0; i < DMUS_MAX_DESCRIPTION; ++i) {
+    char c = static_cast<char>(caps.wszDescription[i] & 0xFF);
+    if (c == 0) break;
+    name.append(c);
+  }
+  return name;
+}
+
+}  // namespace
+
+Midi::~Midi() {
+  if (directMusic != nullptr) directMusic->Release();
+  directMusic = nullptr;
+  saveDemo();
+}
+
+void Midi::init() {
+  directMusic = createDirectMusic();
+  if (directMusic == nullptr) return;
+  if (FAILED(directMusic->SetDirectSound(nullptr, nullptr))) fatalError("Midi::init - couldn't set direct sound");
+  getInPorts();
+  if (FAILED(directMusic->Activate(TRUE))) fatalError("Midi::init - couldn't activate all ports");
+}
+
+void Midi::getInPorts() {
+  if (directMusic == nullptr) return;
+  String wanted = midiServices().getString("midiInputPort");
+  for (DWORD i = 0;; ++i) {
+    DMUS_PORTCAPS caps{};
+    caps.dwSize = sizeof(DMUS_PORTCAPS);
+    HRESULT result = directMusic->EnumPort(i, &caps);
+    if (result != S_OK) break;
+    String name = portName(caps);
+    trace(String("found port:") + name);
+    if (caps.dwClass != DMUS_PC_INPUTCLASS || name != wanted) continue;
+    trace(String("using port:") + wanted);
+    DMUS_PORTPARAMS parameters{};
+    parameters.dwSize = sizeof(DMUS_PORTPARAMS);
+    IDirectMusicPort* port = nullptr;
+    if (FAILED(directMusic->CreatePort(caps.guidPort, &parameters, &port, nullptr)) || port == nullptr) {
+      fatalError("Midi::getInPorts - couldn't create inPort");
+      continue;
+    }
+    ports.add(RefPtr<MidiPort>(new MidiPort(this, static_cast<int32_t>(i), port)));
+  }
+}
+
+MidiPort* Midi::getPort(int32_t i) {
+  if (i < 0 || i >= ports.getCount()) return nullptr;
+  return ports[i].get();
+}
+
+float Midi::getController(int32_t, int32_t index) {
+  MidiPort* port = getPort(0);
+  if (port == nullptr || index < 0 || index >= MidiPort::controllerCount) return 0.0f;
+  return port->getController(index).getValue();
+}
+
+int32_t Midi::getSyncValue() {
+  MidiPort* port = getPort(0);
+  return port != nullptr ? port->getSyncValue() : 0;
+}
+
+int32_t Midi::getNote(int32_t index) {
+  MidiPort* port = getPort(0);
+  return port != nullptr ? port->getNote(index) : 0;
+}
+
+void Midi::setDemoFileName(const String& name) { demoPath = midiServices().buildFilePath(name, "dmo", "demo"); }
+
+void Midi::loadDemo() {
+  replay = true;
+  wFile file(demoPath, false);
+  demo.import(file);
+  if (file.isOpened()) file.close();
+  ports.add(RefPtr<MidiPort>(new MidiPort(this, 0, nullptr)));
+}
+
+void Midi::saveDemo() {
+  if (replay || !midiServices().getBool("saveDemo")) return;
+  wFile file(demoPath, true);
+  if (!file.isOpened()) {
+    fatalError(String("Midi::saveDemo - couldn't write the recording ") + demoPath);
+    return;
+  }
+  demo.serialize(file);
+  file.close();
+  midiServices().registerUsedFile(demoPath);
+}

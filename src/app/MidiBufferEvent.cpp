@@ -1,0 +1,33 @@
+#include "app/MidiBufferEvent.h"
+
+#include "foundation/System.h"
+
+MidiBufferEvent::MidiBufferEvent(const MidiBufferEvent& other) : Object(other) {
+  assign(other.referenceTime, other.channelGroup, other.length, other.bytes);
+}
+
+MidiBufferEvent& MidiBufferEvent::operator=(const MidiBufferEvent& other) {
+  if (&other != this) {
+    Object::operator=(other);
+    assign(other.referenceTime, other.channelGroup, other.length, other.bytes);
+  }
+  return *this;
+}
+
+MidiBufferEvent::~MidiBufferEvent() { freeBytes(); }
+
+void MidiBufferEvent::assign(int64_t time, uint32_t group, uint32_t count, const uint8_t* source) {
+  freeBytes();
+  referenceTime = time;
+  channelGroup = group;
+  length = source != nullptr ? count : 0;
+  if (length == 0) return;
+  bytes = static_cast<uint8_t*>(memAlloc(static_cast<int32_t>(length)));
+  memCopy(source, bytes, static_cast<int32_t>(length));
+}
+
+void MidiBufferEvent::freeBytes() {
+  memFree(bytes);
+  bytes = nullptr;
+  length = 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The messages one reading of a MIDI port returned, in arrival order.
+#include <cstdint>
+
+#include "app/MidiBufferEvent.h"
+#include "foundation/Array.h"
+#include "foundation/Object.h"
+
+class MidiEventList : public Object {
+ public:
+  void add(int64_t time, uint32_t group, uint32_t length, const uint8_t* bytes) {
+    events.grow(1)->assign(time, group, length, bytes);
+  }
+  int32_t getCount() const { return events.getCount(); }
+  const MidiBufferEvent& operator[](int32_t i) const { return events[i]; }
+
+ private:
+  Array<MidiBufferEvent> events;
+};

@@ -1,0 +1,30 @@
+#include "app/MidiServices.h"
+
+#include "app/Clock.h"
+#include "foundation/FilePaths.h"
+#include "foundation/IniFile.h"
+
+namespace {
+
+MidiServices defaults() {
+  MidiServices services;
+  services.peekTime = [] { return Clock::peekTime(); };
+  services.getString = [](const char* key) { return iniFile.getString(key); };
+  services.getBool = [](const char* key) { return iniFile.getBool(key); };
+  services.buildFilePath = [](const String& name, const char* extension, const char* category) {
+    String path;
+    buildFilePath(path, name, extension, category);
+    return path;
+  };
+  services.registerUsedFile = [](const String& path) { registerUsedFile(path); };
+  return services;
+}
+
+}  // namespace
+
+MidiServices& midiServices() {
+  static MidiServices services = defaults();
+  return services;
+}
+
+void resetMidiServices() { midiServices() = defaults(); }

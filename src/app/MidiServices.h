@@ -1,0 +1,20 @@
+#pragma once
+// What the MIDI input takes from the rest of the program: the clock reading
+// that stamps recorded events and drives the replay, the two settings it
+// reads, and the file-path services for the recorded stream. Each is a
+// replaceable function, so tests script the time and the settings.
+#include <functional>
+
+#include "foundation/String.h"
+
+struct MidiServices {
+  std::function<double()> peekTime;
+  std::function<String(const char* key)> getString;
+  std::function<bool(const char* key)> getBool;
+  std::function<String(const String& name, const char* extension, const char* category)> buildFilePath;
+  std::function<void(const String& path)> registerUsedFile;
+};
+
+MidiServices& midiServices();
+// Puts every service back to the program's own.
+void resetMidiServices();

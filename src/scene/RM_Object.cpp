@@ -1,0 +1,100 @@
+#include "scene/RM_Object.h"
+
+#include "foundation/Diagnostics.h"
+#include "foundation/FilePaths.h"
+#include "foundation/IniFile.h"
+#include "foundation/wFile.h"
+#include "platform/sys/Timing.h"
+#include "scene/RM_Texture.h"
+#include "scene/VrmlImport.h"
+
+RM_Object rmObject;
+
+void setResourceManagerRenderer(Renderer* renderer) {
+  rmTexture.setRenderer(renderer);
+  rmObject.setRenderer(renderer);
+}
+
+RefPtr<MeshContainer> RM_Object::getObject(const String& name) {
+  RefPtr<MeshContainer> result = loadObjectIntern(name.toLower());
+  Sleep(5);
+  return result;
+}
+
+bool RM_Object::setting(const char* key) { return (settings != nullptr ? *settings : iniFile).getBool(key); }
+
+RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
+  String vrmlPath;
+  String vynPath;
+  bool vrmlExists = buildFilePath(vrmlPath, name, "wrl", "vrml");
+  bool vynExists = buildFilePath(vynPath, name, "vyn", "vyn");
+  if (!vrmlExists && !vynExists) {
+    fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name);
+    return emptyObject(name);
+  }
+  bool everyTime = setting("vrmlEveryTime");
+  if (vynExists && (!everyTime || !vrmlExists)) {
+    // Asked for the VRML form that is not there: the stored form still is the object.
+    if (everyTime) trace(String("RM_Object::loadObjectIntern - no VRML file, VYN file loaded:") + name);
+    return loadVyn(name, vynPath);
+  }
+  return importVrml(name, vynPath);
+}
+
+RefPtr<MeshContainer> RM_Object::loadVyn(const String& name, const String& vynPath) {
+  RefPtr<MeshContainer> container(new MeshContainer(renderer));
+  wFile file(vynPath, false);
+  container->import(file);
+  file.close();
+  if (!container->link()) {
+    fatalError(String("RM_Object::loadObjectIntern - damaged VYN file:") + name);
+    return emptyObject(name);
+  }
+  return container;
+}
+
+RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vynPath) {
+  RefPtr<VrmlImport> importer(new VrmlImport(renderer));
+  importer->loadVrml(name);
+  RefPtr<MeshContainer> container(importer->createMeshContainer());
+  container->link();
+  bool written = setting("generateVYN") && writeVyn(*container, vynPath);
+  if (setting("checkVYN")) {
+    // Only the file this load wrote tells whether the conversion survives
+    // the round trip; an older file would silently replace the conversion.
+    if (written) {
+      wFile file(vynPath, false);
+      container->import(file);
+      file.close();
+    } else {
+      trace(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") + name);
+    }
+  }
+  if (!container->link()) {
+    fatalError(String("RM_Object::loadObjectIntern - VYN file read back damaged:") + name);
+    return emptyObject(name);
+  }
+  return container;
+}
+
+bool RM_Object::writeVyn(MeshContainer& container, const String& vynPath) {
+  if (setting("ConvVYNWithShadowInformation")) container.prepareShadowInfo();
+  wFile file(vynPath, true);
+  if (!file.isOpened()) {
+    trace(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
+    return false;
+  }
+  container.serialize(file);
+  file.close();
+  if (file.isDamaged()) {
+    trace(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
+    return false;
+  }
+  return true;
+}
+
+RefPtr<MeshContainer> RM_Object::emptyObject(const String& name) {
+  RefPtr<MeshContainer> container(new MeshContainer(renderer, name));
+  container->link();
+  return container;
+}

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "MidiTestFixture.h"
+#include "app/MidiPort.h"
+#include "foundation/System.h"
+#include "platform/dmusic/DirectMusic.h"
+#include "support/DebugCapture.h"
+
+namespace {
+
+using MidiLive = MidiFixture;
+
+// Every controller and note entry of the port against the expected ones;
+// entries not listed must be 0.
+void expectState(MidiPort& port, const std::map<int, float>& controllers, const std::map<int, int>& notes,
+                 int sync, const char* name) {
+  for (int c = 0; c < MidiPort::controllerCount; ++c) {
+    auto it = controllers.find(c);
+    EXPECT_FLOAT_EQ(it == controllers.end() ? 0.0f : it->second, port.getController(c).getValue())
+        << name << ", controller " << c;
+  }
+  for (int n = 0; n < MidiPort::noteCount; ++n) {
+    auto it = notes.find(n);
+    EXPECT_EQ(it == notes.end() ? 0 : it->second, port.getNote(n)) << name << ", note entry " << n;
+  }
+  EXPECT_EQ(sync, port.getSyncValue()) << name;
+}
+
+TEST_F(MidiLive, MessagesOnChannelOneSetControllersNotesAndTheSyncValue) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> messages;
+    std::map<int, float> controllers;
+    std::map<int, int> notes;
+    int sync;
+    int recorded;
+  } cases[] = {
+      {"control change 7 to 127", {{0xB0, 7, 127}}, {{7, 1.0f}}, {}, -100, 1},
+      {"control change 7 to 64", {{0xB0, 7, 64}}, {{7, 64 / 127.0f}}, {}, -100, 1},
+      {"channel 2 is not listened to", {{0xB1, 7, 127}, {0x91, 60, 100}}, {}, {}, -100, 0},
+      {"the last message wins", {{0xB0, 7, 10}, {0xB0, 7, 20}}, {{7, 20 / 127.0f}}, {}, -100, 2},
+      {"note on 60", {{0x90, 60, 100}}, {}, {{12, 100}}, 12, 1},
+      {"note on, note off 60", {{0x90, 60, 100}, {0x80, 60, 64}}, {}, {}, 0, 2},
+      {"velocity 0 ends the note", {{0x90, 60, 100}, {0x90, 60, 0}}, {}, {}, 0, 2},
+      {"another note's release keeps the sync", {{0x90, 60, 100}, {0x80, 62, 0}}, {}, {{12, 100}}, 12, 2},
+      {"note 30 has no entry", {{0x90, 30, 90}}, {}, {}, -18, 1},
+      {"note 72 is the last entry", {{0x90, 72, 127}, {0x90, 73, 5}}, {}, {{24, 127}}, 25, 2},
+      {"short messages are ignored", {{0xB0, 7}, {0x90}, {0x80, 60}}, {}, {}, -100, 0},
+      {"a controller byte past the table", {{0xB0, 0xFF, 127}}, {}, {}, -100, 1},
+      {"other kinds are ignored", {{0xE0, 0, 64}, {0xC0, 5}, {0xA0, 60, 10}}, {}, {}, -100, 0},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Midi> midi = liveMidi();
+    ASSERT_NE(nullptr, midi->getPort(0)) << c.name;
+    for (const Bytes& message : c.messages) play(message);
+    midi->getPort(0)->update(true, true);
+    expectState(*midi->getPort(0), c.controllers, c.notes, c.sync, c.name);
+    EXPECT_EQ(c.recorded, midi->getDemo().getCount()) << c.name;
+  }
+}
+
+TEST_F(MidiLive, NoteEntriesOutsideTheTableReadMinusOne) {
+  std::unique_ptr<Midi> midi = liveMidi();
+  EXPECT_EQ(0, midi->getNote(49));
+  EXPECT_EQ(-1, midi->getNote(50));
+  EXPECT_EQ(-1, midi->getNote(-1));
+}
+
+TEST_F(MidiLive, RecordedEventsCarryTheClockTimeAndTheRawValues) {
+  std::unique_ptr<Midi> midi = liveMidi();
+  play({0xB0, 7, 64});
+  play({0x90, 60, 100});
+  play({0x80, 60, 99});
+  now = 4.5;
+  midi->getPort(0)->update(true, true);
+  const MidiDemo& demo = midi->getDemo();
+  ASSERT_EQ(3, demo.getCount());
+  struct Expected {
+    int32_t type;
+    int32_t number;
+    float value;
+  } expected[] = {{1, 7, 64.0f}, {2, 60, 100.0f}, {2, 60, 0.0f}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(expected[i].type, demo.getEvent(i).type);
+    EXPECT_EQ(expected[i].number, demo.getEvent(i).number);
+    EXPECT_EQ(expected[i].value, demo.getEvent(i).value);
+    EXPECT_EQ(4.5f, demo.getEvent(i).time);
+  }
+}
+
+TEST_F(MidiLive, ABurstLargerThanOneBufferIsAppliedAndRecordedWhole) {
+  std::unique_ptr<Midi> midi = liveMidi();
+  // 255 controller changes and 25 notes: far more than one 1024-byte buffer.
+  for (int c = 0; c < 127; ++c) play({0xB0, static_cast<uint8_t>(c), static_cast<uint8_t>(127 - c)});
+  for (int n = 48; n <= 72; ++n) play({0x90, static_cast<uint8_t>(n), static_cast<uint8_t>(n)});
+  midi->getPort(0)->update(true, true);
+  MidiPort& port = *midi->getPort(0);
+  for (int c = 0; c < 127; ++c) EXPECT_FLOAT_EQ((127 - c) / 127.0f, port.getController(c).getValue()) << c;
+  for (int n = 48; n <= 72; ++n) EXPECT_EQ(n, port.getNote(n - 48)) << n;
+  EXPECT_EQ(127 + 25, midi->getDemo().getCount());
+  EXPECT_EQ(0, dmusicQueuedMessageCount(keyboard));
+}
+
+TEST_F(MidiLive, TheBatchThatEndsTheSyncWaitIsRecordedOnce) {
+  std::unique_ptr<Midi> midi = liveMidi();
+  MidiPort& port = *midi->getPort(0);
+  port.update(false, true);
+  EXPECT_EQ(-100, midi->getSyncValue());
+  play({0x90, 50, 80}, 1.0);
+  now = 1.0;
+  port.update(false, true);
+  EXPECT_EQ(2, midi->getSyncValue());
+  EXPECT_EQ(0, midi->getDemo().getCount());
+  now = 1.001;
+  port.update(true, false);
+  ASSERT_EQ(1, midi->getDemo().getCount());
+  EXPECT_EQ(50, midi->getDemo().getEvent(0).number);
+  port.update(true, true);
+  EXPECT_EQ(1, midi->getDemo().getCount());
+}
+
+TEST_F(MidiLive, EveryInputPortWithTheWantedDescriptionIsOpenedInOrder) {
+  dmusicAddVirtualPort(u"Other");
+  dmusicAddVirtualPort(u"Keyboard", DMUS_PC_OUTPUTCLASS);
+  dmusicAddVirtualPort(u"Keyboard");
+  DebugCapture capture;
+  std::unique_ptr<Midi> midi = liveMidi();
+  ASSERT_NE(nullptr, midi->getPort(1));
+  EXPECT_EQ(nullptr, midi->getPort(2));
+  EXPECT_EQ(0, midi->getPort(0)->getPortIndex());
+  EXPECT_EQ(3, midi->getPort(1)->getPortIndex());
+  EXPECT_EQ(3, capture.count("found port:Keyboard"));
+  EXPECT_EQ(1, capture.count("found port:Other"));
+  EXPECT_EQ(2, capture.count("using port:Keyboard"));
+}
+
+TEST_F(MidiLive, DescriptionsAreComparedNarrowedToTheirLowBytes) {
+  struct Case {
+    std::u16string description;
+    std::string setting;
+    bool opened;
+  } cases[] = {
+      {u"Key\u0100board", "Key", true},
+      {u"K\u00E4se", "K\xE4se", true},
+      {u"Keyboard", "keyboard", false},
+      {u"Keyboard", "Keyboard ", false},
+      {u"Keyboard", "", false},
+  };
+  for (const Case& c : cases) {
+    dmusicRemoveVirtualPorts();
+    dmusicAddVirtualPort(c.description);
+    inputPort = c.setting;
+    std::unique_ptr<Midi> midi = liveMidi();
+    EXPECT_EQ(c.opened, midi->getPort(0) != nullptr) << c.setting;
+  }
+}
+
+TEST_F(MidiLive, WithoutAMatchingPortEveryValueReadsZero) {
+  inputPort = "Piano";
+  std::unique_ptr<Midi> midi = liveMidi();
+  play({0xB0, 7, 127});
+  EXPECT_EQ(nullptr, midi->getPort(0));
+  EXPECT_EQ(0.0f, midi->getController(0, 7));
+  EXPECT_EQ(0, midi->getSyncValue());
+  EXPECT_EQ(0, midi->getNote(12));
+  EXPECT_FALSE(sysIsQuitRequested());
+}
+
+TEST_F(MidiLive, FailuresOfTheDeviceGiveTheirFatalErrors) {
+  struct Case {
+    const char* fault;
+    const char* error;  // null: none
+    bool portOpened;
+  } cases[] = {
+      {"CoCreateInstance", nullptr, false},
+      {"IDirectMusic::SetDirectSound", "Midi::init - couldn't set direct sound", true},
+      {"IDirectMusic::CreatePort", "Midi::getInPorts - couldn't create inPort", false},
+      {"IDirectMusic::CreateMusicBuffer", "MidiPort::MidiPort - failed to create buffer", true},
+      {"IDirectMusic::Activate", "Midi::init - couldn't activate all ports", true},
+  };
+  for (const Case& c : cases) {
+    sysInjectFault(c.fault);
+    DebugCapture capture;
+    std::unique_ptr<Midi> midi = liveMidi();
+    EXPECT_EQ(c.portOpened, midi->getPort(0) != nullptr) << c.fault;
+    if (c.error != nullptr) {
+      EXPECT_TRUE(capture.contains(c.error)) << c.fault;
+    }
+    EXPECT_EQ(c.error != nullptr, sysTakeQuitRequest()) << c.fault;
+    sysClearFaults();
+  }
+}
+
+TEST_F(MidiLive, APortWithoutBufferReadsNothing) {
+  sysInjectFault("IDirectMusic::CreateMusicBuffer");
+  std::unique_ptr<Midi> midi = liveMidi();
+  play({0xB0, 7, 127});
+  midi->getPort(0)->update(true, true);
+  EXPECT_FALSE(midi->getPort(0)->hasBuffer());
+  EXPECT_EQ(0.0f, midi->getController(0, 7));
+}
+
+TEST_F(MidiLive, ReadErrorsEndTheReadingWithTheirFatalErrors) {
+  struct Case {
+    const char* fault;
+    const char* error;
+  } cases[] = {
+      {"IDirectMusicPort::Read", "MidiPort::read - some read error occured"},
+      {"IDirectMusicBuffer::GetNextEvent", "MidiPort::read - some read error occured on events"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Midi> midi = liveMidi();
+    play({0xB0, 7, 127});
+    sysInjectFault(c.fault);
+    DebugCapture capture;
+    EXPECT_EQ(0, midi->getPort(0)->read()->getCount()) << c.fault;
+    EXPECT_TRUE(capture.contains(c.error)) << c.fault;
+    EXPECT_TRUE(sysTakeQuitRequest());
+    dmusicRemoveVirtualPorts();
+    keyboard = dmusicAddVirtualPort(u"Keyboard");
+  }
+}
+
+TEST(MidiDirectMusic, CreateDirectMusicGivesTheObjectOrNull) {
+  IDirectMusic* directMusic = createDirectMusic();
+  ASSERT_NE(nullptr, directMusic);
+  directMusic->Release();
+  sysInjectFault("CoCreateInstance");
+  EXPECT_EQ(nullptr, createDirectMusic());
+  sysClearFaults();
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+
+#include "MidiTestFixture.h"
+#include "app/MidiPort.h"
+#include "support/DebugCapture.h"
+
+namespace {
+
+using MidiReplay = MidiFixture;
+
+// What the parts see from port 0 in one frame.
+struct Snapshot {
+  std::vector<float> controllers;
+  std::vector<int> notes;
+  int sync = 0;
+  bool operator==(const Snapshot& other) const {
+    return controllers == other.controllers && notes == other.notes && sync == other.sync;
+  }
+};
+
+Snapshot snapshot(Midi& midi) {
+  Snapshot s;
+  for (int c = 0; c < MidiPort::controllerCount; ++c) s.controllers.push_back(midi.getController(0, c));
+  for (int n = 0; n < MidiPort::noteCount; ++n) s.notes.push_back(midi.getNote(n));
+  s.sync = midi.getSyncValue();
+  return s;
+}
+
+Bytes fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+// A keyboard performance: arrival time and message. Messages fall between
+// frames and on them, on channel 2 and of kinds not listened to, with a burst
+// larger than one buffer.
+std::vector<std::pair<double, Bytes>> performance() {
+  std::vector<std::pair<double, Bytes>> script = {
+      {0.30, {0xB0, 1, 127}}, {0.30, {0x90, 60, 100}}, {0.60, {0xB1, 1, 0}},  {0.80, {0xB0, 1, 64}},
+      {1.10, {0xE0, 0, 64}},  {1.30, {0x80, 60, 0}},   {1.30, {0x90, 64, 80}}, {2.00, {0xB0, 7, 32}},
+  };
+  for (int i = 0; i < 60; ++i) script.push_back({2.60, {0xB0, static_cast<uint8_t>(10 + i), static_cast<uint8_t>(i)}});
+  script.push_back({3.10, {0x90, 64, 0}});
+  script.push_back({3.10, {0x90, 36, 48}});
+  script.push_back({3.60, {0xB0, 1, 0}});
+  return script;
+}
+constexpr int recordedMessages = 2 + 1 + 2 + 1 + 60 + 2 + 1;
+
+// Expected values at given frames, the same for the live run and its replay.
+struct Expected {
+  double time;
+  int controller;
+  float value;
+  int noteEntry;
+  int velocity;
+  int sync;
+};
+const Expected expectedValues[] = {
+    {0.25, 1, 0.0f, 12, 0, -100},       {0.50, 1, 1.0f, 12, 100, 12},       {0.75, 1, 1.0f, 12, 100, 12},
+    {1.00, 1, 64 / 127.0f, 12, 100, 12}, {1.50, 1, 64 / 127.0f, 16, 80, 16}, {1.50, 1, 64 / 127.0f, 12, 0, 16},
+    {2.00, 7, 32 / 127.0f, 16, 80, 16}, {2.75, 69, 59 / 127.0f, 16, 80, 16}, {2.75, 10, 0.0f, 16, 80, 16},
+    {3.25, 7, 32 / 127.0f, 16, 0, -12}, {3.75, 1, 0.0f, 16, 0, -12},
+};
+
+void checkExpected(Midi& midi, double time, const char* run) {
+  for (const Expected& e : expectedValues) {
+    if (e.time != time) continue;
+    EXPECT_FLOAT_EQ(e.value, midi.getController(0, e.controller)) << run << " at " << time;
+    EXPECT_EQ(e.velocity, midi.getNote(e.noteEntry)) << run << " at " << time;
+    EXPECT_EQ(e.sync, midi.getSyncValue()) << run << " at " << time;
+  }
+}
+
+TEST_F(MidiReplay, ARecordedRunReplaysTheSameValuesAtTheSameTimes) {
+  for (const auto& message : performance()) play(message.second, message.first);
+  saveDemoSetting = true;
+  std::vector<Snapshot> live;
+  {
+    std::unique_ptr<Midi> midi = liveMidi("take");
+    ASSERT_NE(nullptr, midi->getPort(0));
+    for (int frame = 0; frame <= 16; ++frame) {
+      now = frame * 0.25;
+      midi->getPort(0)->update(true, true);
+      live.push_back(snapshot(*midi));
+      checkExpected(*midi, now, "live");
+    }
+    EXPECT_EQ(recordedMessages, midi->getDemo().getCount());
+  }
+  std::string path = dir.file("take.dmo");
+  ASSERT_TRUE(fileExists(path));
+  EXPECT_EQ(std::vector<std::string>{path}, registered);
+
+  // The replay run: no keyboard at all.
+  dmusicRemoveVirtualPorts();
+  std::unique_ptr<Midi> midi = replayMidi("take");
+  EXPECT_EQ(recordedMessages, midi->getDemo().getCount());
+  for (int frame = 0; frame <= 16; ++frame) {
+    now = frame * 0.25;
+    midi->getPort(0)->update(true, true);
+    EXPECT_TRUE(live[static_cast<size_t>(frame)] == snapshot(*midi)) << "frame at " << now;
+    checkExpected(*midi, now, "replay");
+  }
+  EXPECT_FALSE(sysIsQuitRequested());
+}
+
+TEST_F(MidiReplay, AReplayRunLeavesTheStreamFileUntouched) {
+  writeStream("take", streamBytes({{1, 7, 127.0f, 0.5f}}));
+  Bytes before = fileBytes(dir.file("take.dmo"));
+  saveDemoSetting = true;
+  {
+    std::unique_ptr<Midi> midi = replayMidi("take");
+    now = 1.0;
+    midi->getPort(0)->update(true, true);
+    EXPECT_EQ(1, midi->getDemo().getCount());
+  }
+  EXPECT_EQ(before, fileBytes(dir.file("take.dmo")));
+  EXPECT_TRUE(registered.empty());
+}
+
+TEST_F(MidiReplay, ALiveRunWritesOnlyWhenAsked) {
+  play({0xB0, 7, 127});
+  {
+    std::unique_ptr<Midi> midi = liveMidi("take");
+    midi->getPort(0)->update(true, true);
+    EXPECT_EQ(1, midi->getDemo().getCount());
+  }
+  EXPECT_FALSE(fileExists(dir.file("take.dmo")));
+  EXPECT_TRUE(registered.empty());
+}
+
+TEST_F(MidiReplay, ARecordingThatCannotBeWrittenIsReported) {
+  saveDemoSetting = true;
+  DebugCapture capture;
+  {
+    std::unique_ptr<Midi> midi = liveMidi("missing-directory/take");
+    play({0xB0, 7, 127});
+    midi->getPort(0)->update(true, true);
+  }
+  EXPECT_TRUE(capture.contains("Midi::saveDemo - couldn't write the recording " + dir.file("missing-directory/take.dmo")));
+  EXPECT_TRUE(sysTakeQuitRequest());
+  EXPECT_TRUE(registered.empty());
+}
+
+// A replay of a stored stream, ticked at the given times.
+struct ReplayCase {
+  const char* name;
+  std::vector<StoredEvent> events;
+  std::vector<double> ticks;
+  std::map<int, float> controllers;
+  std::map<int, int> notes;
+  int sync;
+};
+
+TEST_F(MidiReplay, DueEventsAreAppliedInFileOrder) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const ReplayCase cases[] = {
+      {"127 replays as 1.0", {{1, 5, 127.0f, 1.0f}}, {1.5}, {{5, 1.0f}}, {}, -100},
+      {"0 replays as 0.0", {{1, 5, 127.0f, 1.0f}, {1, 5, 0.0f, 2.0f}}, {1.5, 2.0}, {}, {}, -100},
+      {"not before its time", {{1, 5, 127.0f, 5.0f}}, {4.99}, {}, {}, -100},
+      {"two at 5.0 in file order", {{1, 5, 10.0f, 5.0f}, {1, 5, 20.0f, 5.0f}}, {4.99, 5.0}, {{5, 20 / 127.0f}}, {}, -100},
+      {"a note and its release", {{2, 60, 100.0f, 1.0f}}, {1.0}, {}, {{12, 100}}, 12},
+      {"a note released", {{2, 60, 100.0f, 1.0f}, {2, 60, 0.0f, 2.0f}}, {1.0, 2.0}, {}, {}, 0},
+      {"velocity truncated", {{2, 61, 99.9f, 1.0f}}, {1.0}, {}, {{13, 99}}, 13},
+      {"an empty stream", {}, {1.0, 100.0}, {}, {}, -100},
+      {"events earlier than the last applied one are lost",
+       {{1, 1, 127.0f, 2.0f}, {1, 2, 127.0f, 1.0f}},
+       {1.5, 2.5},
+       {{2, 1.0f}},
+       {},
+       -100},
+      {"damaged events are ignored",
+       {{1, 300, 127.0f, 1.0f},
+        {1, 255, 127.0f, 1.0f},
+        {1, -1, 127.0f, 1.0f},
+        {2, std::numeric_limits<int32_t>::min(), 100.0f, 1.0f},
+        {2, 200, 100.0f, 1.0f},
+        {1, 3, nan, 1.0f},
+        {1, 4, 1e30f, 1.0f},
+        {9, 6, 127.0f, 1.0f},
+        {1, 254, 127.0f, 1.0f},
+        {1, 8, 127.0f, nan}},
+       {2.0},
+       {{4, 2147483647 / 127.0f}, {254, 1.0f}},
+       {},
+       -100},
+  };
+  for (const ReplayCase& c : cases) {
+    writeStream("case", streamBytes(c.events));
+    std::unique_ptr<Midi> midi = replayMidi("case");
+    ASSERT_EQ(static_cast<int>(c.events.size()), midi->getDemo().getCount()) << c.name;
+    for (double tick : c.ticks) {
+      now = tick;
+      midi->getPort(0)->update(true, true);
+    }
+    for (int i = 0; i < MidiPort::controllerCount; ++i) {
+      auto it = c.controllers.find(i);
+      EXPECT_FLOAT_EQ(it == c.controllers.end() ? 0.0f : it->second, midi->getController(0, i)) << c.name << " " << i;
+    }
+    for (int n = 0; n < MidiPort::noteCount; ++n) {
+      auto it = c.notes.find(n);
+      EXPECT_EQ(it == c.notes.end() ? 0 : it->second, midi->getNote(n)) << c.name << " " << n;
+    }
+    EXPECT_EQ(c.sync, midi->getSyncValue()) << c.name;
+    EXPECT_EQ(static_cast<int>(c.events.size()), midi->getDemo().getCount()) << "a replay records nothing: " << c.name;
+  }
+}
+
+TEST_F(MidiReplay, TheEventAppliedLastIsAppliedAgainOnEveryTick) {
+  writeStream("three", streamBytes({{1, 1, 127.0f, 1.0f}, {1, 2, 127.0f, 2.0f}, {1, 3, 127.0f, 3.0f}}));
+  std::unique_ptr<Midi> midi = replayMidi("three");
+  MidiPort& port = *midi->getPort(0);
+  now = 2.5;
+  port.update(false, false);
+  EXPECT_EQ(1.0f, midi->getController(0, 1));
+  EXPECT_EQ(1.0f, midi->getController(0, 2));
+  EXPECT_EQ(0.0f, midi->getController(0, 3));
+  // Undo both: only the event at 2.0 comes back at the next tick.
+  port.getController(1).setValue(0);
+  port.getController(2).setValue(0);
+  now = 2.6;
+  port.update(false, false);
+  EXPECT_EQ(0.0f, midi->getController(0, 1));
+  EXPECT_EQ(1.0f, midi->getController(0, 2));
+  EXPECT_EQ(0.0f, midi->getController(0, 3));
+  now = 3.0;
+  port.update(false, false);
+  EXPECT_EQ(1.0f, midi->getController(0, 3));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The parts of the five modes: made by number, each the active part, each
+// keeping what the application hands over, and each drawing its own frame
+// when the application runs it on the offscreen device.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <typeinfo>
+
+#include "app/Application.h"
+#include "app/ControllerValues.h"
+#include "app/SoundSystem.h"
+#include "app/StartDialog.h"
+#include "foundation/IniFile.h"
+#include "parts/BasicPart.h"
+#include "parts/DemoPart.h"
+#include "parts/EffectTestPart.h"
+#include "parts/ObjectViewerPart.h"
+#include "parts/ParticleViewerPart.h"
+#include "parts/PartFactory.h"
+#include "parts/ScriptedScenePart.h"
+#include "platform/d3d8/D3D8TestSeam.h"
+#include "platform/dmusic/VirtualMidiPort.h"
+#include "platform/sys/Quit.h"
+#include "platform/win/WinTestSeam.h"
+#include "rendering/Renderer.h"
+#include "scene/RM_Object.h"
+
+namespace {
+
+void useSettings(const char* text) {
+  iniFile.~IniFile();
+  new (&iniFile) IniFile();
+  iniFile.parseText(text, static_cast<int32_t>(std::strlen(text)));
+}
+
+struct Mode {
+  int number;
+  const std::type_info& type;
+  uint32_t colour;  // the frame it draws, 0x00RRGGBB
+};
+const Mode modes[] = {
+    {1, typeid(DemoPart), 0x4D1A1A},         {2, typeid(ObjectViewerPart), 0x1A3373},
+    {4, typeid(ParticleViewerPart), 0x661A66}, {5, typeid(EffectTestPart), 0x1A6633},
+    {6, typeid(ScriptedScenePart), 0x734D1A},
+};
+
+bool near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d < -2 || d > 2) return false;
+  }
+  return true;
+}
+
+TEST(Parts, TheFactoryMakesThePartOfEachModeAndTheLastMadeIsActive) {
+  Renderer* renderer = reinterpret_cast<Renderer*>(0x10);  // kept, never used here
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.number);
+    std::unique_ptr<MainPart> part(createModePart(mode.number, renderer));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(typeid(*part), mode.type);
+    EXPECT_EQ(Renderable::getActivePart(), part.get());
+    EXPECT_EQ(part->getRenderer(), renderer);
+    EXPECT_EQ(rmObject.getRenderer(), renderer) << "the resource managers get the renderer";
+  }
+  setResourceManagerRenderer(nullptr);
+  for (int other : {0, 3, 7, -1}) EXPECT_EQ(createModePart(other, renderer), nullptr) << other;
+}
+
+TEST(Parts, ControllersGoToTheGlobalTableAndOnlyTheDemoPartReadsItBack) {
+  useSettings("mode 1");
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.number);
+    controllerTable.clear();
+    std::unique_ptr<MainPart> part(createModePart(mode.number, nullptr));
+    part->setController(12, 0.5f);
+    EXPECT_EQ(controllerTable.getCount(), 13);
+    EXPECT_EQ(controllerTable.get(12), 0.5f);
+    EXPECT_EQ(controllerTable.get(11), 0.0f);
+    controllerTable.set(12, 0.25f);  // an effect's view of the table
+    EXPECT_EQ(part->getController(12), mode.number == 1 ? 0.25f : 0.5f);
+    EXPECT_EQ(part->getController(11), 0.0f);
+    part->setSyncValue(3);
+    EXPECT_EQ(part->getSyncValue(), 3);
+    part->setNote(5, 90);
+    EXPECT_EQ(part->isNoteOn(5), 90);
+    EXPECT_EQ(part->isNoteOn(4), 0);
+    EXPECT_EQ(part->isNoteOn(49), 0);
+  }
+  std::unique_ptr<MainPart> demo(createModePart(1, nullptr));
+  EXPECT_EQ(static_cast<DemoPart*>(demo.get())->getMode(), 1);
+  controllerTable.clear();
+  useSettings("");
+}
+
+class ModeFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    ASSERT_TRUE(videoHeld) << SDL_GetError();
+    dmusicUseSystemPorts(false);
+    soundSystem.initSetSoundDriver(0);
+    Application::setPartFactory(createModePart);
+    createMidiOption = true;  // live input without a port: no recorded stream needed
+  }
+  void TearDown() override {
+    delete application;
+    application = nullptr;
+    if (direct3DInterface != nullptr) direct3DInterface->Release();
+    direct3DInterface = nullptr;
+    Application::setPartFactory(nullptr);
+    winResetForTest();
+    d3d8ClearTestSeam();
+    dmusicUseSystemPorts(true);
+    resetStartDialogState();
+    sysTakeQuitRequest();
+    controllerTable.clear();
+    useSettings("");
+  }
+
+  uint32_t centrePixel() {
+    IDirect3DDevice8* device = application->getRenderer()->getDevice();
+    IDirect3DSurface8* target = nullptr;
+    device->GetRenderTarget(&target);
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    IDirect3DTexture8* copy = nullptr;
+    uint32_t value = 0;
+    if (SUCCEEDED(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy))) {
+      IDirect3DSurface8* level = nullptr;
+      copy->GetSurfaceLevel(0, &level);
+      device->CopyRects(target, nullptr, 0, level, nullptr);
+      D3DLOCKED_RECT locked{};
+      level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+      std::memcpy(&value, static_cast<const BYTE*>(locked.pBits) + (desc.Height / 2) * static_cast<UINT>(locked.Pitch) +
+                              (desc.Width / 2) * 4,
+                  4);
+      level->UnlockRect();
+      level->Release();
+      copy->Release();
+    }
+    target->Release();
+    return value & 0x00FFFFFFu;
+  }
+};
+
+TEST_F(ModeFrames, EveryModeStartsAndPresentsItsOwnFrame) {
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.number);
+    std::string settings = "mode " + std::to_string(mode.number);
+    useSettings(settings.c_str());
+    direct3DInterface = Direct3DCreate8(120);
+    application = new Application;
+    StartSettings start;
+    start.width = 48;
+    start.height = 32;
+    start.title = "TRVN/Ysel";
+    application->create(start);
+    ASSERT_NE(application->getPart(), nullptr);
+    EXPECT_EQ(typeid(*application->getPart()), mode.type);
+    d3d8ResetStatistics();
+    application->pumpMessages();
+    application->tick();
+    EXPECT_EQ(d3d8GetStatistics().presents, 1u);
+    EXPECT_TRUE(near(centrePixel(), mode.colour)) << std::hex << centrePixel();
+    EXPECT_GT(static_cast<BasicPart*>(application->getPart())->getElapsed(), -1.0);
+    EXPECT_EQ(controllerTable.getCount(), 0) << "no MIDI port, nothing handed over";
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include "platform/dmusic/DirectMusic.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dmusic/DirectMusicInternal.h"
+#include "platform/dmusic/VirtualMidiPort.h"
+#include "platform/sys/FaultInjection.h"
+#include "support/DebugCapture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class DirectMusicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dmusicUseSystemPorts(false);
+    dmusicSetTimeSource([this] { return now; });
+  }
+  void TearDown() override {
+    if (buffer != nullptr) buffer->Release();
+    if (port != nullptr) port->Release();
+    if (music != nullptr) music->Release();
+    dmusicRemoveVirtualPorts();
+    dmusicSetTimeSource(nullptr);
+    dmusicUseSystemPorts(true);
+    sysClearFaults();
+  }
+
+  void create() {
+    void* object = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DirectMusic, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
+                                     IID_IDirectMusic, &object));
+    music = static_cast<IDirectMusic*>(object);
+  }
+
+  HRESULT enumerate(DWORD index, DMUS_PORTCAPS& caps) {
+    caps = {};
+    caps.dwSize = sizeof(caps);
+    return music->EnumPort(index, &caps);
+  }
+
+  // Opens the port enumerated at `index` with a 1024-byte buffer.
+  void open(DWORD index) {
+    DMUS_PORTCAPS caps;
+    ASSERT_EQ(S_OK, enumerate(index, caps));
+    DMUS_PORTPARAMS parameters{};
+    parameters.dwSize = sizeof(parameters);
+    ASSERT_EQ(S_OK, music->CreatePort(caps.guidPort, &parameters, &port, nullptr));
+    DMUS_BUFFERDESC description = {sizeof(DMUS_BUFFERDESC), 0, GUID_NULL, 1024};
+    ASSERT_EQ(S_OK, music->CreateMusicBuffer(&description, &buffer, nullptr));
+  }
+
+  // Reads the port dry, as a frame's poll does; counts the Read passes.
+  std::vector<Bytes> drain(int* passes = nullptr) {
+    std::vector<Bytes> messages;
+    int reads = 0;
+    while (port->Read(buffer) == S_OK) {
+      ++reads;
+      buffer->ResetReadPtr();
+      REFERENCE_TIME time;
+      DWORD group;
+      DWORD length;
+      LPBYTE bytes;
+      while (buffer->GetNextEvent(&time, &group, &length, &bytes) == S_OK) {
+        messages.emplace_back(bytes, bytes + length);
+      }
+    }
+    if (passes != nullptr) *passes = reads;
+    return messages;
+  }
+
+  double now = 0.0;
+  IDirectMusic* music = nullptr;
+  IDirectMusicPort* port = nullptr;
+  IDirectMusicBuffer* buffer = nullptr;
+};
+
+TEST_F(DirectMusicTest, CoCreateInstanceKnowsOnlyTheDirectMusicObject) {
+  const GUID other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  struct Case {
+    const GUID* classId;
+    DWORD context;
+    const GUID* interfaceId;
+    const char* fault;
+    bool created;
+  } cases[] = {
+      {&CLSID_DirectMusic, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, &IID_IDirectMusic, nullptr, true},
+      {&CLSID_DirectMusic, CLSCTX_INPROC_SERVER, &IID_IDirectMusic, nullptr, true},
+      {&CLSID_DirectMusic, CLSCTX_INPROC_HANDLER, &IID_IDirectMusic, nullptr, false},
+      {&other, CLSCTX_INPROC_SERVER, &IID_IDirectMusic, nullptr, false},
+      {&CLSID_DirectMusic, CLSCTX_INPROC_SERVER, &other, nullptr, false},
+      {&CLSID_DirectMusic, CLSCTX_INPROC_SERVER, &IID_IDirectMusic, "CoCreateInstance", false},
+  };
+  for (const Case& c : cases) {
+    if (c.fault != nullptr) sysInjectFault(c.fault);
+    void* object = reinterpret_cast<void*>(1);
+    HRESULT result = CoCreateInstance(*c.classId, nullptr, c.context, *c.interfaceId, &object);
+    EXPECT_EQ(c.created, SUCCEEDED(result));
+    EXPECT_EQ(c.created, object != nullptr);
+    if (object != nullptr) static_cast<IDirectMusic*>(object)->Release();
+  }
+}
+
+TEST_F(DirectMusicTest, EnumeratesVirtualPortsWithTheirDescriptionAndClass) {
+  dmusicAddVirtualPort(u"Keyboard \u00C4");
+  dmusicAddVirtualPort(u"Synth out", DMUS_PC_OUTPUTCLASS);
+  dmusicAddVirtualPort(std::u16string(200, u'x'));
+  create();
+  DMUS_PORTCAPS caps;
+  ASSERT_EQ(S_OK, enumerate(0, caps));
+  EXPECT_EQ(std::u16string(u"Keyboard \u00C4"), std::u16string(caps.wszDescription));
+  EXPECT_EQ(DMUS_PC_INPUTCLASS, caps.dwClass);
+  GUID first = caps.guidPort;
+  ASSERT_EQ(S_OK, enumerate(1, caps));
+  EXPECT_EQ(DMUS_PC_OUTPUTCLASS, caps.dwClass);
+  EXPECT_NE(first, caps.guidPort);
+  ASSERT_EQ(S_OK, enumerate(2, caps));
+  EXPECT_EQ(std::u16string(DMUS_MAX_DESCRIPTION - 1, u'x'), std::u16string(caps.wszDescription));
+  EXPECT_EQ(S_FALSE, enumerate(3, caps));
+
+  caps.dwSize = 100;
+  EXPECT_EQ(E_INVALIDARG, music->EnumPort(0, &caps));
+}
+
+TEST_F(DirectMusicTest, WithoutPortsTheFirstIndexIsPastTheEnd) {
+  create();
+  DMUS_PORTCAPS caps;
+  EXPECT_EQ(S_FALSE, enumerate(0, caps));
+}
+
+TEST_F(DirectMusicTest, WithoutASequencerOnlyTheVirtualPortsExist) {
+  if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has a sequencer";
+  dmusicUseSystemPorts(true);
+  dmusicAddVirtualPort(u"Keyboard");
+  create();
+  DMUS_PORTCAPS caps;
+  EXPECT_EQ(S_OK, enumerate(0, caps));
+  EXPECT_EQ(S_FALSE, enumerate(1, caps));
+}
+
+TEST_F(DirectMusicTest, OnlyInputPortsEnumeratedHereCanBeOpened) {
+  dmusicAddVirtualPort(u"Synth out", DMUS_PC_OUTPUTCLASS);
+  create();
+  DMUS_PORTCAPS caps;
+  ASSERT_EQ(S_OK, enumerate(0, caps));
+  DMUS_PORTPARAMS parameters{};
+  parameters.dwSize = sizeof(parameters);
+  EXPECT_TRUE(FAILED(music->CreatePort(caps.guidPort, &parameters, &port, nullptr)));
+  EXPECT_EQ(nullptr, port);
+  const GUID unknown = {9, 9, 9, {}};
+  EXPECT_EQ(E_INVALIDARG, music->CreatePort(unknown, &parameters, &port, nullptr));
+  EXPECT_EQ(nullptr, port);
+}
+
+TEST_F(DirectMusicTest, ABurstLargerThanOneBufferIsReadInSeveralPassesInOrder) {
+  int id = dmusicAddVirtualPort(u"Keyboard");
+  create();
+  open(0);
+  // A three-byte event takes 24 bytes of the buffer: 42 fit into 1024.
+  std::vector<Bytes> sent;
+  for (int i = 0; i < 100; ++i) {
+    sent.push_back({0xB0, static_cast<uint8_t>(i), static_cast<uint8_t>(127 - i)});
+    dmusicQueueMessage(id, sent.back());
+  }
+  int passes = 0;
+  EXPECT_EQ(sent, drain(&passes));
+  EXPECT_EQ(3, passes);
+  EXPECT_EQ(S_FALSE, port->Read(buffer));
+}
+
+TEST_F(DirectMusicTest, TimedMessagesArriveWhenTheirTimeComes) {
+  int id = dmusicAddVirtualPort(u"Keyboard");
+  create();
+  open(0);
+  dmusicQueueMessage(id, {0x90, 60, 100}, 2.0);
+  dmusicQueueMessage(id, {0x80, 60, 0}, 3.0);
+  now = 1.5;
+  EXPECT_TRUE(drain().empty());
+  now = 2.0;
+  ASSERT_EQ(S_OK, port->Read(buffer));
+  REFERENCE_TIME time = 0;
+  DWORD group = 0;
+  DWORD length = 0;
+  LPBYTE bytes = nullptr;
+  ASSERT_EQ(S_OK, buffer->GetNextEvent(&time, &group, &length, &bytes));
+  EXPECT_EQ(20000000, time);
+  EXPECT_EQ(3u, length);
+  EXPECT_EQ(S_FALSE, buffer->GetNextEvent(&time, &group, &length, &bytes));
+  EXPECT_EQ(1, dmusicQueuedMessageCount(id));
+  now = 10.0;
+  EXPECT_EQ((std::vector<Bytes>{{0x80, 60, 0}}), drain());
+}
+
+TEST_F(DirectMusicTest, AMessageLargerThanTheBufferIsDroppedAndTheRestStillArrives) {
+  int id = dmusicAddVirtualPort(u"Keyboard");
+  create();
+  open(0);
+  Bytes huge(1100, 0x01);
+  huge.front() = 0xF0;
+  dmusicQueueMessage(id, huge);
+  dmusicQueueMessage(id, {});
+  dmusicQueueMessage(id, {0xB0, 1, 2});
+  DebugCapture capture;
+  EXPECT_EQ((std::vector<Bytes>{{0xB0, 1, 2}}), drain());
+  EXPECT_TRUE(capture.contains("IDirectMusicPort::Read - message larger than the buffer dropped"));
+}
+
+TEST_F(DirectMusicTest, APortOpenedOnARemovedVirtualPortReadsNothing) {
+  int id = dmusicAddVirtualPort(u"Keyboard");
+  create();
+  open(0);
+  dmusicQueueMessage(id, {0xB0, 1, 2});
+  dmusicRemoveVirtualPorts();
+  EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(DirectMusicTest, InjectedFaultsFailTheNamedCall) {
+  dmusicAddVirtualPort(u"Keyboard");
+  create();
+  EXPECT_EQ(S_OK, music->SetDirectSound(nullptr, nullptr));
+  EXPECT_EQ(S_OK, music->Activate(TRUE));
+  sysInjectFault("IDirectMusic::SetDirectSound");
+  EXPECT_TRUE(FAILED(music->SetDirectSound(nullptr, nullptr)));
+  sysInjectFault("IDirectMusic::Activate");
+  EXPECT_TRUE(FAILED(music->Activate(TRUE)));
+
+  DMUS_PORTCAPS caps;
+  ASSERT_EQ(S_OK, enumerate(0, caps));
+  DMUS_PORTPARAMS parameters{};
+  parameters.dwSize = sizeof(parameters);
+  sysInjectFault("IDirectMusic::CreatePort");
+  EXPECT_TRUE(FAILED(music->CreatePort(caps.guidPort, &parameters, &port, nullptr)));
+  EXPECT_EQ(nullptr, port);
+  DMUS_BUFFERDESC description = {sizeof(DMUS_BUFFERDESC), 0, GUID_NULL, 1024};
+  sysInjectFault("IDirectMusic::CreateMusicBuffer");
+  EXPECT_TRUE(FAILED(music->CreateMusicBuffer(&description, &buffer, nullptr)));
+  EXPECT_EQ(nullptr, buffer);
+
+  open(0);
+  sysInjectFault("IDirectMusicPort::Read");
+  EXPECT_TRUE(FAILED(port->Read(buffer)));
+  sysInjectFault("IDirectMusicBuffer::GetNextEvent");
+  REFERENCE_TIME time;
+  DWORD group;
+  DWORD length;
+  LPBYTE bytes;
+  EXPECT_TRUE(FAILED(buffer->GetNextEvent(&time, &group, &length, &bytes)));
+}
+
+TEST(DirectMusicNames, Utf8NamesBecomeUtf16) {
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+  } cases[] = {
+      {"Midi Through:Port-0", u"Midi Through:Port-0"},
+      {"K\xC3\xA4se", u"K\u00E4se"},
+      {"\xE2\x82\xAC", u"\u20AC"},
+      {"\xF0\x9F\x8E\xB9", u"\U0001F3B9"},
+      {"bad\xC3", u"bad\uFFFD"},
+      {"\x80x", u"\uFFFDx"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.utf16, dmusic::utf8ToUtf16(c.utf8)) << c.utf8;
+}
+
+TEST(DirectMusicNames, SequencerNamesLoseTheirClientAndPortNumbers) {
+  struct Case {
+    std::string rtMidi;
+    std::string description;
+  } cases[] = {
+      {"Midi Through:Midi Through Port-0 14:0", "Midi Through:Midi Through Port-0"},
+      {"USB Keys:USB Keys MIDI 1 24:0", "USB Keys:USB Keys MIDI 1"},
+      {"Keys 12", "Keys 12"},
+      {"Keys a:1", "Keys a:1"},
+      {"Keys :1", "Keys :1"},
+      {"Keys", "Keys"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.description, dmusic::stableSequencerName(c.rtMidi)) << c.rtMidi;
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Render targets on the device layer: drawn into, read back into pictures,
+// rebuilt at their requested size after a device reset, and copied into a
+// texture.
+#include "TextureDeviceFixture.h"
+#include "rendering/Texture.h"
+
+namespace {
+
+class RenderTargetTest : public TextureDeviceTest {
+ protected:
+  RefPtr<Texture> quadrants() {
+    RefPtr<Texture> texture = renderer->createTexture();
+    texture->create(8, 8, false, TextureFormat());
+    paintQuadrants(*texture->getImage(0));
+    texture->finalize();
+    return texture;
+  }
+
+  // Draws the quadrant texture into `target`, then switches back.
+  void drawInto(RenderTarget* target, BaseTexture* texture) {
+    RefPtr<RenderTarget> backBuffer = renderer->getTarget();
+    renderer->beginScene();
+    renderer->setTarget(target);
+    drawTextured(texture);
+    renderer->setTarget(backBuffer.get());
+    renderer->endScene();
+  }
+
+  void resetDevice() {
+    d3d8LoseDevice(1);
+    EXPECT_EQ(renderer->present(), 1);
+    EXPECT_EQ(renderer->respondToLostDevice(), 1);
+    EXPECT_EQ(renderer->respondToLostDevice(), 0);
+  }
+
+  static uint32_t at(const RefPtr<Image>& image, int x, int y) {
+    return image->getPixels()[y * image->getWidth() + x] & 0x00FFFFFFu;
+  }
+};
+
+TEST_F(RenderTargetTest, ATargetIsDrawnReadBackAndRebuiltAfterAReset) {
+  RefPtr<RenderTarget> target = renderer->createRenderTarget();
+  target->resize(32, 16);
+  EXPECT_EQ(target->getWidth(), 32);
+  EXPECT_EQ(target->getHeight(), 16);
+  RefPtr<Texture> texture = quadrants();
+  for (int round = 0; round < 2; ++round) {
+    drawInto(target.get(), texture.get());
+    RefPtr<Image> picture = target->getImage(0);
+    ASSERT_EQ(picture->getWidth(), 32) << round;
+    ASSERT_EQ(picture->getHeight(), 16) << round;
+    EXPECT_EQ(at(picture, 4, 2), 0xFF0000u) << round;
+    EXPECT_EQ(at(picture, 28, 2), 0x00FF00u) << round;
+    EXPECT_EQ(at(picture, 4, 14), 0x0000FFu) << round;
+    EXPECT_EQ(at(picture, 28, 14), 0xFFFFFFu) << round;
+    if (round == 0) resetDevice();
+    EXPECT_EQ(target->getWidth(), 32) << "same size after the reset";
+    EXPECT_EQ(target->getRequestedHeight(), 16);
+  }
+  EXPECT_EQ(pixel(32, 32), 0x000000u) << "the back buffer was left alone";
+  EXPECT_FALSE(debug.contains("RenderTarget::create - texturecreation failed"));
+}
+
+class SixteenBitTargetTest : public RenderTargetTest {
+ protected:
+  bool sixteenBitDesktop() const override { return true; }
+};
+
+TEST_F(SixteenBitTargetTest, ASixteenBitTargetReadsBackWithTheLowBitsClear) {
+  RefPtr<RenderTarget> target = renderer->createRenderTarget();
+  target->resize(16, 16);
+  EXPECT_EQ(target->getFormat().getBits(), 16);
+  drawInto(target.get(), quadrants().get());
+  RefPtr<Image> picture = target->getImage(0);
+  EXPECT_EQ(picture->getPixels()[15 * 16 + 15], 0x00F8FCF8u) << "white through R5G6B5";
+  EXPECT_EQ(picture->getPixels()[0], 0x00F80000u) << "red through R5G6B5";
+}
+
+TEST_F(RenderTargetTest, TheBackBufferCopiedIntoATextureDrawsLikeOne) {
+  renderer->beginScene();
+  drawTextured(quadrants().get());
+  renderer->endScene();
+  RefPtr<RenderTarget> backBuffer = renderer->getTarget();
+  backBuffer->buildTextureFromTarget();
+  EXPECT_EQ(backBuffer->getRequestedWidth(), size);
+  EXPECT_EQ(backBuffer->getRequestedHeight(), size);
+  ASSERT_NE(backBuffer->getD3DTexture(), nullptr);
+
+  RefPtr<RenderTarget> target = renderer->createRenderTarget();
+  target->resize(64, 64);
+  drawInto(target.get(), backBuffer.get());
+  RefPtr<Image> picture = target->getImage(0);
+  EXPECT_EQ(at(picture, 16, 16), 0xFF0000u);
+  EXPECT_EQ(at(picture, 48, 16), 0x00FF00u);
+  EXPECT_EQ(at(picture, 16, 48), 0x0000FFu);
+  EXPECT_EQ(at(picture, 48, 48), 0xFFFFFFu);
+}
+
+TEST_F(RenderTargetTest, ReadingBackInTheMiddleOfAFrameDrawsTheQueuedBlendedTriangles) {
+  RefPtr<RenderTarget> target = renderer->createRenderTarget();
+  target->resize(16, 16);
+  RefPtr<Texture> texture = quadrants();
+  RefPtr<RenderTarget> backBuffer = renderer->getTarget();
+  renderer->beginScene();
+  renderer->setTarget(target.get());
+  drawTextured(texture.get(), [this] {
+    renderer->setRenderState(11, 1);  // blending on: the square is queued
+    renderer->setRenderState(9, 4);
+    renderer->setRenderState(10, 5);
+  });
+  ASSERT_GT(renderer->getDeferredTriangleCount(), 0);
+  RefPtr<Image> picture = target->getImage(0);
+  EXPECT_EQ(renderer->getDeferredTriangleCount(), 0);
+  renderer->setTarget(backBuffer.get());
+  renderer->endScene();
+  EXPECT_EQ(at(picture, 12, 12), 0xFFFFFFu);
+  EXPECT_EQ(at(picture, 4, 4), 0xFF0000u);
+}
+
+TEST_F(RenderTargetTest, AWrapperKeepsItsFirstSurface) {
+  RefPtr<RenderTarget> backBuffer = renderer->getTarget();
+  IDirect3DSurface8* kept = backBuffer->getSurface();
+  IDirect3DSurface8* another = nullptr;
+  renderer->getDevice()->GetRenderTarget(&another);
+  backBuffer->setTarget(another);
+  EXPECT_TRUE(debug.contains("RenderTarget::setTarget - error"));
+  EXPECT_EQ(backBuffer->getSurface(), kept);
+}
+
+TEST_F(RenderTargetTest, ReadBackFailuresAreReported) {
+  RefPtr<RenderTarget> target = renderer->createRenderTarget();
+  target->resize(8, 8);
+  sysInjectFault("CopyRects");
+  RefPtr<Image> picture = target->getImage(0);
+  EXPECT_TRUE(debug.contains("RenderTarget::getImage - copyRects failed"));
+  EXPECT_EQ(picture->getWidth(), 8) << "a picture of the target's size all the same";
+}
+
+}  // namespace
