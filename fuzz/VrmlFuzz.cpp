@@ -1,16 +1,22 @@
 // The VRML reader on any text, read as a file of the VRML directory: it
 // ends, its tree never holds itself and stays within the nesting limit, every
-// section answers its typed reads, and every node name is found again.
+// section answers its typed reads, and every node name is found again. The
+// tree is then converted into a scene and linked; a scene that links
+// animates, and writes a VYN file that imports and links again.
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/Matrix.h"
 #include "foundation/String.h"
+#include "foundation/wFile.h"
+#include "scene/MeshContainer.h"
 #include "scene/VrmlArray.h"
 #include "scene/VrmlImport.h"
 #include "scene/VrmlSection.h"
 #include "scene/VrmlSectionList.h"
+#include "support/FuzzDevice.h"
 #include "support/FuzzSupport.h"
 
 namespace {
@@ -59,17 +65,38 @@ void walk(const VrmlSectionList* list, int depth, TreeWalk& state) {
   state.open.erase(list);
 }
 
+void convert(VrmlImport& reader) {
+  RefPtr<MeshContainer> scene(reader.createMeshContainer());
+  FUZZ_CHECK(!scene.isNull());
+  if (!scene->link()) return;
+  scene->startTimers(0.0);
+  for (double t : {0.0, 0.5, 3.0, 1e5}) scene->update(t);
+  std::string path = fuzzScratch() + "scene.vyn";
+  {
+    wFile out(String(path.c_str()), true);
+    scene->serialize(out);
+    out.close();
+    FUZZ_CHECK(!out.isDamaged());
+  }
+  MeshContainer back(reader.getRenderer());
+  wFile in(String(path.c_str()), false);
+  back.import(in);
+  FUZZ_CHECK(!in.isDamaged());
+  FUZZ_CHECK(back.link());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzSetUp();
+  fuzzRenderer();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
   fuzzWriteFile(fuzzScratch() + "scene.wrl", data, size);
-  VrmlImport reader(nullptr);
+  VrmlImport reader(&fuzzRenderer());
   reader.loadVrml("scene");
   VrmlSectionList* root = reader.getRoot();
   FUZZ_CHECK(root != nullptr);
@@ -80,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(reader.getSectionByName(state.nodeNames[i]) != nullptr);
   }
   reader.getSectionByName("no node has this name");
+  convert(reader);
+  fuzzClearDeviceLog();
   fuzzResetState();
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/MidiDemo.h"
+#include "app/MidiEvent.h"
 #include "foundation/Packing.h"
 #include "foundation/String.h"
 #include "foundation/wFile.h"
@@ -436,6 +438,22 @@ void vynSeeds() {
   writeSeed("VynSceneFuzz", "scene", storedForm(scene));
 }
 
+// ---------------------------------------------------------------------------
+// Recorded MIDI streams: the content of the packed file (MidiStreamFuzz packs it).
+
+void midiSeeds() {
+  MidiDemo empty;
+  writeSeed("MidiStreamFuzz", "empty", storedForm(empty));
+  MidiDemo run;
+  run.addEvent(MidiEvent(MidiEvent::note, 48, 100.0f, 0.5f));
+  run.addEvent(MidiEvent(MidiEvent::controllerChange, 7, 64.0f, 0.25f));
+  run.addEvent(MidiEvent(MidiEvent::controllerChange, 254, 127.0f, 1.0f));
+  run.addEvent(MidiEvent(MidiEvent::note, 48, 0.0f, 1.5f));
+  run.addEvent(MidiEvent(MidiEvent::note, 72, 1.0f, 1.5f));
+  run.addEvent(MidiEvent(MidiEvent::note, 60, 90.0f, 3.0f));
+  writeSeed("MidiStreamFuzz", "run", storedForm(run));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -452,5 +470,6 @@ int main(int argc, char** argv) {
   recordSeeds();
   vrmlSeeds();
   vynSeeds();
+  midiSeeds();
   return 0;
 }
