@@ -34,7 +34,8 @@ std::string makeScratch() {
 
 void removeScratch() {
   std::error_code ignored;
-  if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
+  // ZD_FUZZ_KEEP=1 keeps the scratch files of a failed input for a look.
+  if (!scratch.empty() && std::getenv("ZD_FUZZ_KEEP") == nullptr) std::filesystem::remove_all(scratch, ignored);
 }
 
 }  // namespace
@@ -44,7 +45,16 @@ void fuzzSetUp() {
   // The fuzzer may close stderr for the target (message boxes log there);
   // failed properties still need a place to be said.
   reportFd = dup(STDERR_FILENO);
-  sysSetDebugSink([](const std::string&) {}, false);
+  // ZD_FUZZ_TRACE=1 shows the diagnostics, to see why a saved input failed.
+  if (std::getenv("ZD_FUZZ_TRACE") != nullptr) {
+    sysSetDebugSink([](const std::string& line) {
+      std::string text = line + "\n";
+      ssize_t ignored = write(reportFd, text.data(), text.size());
+      (void)ignored;
+    }, false);
+  } else {
+    sysSetDebugSink([](const std::string&) {}, false);
+  }
   sysSetMessageBoxesEnabled(false);
   scratch = makeScratch();
   std::atexit(removeScratch);
