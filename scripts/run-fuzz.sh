@@ -56,7 +56,7 @@ if [ "$coverage" -eq 1 ]; then
     for exe in "$cov"/fuzz/*Fuzz; do targets+=("$(basename "$exe")"); done
   fi
   rm -rf "$cov/seeds" "$cov/profiles"
-  "$cov/fuzz/FuzzSeeds" "$cov/seeds"
+  LLVM_PROFILE_FILE=/dev/null "$cov/fuzz/FuzzSeeds" "$cov/seeds"
   mkdir -p "$cov/profiles"
   for target in "${targets[@]}"; do
     mkdir -p "$build/corpus/$target"
