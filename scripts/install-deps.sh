@@ -12,6 +12,8 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libsdl2-dev libmpg123-dev librtmidi-dev libimgui-dev
   # OpenGL through Mesa (llvmpipe without a GPU; EGL for the headless driver)
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
+  # fuzz targets: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # data and fixture generators: MP3 encoder, a second JPEG encoder and decoder
   lame imagemagick libjpeg-turbo-progs
   # a display for tests that want one

@@ -19,3 +19,6 @@ unset DISPLAY WAYLAND_DISPLAY
 
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
+
+# The fuzz targets, briefly, so they keep building and running.
+bash "$root/scripts/run-fuzz.sh" --smoke

@@ -72,9 +72,14 @@ void CoordKeys::import(wFile& file) {
   if (k < 1 || file.isDamaged()) return;
   int32_t c = 0;
   file.read(&c, 4);
-  // Key 0 takes 12 bytes per coordinate, every later key 3: check before allocating.
-  int64_t needed = static_cast<int64_t>(c) * 12 + static_cast<int64_t>(k - 1) * (24 + static_cast<int64_t>(c) * 3);
-  if (file.isDamaged() || c < 0 || k > (1 << 24) || needed > file.bytesRemaining()) {
+  // Key 0 takes 12 bytes per coordinate, every later key 3: check before
+  // allocating. The counts are bounded first, so the product cannot overflow.
+  bool fits = !file.isDamaged() && c >= 0 && k <= (1 << 24);
+  if (fits) {
+    int64_t needed = static_cast<int64_t>(c) * 12 + static_cast<int64_t>(k - 1) * (24 + static_cast<int64_t>(c) * 3);
+    fits = needed <= file.bytesRemaining();
+  }
+  if (!fits) {
     trace(String("CoordKeys::import - key set does not fit the file: keys ") + String(k) + " coords " + String(c));
     file.markDamaged();
     keys.clear();

@@ -153,6 +153,13 @@ bool MeshContainer::importLights(wFile& file) {
       return false;
     }
     light->import(file);
+    // The record repeats its type; one that disagrees with the entry's
+    // would be written back as a type no reader knows.
+    if (!file.isDamaged() && light->getType() != type) {
+      trace(String("MeshContainer::import - light record of another type:") + String(light->getType()));
+      lights.clear();
+      return false;
+    }
     lights[i] = light;
   }
   return true;

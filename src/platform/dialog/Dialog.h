@@ -42,7 +42,7 @@ struct DialogTemplate {
   int controlCount;
 };
 
-constexpr LPCSTR MAKEINTRESOURCE(int id) {
+inline LPCSTR MAKEINTRESOURCE(int id) {
   return reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(static_cast<WORD>(id)));
 }
 constexpr WPARAM MAKEWPARAM(int low, int high) {

@@ -1,0 +1,84 @@
+// Stored records and scenes that fuzzing found mishandled, kept as
+// regression cases: each must import as damaged, without a sanitizer report.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "foundation/wFile.h"
+#include "rendering/RendererFixture.h"
+#include "scene/CoordKeys.h"
+#include "scene/MeshContainer.h"
+#include "scene/OneDirectionalLight.h"
+#include "support/DebugCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct DamagedRecord {
+  const char* what;
+  std::string bytes;
+};
+
+// Counts near 2^31: the size check itself overflowed before the counts were bounded.
+const DamagedRecord damagedCoordKeys[] = {
+    {"key and coordinate counts near 2^31", std::string("\0\0\0\0" "\x7f\x7f\x7f\x7f" "\x7f\x7f\x7f\x7f", 12)},
+    {"huge coordinate count, two keys", std::string("\0\0\0\0" "\x02\0\0\0" "\xff\xff\xff\x7f", 12)},
+};
+
+TEST(FuzzFindingsTest, CoordKeysWithHugeCountsAreDamaged) {
+  TempDir dir;
+  DebugCapture debug;
+  for (const DamagedRecord& record : damagedCoordKeys) {
+    SCOPED_TRACE(record.what);
+    std::string path = dir.file("keys.bin");
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(record.bytes.data(), 1, record.bytes.size(), out);
+    std::fclose(out);
+    wFile file(String(path.c_str()), false);
+    CoordKeys keys;
+    keys.import(file);
+    EXPECT_TRUE(file.isDamaged());
+    EXPECT_EQ(keys.keys.getCount(), 0);
+    EXPECT_EQ(keys.keyValues.getCount(), 0);
+  }
+}
+
+class FuzzFindingsSceneTest : public RendererFixture {};
+
+// A light entry says "directional" while its record carries another type: it
+// imported cleanly and was written back with a type no reader knows.
+TEST_F(FuzzFindingsSceneTest, LightRecordOfAnotherTypeIsDamaged) {
+  Renderer& r = start();
+  TempDir dir;
+  String path(dir.file("scene.bin").c_str());
+  {
+    MeshContainer scene(&r, "scene");
+    scene.addLight(RefPtr<OneLight>(new OneDirectionalLight("sun", &r)), "");
+    wFile out(path, true);
+    scene.serialize(out);
+  }
+  std::string bytes;
+  {
+    std::ifstream in(dir.file("scene.bin"), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string record("\x03\0\0\0sun\0\x02\0\0\0", 12);
+  size_t at = bytes.find(record);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at + 8, 4, std::string("\x02\0\xfa\x03", 4));
+  {
+    std::ofstream out(dir.file("scene.bin"), std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  MeshContainer back(&r);
+  wFile in(path, false);
+  back.import(in);
+  EXPECT_TRUE(in.isDamaged());
+  EXPECT_FALSE(back.link());
+}
+
+}  // namespace
