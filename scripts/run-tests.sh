@@ -17,8 +17,9 @@ export SDL_AUDIODRIVER=dummy
 export ZD_NO_MESSAGE_BOXES=1
 unset DISPLAY WAYLAND_DISPLAY
 
+# The fuzz targets, briefly, so they keep building and running; then every
+# test, ending with CTest's summary.
+bash "$root/scripts/run-fuzz.sh" --smoke
+
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
-
-# The fuzz targets, briefly, so they keep building and running.
-bash "$root/scripts/run-fuzz.sh" --smoke

@@ -81,7 +81,7 @@ HRESULT D3D8Device::SetViewport(const D3DVIEWPORT8* wanted) {
   // Target rows run top first in GL too, so the rectangle carries over.
   glViewport(static_cast<GLint>(viewport.X), static_cast<GLint>(viewport.Y), static_cast<GLsizei>(viewport.Width),
              static_cast<GLsizei>(viewport.Height));
-  glDepthRange(viewport.MinZ, viewport.MaxZ);
+  glDepthRange(static_cast<double>(viewport.MinZ), static_cast<double>(viewport.MaxZ));
   bump(kGroupViewport);
   d3d8Counters().otherStateCalls++;
   return D3D_OK;
@@ -109,7 +109,7 @@ HRESULT D3D8Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   glStencilMask(0xFF);
   glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                ((color >> 24) & 0xFF) / 255.0f);
-  glClearDepth(std::min(std::max(z, 0.0f), 1.0f));
+  glClearDepth(static_cast<double>(std::min(std::max(z, 0.0f), 1.0f)));
   glClearStencil(static_cast<GLint>(stencil & 0xFF));
   glEnable(GL_SCISSOR_TEST);
   const LONG vx0 = static_cast<LONG>(viewport.X), vy0 = static_cast<LONG>(viewport.Y);
