@@ -50,6 +50,8 @@ void findWeightLayout(const Array<VertexWeights>& weights, int& weightCount, boo
     weightCount = n;
     boneIndices = weights[i].weights[0].bone != -1;
   }
+  // A vertex carries at most four blend weights: more cannot be laid out.
+  if (weightCount > 4) weightCount = 4;
 }
 
 }  // namespace
@@ -227,7 +229,10 @@ void Mesh::createDirectXBuffers(const Material& material, const Array<MeshDispla
   format.useDiffuse(colors.getCount() > 0);
   format.useNormal(normals.getCount() > 0);
   format.setTexCoordSetCount(channels);
-  for (int c = 0; c < channels; ++c) format.setTexCoordSize(c, textureCoordChannels[c]->components);
+  for (int c = 0; c < channels; ++c) {
+    int components = textureCoordChannels[c]->components;
+    format.setTexCoordSize(c, components < 1 ? 1 : (components > 4 ? 4 : components));
+  }
   format.setBlendWeightCount(weightCount);
   format.useLastBetaUByte4(boneIndices);
   part->vertexBuffer = renderer->createVertexBuffer();

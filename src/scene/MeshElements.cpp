@@ -1,5 +1,6 @@
 #include "scene/MeshElements.h"
 
+#include "foundation/Diagnostics.h"
 #include "scene/Mesh.h"
 
 namespace {
@@ -210,6 +211,12 @@ void TextureCoordChannel::serialize(wFile& file) {
 void TextureCoordChannel::import(wFile& file) {
   coords.importElements(file);
   components = readInt(file);
+  // A coordinate has one to four components; anything else is damage.
+  if (!file.isDamaged() && (components < 1 || components > 4)) {
+    trace(String("TextureCoordChannel::import - bad component count:") + String(components));
+    file.markDamaged();
+    components = 2;
+  }
 }
 
 void TextureCoordChannel::clear() {

@@ -11,6 +11,7 @@
 #include "rendering/RendererFixture.h"
 #include "scene/CoordKeys.h"
 #include "scene/MeshContainer.h"
+#include "scene/MeshDisplay.h"
 #include "scene/OneDirectionalLight.h"
 #include "support/DebugCapture.h"
 #include "support/TempDir.h"
@@ -79,6 +80,39 @@ TEST_F(FuzzFindingsSceneTest, LightRecordOfAnotherTypeIsDamaged) {
   back.import(in);
   EXPECT_TRUE(in.isDamaged());
   EXPECT_FALSE(back.link());
+}
+
+}  // namespace
+
+namespace {
+
+// A coordinate channel storing a component count far beyond four made the
+// display's vertex stride overflow when the scene was linked.
+TEST_F(FuzzFindingsSceneTest, CoordinateChannelWithAbsurdComponentsIsDamaged) {
+  Renderer& r = start();
+  TempDir dir;
+  String path(dir.file("mesh.bin").c_str());
+  Mesh mesh;
+  mesh.setVertexCount(3);
+  mesh.setMaterialCount(1);
+  mesh.setTriangleCount(1)->setVertices(0, 1, 2).setMaterial(0);
+  mesh.setTextureChannelCount(1);
+  mesh.getTextureCoordChannel(0)->setCoordCount(3, 2);
+  mesh.getTextureFaceChannel(0)->setFaceCount(1)->set(0, 1, 2);
+  mesh.getTextureCoordChannel(0)->components = 1601974308;
+  {
+    wFile out(path, true);
+    mesh.serialize(out);
+  }
+  Mesh back;
+  wFile in(path, false);
+  back.import(in);
+  EXPECT_TRUE(in.isDamaged());
+  EXPECT_EQ(back.triangles.getCount(), 0);
+  // A builder that sets such a count still gets a display it can draw.
+  mesh.createMeshDisplay(&r, false);
+  ASSERT_NE(mesh.getMeshDisplay(), nullptr);
+  EXPECT_EQ(mesh.getMeshDisplay()->parts[0]->vertexBuffer->getVertexFormat()->getTexCoordSize(0), 4);
 }
 
 }  // namespace
