@@ -4,22 +4,11 @@
 #include <cstring>
 
 #include "foundation/Diagnostics.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 #include "scene/Mesh.h"
 
 namespace {
-
-// The renderer's own render-state ids and values used here.
-constexpr int kZWrite = 0;
-constexpr int kCullMode = 3;
-constexpr int kLighting = 4;
-constexpr int kSourceBlend = 9;
-constexpr int kDestinationBlend = 10;
-constexpr int kAlphaBlend = 11;
-constexpr int kBlendOperation = 12;
-constexpr int kCullNone = 0;
-constexpr int kCullCounterClockwise = 2;
-constexpr int kBlendAdd = 1;
 
 constexpr int kHighestCoordIndex = 50 * 65536;
 
@@ -90,11 +79,11 @@ void MeshDisplayPart::render(Renderer* renderer) {
     renderer->setTexture(0, nullptr);
   }
   if (m.blendOperation != 0) {
-    renderer->setRenderState(kAlphaBlend, 1);
-    renderer->setRenderState(kBlendOperation, m.blendOperation);
-    renderer->setRenderState(kSourceBlend, m.srcBlend);
-    renderer->setRenderState(kDestinationBlend, m.destBlend);
-    renderer->setRenderState(kZWrite, 0);
+    renderer->setRenderState(RenderStateId::alphaBlend, 1);
+    renderer->setRenderState(RenderStateId::blendOperation, m.blendOperation);
+    renderer->setRenderState(RenderStateId::sourceBlend, m.srcBlend);
+    renderer->setRenderState(RenderStateId::destinationBlend, m.destBlend);
+    renderer->setRenderState(RenderStateId::zWrite, 0);
   }
   if (m.lit) {
     DeviceMaterial deviceMaterial;
@@ -104,17 +93,17 @@ void MeshDisplayPart::render(Renderer* renderer) {
     deviceMaterial.emissive = m.emissive;
     deviceMaterial.power = m.power;
     renderer->setMaterial(deviceMaterial);
-    renderer->setRenderState(kLighting, 1);
+    renderer->setRenderState(RenderStateId::lighting, 1);
   }
-  renderer->setRenderState(kCullMode, m.twoSided ? kCullNone : kCullCounterClockwise);
+  renderer->setRenderState(RenderStateId::cullMode, m.twoSided ? RenderStateValue::cullNone : RenderStateValue::cullCounterClockwise);
   renderer->drawIndexedTriangles(vertexBuffer, indexBuffer, 0, indexBuffer->getIndexCount() / 3);
-  if (m.lit) renderer->setRenderState(kLighting, 0);
+  if (m.lit) renderer->setRenderState(RenderStateId::lighting, 0);
   if (m.blendOperation != 0) {
-    renderer->setRenderState(kAlphaBlend, 0);
-    renderer->setRenderState(kBlendOperation, kBlendAdd);
-    renderer->setRenderState(kZWrite, 1);
+    renderer->setRenderState(RenderStateId::alphaBlend, 0);
+    renderer->setRenderState(RenderStateId::blendOperation, RenderStateValue::blendAdd);
+    renderer->setRenderState(RenderStateId::zWrite, 1);
   }
-  renderer->setRenderState(kCullMode, kCullCounterClockwise);
+  renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
 }
 
 void Mesh::deleteDisplay() {

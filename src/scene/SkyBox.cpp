@@ -1,6 +1,7 @@
 #include "scene/SkyBox.h"
 
 #include "foundation/MathFunctions.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 
 namespace {
@@ -11,13 +12,6 @@ constexpr int kPassGlow = 4;
 constexpr int kPassSecondFull = 16;
 constexpr int kPassDepth = 32;
 constexpr int kMainPasses = kPassNormal | kPassReflection | kPassSecondFull;
-
-constexpr int kZFunction = 1;
-constexpr int kCullMode = 3;
-constexpr int kAlphaBlend = 11;
-constexpr int kCompareLessEqual = 3;
-constexpr int kCompareAlways = 7;
-constexpr int kCullCounterClockwise = 2;
 
 // D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER
 constexpr int kClearTargetAndDepth = 1 | 2;
@@ -82,11 +76,11 @@ void SkyBox::render(Renderable*, int passFlags) {
   placement.scaleBasis(scale);
   placement.setPosition(camera.getPosition() + ahead);
   renderer->setObjectTransform(placement, 0);
-  renderer->setRenderState(kZFunction, mainPass ? kCompareAlways : kCompareLessEqual);
-  renderer->setRenderState(kAlphaBlend, 0);
-  renderer->setRenderState(kCullMode, kCullCounterClockwise);
+  renderer->setRenderState(RenderStateId::zFunction, mainPass ? RenderStateValue::compareAlways : RenderStateValue::compareLessEqual);
+  renderer->setRenderState(RenderStateId::alphaBlend, 0);
+  renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
   mesh->renderMeshDisplay();
-  renderer->setRenderState(kZFunction, kCompareLessEqual);
+  renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
 }
 
 void SkyBox::update(double) {}

@@ -2,40 +2,12 @@
 
 #include "foundation/Frustum.h"
 #include "foundation/IniFile.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 
 RefPtr<StencilShadow> stencilShadow;
 
 namespace {
-
-// The renderer's own render-state ids and values used here.
-constexpr int kZWrite = 0;
-constexpr int kZFunction = 1;
-constexpr int kCullMode = 3;
-constexpr int kShadeMode = 5;
-constexpr int kSourceBlend = 9;
-constexpr int kDestinationBlend = 10;
-constexpr int kAlphaBlend = 11;
-constexpr int kStencilEnable = 28;
-constexpr int kStencilFail = 29;
-constexpr int kStencilZFail = 30;
-constexpr int kStencilPass = 31;
-constexpr int kStencilFunction = 32;
-constexpr int kStencilReference = 33;
-constexpr int kStencilMask = 34;
-constexpr int kStencilWriteMask = 35;
-
-constexpr int kCullClockwise = 1;
-constexpr int kCullCounterClockwise = 2;
-constexpr int kCompareLessEqual = 3;
-constexpr int kCompareAlways = 7;
-constexpr int kStencilKeep = 0;
-constexpr int kStencilReplace = 2;
-constexpr int kStencilIncrement = 6;
-constexpr int kStencilDecrement = 7;
-constexpr int kBlendZero = 0;
-constexpr int kBlendOne = 1;
-constexpr int kBlendSourceColor = 2;
 
 constexpr int32_t kMarkEven = 0x20000000;
 constexpr int32_t kMarkOdd = 0x40000000;
@@ -43,27 +15,27 @@ constexpr int32_t kNeighbourMask = static_cast<int32_t>(0x87FFFFFFu);
 
 // No colour changes, flat shading, stencil always passing its test.
 void stencilOnlyStates(Renderer& r, int reference) {
-  r.setRenderState(kZWrite, 0);
-  r.setRenderState(kStencilEnable, 1);
-  r.setRenderState(kShadeMode, 0);
-  r.setRenderState(kStencilFunction, kCompareAlways);
-  r.setRenderState(kStencilZFail, kStencilKeep);
-  r.setRenderState(kStencilFail, kStencilKeep);
-  r.setRenderState(kStencilReference, reference);
-  r.setRenderState(kStencilMask, static_cast<int>(0xFFFFFFFFu));
-  r.setRenderState(kStencilWriteMask, static_cast<int>(0xFFFFFFFFu));
-  r.setRenderState(kAlphaBlend, 1);
-  r.setRenderState(kSourceBlend, kBlendZero);
-  r.setRenderState(kDestinationBlend, kBlendOne);
+  r.setRenderState(RenderStateId::zWrite, 0);
+  r.setRenderState(RenderStateId::stencilEnable, 1);
+  r.setRenderState(RenderStateId::shadeMode, RenderStateValue::shadeFlat);
+  r.setRenderState(RenderStateId::stencilFunction, RenderStateValue::compareAlways);
+  r.setRenderState(RenderStateId::stencilZFail, RenderStateValue::stencilKeep);
+  r.setRenderState(RenderStateId::stencilFail, RenderStateValue::stencilKeep);
+  r.setRenderState(RenderStateId::stencilReference, reference);
+  r.setRenderState(RenderStateId::stencilMask, static_cast<int>(0xFFFFFFFFu));
+  r.setRenderState(RenderStateId::stencilWriteMask, static_cast<int>(0xFFFFFFFFu));
+  r.setRenderState(RenderStateId::alphaBlend, 1);
+  r.setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendZero);
+  r.setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
   r.setDeferredMode(0);
 }
 
 void normalStates(Renderer& r) {
-  r.setRenderState(kShadeMode, 1);
-  r.setRenderState(kCullMode, kCullCounterClockwise);
-  r.setRenderState(kZWrite, 1);
-  r.setRenderState(kStencilEnable, 0);
-  r.setRenderState(kAlphaBlend, 0);
+  r.setRenderState(RenderStateId::shadeMode, RenderStateValue::shadeGouraud);
+  r.setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
+  r.setRenderState(RenderStateId::zWrite, 1);
+  r.setRenderState(RenderStateId::stencilEnable, 0);
+  r.setRenderState(RenderStateId::alphaBlend, 0);
   r.setDeferredMode(1);
 }
 
@@ -144,23 +116,23 @@ void StencilShadow::drawDarkeningQuad() {
   r.setFrustum(screen);
   r.setDeferredMode(0);
   r.setTexture(0, nullptr);
-  r.setRenderState(kZWrite, 0);
-  r.setRenderState(kZFunction, kCompareAlways);
-  r.setRenderState(kStencilEnable, 1);
-  r.setRenderState(kAlphaBlend, 1);
-  r.setRenderState(kSourceBlend, kBlendZero);
-  r.setRenderState(kDestinationBlend, kBlendSourceColor);
-  r.setRenderState(kStencilReference, 129);
-  r.setRenderState(kStencilFunction, kCompareLessEqual);
-  r.setRenderState(kStencilPass, kStencilKeep);
-  r.setRenderState(kStencilFail, kStencilKeep);
-  r.setRenderState(kStencilZFail, kStencilKeep);
+  r.setRenderState(RenderStateId::zWrite, 0);
+  r.setRenderState(RenderStateId::zFunction, RenderStateValue::compareAlways);
+  r.setRenderState(RenderStateId::stencilEnable, 1);
+  r.setRenderState(RenderStateId::alphaBlend, 1);
+  r.setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendZero);
+  r.setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendSourceColor);
+  r.setRenderState(RenderStateId::stencilReference, 129);
+  r.setRenderState(RenderStateId::stencilFunction, RenderStateValue::compareLessEqual);
+  r.setRenderState(RenderStateId::stencilPass, RenderStateValue::stencilKeep);
+  r.setRenderState(RenderStateId::stencilFail, RenderStateValue::stencilKeep);
+  r.setRenderState(RenderStateId::stencilZFail, RenderStateValue::stencilKeep);
   quad->renderMeshDisplay();
-  r.setRenderState(kCullMode, kCullCounterClockwise);
-  r.setRenderState(kZWrite, 1);
-  r.setRenderState(kZFunction, kCompareLessEqual);
-  r.setRenderState(kStencilEnable, 0);
-  r.setRenderState(kAlphaBlend, 0);
+  r.setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
+  r.setRenderState(RenderStateId::zWrite, 1);
+  r.setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
+  r.setRenderState(RenderStateId::stencilEnable, 0);
+  r.setRenderState(RenderStateId::alphaBlend, 0);
   r.setDeferredMode(1);
   r.setFrustum(saved);
 }
@@ -249,14 +221,14 @@ void StencilShadow::drawVolume() {
   const struct {
     int cull;
     int pass;
-  } sides[] = {{kCullCounterClockwise, kStencilIncrement}, {kCullClockwise, kStencilDecrement}};
+  } sides[] = {{RenderStateValue::cullCounterClockwise, RenderStateValue::stencilIncrement}, {RenderStateValue::cullClockwise, RenderStateValue::stencilDecrement}};
   for (const auto& side : sides) {
-    r.setRenderState(kCullMode, side.cull);
-    r.setRenderState(kStencilPass, side.pass);
-    r.setRenderState(kStencilZFail, kStencilKeep);
-    r.setRenderStateEnabled(kCullMode, false);
+    r.setRenderState(RenderStateId::cullMode, side.cull);
+    r.setRenderState(RenderStateId::stencilPass, side.pass);
+    r.setRenderState(RenderStateId::stencilZFail, RenderStateValue::stencilKeep);
+    r.setRenderStateEnabled(RenderStateId::cullMode, false);
     volume->renderMeshDisplay();
-    r.setRenderStateEnabled(kCullMode, true);
+    r.setRenderStateEnabled(RenderStateId::cullMode, true);
   }
   normalStates(r);
   r.setCameraMatrix(savedCamera);
@@ -267,9 +239,9 @@ void StencilShadow::drawVolume() {
 void StencilShadow::stampCaster(Mesh& mesh, int value) {
   Renderer& r = *renderer;
   stencilOnlyStates(r, value);
-  r.setRenderState(kCullMode, kCullCounterClockwise);
-  r.setRenderState(kStencilPass, kStencilReplace);
-  r.setRenderState(kStencilZFail, kStencilKeep);
+  r.setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
+  r.setRenderState(RenderStateId::stencilPass, RenderStateValue::stencilReplace);
+  r.setRenderState(RenderStateId::stencilZFail, RenderStateValue::stencilKeep);
   mesh.renderMeshDisplay();
   normalStates(r);
 }
