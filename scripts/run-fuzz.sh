@@ -44,6 +44,9 @@ readers_of() {
       src/scene/KeySearch.cpp src/scene/MeshGeometry.cpp ;;
     VrmlFuzz) echo src/scene/VrmlImport.cpp src/scene/VrmlSection.cpp ;;
     MidiStreamFuzz) echo src/app/MidiDemo.cpp src/app/MidiEvent.cpp src/app/MidiPort.cpp ;;
+    VynSceneFuzz) echo src/scene/MeshContainer.cpp src/scene/MeshContainerVyn.cpp src/scene/OneCamera.cpp \
+      src/scene/OneLight.cpp src/scene/Route.cpp src/scene/Timer.cpp src/scene/PositionInterPolator.cpp \
+      src/scene/RotationInterPolator.cpp src/scene/CoordInterPolator.cpp ;;
   esac
 }
 

@@ -25,5 +25,8 @@ Renderer& fuzzRenderer() {
 }
 
 void fuzzClearDeviceLog() {
-  if (fakeDirect3D != nullptr) fakeDirect3D->log.clear();
+  if (fakeDirect3D == nullptr) return;
+  fakeDirect3D->log.clear();
+  // The recording device also keeps a record of every draw.
+  if (fakeDirect3D->lastDevice != nullptr) fakeDirect3D->lastDevice->draws.clear();
 }

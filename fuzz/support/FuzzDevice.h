@@ -1,7 +1,7 @@
 #pragma once
 // A Renderer on the recording device of the tests, made once per process,
-// for targets that link and draw scenes. Its call log is emptied after every
-// input so it never grows.
+// for targets that link and draw scenes. Its call log and draw records are
+// emptied after every input so they never grow.
 class Renderer;
 
 Renderer& fuzzRenderer();
