@@ -9,6 +9,7 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/WindowHandle.h"
+#include "support/HeadlessDevice.h"
 
 namespace {
 
@@ -66,17 +67,7 @@ IDirect3DDevice8* DeviceTest::device() { return shared().device; }
 HWND DeviceTest::window() { return &shared().handle; }
 
 D3DPRESENT_PARAMETERS DeviceTest::parameters(D3DFORMAT format, D3DFORMAT depth) {
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kTargetSize;
-  pp.BackBufferHeight = kTargetSize;
-  pp.BackBufferFormat = format;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.hDeviceWindow = &shared().handle;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = depth;
-  return pp;
+  return windowedPresentParameters(&shared().handle, kTargetSize, format, depth);
 }
 
 void DeviceTest::SetUp() {
