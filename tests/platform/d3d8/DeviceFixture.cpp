@@ -183,6 +183,30 @@ void DeviceTest::clear(D3DCOLOR colour, float z, DWORD stencil) {
             D3D_OK);
 }
 
+IDirect3DTexture8* DeviceTest::texelTexture(UINT width, UINT height, const std::vector<uint32_t>& texels) {
+  if (texels.size() != static_cast<size_t>(width) * height) {
+    ADD_FAILURE() << texels.size() << " texels for " << width << " x " << height;
+    return nullptr;
+  }
+  IDirect3DTexture8* texture = nullptr;
+  if (device()->CreateTexture(width, height, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK) {
+    ADD_FAILURE() << "CreateTexture failed";
+    return nullptr;
+  }
+  D3DLOCKED_RECT locked;
+  if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+    ADD_FAILURE() << "LockRect failed";
+    texture->Release();
+    return nullptr;
+  }
+  for (UINT y = 0; y < height; ++y) {
+    std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * static_cast<UINT>(locked.Pitch), &texels[y * width],
+                width * sizeof(uint32_t));
+  }
+  texture->UnlockRect(0);
+  return texture;
+}
+
 ::testing::AssertionResult near(const Pixel& actual, const Pixel& expected, int tolerance) {
   auto off = [&](int a, int e) { return std::abs(a - e) > tolerance; };
   if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
