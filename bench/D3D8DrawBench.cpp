@@ -17,6 +17,7 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/sys/WindowHandle.h"
+#include "support/HeadlessDevice.h"
 
 namespace {
 
@@ -87,16 +88,7 @@ void openLayer(Shared& s, const std::vector<Vertex>& vertices, const std::vector
   s.d3d = Direct3DCreate8(D3D_SDK_VERSION);
   s.layerWindow = SDL_CreateWindow("layer", 0, 0, kTarget, kTarget, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   s.handle.sdlWindow = s.layerWindow;
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kTarget;
-  pp.BackBufferHeight = kTarget;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.hDeviceWindow = &s.handle;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  D3DPRESENT_PARAMETERS pp = windowedPresentParameters(&s.handle, kTarget);
   s.d3d->CreateDevice(0, D3DDEVTYPE_HAL, &s.handle, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &s.device);
   s.layerContext = SDL_GL_GetCurrentContext();
   const UINT vbBytes = static_cast<UINT>(vertices.size() * sizeof(Vertex));

@@ -15,8 +15,9 @@
 
 #include "foundation/Vector.h"
 #include "platform/d3d8/D3D8TestSeam.h"
-#include "platform/win/WinUser.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
+#include "support/HeadlessRenderer.h"
 
 namespace {
 
@@ -24,36 +25,13 @@ constexpr int kDraws = 3000;
 constexpr int kMaterials = 8;
 constexpr int kSize = 64;
 
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// One window and one reference to the Direct3D interface for the whole run:
-// the last reference going away would shut the video system and the window.
-HWND benchWindow() {
-  static HWND window = nullptr;
-  static IDirect3D8* keptInterface = nullptr;
-  if (window == nullptr) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.lpszClassName = "RendererFrameBench";
-    RegisterClassA(&windowClass);
-    window = CreateWindowExA(0, "RendererFrameBench", "bench", WS_OVERLAPPED, 0, 0, kSize, kSize, nullptr, nullptr,
-                             nullptr, nullptr);
-    keptInterface = Direct3DCreate8(D3D_SDK_VERSION);
-  }
-  keptInterface->AddRef();
-  direct3DInterface = keptInterface;
-  return window;
-}
-
 // The states of one material in the renderer's own numbering.
 struct Material {
-  int cull;         // id 3
-  int lighting;     // id 4
-  int zWrite;       // id 0
-  int blend;        // id 11
-  int factor;       // id 23
+  int cull;
+  int lighting;
+  int zWrite;
+  int blend;
+  int factor;
 };
 
 // With `blended`, materials 3 and 7 are blended without z-write.
@@ -66,15 +44,7 @@ Material material(int i, bool blended) {
 // A renderer on a fresh device with one small mesh of 12 triangles.
 class Scene {
  public:
-  Scene() {
-    HWND window = benchWindow();
-    renderer = std::make_unique<Renderer>();
-    TextureFormat format;
-    format.set32Bit(false);
-    renderer->init(window, kSize, kSize, false, false, false, format, 0, 0);
-    renderer->setViewport(Viewport(0.0f, 0.0f, kSize, kSize, 0.0f, 1.0f));
-    renderer->setFrustum(Frustum(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 100.0f, false));
-    renderer->setCameraMatrix(Matrix());
+  Scene() : renderer(startHeadlessRenderer(kSize, thirtyTwoBitFormat())) {
     VertexFormat layout;
     vb = renderer->createVertexBuffer();
     vb->create(36, &layout, 0);
@@ -115,15 +85,15 @@ void rendererFrame(Scene& scene, bool blended) {
   Renderer& r = *scene.renderer;
   r.beginScene();
   r.clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
-  r.setRenderState(9, 4);
-  r.setRenderState(10, 5);
+  r.setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendSourceAlpha);
+  r.setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceAlpha);
   for (int d = 0; d < kDraws; ++d) {
     Material m = material(d % kMaterials, blended);
-    r.setRenderState(3, m.cull);
-    r.setRenderState(4, m.lighting);
-    r.setRenderState(0, m.zWrite);
-    r.setRenderState(11, m.blend);
-    r.setRenderState(23, m.factor);
+    r.setRenderState(RenderStateId::cullMode, m.cull);
+    r.setRenderState(RenderStateId::lighting, m.lighting);
+    r.setRenderState(RenderStateId::zWrite, m.zWrite);
+    r.setRenderState(RenderStateId::alphaBlend, m.blend);
+    r.setRenderState(RenderStateId::textureFactor, m.factor);
     r.setObjectTransform(placement(d), 0);
     r.drawIndexedTriangles(scene.vb, scene.ib, 0, -1);
   }

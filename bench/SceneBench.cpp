@@ -17,35 +17,17 @@
 #include <vector>
 
 #include "foundation/wFile.h"
-#include "platform/win/WinUser.h"
 #include "rendering/Renderer.h"
 #include "scene/MeshContainer.h"
+#include "support/HeadlessRenderer.h"
 
 namespace {
 
 constexpr int kGrid = 224;  // 224 x 224 quads: 100,352 triangles
 
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // One window, one device interface and one renderer for the whole run.
 Renderer& benchRenderer() {
-  static std::unique_ptr<Renderer> renderer;
-  if (renderer) return *renderer;
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = windowProc;
-  windowClass.lpszClassName = "SceneBench";
-  RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(0, "SceneBench", "bench", WS_OVERLAPPED, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                                nullptr);
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  d3d->AddRef();  // kept: the last reference would shut the video system down
-  direct3DInterface = d3d;
-  renderer = std::make_unique<Renderer>();
-  TextureFormat format;
-  format.set32Bit(false);
-  renderer->init(window, 64, 64, false, false, false, format, 0, 0);
+  static std::unique_ptr<Renderer> renderer = startHeadlessRenderer(64, thirtyTwoBitFormat());
   return *renderer;
 }
 

@@ -28,6 +28,7 @@
 #include "scene/Timer.h"
 #include "support/FuzzDevice.h"
 #include "support/FuzzSupport.h"
+#include "support/SampleScene.h"
 #include "rendering/Renderer.h"
 
 // After the project's headers: the library defines TRUE and FALSE as macros.
@@ -372,39 +373,17 @@ void vrmlSeeds() {
 // VYN scenes: a parent a timer moves, a child below it, an instance of the
 // child's mesh, a camera, lights and a morphing node.
 
-RefPtr<Mesh> triangleMesh(const char* name, float offset) {
-  RefPtr<Mesh> mesh(new Mesh);
-  mesh->setName(name);
-  Vector* v = mesh->setVertexCount(3);
-  v[0].set(offset, 0, 0);
-  v[1].set(offset + 1, 0, 0);
-  v[2].set(offset, 1, 0);
-  mesh->setMaterialCount(1);
-  mesh->setTriangleCount(1)->setVertices(0, 1, 2).setMaterial(0);
-  return mesh;
-}
-
 void vynSeeds() {
   Renderer& renderer = fuzzRenderer();
   MeshContainer empty(&renderer);
   writeSeed("VynSceneFuzz", "empty", storedForm(empty));
 
   MeshContainer scene(&renderer, "scene");
-  RefPtr<OneMesh> parent(new OneMesh(triangleMesh("parentMesh", 0), "parent"));
-  parent->setScale(Vector(1, 1, 1));
-  RefPtr<OneMesh> child(new OneMesh(triangleMesh("childMesh", 5), "child"));
-  child->setScale(Vector(1, 1, 1));
-  child->setTranslation(Vector(0, 2, 0));
-  RefPtr<OneMesh> instance(new OneMesh(RefPtr<Mesh>(nullptr), "copy"));
-  instance->setScale(Vector(1, 1, 1));
-  instance->setSource("childMesh");
+  addParentChildAndInstance(scene);
   RefPtr<Mesh> quad(new Mesh);
   buildMesh(*quad);
   RefPtr<OneMesh> morphing(new OneMesh(quad, "morphing"));
   morphing->setScale(Vector(1, 1, 1));
-  scene.addOneMesh(parent, "");
-  scene.addOneMesh(child, "parent");
-  scene.addOneMesh(instance, "");
   scene.addOneMesh(morphing, "child");
   RefPtr<Timer> timer(new Timer("clock"));
   timer->setCycleInterval(10.0f);

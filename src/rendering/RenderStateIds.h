@@ -12,6 +12,7 @@ constexpr int sourceBlend = 9;
 constexpr int destinationBlend = 10;
 constexpr int alphaBlend = 11;
 constexpr int blendOperation = 12;
+constexpr int textureFactor = 23;
 constexpr int stencilEnable = 28;
 constexpr int stencilFail = 29;
 constexpr int stencilZFail = 30;
@@ -20,6 +21,7 @@ constexpr int stencilFunction = 32;
 constexpr int stencilReference = 33;
 constexpr int stencilMask = 34;
 constexpr int stencilWriteMask = 35;
+constexpr int fogColor = 37;
 }  // namespace RenderStateId
 
 namespace RenderStateValue {
@@ -37,5 +39,7 @@ constexpr int stencilDecrement = 7;
 constexpr int blendZero = 0;
 constexpr int blendOne = 1;
 constexpr int blendSourceColor = 2;
+constexpr int blendSourceAlpha = 4;
+constexpr int blendInverseSourceAlpha = 5;
 constexpr int blendAdd = 1;
 }  // namespace RenderStateValue

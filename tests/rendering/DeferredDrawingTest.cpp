@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "foundation/Vector.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/RendererFixture.h"
 
 namespace {
-
-constexpr int kTextureFactor = 23;
 
 class DeferredTest : public RendererFixture {
  protected:
@@ -54,10 +53,10 @@ class DeferredTest : public RendererFixture {
   }
 
   void blend(int factor) {
-    renderer->setRenderState(11, 1);
-    renderer->setRenderState(9, 4);
-    renderer->setRenderState(10, 5);
-    renderer->setRenderState(kTextureFactor, factor);
+    renderer->setRenderState(RenderStateId::alphaBlend, 1);
+    renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendSourceAlpha);
+    renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceAlpha);
+    renderer->setRenderState(RenderStateId::textureFactor, factor);
   }
 
   std::vector<FakeDevice::Draw> drawsAfter(size_t from) const {
@@ -162,16 +161,16 @@ TEST_F(DeferredTest, ADrawOfNoTrianglesQueuesNothingAndSavesNoState) {
 TEST_F(DeferredTest, AdditiveBlendingDrawsWithBlackFogAndKeepsTheFogColour) {
   Mesh m = flat({1.0f});
   renderer->setDeferredMode(0);
-  renderer->setRenderState(37, 0x00123456);
-  renderer->setRenderState(11, 1);
-  renderer->setRenderState(9, 1);
-  renderer->setRenderState(10, 1);
+  renderer->setRenderState(RenderStateId::fogColor, 0x00123456);
+  renderer->setRenderState(RenderStateId::alphaBlend, 1);
+  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
+  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
   renderer->drawIndexedTriangles(m.vb, m.ib, 0, -1);
   ASSERT_EQ(device().draws.size(), 1u);
   EXPECT_EQ(device().draws[0].renderStates.at(D3DRS_FOGCOLOR), 0xFF000000u);
-  EXPECT_EQ(renderer->getRenderState(37), 0x00123456);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::fogColor), 0x00123456);
   // A closed fog-colour gate keeps the fog colour even for additive draws.
-  renderer->setRenderStateEnabled(37, false);
+  renderer->setRenderStateEnabled(RenderStateId::fogColor, false);
   renderer->drawIndexedTriangles(m.vb, m.ib, 0, -1);
   EXPECT_EQ(device().draws[1].renderStates.at(D3DRS_FOGCOLOR), 0x00123456u);
 }
@@ -205,13 +204,13 @@ TEST_F(DeferredTest, DrawDeferredRestoresTheStateItFound) {
   Mesh m = flat({1.0f, 2.0f});
   blend(3);
   renderer->drawIndexedTriangles(m.vb, m.ib, 0, -1);
-  renderer->setRenderState(11, 0);
-  renderer->setRenderState(kTextureFactor, 4);
+  renderer->setRenderState(RenderStateId::alphaBlend, 0);
+  renderer->setRenderState(RenderStateId::textureFactor, 4);
   Matrix world(Vector(1.0f, 0.0f, 0.0f));
   renderer->setObjectTransform(world, 0);
   renderer->drawDeferred();
-  EXPECT_EQ(renderer->getRenderState(11), 0);
-  EXPECT_EQ(renderer->getRenderState(kTextureFactor), 4);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::alphaBlend), 0);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::textureFactor), 4);
   EXPECT_TRUE(renderer->getObjectTransform(0).equals(world));
 }
 

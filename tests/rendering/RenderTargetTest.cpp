@@ -2,6 +2,7 @@
 // rebuilt at their requested size after a device reset, and copied into a
 // texture.
 #include "TextureDeviceFixture.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/Texture.h"
 
 namespace {
@@ -104,9 +105,9 @@ TEST_F(RenderTargetTest, ReadingBackInTheMiddleOfAFrameDrawsTheQueuedBlendedTria
   renderer->beginScene();
   renderer->setTarget(target.get());
   drawTextured(texture.get(), [this] {
-    renderer->setRenderState(11, 1);  // blending on: the square is queued
-    renderer->setRenderState(9, 4);
-    renderer->setRenderState(10, 5);
+    renderer->setRenderState(RenderStateId::alphaBlend, 1);  // blending on: the square is queued
+    renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendSourceAlpha);
+    renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceAlpha);
   });
   ASSERT_GT(renderer->getDeferredTriangleCount(), 0);
   RefPtr<Image> picture = target->getImage(0);

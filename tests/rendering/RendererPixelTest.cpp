@@ -13,57 +13,25 @@
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/Quit.h"
 #include "platform/win/WinUser.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/RenderTarget.h"
 #include "rendering/Renderer.h"
+#include "rendering/TextureStages.h"
 #include "support/DebugCapture.h"
 #include "support/DevicePixels.h"
+#include "support/HeadlessRenderer.h"
 
 namespace {
 
 constexpr int kSize = 64;
 
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// One hidden window and one reference to the Direct3D interface for the whole
-// executable, so SDL's video and the GL driver stay loaded to the end.
-struct SharedWindow {
-  HWND window = nullptr;
-  IDirect3D8* d3d = nullptr;
-};
-
-SharedWindow& shared() {
-  static SharedWindow state;
-  if (state.window == nullptr) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.lpszClassName = "RendererPixelTest";
-    RegisterClassA(&windowClass);
-    state.window = CreateWindowExA(0, "RendererPixelTest", "renderer test", WS_OVERLAPPED, 0, 0, kSize, kSize,
-                                   nullptr, nullptr, nullptr, nullptr);
-    state.d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  }
-  return state;
-}
-
 class PixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::copy(textureFormatSupported, textureFormatSupported + textureFormatCount, savedSupport);
-    SharedWindow& s = shared();
-    ASSERT_NE(s.window, nullptr);
-    ASSERT_NE(s.d3d, nullptr);
-    s.d3d->AddRef();
-    direct3DInterface = s.d3d;
-    renderer = std::make_unique<Renderer>();
-    TextureFormat format;
-    format.set32Bit(false);
-    renderer->init(s.window, kSize, kSize, false, false, false, format, 0, 0);
+    renderer = startHeadlessRenderer(kSize, thirtyTwoBitFormat());
+    ASSERT_NE(renderer, nullptr) << "no hidden window or Direct3D interface";
     ASSERT_NE(renderer->getDevice(), nullptr);
-    renderer->setViewport(Viewport(0.0f, 0.0f, kSize, kSize, 0.0f, 1.0f));
-    renderer->setFrustum(Frustum(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 100.0f, false));
-    renderer->setCameraMatrix(Matrix());
   }
 
   void TearDown() override {
@@ -76,10 +44,7 @@ class PixelTest : public ::testing::Test {
 
   // A square of one colour at depth z, as two triangles of position and
   // diffuse colour, covering x0..x1 and y0..y1 in view space.
-  struct Quad {
-    RefPtr<VertexBuffer> vb;
-    RefPtr<IndexBuffer> ib;
-  };
+  using Quad = DeviceQuad;
   Quad quad(float x0, float y0, float x1, float y1, float z, uint32_t argb) {
     struct Vertex {
       float x, y, z;
@@ -89,29 +54,19 @@ class PixelTest : public ::testing::Test {
     VertexFormat format;
     format.useNormal(false);
     format.setTexCoordSetCount(0);
-    Quad q;
-    q.vb = renderer->createVertexBuffer();
-    q.vb->create(4, &format, 0);
-    std::memcpy(q.vb->lock(0, -1, false), corners, sizeof corners);
-    q.vb->unLock();
-    q.ib = renderer->createIndexBuffer();
-    q.ib->create(6, false);
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    std::memcpy(q.ib->lock(0, -1, false), indices, sizeof indices);
-    q.ib->unLock();
-    return q;
+    return makeDeviceQuad(*renderer, corners, format);
   }
 
   // Blended, unculled, without depth test: the triangle drawn last shows.
   void blendedStates() {
-    renderer->setRenderState(3, 0);
-    renderer->setRenderState(1, 7);
-    renderer->setRenderState(0, 0);
-    renderer->setRenderState(11, 1);
-    renderer->setRenderState(9, 4);
-    renderer->setRenderState(10, 5);
-    renderer->setTextureState(0, 10, 2);
-    renderer->setTextureState(0, 11, 2);
+    renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullNone);
+    renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareAlways);
+    renderer->setRenderState(RenderStateId::zWrite, 0);
+    renderer->setRenderState(RenderStateId::alphaBlend, 1);
+    renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendSourceAlpha);
+    renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceAlpha);
+    renderer->setTextureState(0, stage::colorOp, stage::selectArg2);
+    renderer->setTextureState(0, stage::alphaOp, stage::selectArg2);
   }
 
   uint32_t pixel(int x, int y) { return readTargetPixel(renderer->getDevice(), x, y); }
@@ -143,7 +98,7 @@ TEST_F(PixelTest, WithoutBlendingTheIssueOrderDecides) {
   renderer->beginScene();
   renderer->clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
   blendedStates();
-  renderer->setRenderState(11, 0);
+  renderer->setRenderState(RenderStateId::alphaBlend, 0);
   renderer->drawIndexedTriangles(nearRed.vb, nearRed.ib, 0, -1);
   renderer->drawIndexedTriangles(farBlue.vb, farBlue.ib, 0, -1);
   renderer->endScene();
@@ -172,7 +127,7 @@ TEST_F(PixelTest, ALostDeviceIsResetOnceTheResetSucceedsAndTheBackBufferStaysRea
   renderer->setTarget(backBuffer.get());
   renderer->clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
   blendedStates();
-  renderer->setRenderState(11, 0);
+  renderer->setRenderState(RenderStateId::alphaBlend, 0);
   renderer->drawIndexedTriangles(green.vb, green.ib, 0, -1);
   renderer->endScene();
   EXPECT_EQ(pixel(32, 32), 0x00FF00u);
@@ -182,7 +137,7 @@ TEST_F(PixelTest, ALostDeviceIsResetOnceTheResetSucceedsAndTheBackBufferStaysRea
 }
 
 TEST_F(PixelTest, FullScreenSwitchGivesTheWindowItsStyleAndBackItsOwn) {
-  HWND window = shared().window;
+  HWND window = headlessDisplay().window;
   // Visibility is the window's state, not part of the style compared here.
   auto style = [&] { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & ~WS_VISIBLE; };
   DWORD windowed = style();

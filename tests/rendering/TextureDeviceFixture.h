@@ -15,44 +15,21 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/Quit.h"
-#include "platform/win/WinUser.h"
 #include "rendering/BaseTexture.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/RenderTarget.h"
 #include "rendering/Renderer.h"
 #include "rendering/TextureFormat.h"
+#include "rendering/TextureStages.h"
 #include "support/DebugCapture.h"
 #include "support/DevicePixels.h"
+#include "support/HeadlessRenderer.h"
 
 class TextureDeviceTest : public ::testing::Test {
  public:
   static constexpr int size = 64;
 
  protected:
-  struct Shared {
-    HWND window = nullptr;
-    IDirect3D8* d3d = nullptr;
-  };
-
-  static LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-
-  // One hidden window and one reference to the Direct3D interface for the
-  // whole executable, so SDL's video and the GL driver stay loaded.
-  static Shared& shared() {
-    static Shared state;
-    if (state.window == nullptr) {
-      WNDCLASSA windowClass{};
-      windowClass.lpfnWndProc = windowProc;
-      windowClass.lpszClassName = "TextureDeviceTest";
-      RegisterClassA(&windowClass);
-      state.window = CreateWindowExA(0, "TextureDeviceTest", "texture test", WS_OVERLAPPED, 0, 0, size, size,
-                                     nullptr, nullptr, nullptr, nullptr);
-      state.d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    }
-    return state;
-  }
-
   void SetUp() override {
     std::copy(textureFormatSupported, textureFormatSupported + textureFormatCount, savedSupport);
     start(sixteenBitDesktop());
@@ -74,36 +51,17 @@ class TextureDeviceTest : public ::testing::Test {
   void start(bool sixteenBits = false) {
     renderer.reset();
     if (sixteenBits) d3d8OverrideDisplayModes({{D3DDISPLAYMODE{size, size, 60, D3DFMT_R5G6B5}}});
-    Shared& s = shared();
-    ASSERT_NE(s.window, nullptr);
-    ASSERT_NE(s.d3d, nullptr);
-    s.d3d->AddRef();
-    direct3DInterface = s.d3d;
-    renderer = std::make_unique<Renderer>();
-    TextureFormat format;
-    if (sixteenBits) {
-      format.set16Bit();
-    } else {
-      format.set32Bit(false);
-    }
-    renderer->init(s.window, size, size, false, false, false, format, 0, 0);
+    TextureFormat format = thirtyTwoBitFormat();
+    if (sixteenBits) format.set16Bit();
+    renderer = startHeadlessRenderer(size, format);
+    ASSERT_NE(renderer, nullptr) << "no hidden window or Direct3D interface";
     ASSERT_NE(renderer->getDevice(), nullptr);
-    setView();
-  }
-
-  void setView() {
-    renderer->setViewport(Viewport(0.0f, 0.0f, size, size, 0.0f, 1.0f));
-    renderer->setFrustum(Frustum(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 100.0f, false));
-    renderer->setCameraMatrix(Matrix());
   }
 
   // A square at depth 10 covering the whole view (x and y from -10 to 10),
   // texture coordinates (0, 0) top left to (1, 1) bottom right, every
   // vertex with the same normal.
-  struct Square {
-    RefPtr<VertexBuffer> vb;
-    RefPtr<IndexBuffer> ib;
-  };
+  using Square = DeviceQuad;
   Square square(const Vector& normal = Vector(0.0f, 0.0f, -1.0f)) {
     struct Vertex {
       float x, y, z, nx, ny, nz;
@@ -116,28 +74,18 @@ class TextureDeviceTest : public ::testing::Test {
                                {10, -10, 10, nx, ny, nz, 0xFFFFFFFFu, 1, 1},
                                {-10, -10, 10, nx, ny, nz, 0xFFFFFFFFu, 0, 1}};
     VertexFormat format;
-    Square q;
-    q.vb = renderer->createVertexBuffer();
-    q.vb->create(4, &format, 0);
-    std::memcpy(q.vb->lock(0, -1, false), corners, sizeof corners);
-    q.vb->unLock();
-    q.ib = renderer->createIndexBuffer();
-    q.ib->create(6, false);
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    std::memcpy(q.ib->lock(0, -1, false), indices, sizeof indices);
-    q.ib->unLock();
-    return q;
+    return makeDeviceQuad(*renderer, corners, format);
   }
 
   // Unlit, unculled, no depth test, point sampling on stage 0.
   void plainStates() {
-    renderer->setRenderState(3, 0);
-    renderer->setRenderState(4, 0);
-    renderer->setRenderState(0, 0);
-    renderer->setRenderState(1, 7);
-    renderer->setTextureState(0, 4, 1);
-    renderer->setTextureState(0, 5, 1);
-    renderer->setTextureState(0, 6, 0);
+    renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullNone);
+    renderer->setRenderState(RenderStateId::lighting, 0);
+    renderer->setRenderState(RenderStateId::zWrite, 0);
+    renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareAlways);
+    renderer->setTextureState(0, stage::magFilter, stage::filterPoint);
+    renderer->setTextureState(0, stage::minFilter, stage::filterPoint);
+    renderer->setTextureState(0, stage::mipFilter, stage::filterNone);
   }
 
   // Draws the square with `texture` on stage 0 into the current target,

@@ -7,21 +7,10 @@
 #include "rendering/RendererFixture.h"
 #include "scene/MeshContainer.h"
 #include "scene/OnePointLight.h"
+#include "support/SampleScene.h"
 #include "support/TempDir.h"
 
 namespace {
-
-RefPtr<Mesh> triangleMesh(const char* name, float offset) {
-  RefPtr<Mesh> mesh(new Mesh);
-  mesh->setName(name);
-  Vector* v = mesh->setVertexCount(3);
-  v[0].set(offset, 0, 0);
-  v[1].set(offset + 1, 0, 0);
-  v[2].set(offset, 1, 0);
-  mesh->setMaterialCount(1);
-  mesh->setTriangleCount(1)->setVertices(0, 1, 2).setMaterial(0);
-  return mesh;
-}
 
 class MeshContainerTest : public RendererFixture {
  protected:
@@ -30,17 +19,7 @@ class MeshContainerTest : public RendererFixture {
   RefPtr<MeshContainer> animatedScene() {
     Renderer& r = start();
     RefPtr<MeshContainer> scene(new MeshContainer(&r, "scene"));
-    RefPtr<OneMesh> parent(new OneMesh(triangleMesh("parentMesh", 0), "parent"));
-    parent->setScale(Vector(1, 1, 1));
-    RefPtr<OneMesh> child(new OneMesh(triangleMesh("childMesh", 5), "child"));
-    child->setScale(Vector(1, 1, 1));
-    child->setTranslation(Vector(0, 2, 0));
-    RefPtr<OneMesh> instance(new OneMesh(RefPtr<Mesh>(nullptr), "copy"));
-    instance->setScale(Vector(1, 1, 1));
-    instance->setSource("childMesh");
-    scene->addOneMesh(parent, "");
-    scene->addOneMesh(child, "parent");
-    scene->addOneMesh(instance, "");
+    addParentChildAndInstance(*scene);
     RefPtr<Timer> timer(new Timer("clock"));
     timer->setCycleInterval(10.0f);
     scene->addTimer(timer);

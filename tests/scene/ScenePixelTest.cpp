@@ -1,55 +1,25 @@
 // Scene drawing on the real device layer, headless: pixels read back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/Quit.h"
-#include "platform/win/WinUser.h"
 #include "rendering/Renderer.h"
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
 #include "scene/RM_Texture.h"
 #include "scene/SkyBox.h"
 #include "scene/StencilShadow.h"
-#include "support/TempDir.h"
 #include "support/DevicePixels.h"
+#include "support/HeadlessRenderer.h"
+#include "support/TempDir.h"
 
 namespace {
 
 constexpr int kSize = 64;
-
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// One hidden window and one kept reference to the Direct3D interface for
-// the whole executable, so the video system stays up to the end.
-HWND sharedWindow() {
-  static HWND window = nullptr;
-  if (window == nullptr) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.lpszClassName = "ScenePixelTest";
-    RegisterClassA(&windowClass);
-    window = CreateWindowExA(0, "ScenePixelTest", "scene test", WS_OVERLAPPED, 0, 0, kSize, kSize, nullptr, nullptr,
-                             nullptr, nullptr);
-  }
-  return window;
-}
-
-// Released at exit only: the last reference would shut the video system down.
-IDirect3D8* keptInterface() {
-  static IDirect3D8* kept = nullptr;
-  if (kept == nullptr) {
-    kept = Direct3DCreate8(D3D_SDK_VERSION);
-    std::atexit([] { kept->Release(); });
-  }
-  return kept;
-}
 
 // A box between two corners, every face wound so that its face normal
 // points outward (the front face seen from outside).
@@ -79,18 +49,9 @@ RefPtr<Mesh> box(const Vector& lo, const Vector& hi, float grey) {
 class ScenePixelTest : public ::testing::Test {
  protected:
   void start(bool stencil) {
-    HWND window = sharedWindow();
-    direct3DInterface = keptInterface();
-    ASSERT_NE(direct3DInterface, nullptr);
-    direct3DInterface->AddRef();
-    renderer = std::make_unique<Renderer>();
-    TextureFormat format;
-    format.set32Bit(false);
-    renderer->init(window, kSize, kSize, false, stencil, false, format, 0, 0);
+    renderer = startHeadlessRenderer(kSize, thirtyTwoBitFormat(), stencil);
+    ASSERT_NE(renderer, nullptr) << "no hidden window or Direct3D interface";
     ASSERT_NE(renderer->getDevice(), nullptr);
-    renderer->setViewport(Viewport(0.0f, 0.0f, kSize, kSize, 0.0f, 1.0f));
-    renderer->setFrustum(Frustum(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 100.0f, false));
-    renderer->setCameraMatrix(Matrix());
   }
 
   void TearDown() override {

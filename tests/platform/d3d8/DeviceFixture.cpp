@@ -9,6 +9,7 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/WindowHandle.h"
+#include "support/HeadlessDevice.h"
 
 namespace {
 
@@ -66,17 +67,7 @@ IDirect3DDevice8* DeviceTest::device() { return shared().device; }
 HWND DeviceTest::window() { return &shared().handle; }
 
 D3DPRESENT_PARAMETERS DeviceTest::parameters(D3DFORMAT format, D3DFORMAT depth) {
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = kTargetSize;
-  pp.BackBufferHeight = kTargetSize;
-  pp.BackBufferFormat = format;
-  pp.BackBufferCount = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.hDeviceWindow = &shared().handle;
-  pp.Windowed = TRUE;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = depth;
-  return pp;
+  return windowedPresentParameters(&shared().handle, kTargetSize, format, depth);
 }
 
 void DeviceTest::SetUp() {
@@ -190,6 +181,30 @@ void DeviceTest::drawRect(float x0, float y0, float x1, float y1, float z, D3DCO
 void DeviceTest::clear(D3DCOLOR colour, float z, DWORD stencil) {
   ASSERT_EQ(device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, colour, z, stencil),
             D3D_OK);
+}
+
+IDirect3DTexture8* DeviceTest::texelTexture(UINT width, UINT height, const std::vector<uint32_t>& texels) {
+  if (texels.size() != static_cast<size_t>(width) * height) {
+    ADD_FAILURE() << texels.size() << " texels for " << width << " x " << height;
+    return nullptr;
+  }
+  IDirect3DTexture8* texture = nullptr;
+  if (device()->CreateTexture(width, height, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture) != D3D_OK) {
+    ADD_FAILURE() << "CreateTexture failed";
+    return nullptr;
+  }
+  D3DLOCKED_RECT locked;
+  if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+    ADD_FAILURE() << "LockRect failed";
+    texture->Release();
+    return nullptr;
+  }
+  for (UINT y = 0; y < height; ++y) {
+    std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * static_cast<UINT>(locked.Pitch), &texels[y * width],
+                width * sizeof(uint32_t));
+  }
+  texture->UnlockRect(0);
+  return texture;
 }
 
 ::testing::AssertionResult near(const Pixel& actual, const Pixel& expected, int tolerance) {

@@ -43,6 +43,9 @@ class DeviceTest : public ::testing::Test {
   void drawPrimitives(D3DPRIMITIVETYPE type, DWORD fvf, UINT stride, const void* vertices, UINT vertexCount,
                       UINT primitiveCount);
   void clear(D3DCOLOR colour, float z = 1.0f, DWORD stencil = 0);
+  // A managed X8R8G8B8 texture of one level holding `texels` row by row,
+  // top row first; null, with the failure reported, when it cannot be made.
+  IDirect3DTexture8* texelTexture(UINT width, UINT height, const std::vector<uint32_t>& texels);
 };
 
 // Expects a channel within `tolerance` of `expected` (0-255).

@@ -321,14 +321,8 @@ TEST_F(DrawTest, ScaledPointsShrinkWithDistance) {
 
 TEST_F(DrawTest, PointSpritesSpanTheTextureFromTheTopLeft) {
   clear(0xFF000000);
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device()->CreateTexture(1, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  const uint32_t top = 0xFFFF0000, bottom = 0xFF0000FF;
-  std::memcpy(locked.pBits, &top, 4);
-  std::memcpy(static_cast<uint8_t*>(locked.pBits) + locked.Pitch, &bottom, 4);
-  texture->UnlockRect(0);
+  IDirect3DTexture8* texture = texelTexture(1, 2, {0xFFFF0000, 0xFF0000FF});  // red top, blue bottom
+  ASSERT_NE(texture, nullptr);
   device()->SetTexture(0, texture);
   device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device()->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);

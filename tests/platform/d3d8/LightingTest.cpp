@@ -330,13 +330,8 @@ using TextureTransformTest = LightingTest;
 // A 2-D coordinate (u, v) is transformed as (u, v, 1, 0): the translation of
 // a 2-D texture transform sits in the third row.
 TEST_F(TextureTransformTest, TwoDimensionalCoordinatesTakeTheThirdRowAsTranslation) {
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device()->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  const uint32_t texels[2] = {0xFFFF0000, 0xFF0000FF};
-  std::memcpy(locked.pBits, texels, 8);
-  texture->UnlockRect(0);
+  IDirect3DTexture8* texture = texelTexture(2, 1, {0xFFFF0000, 0xFF0000FF});
+  ASSERT_NE(texture, nullptr);
   device()->SetTexture(0, texture);
   device()->SetRenderState(D3DRS_LIGHTING, FALSE);
   device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -364,13 +359,8 @@ TEST_F(TextureTransformTest, TwoDimensionalCoordinatesTakeTheThirdRowAsTranslati
 // Generated coordinates are (x, y, z, 1) in camera space before the
 // texture transform: the camera-space position picks texels by place.
 TEST_F(TextureTransformTest, CameraSpacePositionFeedsTheTransform) {
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device()->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  const uint32_t texels[2] = {0xFFFF0000, 0xFF0000FF};
-  std::memcpy(locked.pBits, texels, 8);
-  texture->UnlockRect(0);
+  IDirect3DTexture8* texture = texelTexture(2, 1, {0xFFFF0000, 0xFF0000FF});
+  ASSERT_NE(texture, nullptr);
   device()->SetTexture(0, texture);
   device()->SetRenderState(D3DRS_LIGHTING, FALSE);
   device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "DeviceFixture.h"
 
@@ -222,15 +223,9 @@ TEST_F(TextureTest, TwoStagesCascadeThroughCurrent) {
 
 TEST_F(TextureTest, TexturesAreStoredTopRowFirst) {
   clear(0xFF000000);
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device()->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  auto* rows = static_cast<uint8_t*>(locked.pBits);
-  const uint32_t top[2] = {0xFFFF0000, 0xFF00FF00}, bottom[2] = {0xFF0000FF, 0xFFFFFFFF};
-  std::memcpy(rows, top, 8);
-  std::memcpy(rows + locked.Pitch, bottom, 8);
-  texture->UnlockRect(0);
+  // Top row red, green; bottom row blue, white.
+  IDirect3DTexture8* texture = texelTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+  ASSERT_NE(texture, nullptr);
   device()->SetTexture(0, texture);
   device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   drawTextured(0xFFFFFFFF);  // point sampled, 16 x 16 pixels
@@ -352,13 +347,8 @@ TEST_F(AddressModeTest, CoordinatesOutsideZeroToOne) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - kAddressModeTestCases));
     resetTo(D3DFMT_X8R8G8B8);
     clear(0xFF000000);
-    IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device()->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-    D3DLOCKED_RECT locked;
-    texture->LockRect(0, &locked, nullptr, 0);
-    const uint32_t texels[2] = {0xFFFF0000, 0xFF0000FF};
-    std::memcpy(locked.pBits, texels, 8);
-    texture->UnlockRect(0);
+    IDirect3DTexture8* texture = texelTexture(2, 1, {0xFFFF0000, 0xFF0000FF});
+    ASSERT_NE(texture, nullptr);
     device()->SetTexture(0, texture);
     device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device()->SetTextureStageState(0, D3DTSS_ADDRESSU, c.mode);
@@ -376,13 +366,8 @@ TEST_F(AddressModeTest, CoordinatesOutsideZeroToOne) {
 
 TEST_F(TextureTest, LinearFilterBlendsNeighbouringTexels) {
   clear(0xFF000000);
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device()->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  const uint32_t texels[2] = {0xFF000000, 0xFFFFFFFF};
-  std::memcpy(locked.pBits, texels, 8);
-  texture->UnlockRect(0);
+  IDirect3DTexture8* texture = texelTexture(2, 1, {0xFF000000, 0xFFFFFFFF});
+  ASSERT_NE(texture, nullptr);
   device()->SetTexture(0, texture);
   device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device()->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
@@ -400,17 +385,12 @@ TEST_F(TextureTest, LinearFilterBlendsNeighbouringTexels) {
 // exactly onto one pixel, even under linear filtering.
 TEST_F(TextureTest, PixelCentresMapTexelsOneToOne) {
   clear(0xFF000000);
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device()->CreateTexture(8, 8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      const uint32_t colour = 0xFF000000u | (static_cast<uint32_t>(x * 32) << 16) | (static_cast<uint32_t>(y * 32) << 8);
-      std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &colour, 4);
-    }
+  std::vector<uint32_t> ramps;
+  for (uint32_t y = 0; y < 8; ++y) {
+    for (uint32_t x = 0; x < 8; ++x) ramps.push_back(0xFF000000u | (x * 32) << 16 | (y * 32) << 8);
   }
-  texture->UnlockRect(0);
+  IDirect3DTexture8* texture = texelTexture(8, 8, ramps);
+  ASSERT_NE(texture, nullptr);
   device()->SetTexture(0, texture);
   device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device()->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
@@ -431,13 +411,10 @@ TEST_F(TextureTest, PixelCentresMapTexelsOneToOne) {
 // texels, so linear filtering averages neighbours of a striped texture.
 TEST_F(TextureTest, TransformedQuadsSampleAtDirect3DPixelCentres) {
   clear(0xFF000000);
-  IDirect3DTexture8* texture = nullptr;
-  ASSERT_EQ(device()->CreateTexture(64, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-  D3DLOCKED_RECT locked;
-  texture->LockRect(0, &locked, nullptr, 0);
-  auto* texels = static_cast<uint32_t*>(locked.pBits);
-  for (int x = 0; x < 64; ++x) texels[x] = (x % 2) ? 0xFFFFFFFF : 0xFF000000;
-  texture->UnlockRect(0);
+  std::vector<uint32_t> stripes;
+  for (int x = 0; x < 64; ++x) stripes.push_back((x % 2) ? 0xFFFFFFFF : 0xFF000000);
+  IDirect3DTexture8* texture = texelTexture(64, 1, stripes);
+  ASSERT_NE(texture, nullptr);
   device()->SetTexture(0, texture);
   device()->SetRenderState(D3DRS_LIGHTING, FALSE);
   device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
