@@ -222,6 +222,24 @@ void openBaseline(Shared& s, const std::vector<Vertex>& vertices, const std::vec
   glBindVertexArray(0);
 }
 
+// Everything both sides made goes back, so the sanitizer build reports no
+// leaks. The windows stay: closing the last one unloads the GL driver, whose
+// own allocations would then have no module to be recognised by.
+void closeScene(Shared& s) {
+  if (!s.ready) return;
+  SDL_GL_MakeCurrent(s.layerWindow, s.layerContext);
+  for (IDirect3DVertexBuffer8* vb : s.vertexBuffers) vb->Release();
+  for (IDirect3DIndexBuffer8* ib : s.indexBuffers) ib->Release();
+  s.texture->Release();
+  s.device->Release();
+  s.d3d->Release();
+  SDL_GL_MakeCurrent(s.glWindow, s.glContext);
+  glDeleteVertexArrays(static_cast<GLsizei>(s.arrays.size()), s.arrays.data());
+  glDeleteBuffers(static_cast<GLsizei>(s.buffers.size()), s.buffers.data());
+  SDL_GL_DeleteContext(s.glContext);
+  s = Shared();
+}
+
 Shared& scene() {
   Shared& s = shared();
   if (s.ready) return s;
@@ -327,4 +345,11 @@ BENCHMARK(BM_DirectOpenGLDraws)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  closeScene(shared());
+  return 0;
+}

@@ -7,6 +7,10 @@
 class Renderable : public Object {
  public:
   Renderable() = default;
+  // A destroyed part stops being the active one (nothing draws through it).
+  ~Renderable() override {
+    if (activePart == this) activePart = nullptr;
+  }
 
   // requester: the object on whose behalf the scene is drawn (null from the
   // frame loop); passFlags: the pass bits (1 normal, 2 reflection, 4 glow,

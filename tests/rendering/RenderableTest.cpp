@@ -1,4 +1,5 @@
-// The active part: null until a part sets it, then the part created last.
+// The active part: null until a part sets it, then the part created last,
+// and null again once that part is gone.
 #include <gtest/gtest.h>
 
 #include "rendering/Renderable.h"
@@ -27,6 +28,19 @@ TEST(RenderableTest, ThePartCreatedLastIsActive) {
   Renderable::getActivePart()->render(&first, 1 | (3 << 6));
   EXPECT_EQ(second.lastRequester, &first);
   EXPECT_EQ(second.lastFlags, 193);
+}
+
+TEST(RenderableTest, ADestroyedActivePartLeavesNoneActive) {
+  Part kept;
+  {
+    Part gone;
+    EXPECT_EQ(Renderable::getActivePart(), &gone);
+  }
+  EXPECT_EQ(Renderable::getActivePart(), nullptr);
+  {
+    Part later;
+  }
+  EXPECT_EQ(Renderable::getActivePart(), nullptr);
 }
 
 }  // namespace
