@@ -194,8 +194,8 @@ class Renderer : public Object {
                       int triangleCount, int batch);
   void drawSortedTriangles();
   void drawQueuedDrawCalls();
-  int translateRenderState(int id, int value) const;
-  int translateTextureState(int stage, int id, int value) const;
+  DWORD translateRenderState(int id, int value) const;
+  DWORD translateTextureState(int stage, int id, int value) const;
 
   IDirect3D8* direct3D = nullptr;
   IDirect3DDevice8* device = nullptr;

@@ -140,31 +140,35 @@ void Renderer::setRenderStateEnabled(int gate, bool enabled) {
 
 bool Renderer::isRenderStateEnabled(int gate) const { return validGate(gate) && writeEnabled[gate]; }
 
-int Renderer::translateRenderState(int id, int value) const {
+// Device values are 32-bit words: the arithmetic wraps there, whatever value
+// a data file gave (no signed overflow on the way).
+DWORD Renderer::translateRenderState(int id, int value) const {
+  const DWORD word = static_cast<DWORD>(value);
   switch (renderStateTable()[id].translation) {
     case Translation::Comparison:
     case Translation::Cull:
-    case Translation::PlusOne: return value + 1;
-    case Translation::VertexBlend: return translateVertexBlend(value);
+    case Translation::PlusOne: return word + 1u;
+    case Translation::VertexBlend: return static_cast<DWORD>(translateVertexBlend(value));
     case Translation::Unchanged: break;
   }
-  return value;
+  return word;
 }
 
-int Renderer::translateTextureState(int stage, int id, int value) const {
+DWORD Renderer::translateTextureState(int stage, int id, int value) const {
+  const DWORD word = static_cast<DWORD>(value);
   switch (id) {
     case kAddressU:
     case kAddressV:
     case kAddressW:
     case kColorOp:
-    case kAlphaOp: return value + 1;
-    case kTexCoordIndex: return value * static_cast<int>(D3DTSS_TCI_CAMERASPACENORMAL) + stage;
-    case kTransformFlags: return translateTransformFlags(value);
+    case kAlphaOp: return word + 1u;
+    case kTexCoordIndex: return word * static_cast<DWORD>(D3DTSS_TCI_CAMERASPACENORMAL) + static_cast<DWORD>(stage);
+    case kTransformFlags: return static_cast<DWORD>(translateTransformFlags(value));
     case kColorArg1:
     case kColorArg2:
     case kAlphaArg1:
-    case kAlphaArg2: return translateArgument(value);
-    default: return value;
+    case kAlphaArg2: return static_cast<DWORD>(translateArgument(value));
+    default: return word;
   }
 }
 
@@ -258,7 +262,7 @@ void Renderer::setRenderStateP(int id, int value) {
   if (!renderStateStale[id] && value == appliedRenderStates[id]) return;
   appliedRenderStates[id] = value;
   renderStateStale[id] = false;
-  device->SetRenderState(renderStateTable()[id].state, static_cast<DWORD>(translateRenderState(id, value)));
+  device->SetRenderState(renderStateTable()[id].state, translateRenderState(id, value));
 }
 
 void Renderer::setTextureStateP(int stage, int id, int value) {
@@ -270,6 +274,5 @@ void Renderer::setTextureStateP(int stage, int id, int value) {
   if (!textureStateStale[stage][id] && value == appliedTextureStates[stage][id]) return;
   appliedTextureStates[stage][id] = value;
   textureStateStale[stage][id] = false;
-  device->SetTextureStageState(static_cast<DWORD>(stage), kTextureStates[id],
-                               static_cast<DWORD>(translateTextureState(stage, id, value)));
+  device->SetTextureStageState(static_cast<DWORD>(stage), kTextureStates[id], translateTextureState(stage, id, value));
 }

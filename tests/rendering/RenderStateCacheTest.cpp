@@ -3,6 +3,7 @@
 // write gates freeze states; every frame starts from the defaults.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "foundation/Image.h"
@@ -195,6 +196,9 @@ TEST_F(CacheTest, ValuesAreTranslatedByTheirTables) {
       {31, 2, D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE}, {32, 2, D3DRS_STENCILFUNC, D3DCMP_EQUAL},
       {38, 3, D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR}, {43, 4, D3DRS_ALPHAFUNC, D3DCMP_GREATER},
       {12, 3, D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT}, {25, 5, D3DRS_CLIPPLANEENABLE, 5},
+      // Values from data files reach the device as 32-bit words that wrap
+      // (fuzzing found the +1 overflowing on the largest int).
+      {1, INT_MAX, D3DRS_ZFUNC, 0x80000000u},      {9, -1, D3DRS_SRCBLEND, 0u},
   };
   for (const RenderCase& c : renderCases) {
     SCOPED_TRACE(c.id);
@@ -222,6 +226,9 @@ TEST_F(CacheTest, ValuesAreTranslatedByTheirTables) {
       {0, 12, 1, D3DTSS_COLORARG1, D3DTA_DIFFUSE},
       {0, 13, 4, D3DTSS_COLORARG2, D3DTA_TFACTOR},
       {0, 15, 2, D3DTSS_ALPHAARG2, D3DTA_SPECULAR},
+      {1, 10, INT_MAX, D3DTSS_COLOROP, 0x80000000u},
+      {3, 8, INT_MAX, D3DTSS_TEXCOORDINDEX, 0xFFFF0003u},
+      {1, 8, INT_MIN, D3DTSS_TEXCOORDINDEX, 1u},
   };
   for (const StageCase& c : stageCases) {
     SCOPED_TRACE(c.id);

@@ -2,6 +2,7 @@
 // regression cases: each must import as damaged, without a sanitizer report.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "scene/MeshDisplay.h"
 #include "scene/OneDirectionalLight.h"
 #include "support/DebugCapture.h"
+#include "support/SampleScene.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -113,6 +115,40 @@ TEST_F(FuzzFindingsSceneTest, CoordinateChannelWithAbsurdComponentsIsDamaged) {
   mesh.createMeshDisplay(&r, false);
   ASSERT_NE(mesh.getMeshDisplay(), nullptr);
   EXPECT_EQ(mesh.getMeshDisplay()->parts[0]->vertexBuffer->getVertexFormat()->getTexCoordSize(0), 4);
+}
+
+// Blend values from a stored material reach the renderer unchecked; the
+// largest int overflowed the renderer's translation to the device's value.
+TEST_F(FuzzFindingsSceneTest, StoredBlendValuesAtTheIntLimitsDrawWithoutOverflow) {
+  Renderer& r = start();
+  TempDir dir;
+  String path(dir.file("scene.bin").c_str());
+  {
+    MeshContainer scene(&r, "scene");
+    RefPtr<Mesh> mesh = triangleMesh("blended", 0);
+    Material& material = mesh->getMaterial(0);
+    material.blendOperation = INT_MAX;
+    material.srcBlend = INT_MAX;
+    material.destBlend = INT_MIN;
+    RefPtr<OneMesh> node(new OneMesh(mesh, "node"));
+    node->setScale(Vector(1, 1, 1));
+    scene.addOneMesh(node, "");
+    wFile out(path, true);
+    scene.serialize(out);
+  }
+  MeshContainer back(&r);
+  wFile in(path, false);
+  back.import(in);
+  ASSERT_FALSE(in.isDamaged());
+  ASSERT_TRUE(back.link());
+  r.beginScene();
+  back.render(Matrix());
+  r.endScene();
+  // The blend factors arrive as the 32-bit words a wrapping +1 gives; the
+  // operation is passed as it is.
+  EXPECT_EQ(device().renderStates[D3DRS_BLENDOP], 0x7FFFFFFFu);
+  EXPECT_EQ(device().renderStates[D3DRS_SRCBLEND], 0x80000000u);
+  EXPECT_EQ(device().renderStates[D3DRS_DESTBLEND], 0x80000001u);
 }
 
 }  // namespace
