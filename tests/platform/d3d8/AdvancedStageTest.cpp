@@ -67,6 +67,13 @@ class AdvancedStageTest : public DeviceTest {
     screenQuad(quad, tc);
     drawTriangles(fvf, sizeof(ScreenCoordVertex), quad, 6);
   }
+  // The centre pixel of a quad that looks the bound cube texture up along d.
+  Pixel drawCubeDirection(const float d[3]) {
+    const float tc[4] = {d[0], d[1], d[2], 0};
+    clear(0xFF000000);
+    drawScreenCoords(kScreenCoord3Fvf, tc);
+    return pixelAt(32, 32);
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -284,10 +291,7 @@ TEST_F(AdvancedStageTest, CubeTextureAddressesFacesAndTexelsAsDirect3D) {
     SCOPED_TRACE(testing::Message() << d[0] << ", " << d[1] << ", " << d[2]);
     int face, quadrant;
     cubeAddress(d, &face, &quadrant);
-    const float tc[4] = {d[0], d[1], d[2], 0};
-    clear(0xFF000000);
-    drawScreenCoords(kScreenCoord3Fvf, tc);
-    EXPECT_TRUE(near(pixelAt(32, 32), pixelOf(cubeTexel(face, quadrant)), 2));
+    EXPECT_TRUE(near(drawCubeDirection(d), pixelOf(cubeTexel(face, quadrant)), 2));
   }
   IDirect3DSurface8* surface = nullptr;
   EXPECT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Z, 1, &surface), D3D_OK);
@@ -328,10 +332,7 @@ TEST_F(AdvancedStageTest, CubeRenderTargetFacesAreDrawnAndSampled) {
     SCOPED_TRACE(testing::Message() << d[0] << ", " << d[1] << ", " << d[2]);
     int face, quadrant;
     cubeAddress(d, &face, &quadrant);
-    const float tc[4] = {d[0], d[1], d[2], 0};
-    clear(0xFF000000);
-    drawScreenCoords(kScreenCoord3Fvf, tc);
-    EXPECT_TRUE(near(pixelAt(32, 32), pixelOf(cubeTexel(face, quadrant == 0 ? 0 : 3)), 2));
+    EXPECT_TRUE(near(drawCubeDirection(d), pixelOf(cubeTexel(face, quadrant == 0 ? 0 : 3)), 2));
   }
   device()->SetTexture(0, nullptr);
   depth->Release();
