@@ -1,0 +1,77 @@
+#pragma once
+// Effect: what every effect shares. An effect is constructed on the renderer
+// (no resources, no files), given its parameters once by its own non-virtual
+// `init`, switched on and off with `setActive`, advanced once a frame by
+// `update` and drawn by `render` in every pass it takes part in.
+//
+// While inactive an effect neither advances nor draws: its `update` and
+// `render` begin with the guards below. `time` counts the seconds the effect
+// has been advanced while active.
+//
+// Each effect's update:    if (!advance(dt)) return;  ... its own work
+// Each effect's render:    if (!active || !drawsInMainPasses(passFlags)) return;
+#include "rendering/RenderStateIds.h"
+#include "rendering/Renderable.h"
+
+class Renderer;
+
+class Effect : public AnimatedRenderable {
+ public:
+  explicit Effect(Renderer* effectRenderer) : renderer(effectRenderer) {}
+
+  // Stores the flag and does nothing else.
+  virtual void setActive(bool on) { active = on; }
+  bool isActive() const { return active; }
+  double getTime() const { return time; }
+
+  // The two passes most effects draw in: the main pass and the second main
+  // pass. The whole value is compared, so cube-face bits match neither.
+  static bool drawsInMainPasses(int passFlags) {
+    return passFlags == PassFlag::normal || passFlags == PassFlag::secondMain;
+  }
+
+ protected:
+  // The common start of update: false while inactive (the time stands still),
+  // else adds dt to the time.
+  bool advance(double dt) {
+    if (!active) return false;
+    time += dt;
+    return true;
+  }
+
+  double time = 0.0;
+  Renderer* renderer;
+  bool active = true;
+};
+
+// Fixed steps with the remainder carried: the simulation clock sits next to
+// the effect's time, and each step moves it by exactly one step length, so
+// the fraction of a step left over is carried into the next frame.
+class CarriedStepClock {
+ public:
+  void reset() { clock = 0.0; }
+  // The number of whole steps of `rate` per second between the clock and
+  // `time`; the clock advances by that many steps.
+  int stepsAtRate(double time, double rate);
+  // The same with a step length instead of a rate.
+  int stepsOfLength(double time, double step);
+  double getClock() const { return clock; }
+
+ private:
+  double clock = 0.0;
+};
+
+// Fixed steps with the remainder dropped: one reference time for a whole
+// effect class (a static member of that class), set at its first update.
+// When the time has moved more than one step past the reference, the whole
+// steps run and the reference becomes the time: the leftover fraction is
+// lost.
+class DroppedStepClock {
+ public:
+  int steps(double time, double step);
+  void reset() { started = false; }
+
+ private:
+  bool started = false;
+  double reference = 0.0;
+};
