@@ -1,0 +1,35 @@
+#pragma once
+// DemoLayer: the base of the demo part's overlay layers. A layer is a child
+// of the demo part (its services forward there) with an on flag, set through
+// the one operation every layer adds, `setEnabled`, and a target level that
+// the demo part sets every frame before anything is drawn. Most layers
+// switch themselves on for a level of at least 1e-7 and move a smoothed
+// level halfway towards the target on every render; each layer keeps or
+// replaces these rules.
+#include "app/PartChild.h"
+
+class DemoLayer : public PartChild {
+ public:
+  explicit DemoLayer(PartSTDFunctions* parentPart) : PartChild(parentPart) {}
+
+  virtual void setEnabled(bool on) { enabled = on; }
+  bool isEnabled() const { return enabled; }
+
+  // The usual rule: the target, and on at or above the threshold.
+  void setLevel(float target) {
+    targetLevel = target;
+    setEnabled(target >= kOnThreshold);
+  }
+  float getLevel() const { return level; }
+  float getTargetLevel() const { return targetLevel; }
+
+  static constexpr float kOnThreshold = 1e-7f;
+
+ protected:
+  // The smoothed level moves halfway towards the target.
+  void approachTarget() { level += (targetLevel - level) / 2.0f; }
+
+  bool enabled = false;
+  float targetLevel = 0.0f;
+  float level = 0.0f;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// DemoScene: what the demo part's twelve scenes share. A scene is a child of
+// the demo part (its services forward there) with its own time, 0 after
+// `create`. The demo part calls each scene's own `create`, `setGlow` and
+// `load` directly (they are not virtual), `update` on every scene every
+// frame and `render` only on the scene being shown; `render` is re-entered
+// within a frame by the glow filter and the layers that draw the part again,
+// so it must be safe to repeat.
+//
+// A scene places its camera only in a main pass: a pass whose flags have
+// bit 1 set or equal 16 exactly.
+#include "app/PartChild.h"
+#include "rendering/RenderStateIds.h"
+
+class DemoScene : public PartChild {
+ public:
+  explicit DemoScene(PartSTDFunctions* parentPart) : PartChild(parentPart) {}
+
+  static bool isMainPass(int passFlags) {
+    return (passFlags & PassFlag::normal) != 0 || passFlags == PassFlag::secondMain;
+  }
+
+  double getTime() const { return time; }
+
+ protected:
+  double time = 0.0;
+};
+
+// Note slot 12 steps a scene's camera through its fixed list, on the press
+// or on the release of the note, wrapping to 0. `follow` is called with the
+// note's state in every render of the scene; the index changes only then.
+class NoteStepper {
+ public:
+  enum class Edge { press, release };
+  NoteStepper(int stepCount, Edge stepEdge) : count(stepCount), edge(stepEdge) {}
+
+  // True when this call stepped the index.
+  bool follow(bool noteDown);
+  int getIndex() const { return index; }
+  void setIndex(int i) { index = i; }
+
+  static constexpr int kCameraNote = 12;
+
+ private:
+  int count;
+  Edge edge;
+  int index = 0;
+  bool wasDown = false;
+};
