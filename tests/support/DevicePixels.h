@@ -4,6 +4,7 @@
 // Header-only, so only test executables that draw pull in the device layer.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/d3d8/d3d8.h"
 
@@ -39,4 +40,46 @@ inline uint32_t readTargetPixel(IDirect3DDevice8* device, int x, int y) {
   uint32_t value = readSurfacePixel(device, target, x, y);
   target->Release();
   return value;
+}
+
+// Every pixel of the current render target as 0x00RRGGBB, top row first;
+// empty when it cannot be read.
+struct TargetPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> rgb;
+  uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+};
+
+inline TargetPixels readTargetPixels(IDirect3DDevice8* device) {
+  TargetPixels pixels;
+  IDirect3DSurface8* target = nullptr;
+  if (FAILED(device->GetRenderTarget(&target))) return pixels;
+  D3DSURFACE_DESC desc{};
+  target->GetDesc(&desc);
+  IDirect3DTexture8* copy = nullptr;
+  if (SUCCEEDED(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy))) {
+    IDirect3DSurface8* level = nullptr;
+    copy->GetSurfaceLevel(0, &level);
+    device->CopyRects(target, nullptr, 0, level, nullptr);
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(level->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      pixels.width = static_cast<int>(desc.Width);
+      pixels.height = static_cast<int>(desc.Height);
+      pixels.rgb.resize(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height));
+      for (int y = 0; y < pixels.height; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
+        for (int x = 0; x < pixels.width; ++x) {
+          uint32_t value;
+          std::memcpy(&value, row + x * 4, 4);
+          pixels.rgb[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + x] = value & 0x00FFFFFFu;
+        }
+      }
+      level->UnlockRect();
+    }
+    level->Release();
+    copy->Release();
+  }
+  target->Release();
+  return pixels;
 }
