@@ -14,7 +14,9 @@ enum class Shows {
   red,       // some pixel is clearly red (the channel high, well above the others)
   green,
   blue,
-  noBlue,    // no pixel is clearly blue
+  noRed,     // no pixel is clearly red
+  noGreen,
+  noBlue,
 };
 
 struct Probe {
@@ -71,6 +73,8 @@ inline std::string checkProbe(const TargetPixels& pixels, const Probe& probe, ui
         case Shows::red: hit = probes::dominant(rgb, 0); break;
         case Shows::green: hit = probes::dominant(rgb, 1); break;
         case Shows::blue: hit = probes::dominant(rgb, 2); break;
+        case Shows::noRed: hit = !probes::dominant(rgb, 0); break;
+        case Shows::noGreen: hit = !probes::dominant(rgb, 1); break;
         case Shows::noBlue: hit = !probes::dominant(rgb, 2); break;
       }
       any = any || hit;
@@ -81,7 +85,8 @@ inline std::string checkProbe(const TargetPixels& pixels, const Probe& probe, ui
       all = all && hit;
     }
   }
-  const bool everyPixel = probe.shows == Shows::clear || probe.shows == Shows::noBlue;
+  const bool everyPixel = probe.shows == Shows::clear || probe.shows == Shows::noRed ||
+                          probe.shows == Shows::noGreen || probe.shows == Shows::noBlue;
   if (everyPixel ? all : any) return std::string();
   char text[96];
   std::snprintf(text, sizeof text, "region (%.2f %.2f %.2f %.2f) fails, e.g. pixel %06X",
