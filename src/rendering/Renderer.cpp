@@ -205,6 +205,8 @@ void Renderer::beginScene() {
   resetRenderStates();
   resetTextureStageStates();
   device->BeginScene();
+  // Every gate opens again with the defaults, the deferred-mode gate too.
+  writeEnabled[kGateDeferredMode] = true;
   setDeferredMode(1);
   clearDeferred();
 }
