@@ -10,6 +10,7 @@
 
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
+#include "foundation/MathFunctions.h"
 #include "rendering/TextureDeviceFixture.h"
 #include "scene/RM_Object.h"
 #include "support/TempDir.h"
@@ -21,6 +22,9 @@ class EffectDeviceTest : public TextureDeviceTest {
     for (const char* key : kPathKey) iniFile.setString(key, data.path().c_str());
     TextureDeviceTest::SetUp();
     setResourceManagerRenderer(renderer.get());
+    // The sine table the effects read, and a generator that repeats.
+    initMath();
+    seedRandom(1);
   }
   void TearDown() override {
     setResourceManagerRenderer(nullptr);
