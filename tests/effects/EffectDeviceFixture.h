@@ -25,6 +25,7 @@ class EffectDeviceTest : public TextureDeviceTest {
     // The sine table the effects read, and a generator that repeats.
     initMath();
     seedRandom(1);
+    debug.clear();
   }
   void TearDown() override {
     setResourceManagerRenderer(nullptr);
