@@ -1,7 +1,8 @@
 // The grow-tube, wavy-tube, ripple-grid and cube-sphere scenes, one frame
 // each at 640 x 480 headless on llvmpipe, as the demo part draws it: update,
 // the main pass, present, and a one-pixel read-back so that the frame is
-// finished before the next one starts.
+// finished before the next one starts. Argument 1 gives the scene the
+// demo part's glow filter (the start option Glow), 0 none.
 //
 // Baseline, in the same run and the same benchmark: the same frames with
 // draws and clears stopping short of GL (the device layer's test seam), so
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <memory>
 
+#include "app/CameraFrustum.h"
+#include "effects/GlowFilter.h"
 #include "foundation/MathFunctions.h"
 #include "parts/demo/CubeSphereScene.h"
 #include "parts/demo/GrowTubeScene.h"
@@ -46,11 +49,14 @@ struct Stage {
     pictures.addCube("sv1_spheres", Color(0.8f, 0.3f, 0.3f, 1.0f));
     renderer = startHeadlessRenderer(kWidth, kHeight, thirtyTwoBitFormat(), true);
     rmTexture.setRenderer(renderer.get());
-    renderer->setFrustum(Frustum(-0.6f, -0.6f, 0.6f, 0.6f, 1.0f, 7000.0f, false));
+    CameraFrustum::useFarScene(renderer.get());
+    glow = new GlowFilter(renderer.get());
+    glow->init(10, 0.05f);
     renderer->getDevice()->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &pixel);
   }
   OneColourPictures pictures;
   std::unique_ptr<Renderer> renderer;
+  RefPtr<GlowFilter> glow;
   IDirect3DTexture8* pixel = nullptr;
 };
 
@@ -87,6 +93,7 @@ void SceneFrame(benchmark::State& state) {
   TestDemoParent parent(s.renderer.get());
   RefPtr<Scene> scene(new Scene(&parent));
   scene->create();
+  scene->setGlow(state.range(0) != 0 ? s.glow : RefPtr<GlowFilter>());
   parent.setChild(scene.get());
   s.renderer->beginScene();
   scene->load();
@@ -114,10 +121,10 @@ void SceneFrame(benchmark::State& state) {
   parent.setChild(nullptr);
 }
 
-BENCHMARK_TEMPLATE(SceneFrame, GrowTubeScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_TEMPLATE(SceneFrame, WavyTubeScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_TEMPLATE(SceneFrame, RippleGridScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_TEMPLATE(SceneFrame, CubeSphereScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(SceneFrame, GrowTubeScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(SceneFrame, WavyTubeScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(SceneFrame, RippleGridScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(SceneFrame, CubeSphereScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

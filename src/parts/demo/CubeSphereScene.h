@@ -8,8 +8,9 @@
 #include "effects/Effect24.h"
 #include "foundation/RefPtr.h"
 #include "parts/demo/DemoScene.h"
+#include "parts/demo/SceneGlow.h"
 
-class CubeSphereScene : public DemoScene {
+class CubeSphereScene : public DemoScene, public SceneGlow {
  public:
   explicit CubeSphereScene(PartSTDFunctions* parentPart);
 

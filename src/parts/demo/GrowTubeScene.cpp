@@ -67,6 +67,7 @@ void GrowTubeScene::render(Renderable* requester, int passFlags) {
   for (int i = 0; i < lights.getCount(); ++i) lights[i]->setEnabled(true);
   renderer->updateLights();
   for (int i = 0; i < tubes.getCount(); ++i) tubes[i]->render(requester, passFlags);
+  renderGlow(requester, passFlags);
 }
 
 void GrowTubeScene::load() {

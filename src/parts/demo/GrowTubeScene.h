@@ -1,7 +1,7 @@
 #pragma once
 // GrowTubeScene: four flat tubes grow along turning paths about the origin,
 // lit by a red, a green and a blue directional light, inside a volumetric
-// flare, on black. The camera circles slowly on one of five paths; the
+// flare, on black, with the demo part's glow when it has one. The camera circles slowly on one of five paths; the
 // release of note 12 steps to the next.
 //
 // The tubes advance while the scene is drawn, by one frame time at every
@@ -12,9 +12,10 @@
 #include "foundation/Array.h"
 #include "foundation/RefPtr.h"
 #include "parts/demo/DemoScene.h"
+#include "parts/demo/SceneGlow.h"
 #include "rendering/Light.h"
 
-class GrowTubeScene : public DemoScene {
+class GrowTubeScene : public DemoScene, public SceneGlow {
  public:
   explicit GrowTubeScene(PartSTDFunctions* parentPart);
 

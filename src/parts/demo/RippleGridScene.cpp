@@ -16,6 +16,9 @@ void RippleGridScene::create() {
   time = 0.0;
   sky = new SkyBox(renderer);
   sky->init("farbverl1");
+  fog = new Effect20(renderer);
+  fog->init();
+  fog->setActive(false);
   rippleGrid = new Effect21(renderer);
   rippleGrid->init();
   rippleGrid->setActive(false);
@@ -35,7 +38,12 @@ void RippleGridScene::render(Renderable* requester, int passFlags) {
     SceneCamera::lookAtOrigin(renderer, SceneCamera::circlingEye(camera.getIndex(), static_cast<float>(time)));
   }
   renderer->clear(kClearTargetAndDepth, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
-  if (isNoteOn(kBlackNote) == 0) sky->render(requester, passFlags);
+  const bool background = isNoteOn(kBlackNote) == 0;
+  fog->setActive(background);
+  if (background) {
+    fog->render(requester, passFlags);
+    sky->render(requester, passFlags);
+  }
   rippleGrid->setActive(isNoteOn(kHideGridNote) == 0);
   rippleGrid->render(requester, passFlags);
 
@@ -48,6 +56,7 @@ void RippleGridScene::render(Renderable* requester, int passFlags) {
   ambient->setColor(kWhite);
   ambient->setEnabled(true);
   if (isNoteOn(kTubeNote) != 0) closedTube->render(requester, passFlags);
+  renderGlow(requester, passFlags);
 }
 
 void RippleGridScene::update(double dt) {

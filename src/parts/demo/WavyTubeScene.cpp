@@ -12,6 +12,9 @@ void WavyTubeScene::create() {
   time = 0.0;
   sky = new SkyBox(renderer);
   sky->init("farbverl1");
+  fog = new Effect20(renderer);
+  fog->init();
+  fog->setActive(false);
   wavyTubes = new Effect34(renderer);
   wavyTubes->init();
   wavyTubes->setActive(false);
@@ -35,13 +38,17 @@ void WavyTubeScene::render(Renderable* requester, int passFlags) {
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
   if (isMainPass(passFlags)) SceneCamera::lookAtOrigin(renderer, eye(camera.getIndex(), static_cast<float>(time)));
+  fog->setActive(isNoteOn(kNoFogNote) == 0);
+  fog->render(requester, passFlags);
   sky->render(requester, passFlags);
   wavyTubes->setActive(true);
   wavyTubes->render(requester, passFlags);
+  renderGlow(requester, passFlags);
 }
 
 void WavyTubeScene::update(double dt) {
   time += dt;
+  fog->update(dt);
   wavyTubes->update(dt);
 }
 

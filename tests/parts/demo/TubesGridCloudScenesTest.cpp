@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/CameraFrustum.h"
+#include "effects/GlowFilter.h"
 #include "foundation/MathFunctions.h"
 #include "parts/demo/CubeSphereScene.h"
 #include "parts/demo/GrowTubeScene.h"
@@ -64,8 +66,7 @@ class TubesGridCloudScenesTest : public ::testing::Test {
     renderer = startHeadlessRenderer(kSize, thirtyTwoBitFormat(), true);
     if (renderer == nullptr || renderer->getDevice() == nullptr) GTEST_SKIP() << "no device";
     rmTexture.setRenderer(renderer.get());
-    // The demo part's view: the default opening, a thousand times as deep.
-    renderer->setFrustum(Frustum(-0.6f, -0.6f, 0.6f, 0.6f, 1.0f, 7000.0f, false));
+    CameraFrustum::useFarScene(renderer.get());
     parent = std::make_unique<TestDemoParent>(renderer.get());
   }
   void TearDown() override {
@@ -138,20 +139,22 @@ TEST_F(TubesGridCloudScenesTest, EachSceneShowsWhatItsNotesAndPassCallFor) {
        {corner(Shows::lit), centre(Shows::lit)}},
       {"the glow pass: no haze, the tubes on black", SceneKind::growTube, 45, {}, PassFlag::glow, kBlack,
        {corner(Shows::clear), whole(Shows::lit)}},
-      {"the sky box behind the mirroring tubes", SceneKind::wavyTube, 15, {}, PassFlag::normal, kBlack,
+      {"the sky box behind the mirroring tubes, in the fog", SceneKind::wavyTube, 15, {}, PassFlag::normal, kBlack,
+       {corner(Shows::lit), whole(Shows::blue)}},
+      {"note 14 lifts the fog off the sky box", SceneKind::wavyTube, 15, {14}, PassFlag::normal, kBlack,
        {whole(Shows::green), whole(Shows::blue)}},
       {"the glow pass shows the tubes", SceneKind::wavyTube, 15, {}, PassFlag::glow, kBlack,
        {whole(Shows::blue)}},
       {"the depth pass draws nothing and clears nothing", SceneKind::wavyTube, 15, {}, PassFlag::depth, kMarkerRgb,
        {whole(Shows::clear)}},
-      {"sky and grid, the tube hidden", SceneKind::rippleGrid, 15, {}, PassFlag::normal, kBlack,
-       {whole(Shows::green), whole(Shows::lit), whole(Shows::noRed)}},
+      {"sky and grid in the fog, the tube hidden", SceneKind::rippleGrid, 15, {}, PassFlag::normal, kBlack,
+       {corner(Shows::lit), whole(Shows::noRed)}},
       {"note 16 drops the sky, note 15 the grid", SceneKind::rippleGrid, 15, {15, 16}, PassFlag::normal, kBlack,
        {whole(Shows::clear)}},
       {"note 14 shows the lit tube alone", SceneKind::rippleGrid, 15, {14, 15, 16}, PassFlag::normal, kBlack,
        {whole(Shows::red), corner(Shows::clear)}},
       {"the mirrored pass: the sky box only", SceneKind::rippleGrid, 15, {}, PassFlag::mirrored, kBlack,
-       {whole(Shows::green)}},
+       {corner(Shows::lit), whole(Shows::noRed)}},
       {"the cloud mirrors sv1_spheres", SceneKind::cubeSphere, 5, {}, PassFlag::normal, kBlack,
        {centre(Shows::red), whole(Shows::noBlue)}},
       {"note 14 adds the blue pulse", SceneKind::cubeSphere, 15, {14}, PassFlag::normal, kBlack,
@@ -170,6 +173,53 @@ TEST_F(TubesGridCloudScenesTest, EachSceneShowsWhatItsNotesAndPassCallFor) {
     for (int frame = 0; frame < row.frames; ++frame) showFrame();
     TargetPixels pixels = drawPass(row.passFlags);
     for (const Probe& probe : row.probes) EXPECT_EQ(checkProbe(pixels, probe, row.clearRgb), "");
+  }
+}
+
+// With the demo part's glow filter a scene draws it last in its main pass;
+// the filter's glow pass renders the scene again, which advances the grow
+// tubes a second time. An empty filter is no glow.
+TEST_F(TubesGridCloudScenesTest, ScenesDrawTheGlowTheyAreGiven) {
+  RefPtr<GlowFilter> filter(new GlowFilter(renderer.get()));
+  filter->init(10, 0.05f);
+  for (bool withGlow : {false, true}) {
+    GrowTubeScene* grow = make<GrowTubeScene>();
+    grow->setGlow(withGlow ? filter : RefPtr<GlowFilter>());
+    EXPECT_EQ(grow->isGlowOn(), withGlow);
+    showFrame();
+    EXPECT_NEAR(grow->getTube(0)->getLength(), (withGlow ? 2.0 : 1.0) * 3.0 * kFrame, 1e-5) << withGlow;
+  }
+  // The cube-sphere scene keeps the filter and never draws it.
+  TargetPixels frames[2];
+  for (bool withGlow : {false, true}) {
+    seedRandom(28);
+    CubeSphereScene* cubes = make<CubeSphereScene>();
+    cubes->setGlow(withGlow ? filter : RefPtr<GlowFilter>());
+    for (int frame = 0; frame < 3; ++frame) showFrame();
+    frames[withGlow ? 1 : 0] = drawPass(PassFlag::normal);
+  }
+  EXPECT_EQ(frames[0].rgb, frames[1].rgb);
+}
+
+TEST_F(TubesGridCloudScenesTest, FogFollowsItsNotes) {
+  struct Row {
+    SceneKind scene;
+    std::vector<int> notes;
+    bool fog;
+  };
+  const Row rows[] = {
+      {SceneKind::wavyTube, {}, true},
+      {SceneKind::wavyTube, {WavyTubeScene::kNoFogNote}, false},
+      {SceneKind::rippleGrid, {}, true},
+      {SceneKind::rippleGrid, {RippleGridScene::kBlackNote}, false},
+  };
+  for (const Row& row : rows) {
+    make(row.scene);
+    hold(row.notes);
+    renderer->beginScene();
+    parent->render(nullptr, PassFlag::normal);
+    EXPECT_EQ(renderer->getRenderState(RenderStateId::fog) != 0, row.fog) << sceneName(row.scene);
+    renderer->endScene();
   }
 }
 
