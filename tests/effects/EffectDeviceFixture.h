@@ -45,7 +45,8 @@ class EffectDeviceTest : public TextureDeviceTest {
   // objects, followed by `more`.
   void useSettings(const std::string& more = "") {
     const std::string directory = " \"" + data.path() + "\" ";
-    const std::string text = "texturePath" + directory + "miscPath" + directory + "objectPath" + directory + more;
+    const std::string text =
+        "texturePath" + directory + "miscPath" + directory + "objectPath" + directory + "vrmlPath" + directory + more;
     ::useSettings(text.c_str());
   }
 
