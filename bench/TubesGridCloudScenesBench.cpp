@@ -1,8 +1,9 @@
 // The grow-tube, wavy-tube, ripple-grid and cube-sphere scenes, one frame
 // each at 640 x 480 headless on llvmpipe, as the demo part draws it: update,
 // the main pass, present, and a one-pixel read-back so that the frame is
-// finished before the next one starts. Argument 1 gives the scene the
-// demo part's glow filter (the start option Glow), 0 none.
+// finished before the next one starts, on the default data set. Argument 1
+// gives the scene the demo part's glow filter (the start option Glow), 0
+// none.
 //
 // Baseline, in the same run and the same benchmark: the same frames with
 // draws and clears stopping short of GL (the device layer's test seam), so
@@ -22,9 +23,9 @@
 #include "parts/demo/RippleGridScene.h"
 #include "parts/demo/WavyTubeScene.h"
 #include "platform/d3d8/D3D8TestSeam.h"
-#include "scene/RM_Texture.h"
+#include "scene/RM_Object.h"
 #include "support/HeadlessRenderer.h"
-#include "support/OneColourPictures.h"
+#include "support/DefaultData.h"
 #include "parts/demo/TestDemoParent.h"  // the stand-in demo part of the scene tests
 
 namespace {
@@ -37,24 +38,19 @@ constexpr int kBaselineFrames = 60;
 
 using Clock = std::chrono::steady_clock;
 
-// One renderer and one set of pictures for the whole run.
+// One renderer on the default data for the whole run.
 struct Stage {
   Stage() {
     initMath();
     seedRandom(28);
-    for (const char* name : {"Flare", "TRONIC", "TUNNEL", "kreis", "tronic2", "farbverl1"}) {
-      pictures.add(name, Color(0.6f, 0.5f, 0.4f, 1.0f));
-    }
-    pictures.addCube("spheres", Color(0.3f, 0.4f, 0.8f, 1.0f));
-    pictures.addCube("sv1_spheres", Color(0.8f, 0.3f, 0.3f, 1.0f));
     renderer = startHeadlessRenderer(kWidth, kHeight, thirtyTwoBitFormat(), true);
-    rmTexture.setRenderer(renderer.get());
+    setResourceManagerRenderer(renderer.get());
     CameraFrustum::useFarScene(renderer.get());
     glow = new GlowFilter(renderer.get());
     glow->init(10, 0.05f);
     renderer->getDevice()->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &pixel);
   }
-  OneColourPictures pictures;
+  DefaultDataScope data;
   std::unique_ptr<Renderer> renderer;
   RefPtr<GlowFilter> glow;
   IDirect3DTexture8* pixel = nullptr;

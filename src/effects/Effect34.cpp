@@ -121,12 +121,8 @@ void Effect34::init() {
 
 void Effect34::update(double dt) { advance(dt); }
 
-bool Effect34::drawsIn(int passFlags) {
-  return drawsInMainPasses(passFlags) || (passFlags & PassFlag::glow) != 0;
-}
-
 void Effect34::render(Renderable*, int passFlags) {
-  if (!active || !drawsIn(passFlags)) return;
+  if (!active || !drawsInMainOrGlowPasses(passFlags)) return;
   // The cube texture brings reflection-vector coordinates: the tubes mirror it.
   renderer->setTexture(0, environment.get());
   const float t = static_cast<float>(time);

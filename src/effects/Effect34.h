@@ -70,7 +70,6 @@ class Effect34 : public Effect {
   WavyTube* getTube(int i) const { return tubes[i].get(); }
 
   static constexpr int kTubes = 40;
-  static bool drawsIn(int passFlags);
 
  private:
   RefPtr<CubeTexture> environment;

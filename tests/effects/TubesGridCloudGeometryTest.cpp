@@ -13,14 +13,8 @@
 #include "effects/Effect34.h"
 #include "effects/Effect40.h"
 #include "effects/PathFrame.h"
-#include "foundation/MathFunctions.h"
-#include "platform/d3d8/D3D8TestSeam.h"
-#include "platform/sys/Quit.h"
 #include "scene/MeshDisplay.h"
-#include "scene/RM_Texture.h"
-#include "support/DebugCapture.h"
-#include "support/HeadlessRenderer.h"
-#include "support/OneColourPictures.h"
+#include "support/DrawerFixture.h"
 
 namespace {
 
@@ -34,32 +28,19 @@ bool finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) &
 
 Vector zAxis(const Matrix& m) { return Vector(m.m[8], m.m[9], m.m[10]); }
 
-class TubesGridCloudGeometryTest : public ::testing::Test {
+class TubesGridCloudGeometryTest : public DrawerFixture {
  protected:
   void SetUp() override {
-    initMath();
-    seedRandom(28);
-    for (const char* name : {"Flare", "TRONIC", "TUNNEL", "kreis", "tronic2"}) pictures.add(name, Color(1, 1, 1, 1));
-    pictures.addCube("spheres", Color(0, 0, 1, 1));
-    pictures.addCube("sv1_spheres", Color(1, 0, 0, 1));
-    renderer = startHeadlessRenderer(16, thirtyTwoBitFormat());
-    if (renderer == nullptr || renderer->getDevice() == nullptr) GTEST_SKIP() << "no device";
-    rmTexture.setRenderer(renderer.get());
-  }
-  void TearDown() override {
-    rmTexture.setRenderer(nullptr);
-    renderer.reset();
-    d3d8ClearTestSeam();
-    sysTakeQuitRequest();
+    DrawerFixture::SetUp();
+    for (const char* name : {"Flare", "TRONIC", "TUNNEL", "kreis", "tronic2"}) picture(name, Color(1, 1, 1, 1));
+    cubePictures("spheres", Color(0, 0, 1, 1));
+    cubePictures("sv1_spheres", Color(1, 0, 0, 1));
   }
 
   template <class E>
   RefPtr<E> made() {
     return RefPtr<E>(new E(renderer.get()));
   }
-
-  OneColourPictures pictures;
-  std::unique_ptr<Renderer> renderer;
 };
 
 // Ring j of the growing tube: the centre of its four corners.
@@ -259,7 +240,8 @@ TEST_F(TubesGridCloudGeometryTest, WavyTubesCollapseAtBothEndsSpinAndSink) {
 }
 
 TEST_F(TubesGridCloudGeometryTest, WavyTubeNeedsAllFourParameterSetsInAnyOrder) {
-  DebugCapture capture;
+  DebugCapture& capture = debug;
+  capture.clear();
   WavyTube missingSpeed;
   missingSpeed.setWaveZ(1, 2, 3, 4);
   missingSpeed.setShape(100, 5, 1000, 4, 3);

@@ -14,19 +14,12 @@
 #include "effects/Effect30.h"
 #include "effects/Effect34.h"
 #include "effects/Effect40.h"
-#include "foundation/MathFunctions.h"
-#include "platform/d3d8/D3D8TestSeam.h"
-#include "platform/sys/Quit.h"
 #include "rendering/Light.h"
-#include "scene/RM_Texture.h"
-#include "support/DevicePixels.h"
-#include "support/HeadlessRenderer.h"
-#include "support/OneColourPictures.h"
-#include "support/PixelProbes.h"
+#include "support/DrawerFixture.h"
+#include "support/FrameColours.h"
 
 namespace {
 
-constexpr int kSize = 64;
 constexpr double kFrame = 1.0 / 30.0;
 
 enum class Drawer { flare, growingTube, wavyTubes, rippleGrid, closedTube, cubeCloud, pulsingCubeCloud };
@@ -53,32 +46,23 @@ const Vector kNoLight(0, 0, 0);
 const Vector kShiningDown(0, -1, 0);
 const Vector kShiningUp(0, 1, 0);
 
-Probe whole(Shows shows) { return Probe{0.0f, 0.0f, 1.0f, 1.0f, shows}; }
-Probe centre(Shows shows) { return Probe{0.375f, 0.375f, 0.625f, 0.625f, shows}; }
-Probe corners(Shows shows) { return Probe{0.0f, 0.0f, 0.1f, 0.1f, shows}; }
+// On the closed tube's loop seen from above, and inside it.
+constexpr Region kLoopSide{0.58f, 0.45f, 0.67f, 0.55f, "the loop's right side"};
+constexpr Region kLoopMiddle{0.47f, 0.47f, 0.53f, 0.53f, "inside the loop"};
 
-class TubesGridCloudPixelTest : public ::testing::Test {
+// The pictures in colours that tell them apart, and a view 90 degrees wide.
+class TubesGridCloudPixelTest : public DrawerFixture {
  protected:
   void SetUp() override {
-    initMath();
-    seedRandom(28);
-    pictures.add("Flare", Color(1, 1, 1, 1));
-    pictures.add("TRONIC", Color(1, 0, 0, 1));
-    pictures.add("TUNNEL", Color(0, 1, 0, 1));
-    pictures.add("kreis", Color(1, 1, 1, 1));
-    pictures.add("tronic2", Color(1, 1, 0, 1));
-    pictures.addCube("spheres", Color(0, 0, 1, 1));
-    pictures.addCube("sv1_spheres", Color(1, 0, 0, 1));
-    renderer = startHeadlessRenderer(kSize, thirtyTwoBitFormat());
-    if (renderer == nullptr || renderer->getDevice() == nullptr) GTEST_SKIP() << "no device";
-    rmTexture.setRenderer(renderer.get());
+    DrawerFixture::SetUp();
+    picture("Flare", Color(1, 1, 1, 1));
+    picture("TRONIC", Color(1, 0, 0, 1));
+    picture("TUNNEL", Color(0, 1, 0, 1));
+    picture("kreis", Color(1, 1, 1, 1));
+    picture("tronic2", Color(1, 1, 0, 1));
+    cubePictures("spheres", Color(0, 0, 1, 1));
+    cubePictures("sv1_spheres", Color(1, 0, 0, 1));
     renderer->setFrustum(Frustum(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 10000.0f, false));
-  }
-  void TearDown() override {
-    rmTexture.setRenderer(nullptr);
-    renderer.reset();
-    d3d8ClearTestSeam();
-    sysTakeQuitRequest();
   }
 
   RefPtr<Effect> make(Drawer drawer) {
@@ -152,17 +136,6 @@ class TubesGridCloudPixelTest : public ::testing::Test {
     renderer->setCameraMatrix(camera);
   }
 
-  // One frame of `effect` alone in the pass, on the clear colour.
-  TargetPixels draw(Effect* effect, int passFlags) {
-    renderer->beginScene();
-    renderer->clear(3, Color(0, 0, 0, 1), 0, 1.0f);
-    effect->render(nullptr, passFlags);
-    renderer->endScene();
-    return readTargetPixels(renderer->getDevice());
-  }
-
-  OneColourPictures pictures;
-  std::unique_ptr<Renderer> renderer;
 };
 
 TEST_F(TubesGridCloudPixelTest, EachDrawerShowsWhatItsPassAndTimeCallFor) {
@@ -175,40 +148,48 @@ TEST_F(TubesGridCloudPixelTest, EachDrawerShowsWhatItsPassAndTimeCallFor) {
     Vector light;  // the direction of a white light; none when zero
     View view;
     std::vector<Probe> probes;
+    std::vector<ColourProbe> colours;
   };
+  const Probe drawnAll{region::whole, Seen::drawn};
+  const Probe drawnCentre{region::centre, Seen::drawn};
+  const Probe nothing{region::whole, Seen::untouched};
+  const Probe untouchedCentre{region::centre, Seen::untouched};
+  const Probe drawnCorners[] = {{region::topLeft, Seen::drawn}, {region::bottomRight, Seen::drawn}};
+  const ColourProbe redCentre{region::centre, Primary::red, true};
+  const ColourProbe blueCentre{region::centre, Primary::blue, true};
   const Row rows[] = {
       {"the haze fills the view", Drawer::flare, 0.5, PassFlag::normal, true, kNoLight, View::insideFlare,
-       {whole(Shows::lit), centre(Shows::lit)}},
+       {drawnAll, drawnCentre}, {}},
       {"haze in the second main pass", Drawer::flare, 2.0, PassFlag::secondMain, true, kNoLight, View::insideFlare,
-       {centre(Shows::lit)}},
+       {drawnCentre}, {}},
       {"an inactive flare draws nothing", Drawer::flare, 0.5, PassFlag::normal, false, kNoLight, View::insideFlare,
-       {whole(Shows::clear)}},
+       {nothing}, {}},
       {"lit from above, the tube shows TRONIC", Drawer::growingTube, 1.0, PassFlag::normal, true, kShiningDown,
-       View::aboveFlatTube, {centre(Shows::red)}},
+       View::aboveFlatTube, {}, {redCentre}},
       {"without light the lit tube stays dark", Drawer::growingTube, 1.0, PassFlag::normal, true, kNoLight,
-       View::aboveFlatTube, {centre(Shows::clear)}},
+       View::aboveFlatTube, {untouchedCentre}, {}},
       {"the glow pass shows the tube unlit", Drawer::growingTube, 1.0, PassFlag::glow, true, kNoLight,
-       View::aboveFlatTube, {centre(Shows::red)}},
+       View::aboveFlatTube, {}, {redCentre}},
       {"a tube mirrors the blue cube texture", Drawer::wavyTubes, 0.0, PassFlag::normal, true, kNoLight,
-       View::besideWavyTube, {centre(Shows::blue)}},
+       View::besideWavyTube, {}, {blueCentre}},
       {"the tubes draw in a glow pass with other bits", Drawer::wavyTubes, 0.0, PassFlag::glow | PassFlag::normal,
-       true, kNoLight, View::besideWavyTube, {centre(Shows::blue)}},
+       true, kNoLight, View::besideWavyTube, {}, {blueCentre}},
       {"the grid glows away from the sources", Drawer::rippleGrid, 0.0, PassFlag::normal, true, kNoLight,
-       View::aboveGrid, {corners(Shows::lit), Probe{0.9f, 0.9f, 1.0f, 1.0f, Shows::lit}}},
+       View::aboveGrid, {drawnCorners[0], drawnCorners[1]}, {}},
       {"the grid scrolled on still covers the view", Drawer::rippleGrid, 0.7, PassFlag::secondMain, true, kNoLight,
-       View::aboveGrid, {corners(Shows::lit), Probe{0.9f, 0.9f, 1.0f, 1.0f, Shows::lit}}},
+       View::aboveGrid, {drawnCorners[0], drawnCorners[1]}, {}},
       {"an inactive grid draws nothing", Drawer::rippleGrid, 0.7, PassFlag::normal, false, kNoLight, View::aboveGrid,
-       {whole(Shows::clear)}},
-      {"lit from below, the loop mirrors TRONIC around an empty middle", Drawer::closedTube, 0.0, PassFlag::normal, true, kShiningUp,
-       View::aboveLoop, {Probe{0.58f, 0.45f, 0.67f, 0.55f, Shows::red}, Probe{0.47f, 0.47f, 0.53f, 0.53f, Shows::clear}}},
+       {nothing}, {}},
+      {"lit from below, the loop mirrors TRONIC around an empty middle", Drawer::closedTube, 0.0, PassFlag::normal,
+       true, kShiningUp, View::aboveLoop, {{kLoopMiddle, Seen::untouched}}, {{kLoopSide, Primary::red, true}}},
       {"the glow pass shows TUNNEL", Drawer::closedTube, 0.0, PassFlag::glow, true, kShiningUp, View::aboveLoop,
-       {Probe{0.58f, 0.45f, 0.67f, 0.55f, Shows::green}}},
+       {}, {{kLoopSide, Primary::green, true}}},
       {"the second main pass shows TUNNEL", Drawer::closedTube, 0.0, PassFlag::secondMain, true, kShiningUp,
-       View::aboveLoop, {Probe{0.58f, 0.45f, 0.67f, 0.55f, Shows::green}}},
+       View::aboveLoop, {}, {{kLoopSide, Primary::green, true}}},
       {"the cloud mirrors sv1_spheres", Drawer::cubeCloud, 0.0, PassFlag::normal, true, kNoLight, View::atCloud,
-       {centre(Shows::red), whole(Shows::noBlue)}},
+       {}, {redCentre, {region::whole, Primary::blue, false}}},
       {"the pulse adds the blue copy grown", Drawer::pulsingCubeCloud, 0.5, PassFlag::normal, true, kNoLight,
-       View::atCloud, {centre(Shows::lit), whole(Shows::blue)}},
+       View::atCloud, {drawnCentre}, {{region::whole, Primary::blue, true}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(drawerName(row.drawer)) + ": " + row.what);
@@ -216,17 +197,21 @@ TEST_F(TubesGridCloudPixelTest, EachDrawerShowsWhatItsPassAndTimeCallFor) {
     effect->setActive(row.active);
     effect->update(0.0);
     for (double t = 0.0; t + 1e-9 < row.seconds; t += kFrame) effect->update(kFrame);
-    std::unique_ptr<DirectionalLight> light;
+    RefPtr<DirectionalLight> light;
     if (row.light.lengthSquared() > 0.0f) {
-      light = std::make_unique<DirectionalLight>(renderer.get());
+      light = new DirectionalLight(renderer.get());
       light->setColor(Color(1, 1, 1, 1));
       light->setIntensity(4.0f);
       light->setDirection(row.light);
       light->setEnabled(true);
     }
     look(row.view, effect.get());
-    TargetPixels pixels = draw(effect.get(), row.passFlags);
-    for (const Probe& probe : row.probes) EXPECT_EQ(checkProbe(pixels, probe, 0x000000u), "");
+    Frame seen = frame([&] { effect->render(nullptr, row.passFlags); });
+    ASSERT_TRUE(seen.readable());
+    for (const Probe& probe : row.probes) {
+      EXPECT_TRUE(seen.shows(probe)) << describe(seen, &probe, 1);
+    }
+    for (const ColourProbe& probe : row.colours) EXPECT_TRUE(holds(seen, probe)) << describe(probe);
   }
 }
 

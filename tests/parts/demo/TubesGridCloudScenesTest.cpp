@@ -10,28 +10,21 @@
 
 #include "app/CameraFrustum.h"
 #include "effects/GlowFilter.h"
-#include "foundation/MathFunctions.h"
 #include "parts/demo/CubeSphereScene.h"
 #include "parts/demo/GrowTubeScene.h"
 #include "parts/demo/RippleGridScene.h"
 #include "parts/demo/WavyTubeScene.h"
-#include "platform/d3d8/D3D8TestSeam.h"
-#include "platform/sys/Quit.h"
-#include "scene/RM_Texture.h"
-#include "support/DevicePixels.h"
-#include "support/HeadlessRenderer.h"
-#include "support/OneColourPictures.h"
-#include "support/PixelProbes.h"
+#include "support/DefaultData.h"
+#include "support/DrawerFixture.h"
+#include "support/FrameColours.h"
 #include "TestDemoParent.h"
 
 namespace {
 
-constexpr int kSize = 64;
 constexpr double kFrame = 1.0 / 30.0;
 // What the test clears to before a pass, so that a scene that does not
 // clear leaves it standing.
-const Color kMarker(0.5f, 0.0f, 0.5f, 1.0f);
-constexpr uint32_t kMarkerRgb = 0x800080u;
+constexpr uint32_t kMarker = 0x800080u;
 constexpr uint32_t kBlack = 0x000000u;
 
 enum class SceneKind { growTube, wavyTube, rippleGrid, cubeSphere };
@@ -46,36 +39,27 @@ const char* sceneName(SceneKind kind) {
   return "?";
 }
 
-Probe whole(Shows shows) { return Probe{0.0f, 0.0f, 1.0f, 1.0f, shows}; }
-Probe centre(Shows shows) { return Probe{0.375f, 0.375f, 0.625f, 0.625f, shows}; }
-Probe corner(Shows shows) { return Probe{0.0f, 0.0f, 0.1f, 0.1f, shows}; }
-
-class TubesGridCloudScenesTest : public ::testing::Test {
+// The scenes' pictures in colours that tell them apart, under the demo
+// part's view, with the stand-in demo part drawing the scene under test.
+class TubesGridCloudScenesTest : public DrawerFixture {
  protected:
   void SetUp() override {
-    initMath();
-    seedRandom(28);
-    pictures.add("Flare", Color(1, 1, 1, 1));
-    pictures.add("TRONIC", Color(1, 0, 0, 1));
-    pictures.add("TUNNEL", Color(1, 0, 0, 1));
-    pictures.add("kreis", Color(1, 1, 1, 1));
-    pictures.add("tronic2", Color(1, 1, 0, 1));
-    pictures.add("farbverl1", Color(0, 1, 0, 1));
-    pictures.addCube("spheres", Color(0, 0, 1, 1));
-    pictures.addCube("sv1_spheres", Color(1, 0, 0, 1));
-    renderer = startHeadlessRenderer(kSize, thirtyTwoBitFormat(), true);
-    if (renderer == nullptr || renderer->getDevice() == nullptr) GTEST_SKIP() << "no device";
-    rmTexture.setRenderer(renderer.get());
+    DrawerFixture::SetUp();
+    picture("Flare", Color(1, 1, 1, 1));
+    picture("TRONIC", Color(1, 0, 0, 1));
+    picture("TUNNEL", Color(1, 0, 0, 1));
+    picture("kreis", Color(1, 1, 1, 1));
+    picture("tronic2", Color(1, 1, 0, 1));
+    picture("farbverl1", Color(0, 1, 0, 1));
+    cubePictures("spheres", Color(0, 0, 1, 1));
+    cubePictures("sv1_spheres", Color(1, 0, 0, 1));
     CameraFrustum::useFarScene(renderer.get());
     parent = std::make_unique<TestDemoParent>(renderer.get());
   }
   void TearDown() override {
     scene = RefPtr<DemoScene>();
     parent.reset();
-    rmTexture.setRenderer(nullptr);
-    renderer.reset();
-    d3d8ClearTestSeam();
-    sysTakeQuitRequest();
+    DrawerFixture::TearDown();
   }
 
   template <class S>
@@ -110,16 +94,11 @@ class TubesGridCloudScenesTest : public ::testing::Test {
     renderer->endScene();
   }
 
-  TargetPixels drawPass(int passFlags) {
-    renderer->beginScene();
-    renderer->clear(7, kMarker, 0, 1.0f);
-    parent->render(nullptr, passFlags);
-    renderer->endScene();
-    return readTargetPixels(renderer->getDevice());
+  // The pass on the test's clear colour, read back.
+  Frame drawPass(int passFlags, uint32_t clearColour = kMarker) {
+    return frame([&] { parent->render(nullptr, passFlags); }, clearColour);
   }
 
-  OneColourPictures pictures;
-  std::unique_ptr<Renderer> renderer;
   std::unique_ptr<TestDemoParent> parent;
   RefPtr<DemoScene> scene;
 };
@@ -131,48 +110,54 @@ TEST_F(TubesGridCloudScenesTest, EachSceneShowsWhatItsNotesAndPassCallFor) {
     int frames;
     std::vector<int> notes;
     int passFlags;
-    uint32_t clearRgb;
+    uint32_t clearColour;  // what the test clears to before the pass
     std::vector<Probe> probes;
+    std::vector<ColourProbe> colours;
   };
+  const Probe corner{region::topLeft, Seen::drawn};
+  const Probe untouchedCorner{region::topLeft, Seen::untouched};
+  const Probe nothing{region::whole, Seen::untouched};
+  const ColourProbe someBlue{region::whole, Primary::blue, true};
+  const ColourProbe noRed{region::whole, Primary::red, false};
   const Row rows[] = {
       {"haze fills the view around the grown tubes", SceneKind::growTube, 45, {}, PassFlag::normal, kBlack,
-       {corner(Shows::lit), centre(Shows::lit)}},
+       {corner, {region::centre, Seen::drawn}}, {}},
       {"the glow pass: no haze, the tubes on black", SceneKind::growTube, 45, {}, PassFlag::glow, kBlack,
-       {corner(Shows::clear), whole(Shows::lit)}},
+       {untouchedCorner, {region::whole, Seen::drawn}}, {}},
       {"the sky box behind the mirroring tubes, in the fog", SceneKind::wavyTube, 15, {}, PassFlag::normal, kBlack,
-       {corner(Shows::lit), whole(Shows::blue)}},
-      {"note 14 lifts the fog off the sky box", SceneKind::wavyTube, 15, {14}, PassFlag::normal, kBlack,
-       {whole(Shows::green), whole(Shows::blue)}},
-      {"the glow pass shows the tubes", SceneKind::wavyTube, 15, {}, PassFlag::glow, kBlack,
-       {whole(Shows::blue)}},
-      {"the depth pass draws nothing and clears nothing", SceneKind::wavyTube, 15, {}, PassFlag::depth, kMarkerRgb,
-       {whole(Shows::clear)}},
+       {corner}, {someBlue}},
+      {"note 14 lifts the fog off the sky box", SceneKind::wavyTube, 15, {14}, PassFlag::normal, kBlack, {},
+       {{region::whole, Primary::green, true}, someBlue}},
+      {"the glow pass shows the tubes", SceneKind::wavyTube, 15, {}, PassFlag::glow, kBlack, {}, {someBlue}},
+      {"the depth pass draws nothing and clears nothing", SceneKind::wavyTube, 15, {}, PassFlag::depth, kMarker,
+       {nothing}, {}},
       {"sky and grid in the fog, the tube hidden", SceneKind::rippleGrid, 15, {}, PassFlag::normal, kBlack,
-       {corner(Shows::lit), whole(Shows::noRed)}},
+       {corner}, {noRed}},
       {"note 16 drops the sky, note 15 the grid", SceneKind::rippleGrid, 15, {15, 16}, PassFlag::normal, kBlack,
-       {whole(Shows::clear)}},
+       {nothing}, {}},
       {"note 14 shows the lit tube alone", SceneKind::rippleGrid, 15, {14, 15, 16}, PassFlag::normal, kBlack,
-       {whole(Shows::red), corner(Shows::clear)}},
-      {"the mirrored pass: the sky box only", SceneKind::rippleGrid, 15, {}, PassFlag::mirrored, kBlack,
-       {corner(Shows::lit), whole(Shows::noRed)}},
-      {"the cloud mirrors sv1_spheres", SceneKind::cubeSphere, 5, {}, PassFlag::normal, kBlack,
-       {centre(Shows::red), whole(Shows::noBlue)}},
-      {"note 14 adds the blue pulse", SceneKind::cubeSphere, 15, {14}, PassFlag::normal, kBlack,
-       {whole(Shows::blue)}},
-      {"a mirrored pass without note 14 clears nothing", SceneKind::cubeSphere, 5, {}, PassFlag::mirrored,
-       kMarkerRgb, {whole(Shows::clear)}},
+       {untouchedCorner}, {{region::whole, Primary::red, true}}},
+      {"the mirrored pass: the sky box only", SceneKind::rippleGrid, 15, {}, PassFlag::mirrored, kBlack, {corner},
+       {noRed}},
+      {"the cloud mirrors sv1_spheres", SceneKind::cubeSphere, 5, {}, PassFlag::normal, kBlack, {},
+       {{region::centre, Primary::red, true}, {region::whole, Primary::blue, false}}},
+      {"note 14 adds the blue pulse", SceneKind::cubeSphere, 15, {14}, PassFlag::normal, kBlack, {}, {someBlue}},
+      {"a mirrored pass without note 14 clears nothing", SceneKind::cubeSphere, 5, {}, PassFlag::mirrored, kMarker,
+       {nothing}, {}},
       {"a mirrored pass with note 14 clears", SceneKind::cubeSphere, 5, {14}, PassFlag::mirrored, kBlack,
-       {whole(Shows::clear)}},
-      {"the glow pass clears and draws nothing", SceneKind::cubeSphere, 5, {}, PassFlag::glow, kBlack,
-       {whole(Shows::clear)}},
+       {nothing}, {}},
+      {"the glow pass clears and draws nothing", SceneKind::cubeSphere, 5, {}, PassFlag::glow, kBlack, {nothing},
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(sceneName(row.scene)) + ": " + row.what);
     make(row.scene);
     hold(row.notes);
     for (int frame = 0; frame < row.frames; ++frame) showFrame();
-    TargetPixels pixels = drawPass(row.passFlags);
-    for (const Probe& probe : row.probes) EXPECT_EQ(checkProbe(pixels, probe, row.clearRgb), "");
+    Frame seen = drawPass(row.passFlags, row.clearColour);
+    ASSERT_TRUE(seen.readable());
+    for (const Probe& probe : row.probes) EXPECT_TRUE(seen.shows(probe)) << describe(seen, &probe, 1);
+    for (const ColourProbe& probe : row.colours) EXPECT_TRUE(holds(seen, probe)) << describe(probe);
   }
 }
 
@@ -190,15 +175,15 @@ TEST_F(TubesGridCloudScenesTest, ScenesDrawTheGlowTheyAreGiven) {
     EXPECT_NEAR(grow->getTube(0)->getLength(), (withGlow ? 2.0 : 1.0) * 3.0 * kFrame, 1e-5) << withGlow;
   }
   // The cube-sphere scene keeps the filter and never draws it.
-  TargetPixels frames[2];
+  TargetPixels frames[2];  // the same random cloud, without and with the glow
   for (bool withGlow : {false, true}) {
     seedRandom(28);
     CubeSphereScene* cubes = make<CubeSphereScene>();
     cubes->setGlow(withGlow ? filter : RefPtr<GlowFilter>());
     for (int frame = 0; frame < 3; ++frame) showFrame();
-    frames[withGlow ? 1 : 0] = drawPass(PassFlag::normal);
+    frames[withGlow ? 1 : 0] = drawPass(PassFlag::normal).pixels();
   }
-  EXPECT_EQ(frames[0].rgb, frames[1].rgb);
+  EXPECT_EQ(frames[0].pixels, frames[1].pixels);
 }
 
 TEST_F(TubesGridCloudScenesTest, FogFollowsItsNotes) {
@@ -359,6 +344,66 @@ TEST_F(TubesGridCloudScenesTest, CubeSphereSceneSwitchesThePulseWithNote14AtEver
   parent->render(nullptr, PassFlag::depth);
   renderer->endScene();
   EXPECT_FALSE(cubes->getCubeCloud()->isPulseOn());
+}
+
+// On the default data set, loaded as the demo part loads its scenes, every
+// scene finds all its pictures and draws its picture: lit pixels all over
+// the frame, not the clear colour.
+class TubesGridCloudScenesOnDefaultData : public ::testing::Test {};
+
+TEST_F(TubesGridCloudScenesOnDefaultData, EachSceneRendersItsPicture) {
+  DefaultDataScope data;
+  DebugCapture debug;
+  initMath();
+  seedRandom(28);
+  std::unique_ptr<Renderer> renderer = startHeadlessRenderer(64, thirtyTwoBitFormat(), true);
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_NE(renderer->getDevice(), nullptr);
+  setResourceManagerRenderer(renderer.get());
+  CameraFrustum::useFarScene(renderer.get());
+  RefPtr<GlowFilter> glow(new GlowFilter(renderer.get()));
+  glow->init(10, 0.05f);
+  {
+    TestDemoParent parent(renderer.get());
+    const SceneKind kinds[] = {SceneKind::growTube, SceneKind::wavyTube, SceneKind::rippleGrid, SceneKind::cubeSphere};
+    for (SceneKind kind : kinds) {
+      SCOPED_TRACE(sceneName(kind));
+      RefPtr<DemoScene> scene;
+      auto build = [&](auto* made) {
+        scene = made;
+        made->create();
+        made->setGlow(glow);
+        parent.setChild(made);
+        renderer->beginScene();
+        made->load();
+        renderer->endScene();
+      };
+      switch (kind) {
+        case SceneKind::growTube: build(new GrowTubeScene(&parent)); break;
+        case SceneKind::wavyTube: build(new WavyTubeScene(&parent)); break;
+        case SceneKind::rippleGrid: build(new RippleGridScene(&parent)); break;
+        case SceneKind::cubeSphere: build(new CubeSphereScene(&parent)); break;
+      }
+      if (kind == SceneKind::rippleGrid) parent.setNote(RippleGridScene::kTubeNote, 100);
+      for (int frame = 0; frame < 20; ++frame) {
+        parent.update(kFrame);
+        renderer->beginScene();
+        renderer->clear(7, Color(0.5f, 0.0f, 0.5f, 1.0f), 0, 1.0f);
+        parent.render(nullptr, PassFlag::normal);
+        renderer->endScene();
+      }
+      parent.setNote(RippleGridScene::kTubeNote, 0);
+      Frame seen(readTargetPixels(renderer->getDevice()), kMarker);
+      EXPECT_TRUE(seen.drawn(region::centre));
+      EXPECT_TRUE(seen.drawn(region::topLeft) || seen.drawn(region::bottomRight));
+      EXPECT_FALSE(sysTakeQuitRequest());
+      for (const std::string& line : debug.lines()) EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+      debug.clear();
+      parent.setChild(nullptr);
+    }
+  }
+  glow = RefPtr<GlowFilter>();
+  setResourceManagerRenderer(nullptr);
 }
 
 }  // namespace
