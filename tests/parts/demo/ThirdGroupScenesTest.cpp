@@ -1,0 +1,133 @@
+// The metaball, bubble, UFO and second tunnel scenes under the stand-in demo
+// part, drawn headless with pictures of one colour: the regions each lights
+// at a time, with notes held, per pass; the cameras the notes step through;
+// and what each scene does of its own.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "TestDemoParent.h"
+#include "effects/EffectDrawing.h"
+#include "parts/demo/MetaballScene.h"
+
+namespace {
+
+// A scene made and created under the parent, drawn through it.
+class SceneUnderTest {
+ public:
+  virtual ~SceneUnderTest() = default;
+  virtual DemoScene* scene() = 0;
+  // The camera's eye at position i and scene time t.
+  virtual Vector eye(int i, double t) const = 0;
+};
+
+template <class S>
+class Made : public SceneUnderTest {
+ public:
+  Made(TestDemoParent* parent, std::function<Vector(int, double)> eyeAt) : made(new S(parent)), eyes(std::move(eyeAt)) {
+    made->create();
+  }
+  DemoScene* scene() override { return made.get(); }
+  Vector eye(int i, double t) const override { return eyes(i, t); }
+  S* get() { return made.get(); }
+
+ private:
+  RefPtr<S> made;
+  std::function<Vector(int, double)> eyes;
+};
+
+class ThirdGroupScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!drawing.ready()) GTEST_SKIP() << "no device";
+    for (const char* name : {"TUNNEL", "BUMP", "spikes", "chrome1"}) drawing.picture(name, Color(1, 1, 1, 1));
+    parent = std::make_unique<TestDemoParent>(drawing.renderer());
+  }
+  void TearDown() override {
+    if (parent != nullptr) parent->setChild(nullptr);
+    EXPECT_FALSE(sysIsQuitRequested()) << "no fatal error while drawing";
+  }
+
+  std::unique_ptr<SceneUnderTest> make(const char* name) {
+    const std::string which(name);
+    if (which == "metaball") {
+      return std::make_unique<Made<MetaballScene>>(parent.get(),
+                                                  [](int i, double) { return MetaballScene::cameraEye(i); });
+    }
+    return nullptr;
+  }
+
+  // Drives the scene as the demo part does: the notes held, update, then
+  // one render in the pass.
+  void show(SceneUnderTest& under, const std::vector<int>& notes, int pass) {
+    for (int slot = 0; slot < TestDemoParent::kNotes; ++slot) parent->setNote(slot, 0);
+    for (int slot : notes) parent->setNote(slot, 100);
+    parent->setChild(under.scene());
+    drawing.frame([&] { parent->render(nullptr, pass); });
+  }
+
+  EffectDrawing drawing;
+  std::unique_ptr<TestDemoParent> parent;
+};
+
+struct Probe {
+  FrameRegion where;
+  bool lit;
+};
+
+struct SceneRow {
+  const char* scene;
+  double time;
+  std::vector<int> notes;
+  int pass;
+  std::vector<Probe> probes;
+};
+
+const FrameRegion kCentre{0.4f, 0.4f, 0.6f, 0.6f};
+const FrameRegion kTopEdge{0.0f, 0.0f, 1.0f, 0.1f};
+const FrameRegion kBottomLeft{0.0f, 0.7f, 0.3f, 1.0f};
+
+TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
+  const SceneRow rows[] = {
+      // Inside the spiky tube, the metaballs before it.
+      {"metaball", 0.0, {}, 1, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
+      {"metaball", 0.0, {}, 16, {{kCentre, true}, {kTopEdge, true}}},
+      // The glow pass: the tube stays out, the balls (upper right) glow.
+      {"metaball", 0.0, {}, 4, {{{0.6f, 0.0f, 1.0f, 0.3f}, true}, {kBottomLeft, false}}},
+      {"metaball", 0.0, {}, 2, {{EffectDrawing::whole, false}}},
+      {"metaball", 0.0, {}, 32, {{EffectDrawing::whole, false}}},
+  };
+  for (const SceneRow& row : rows) {
+    std::unique_ptr<SceneUnderTest> under = make(row.scene);
+    parent->setChild(under->scene());
+    parent->update(0.0);
+    parent->update(row.time);
+    show(*under, row.notes, row.pass);
+    for (const Probe& probe : row.probes) {
+      if (probe.lit) {
+        EXPECT_GT(drawing.litPixels(probe.where), 0) << row.scene << " at " << row.time << ", pass " << row.pass;
+      } else {
+        EXPECT_TRUE(drawing.isClear(probe.where)) << row.scene << " at " << row.time << ", pass " << row.pass;
+      }
+    }
+  }
+}
+
+TEST_F(ThirdGroupScenesTest, NoteTwelveStepsTheCameraOnItsPressAndFourPressesComeBack) {
+  for (const char* name : {"metaball"}) {
+    std::unique_ptr<SceneUnderTest> under = make(name);
+    const double t = under->scene()->getTime();
+    show(*under, {}, 1);
+    for (int press = 1; press <= 4; ++press) {
+      show(*under, {12}, 1);
+      show(*under, {12}, 4);  // held: no further step, in any pass
+      Vector at = drawing.renderer()->getCameraMatrix().getPosition();
+      EXPECT_NEAR((at - under->eye(press % 4, t)).length(), 0.0f, 1e-2f) << name << ", press " << press;
+      show(*under, {}, 1);
+    }
+  }
+}
+
+}  // namespace
