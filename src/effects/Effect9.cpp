@@ -309,9 +309,22 @@ constexpr float kNearest = 0.0001f;
 
 float lerp(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 
+// A colour channel into 0 to 1 (as Color::clamp: not >= 0 gives 0).
+float clamped(float c) { return c >= 0.0f ? (c > 1.0f ? 1.0f : c) : 0.0f; }
+
 }  // namespace
 
 unsigned char Effect9::faceTable[256];
+
+int Effect9::cornerOffset(int c, int axis) { return kCornerOffsets[c][axis]; }
+int Effect9::edgeCorner(int e, int end) { return kEdgeCorners[e][end]; }
+const signed char* Effect9::triangleRow(int cubeIndex) { return kTriangles.rows[cubeIndex]; }
+
+int Effect9::countEvaluatedPoints() const {
+  int n = 0;
+  for (int i = 0; i < computedFlags.getCount(); ++i) n += computedFlags[i] != 0 ? 1 : 0;
+  return n;
+}
 
 Effect9::Effect9(Renderer* effectRenderer) : Effect(effectRenderer) { buildCubeFaceTable(); }
 
@@ -427,26 +440,23 @@ float Effect9::computeField(int i, int j, int k, int index) {
   const float px = i * (extent[0] / cells[0]) * fieldScale[0] / extent[0];
   const float py = j * (extent[1] / cells[1]) * fieldScale[1] / extent[1];
   const float pz = k * (extent[2] / cells[2]) * fieldScale[2] / extent[2];
+  const float perIso = 1.0f / isoLevel;
   float r = 0.0f, g = 0.0f, b = 0.0f, total = 0.0f;
   for (int n = ballCount - 1; n >= 0; --n) {
-    const Metaball& ball = *balls[n];
-    const float dx = ball.fieldPosition.x - px;
-    const float dy = ball.fieldPosition.y - py;
-    const float dz = ball.fieldPosition.z - pz;
+    const BallSample& ball = samples[n];
+    const float dx = ball.x - px, dy = ball.y - py, dz = ball.z - pz;
     float d2 = dx * dx + dy * dy + dz * dz;
     if (d2 < kNearest) d2 = kNearest;
     const float f = ball.strength / d2;
-    float w = f >= isoLevel ? 1.0f : f / isoLevel;
+    float w = f >= isoLevel ? 1.0f : f * perIso;
     if (w < 0.0f) w = 0.0f;
-    r = ball.color.r * w + r * (1.0f - w);
-    g = ball.color.g * w + g * (1.0f - w);
-    b = ball.color.b * w + b * (1.0f - w);
+    r = ball.r * w + r * (1.0f - w);
+    g = ball.g * w + g * (1.0f - w);
+    b = ball.b * w + b * (1.0f - w);
     total += f;
   }
   fieldValues[index] = total;
-  Color& colour = fieldColors[index];
-  colour.set(r, g, b, 1.0f);
-  colour.clamp();
+  fieldColors[index].set(clamped(r), clamped(g), clamped(b), 1.0f);
   return total;
 }
 
@@ -458,10 +468,8 @@ Vector Effect9::surfaceNormal(const Vector& q) const {
   const float pz = q.z * fieldScale[2] / extent[2];
   Vector n(0.0f, 0.0f, 0.0f);
   for (int i = ballCount - 1; i >= 0; --i) {
-    const Metaball& ball = *balls[i];
-    const float dx = px - ball.fieldPosition.x;
-    const float dy = py - ball.fieldPosition.y;
-    const float dz = pz - ball.fieldPosition.z;
+    const BallSample& ball = samples[i];
+    const float dx = px - ball.x, dy = py - ball.y, dz = pz - ball.z;
     float d2 = dx * dx + dy * dy + dz * dz;
     if (d2 < kNearest) d2 = kNearest;
     const float s = 2.0f * ball.strength / (d2 * d2);
@@ -527,8 +535,8 @@ int Effect9::polygonizeCell(int x, int y, int z) {
   cellStates[x + kCells * (y + kCells * z)] = polygonised;
   for (int i = 0; i + 2 < count; i += 3) {
     Triangle& triangle = *mesh->triangles.grow(1);
-    triangle.setVertices(listed[i], listed[i + 1], listed[i + 2]);
-    triangle.setNormalsFromVertices().setColorsFromVertices().setMaterial(0);
+    for (int k = 0; k < 3; ++k) triangle.vertex[k] = triangle.normal[k] = triangle.color[k] = listed[i + k];
+    triangle.material = 0;
   }
   return cubeIndex;
 }
@@ -591,6 +599,12 @@ void Effect9::polygonize() {
   computedFlags.fill(0);
   cellStates.fill(untouched);
   ballCount = balls.getCount();
+  samples.setCount(ballCount);
+  for (int i = 0; i < ballCount; ++i) {
+    const Metaball& ball = *balls[i];
+    samples[i] = BallSample{ball.fieldPosition.x, ball.fieldPosition.y, ball.fieldPosition.z, ball.strength,
+                            ball.color.r, ball.color.g, ball.color.b};
+  }
   if (vertexStamp > kStampLimit) clearEdgeCaches();
   for (int i = 0; i < ballCount; ++i) followSurfaceFrom(*balls[i]);
   vertexStamp += vertexCount;

@@ -72,6 +72,8 @@ class Effect9 : public Effect {
   int getVertexStamp() const { return vertexStamp; }
   void setVertexStamp(int stamp) { vertexStamp = stamp; }
   float getIsoLevel() const { return isoLevel; }
+  // Grid points whose field the last polygonisation evaluated.
+  int countEvaluatedPoints() const;
   Vector getLightPoint() const { return lightPoint; }
   NormalMapTexture* getNormalMap() { return normalMap.get(); }
 
@@ -85,6 +87,10 @@ class Effect9 : public Effect {
 
  private:
   enum CellState { untouched = 0, polygonised = 1, queued = 2 };
+  // What the field needs of a ball, gathered in one place per polygonisation.
+  struct BallSample {
+    float x, y, z, strength, r, g, b;
+  };
 
   float fieldValue(int i, int j, int k);
   float computeField(int i, int j, int k, int index);
@@ -110,6 +116,7 @@ class Effect9 : public Effect {
   float isoLevel = 1.0f / 0.105f;
   int vertexStamp = 0;
   Array<RefPtr<Metaball>> balls;
+  Array<BallSample> samples;
   Array<int> cellStates;
   Array<float> fieldValues;
   Array<Color> fieldColors;
@@ -124,4 +131,11 @@ class Effect9 : public Effect {
   int edgeOffsets[12] = {};
 
   static unsigned char faceTable[256];
+
+ public:
+  // The cube tables: corner c's offset on an axis, edge e's corners (from,
+  // to) and the triangle row of a cube index (edge numbers ended by -1).
+  static int cornerOffset(int c, int axis);
+  static int edgeCorner(int e, int end);
+  static const signed char* triangleRow(int cubeIndex);
 };
