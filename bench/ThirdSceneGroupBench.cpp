@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "app/CameraFrustum.h"
 #include "foundation/Image.h"
 #include "foundation/MathFunctions.h"
 #include "parts/demo/MetaballScene.h"
@@ -83,7 +84,7 @@ struct BenchDisplay {
     renderer = std::make_unique<Renderer>();
     renderer->init(window, kWidth, kHeight, false, true, false, format, 0, 0);
     renderer->setViewport(Viewport(0.0f, 0.0f, kWidth, kHeight, 0.0f, 1.0f));
-    renderer->setFrustum(Frustum(-0.6f, -0.6f, 0.6f, 0.6f, 1.0f, 7000.0f, false));
+    CameraFrustum::useFarScene(renderer.get());
     rmTexture.setRenderer(renderer.get());
     IDirect3DDevice8* device = renderer->getDevice();
     IDirect3DSurface8* target = nullptr;

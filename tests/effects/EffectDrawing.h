@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/CameraFrustum.h"
 #include "foundation/Image.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/Matrix.h"
@@ -43,9 +44,8 @@ class EffectDrawing {
       return stat(path.getChars(), &info) == 0;
     });
     rmTexture.setRenderer(drawer.get());
-    // The opening of the application's camera (+-0.6 at distance 1), deep
-    // enough for scenes thousands of units across.
-    drawer->setFrustum(Frustum(-0.6f, -0.6f, 0.6f, 0.6f, 1.0f, 20000.0f, false));
+    // The frustum of the parts whose content lies far away.
+    CameraFrustum::useFarScene(drawer.get());
   }
   ~EffectDrawing() {
     rmTexture.setRenderer(nullptr);

@@ -13,10 +13,18 @@ void MetaballScene::create() {
   metaballs = new Effect9(getRenderer());
   metaballs->init();
   metaballs->setActive(true);
+  fog = new Effect20(getRenderer());
+  fog->init();
+  fog->setActive(true);
   spikyTube = new Effect23(getRenderer());
   spikyTube->init();
   spikyTube->setActive(true);
   camera.setIndex(0);
+}
+
+void MetaballScene::setGlow(RefPtr<GlowFilter> filter) {
+  glow = filter;
+  glowOn = !glow.isNull();
 }
 
 void MetaballScene::load() {
@@ -27,6 +35,7 @@ void MetaballScene::load() {
 void MetaballScene::update(double dt) {
   time += dt;
   metaballs->update(dt);
+  fog->update(dt);
   spikyTube->update(dt);
 }
 
@@ -40,7 +49,10 @@ void MetaballScene::render(Renderable* requester, int passFlags) {
     renderer->setCameraMatrix(placement);
   }
   renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
-  renderer->clear(7, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+  const bool normalBit = (passFlags & PassFlag::normal) != 0;
+  renderer->clear(7, normalBit ? fog->getFogColor() : Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+  fog->render(requester, passFlags);
   spikyTube->render(requester, passFlags);
   metaballs->render(requester, passFlags);
+  if (isMainPass(passFlags) && glowOn) glow->render(requester, passFlags);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -59,13 +61,14 @@ class ThirdGroupScenesTest : public ::testing::Test {
     return nullptr;
   }
 
-  // Drives the scene as the demo part does: the notes held, update, then
-  // one render in the pass.
-  void show(SceneUnderTest& under, const std::vector<int>& notes, int pass) {
+  // Drives the scene as the demo part does: the notes held, then
+  // one render in the pass; `background` is the colour the scene clears to.
+  void show(SceneUnderTest& under, const std::vector<int>& notes, int pass,
+            const Color& background = Color(0, 0, 0, 1)) {
     for (int slot = 0; slot < TestDemoParent::kNotes; ++slot) parent->setNote(slot, 0);
     for (int slot : notes) parent->setNote(slot, 100);
     parent->setChild(under.scene());
-    drawing.frame([&] { parent->render(nullptr, pass); });
+    drawing.frame([&] { parent->render(nullptr, pass); }, background);
   }
 
   EffectDrawing drawing;
@@ -82,8 +85,12 @@ struct SceneRow {
   double time;
   std::vector<int> notes;
   int pass;
+  Color background;
   std::vector<Probe> probes;
 };
+
+const Color kBlack(0, 0, 0, 1);
+const Color kFog(0.3f, 0.5f, 0.6f, 1);
 
 const FrameRegion kCentre{0.4f, 0.4f, 0.6f, 0.6f};
 const FrameRegion kTopEdge{0.0f, 0.0f, 1.0f, 0.1f};
@@ -91,20 +98,24 @@ const FrameRegion kBottomLeft{0.0f, 0.7f, 0.3f, 1.0f};
 
 TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
   const SceneRow rows[] = {
-      // Inside the spiky tube, the metaballs before it.
-      {"metaball", 0.0, {}, 1, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
-      {"metaball", 0.0, {}, 16, {{kCentre, true}, {kTopEdge, true}}},
-      // The glow pass: the tube stays out, the balls (upper right) glow.
-      {"metaball", 0.0, {}, 4, {{{0.6f, 0.0f, 1.0f, 0.3f}, true}, {kBottomLeft, false}}},
-      {"metaball", 0.0, {}, 2, {{EffectDrawing::whole, false}}},
-      {"metaball", 0.0, {}, 32, {{EffectDrawing::whole, false}}},
+      // Inside the spiky tube over the fog colour, the metaballs before it.
+      {"metaball", 0.0, {}, 1, kFog, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
+      {"metaball", 0.0, {}, 16, kBlack, {{kCentre, true}, {kTopEdge, true}}},
+      // The glow pass: black, the tube stays out, the balls (upper right) glow.
+      {"metaball", 0.0, {}, 4, kBlack, {{{0.6f, 0.0f, 1.0f, 0.3f}, true}, {kBottomLeft, false}}},
+      {"metaball", 0.0, {}, 2, kBlack, {{EffectDrawing::whole, false}}},
+      {"metaball", 0.0, {}, 32, kBlack, {{EffectDrawing::whole, false}}},
+      {"metaball", 0.0, {}, 1 | PassFlag::cubeFace(2), kFog, {{EffectDrawing::whole, false}}},
   };
+  // One scene of each kind, advanced to each row's time (rows of a scene
+  // run in time order).
+  std::map<std::string, std::unique_ptr<SceneUnderTest>> made;
   for (const SceneRow& row : rows) {
-    std::unique_ptr<SceneUnderTest> under = make(row.scene);
+    std::unique_ptr<SceneUnderTest>& under = made[row.scene];
+    if (under == nullptr) under = make(row.scene);
     parent->setChild(under->scene());
-    parent->update(0.0);
-    parent->update(row.time);
-    show(*under, row.notes, row.pass);
+    parent->update(row.time - under->scene()->getTime());
+    show(*under, row.notes, row.pass, row.background);
     for (const Probe& probe : row.probes) {
       if (probe.lit) {
         EXPECT_GT(drawing.litPixels(probe.where), 0) << row.scene << " at " << row.time << ", pass " << row.pass;
@@ -116,18 +127,39 @@ TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
 }
 
 TEST_F(ThirdGroupScenesTest, NoteTwelveStepsTheCameraOnItsPressAndFourPressesComeBack) {
+  // A main pass with cube-face bits places the camera and draws nothing.
+  const int placing = PassFlag::normal | PassFlag::cubeFace(0);
   for (const char* name : {"metaball"}) {
     std::unique_ptr<SceneUnderTest> under = make(name);
     const double t = under->scene()->getTime();
-    show(*under, {}, 1);
+    show(*under, {}, placing);
     for (int press = 1; press <= 4; ++press) {
-      show(*under, {12}, 1);
-      show(*under, {12}, 4);  // held: no further step, in any pass
+      show(*under, {12}, placing);
+      show(*under, {12}, PassFlag::glow);  // held: no further step, in any pass
+      show(*under, {12}, placing);
       Vector at = drawing.renderer()->getCameraMatrix().getPosition();
       EXPECT_NEAR((at - under->eye(press % 4, t)).length(), 0.0f, 1e-2f) << name << ", press " << press;
-      show(*under, {}, 1);
+      show(*under, {}, placing);
     }
   }
+}
+
+TEST_F(ThirdGroupScenesTest, TheGlowAddsTheGlowPassOntoTheMainPass) {
+  RefPtr<GlowFilter> glow(new GlowFilter(drawing.renderer()));
+  glow->init(10, 0.05f);
+  RefPtr<MetaballScene> scene(new MetaballScene(parent.get()));
+  scene->create();
+  parent->setChild(scene.get());
+  parent->update(0.0);
+  const FrameRegion balls{0.6f, 0.0f, 1.0f, 0.3f};
+  drawing.frame([&] { parent->render(nullptr, PassFlag::normal); }, kFog);
+  const float without = drawing.meanChannel(balls, 8);
+  scene->setGlow(glow);
+  drawing.frame([&] { parent->render(nullptr, PassFlag::normal); }, kFog);
+  EXPECT_GT(drawing.meanChannel(balls, 8), without + 2.0f);
+  scene->setGlow(RefPtr<GlowFilter>());
+  drawing.frame([&] { parent->render(nullptr, PassFlag::normal); }, kFog);
+  EXPECT_NEAR(drawing.meanChannel(balls, 8), without, 1.0f) << "an empty filter draws no glow";
 }
 
 }  // namespace
