@@ -15,16 +15,22 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/CameraFrustum.h"
 #include "foundation/Image.h"
+#include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
+#include "parts/demo/BubbleScene.h"
 #include "parts/demo/MetaballScene.h"
+#include "parts/demo/Tunnel2Scene.h"
+#include "parts/demo/UfoScene.h"
 #include "parts/demo/TestDemoParent.h"
 #include "platform/win/WinUser.h"
 #include "rendering/Renderer.h"
+#include "scene/RM_Object.h"
 #include "scene/RM_Texture.h"
 
 namespace {
@@ -44,6 +50,14 @@ class BenchPictures {
     std::filesystem::create_directories(directory);
     const char* names[] = {"tunnel", "bump", "spikes", "chrome1", "bubble", "ufonew", "tunnel2"};
     for (const char* name : names) write(name);
+    // The UFO's object: a flat square (its strands trail its four corners).
+    std::ofstream(directory / "dorinobj1.wrl")
+        << "DEF square Transform { children [ Shape { geometry IndexedFaceSet { "
+           "coord Coordinate { point [ -10 -10 0, 10 -10 0, 10 10 0, -10 10 0 ] } "
+           "coordIndex [ 0 1 2 -1, 0 2 3 -1 ] solid FALSE } } ] }\n";
+    const std::string objects = directory.string() + "/";
+    iniFile.setString("vrmlPath", objects.c_str());
+    iniFile.setString("objectPath", objects.c_str());
     setPictureLocator([this](String& path, const String& name) {
       path = String((directory / (std::string(name.toLower().getChars()) + ".jpg")).c_str());
       return std::filesystem::exists(path.getChars());
@@ -85,7 +99,7 @@ struct BenchDisplay {
     renderer->init(window, kWidth, kHeight, false, true, false, format, 0, 0);
     renderer->setViewport(Viewport(0.0f, 0.0f, kWidth, kHeight, 0.0f, 1.0f));
     CameraFrustum::useFarScene(renderer.get());
-    rmTexture.setRenderer(renderer.get());
+    setResourceManagerRenderer(renderer.get());
     IDirect3DDevice8* device = renderer->getDevice();
     IDirect3DSurface8* target = nullptr;
     device->GetRenderTarget(&target);
@@ -131,7 +145,10 @@ void SceneFrame(benchmark::State& state) {
   RefPtr<Scene> scene(new Scene(&parent));
   scene->create();
   parent.setChild(scene.get());
+  // Loading draws, inside a frame as the demo part's load has it.
+  r.beginScene();
   scene->load();
+  r.endScene();
   double updating = 0.0, rendering = 0.0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -153,6 +170,9 @@ void SceneFrame(benchmark::State& state) {
   state.counters["render_ms"] = rendering / frames;
 }
 BENCHMARK_TEMPLATE(SceneFrame, MetaballScene)->Name("SceneFrame/MetaballScene")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(SceneFrame, BubbleScene)->Name("SceneFrame/BubbleScene")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(SceneFrame, UfoScene)->Name("SceneFrame/UfoScene")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(SceneFrame, Tunnel2Scene)->Name("SceneFrame/Tunnel2Scene")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void EmptyFrame(benchmark::State& state) {
   BenchDisplay& d = display();

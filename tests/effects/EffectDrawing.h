@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,11 +16,13 @@
 
 #include "app/CameraFrustum.h"
 #include "foundation/Image.h"
+#include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/Matrix.h"
 #include "foundation/Vector.h"
 #include "platform/sys/Quit.h"
 #include "rendering/Renderer.h"
+#include "scene/RM_Object.h"
 #include "scene/RM_Texture.h"
 #include "support/HeadlessRenderer.h"
 #include "support/TempDir.h"
@@ -43,12 +46,20 @@ class EffectDrawing {
       struct stat info {};
       return stat(path.getChars(), &info) == 0;
     });
-    rmTexture.setRenderer(drawer.get());
+    setResourceManagerRenderer(drawer.get());
+    savedVrmlPath = iniFile.getString("vrmlPath");
+    savedObjectPath = iniFile.getString("objectPath");
+    iniFile.setString("vrmlPath", pictures.path().c_str());
+    iniFile.setString("objectPath", pictures.path().c_str());
     // The frustum of the parts whose content lies far away.
     CameraFrustum::useFarScene(drawer.get());
   }
   ~EffectDrawing() {
-    rmTexture.setRenderer(nullptr);
+    if (ready()) {
+      iniFile.setString("vrmlPath", savedVrmlPath);
+      iniFile.setString("objectPath", savedObjectPath);
+    }
+    setResourceManagerRenderer(nullptr);
     setPictureLocator(PictureLocator());
     drawer.reset();
     sysTakeQuitRequest();
@@ -66,6 +77,12 @@ class EffectDrawing {
     image.fillRect(0, 0, 16, 16, colour);
     std::string file = pictureFile(name);
     image.saveJPG(file.substr(0, file.size() - 4).c_str(), 95);
+  }
+
+  // A VRML scene object under `name` (any case).
+  void object(const char* name, const char* vrml) {
+    std::string file = pictureFile(name);
+    std::ofstream(file.substr(0, file.size() - 4) + ".wrl", std::ios::binary) << vrml;
   }
 
   void lookAt(const Vector& eye, const Vector& target, const Vector& up = Vector(0, 1, 0)) {
@@ -175,4 +192,6 @@ class EffectDrawing {
   std::unique_ptr<Renderer> drawer;
   std::vector<uint32_t> pixels;
   uint32_t clearColour = 0;
+  String savedVrmlPath;
+  String savedObjectPath;
 };

@@ -12,9 +12,18 @@
 
 #include "TestDemoParent.h"
 #include "effects/EffectDrawing.h"
+#include "parts/demo/BubbleScene.h"
 #include "parts/demo/MetaballScene.h"
+#include "parts/demo/Tunnel2Scene.h"
+#include "parts/demo/UfoScene.h"
 
 namespace {
+
+// A flat square of 2 x 2 engine units facing -z, for the UFO's object.
+const char* const kSquareObject =
+    "DEF square Transform { children [ Shape { geometry IndexedFaceSet { "
+    "coord Coordinate { point [ -10 -10 0, 10 -10 0, 10 10 0, -10 10 0 ] } "
+    "coordIndex [ 0 1 2 -1, 0 2 3 -1 ] solid FALSE } } ] }\n";
 
 // A scene made and created under the parent, drawn through it.
 class SceneUnderTest {
@@ -45,6 +54,10 @@ class ThirdGroupScenesTest : public ::testing::Test {
   void SetUp() override {
     if (!drawing.ready()) GTEST_SKIP() << "no device";
     for (const char* name : {"TUNNEL", "BUMP", "spikes", "chrome1"}) drawing.picture(name, Color(1, 1, 1, 1));
+    drawing.picture("bubble", Color(0.2f, 0.8f, 0.3f, 1));
+    drawing.picture("ufonew", Color(0.9f, 0.3f, 0.3f, 1));
+    drawing.picture("tunnel2", Color(1, 1, 0, 1));
+    drawing.object("dorinObj1", kSquareObject);
     parent = std::make_unique<TestDemoParent>(drawing.renderer());
   }
   void TearDown() override {
@@ -58,6 +71,9 @@ class ThirdGroupScenesTest : public ::testing::Test {
       return std::make_unique<Made<MetaballScene>>(parent.get(),
                                                   [](int i, double) { return MetaballScene::cameraEye(i); });
     }
+    if (which == "bubble") return std::make_unique<Made<BubbleScene>>(parent.get(), BubbleScene::cameraEye);
+    if (which == "ufo") return std::make_unique<Made<UfoScene>>(parent.get(), UfoScene::cameraEye);
+    if (which == "tunnel2") return std::make_unique<Made<Tunnel2Scene>>(parent.get(), Tunnel2Scene::cameraEye);
     return nullptr;
   }
 
@@ -91,6 +107,8 @@ struct SceneRow {
 
 const Color kBlack(0, 0, 0, 1);
 const Color kFog(0.3f, 0.5f, 0.6f, 1);
+const Color kDarkBlue(0.04f, 0.08f, 0.2f, 1);
+const Color kGrey(0.15f, 0.16f, 0.17f, 1);
 
 const FrameRegion kCentre{0.4f, 0.4f, 0.6f, 0.6f};
 const FrameRegion kTopEdge{0.0f, 0.0f, 1.0f, 0.1f};
@@ -106,6 +124,20 @@ TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
       {"metaball", 0.0, {}, 2, kBlack, {{EffectDrawing::whole, false}}},
       {"metaball", 0.0, {}, 32, kBlack, {{EffectDrawing::whole, false}}},
       {"metaball", 0.0, {}, 1 | PassFlag::cubeFace(2), kFog, {{EffectDrawing::whole, false}}},
+      // Inside the sphere of bubble boxes, the rings before them; the glow
+      // pass shows the boxes only.
+      {"bubble", 0.0, {}, 1, kDarkBlue, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
+      {"bubble", 0.0, {}, 4, kDarkBlue, {{kCentre, true}, {kTopEdge, true}}},
+      {"bubble", 0.0, {}, 8, kDarkBlue, {{EffectDrawing::whole, false}}},
+      {"bubble", 1.5, {12}, 16, kDarkBlue, {{kCentre, true}, {kBottomLeft, true}}},
+      // The UFO's boxes all around, its strands at the centre.
+      {"ufo", 0.0, {}, 1, kGrey, {{kCentre, true}, {kTopEdge, true}}},
+      {"ufo", 0.5, {}, 32, kGrey, {{EffectDrawing::whole, false}}},
+      // The water room all around; outside the main passes nothing at all.
+      {"tunnel2", 1.0, {}, 1, kGrey, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
+      {"tunnel2", 1.0, {16}, 16, kGrey, {{kCentre, true}, {kTopEdge, true}}},
+      {"tunnel2", 1.0, {14}, 4, kBlack, {{EffectDrawing::whole, false}}},
+      {"tunnel2", 1.0, {14}, 8, kBlack, {{EffectDrawing::whole, false}}},
   };
   // One scene of each kind, advanced to each row's time (rows of a scene
   // run in time order).
@@ -129,7 +161,7 @@ TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
 TEST_F(ThirdGroupScenesTest, NoteTwelveStepsTheCameraOnItsPressAndFourPressesComeBack) {
   // A main pass with cube-face bits places the camera and draws nothing.
   const int placing = PassFlag::normal | PassFlag::cubeFace(0);
-  for (const char* name : {"metaball"}) {
+  for (const char* name : {"metaball", "bubble", "ufo", "tunnel2"}) {
     std::unique_ptr<SceneUnderTest> under = make(name);
     const double t = under->scene()->getTime();
     show(*under, {}, placing);
@@ -160,6 +192,43 @@ TEST_F(ThirdGroupScenesTest, TheGlowAddsTheGlowPassOntoTheMainPass) {
   scene->setGlow(RefPtr<GlowFilter>());
   drawing.frame([&] { parent->render(nullptr, PassFlag::normal); }, kFog);
   EXPECT_NEAR(drawing.meanChannel(balls, 8), without, 1.0f) << "an empty filter draws no glow";
+}
+
+TEST_F(ThirdGroupScenesTest, TheUfoObjectStartsScaledTurnedHalfwayAboutYAndRaised) {
+  Matrix expected;
+  expected.setRotationY(3.1415927f);
+  expected.scaleBasis(5.0f);
+  expected.setPosition(0, 100, 0);
+  const Matrix at = UfoScene::objectPlacement(0.0);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(at.m[i], expected.m[i], 1e-3f) << "element " << i;
+}
+
+TEST_F(ThirdGroupScenesTest, TunnelPictureSlidesFromANewPlaceEachPressAndShowsTheInnerScene) {
+  Made<Tunnel2Scene> tunnel(parent.get(), Tunnel2Scene::cameraEye);
+  Tunnel2Scene& scene = *tunnel.get();
+  // The picture always covers this strip, wherever it starts.
+  const FrameRegion picture{0.2f, 0.46f, 0.4f, 0.54f};
+  auto greenOverBlue = [&] { return drawing.meanChannel(picture, 8) - drawing.meanChannel(picture, 0); };
+
+  // Never shown: the inner scene is not drawn, so it never sees note 12.
+  show(tunnel, {12}, 1, kGrey);
+  show(tunnel, {}, 1, kGrey);
+  EXPECT_EQ(scene.getInnerScene()->getCameraIndex(), 0);
+  EXPECT_LT(greenOverBlue(), 0.0f) << "the chrome water there";
+
+  show(tunnel, {14}, 1, kGrey);
+  const float firstX = Tunnel2Scene::getPictureX();
+  EXPECT_GE(firstX, -0.4f);
+  EXPECT_LE(firstX, 0.0f);
+  EXPECT_GT(greenOverBlue(), 0.0f) << "the bubble scene's picture there";
+  parent->update(0.6);  // 0.3 scene seconds
+  show(tunnel, {14, 12}, 1, kGrey);
+  EXPECT_NEAR(Tunnel2Scene::getPictureX() - firstX, 0.1f, 1e-5f) << "a third of the scene time";
+  EXPECT_EQ(scene.getInnerScene()->getCameraIndex(), 1) << "drawn, the inner scene steps its own camera";
+
+  show(tunnel, {}, 1, kGrey);
+  show(tunnel, {14}, 1, kGrey);
+  EXPECT_NE(Tunnel2Scene::getPictureX(), firstX) << "a new press starts at a new place";
 }
 
 }  // namespace
