@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/LoadingScreen.h"
+#include "effects/LoadingScreen.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
 

@@ -14,7 +14,7 @@
 #include "effects/Effect25.h"
 #include "effects/Effect32.h"
 #include "effects/Effect9.h"
-#include "foundation/LoadingScreen.h"
+#include "effects/LoadingScreen.h"
 
 namespace {
 
@@ -177,21 +177,14 @@ TEST_F(DemoEffectsTest, SpikyTubeRendersWithItsOwnLightOnly) {
 // ---------------------------------------------------------------------------
 // Dotted rings.
 
-class CountingLoadingScreen : public LoadingScreen {
- public:
-  int frames = 0;
-
- protected:
-  void drawLoadingFrame() override { ++frames; }
-};
-
 TEST_F(DemoEffectsTest, DottedRingsPaintSixteenBandsWithALoadingFrameEach) {
-  CountingLoadingScreen screen;
-  LoadingScreen::setCurrent(&screen);
+  LoadingScreen::create(renderer());
+  const int before = LoadingScreen::getCurrent()->getFrameCount();
   RefPtr<Effect32> rings(new Effect32(renderer()));
   rings->init();
-  LoadingScreen::setCurrent(nullptr);
-  EXPECT_EQ(screen.frames, 16);
+  EXPECT_EQ(LoadingScreen::getCurrent()->getFrameCount() - before, 16);
+  LoadingScreen::destroy();
+  sysTakeQuitRequest();  // the loading screen's own picture and font are not in this data
 
   auto texel = [&](int q, int column, int row) {
     return rings->getRing(q)->getImage(0)->getPixels()[row * Effect32::kRingPictureSize + column];
