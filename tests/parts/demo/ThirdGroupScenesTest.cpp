@@ -16,6 +16,7 @@
 #include "parts/demo/MetaballScene.h"
 #include "parts/demo/Tunnel2Scene.h"
 #include "parts/demo/UfoScene.h"
+#include "support/DefaultData.h"
 
 namespace {
 
@@ -229,6 +230,23 @@ TEST_F(ThirdGroupScenesTest, TunnelPictureSlidesFromANewPlaceEachPressAndShowsTh
   show(tunnel, {}, 1, kGrey);
   show(tunnel, {14}, 1, kGrey);
   EXPECT_NE(Tunnel2Scene::getPictureX(), firstX) << "a new press starts at a new place";
+}
+
+TEST_F(ThirdGroupScenesTest, EachSceneRendersItsPictureOnTheDefaultData) {
+  DefaultDataScope data;
+  const struct {
+    const char* scene;
+    Color background;
+  } rows[] = {{"metaball", kFog}, {"bubble", kDarkBlue}, {"ufo", kGrey}, {"tunnel2", kGrey}};
+  for (const auto& row : rows) {
+    std::unique_ptr<SceneUnderTest> under = make(row.scene);
+    parent->setChild(under->scene());
+    parent->update(1.0);
+    show(*under, {}, PassFlag::normal, row.background);
+    EXPECT_GT(drawing.litPixels(kCentre), 0) << row.scene;
+    EXPECT_GT(drawing.litPixels(EffectDrawing::whole), 64 * 64 / 4) << row.scene << ": a picture over the background";
+    EXPECT_FALSE(sysIsQuitRequested()) << row.scene << ": every file of the default data found";
+  }
 }
 
 }  // namespace
