@@ -1,6 +1,6 @@
 #include "effects/Effect1.h"
 
-#include "effects/AdditiveDrawing.h"
+#include "effects/BlendedDrawing.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -80,11 +80,9 @@ void Effect1::render(Renderable*, int passFlags) {
   renderer->setTexture(0, texture.get());
   renderer->setTextureState(0, TextureStateId::addressU, TextureStateValue::addressWrap);
   renderer->setTextureState(0, TextureStateId::addressV, TextureStateValue::addressWrap);
-  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
-  AdditiveDrawing::begin(renderer);
+  BlendedDrawing additive(renderer, BlendedDrawing::additive);
   for (int stack = 0; stack < kStacks; ++stack) {
     renderer->setObjectTransform(stackPlacement(stack), 0);
     mesh->renderMeshDisplay();
   }
-  AdditiveDrawing::end(renderer);
 }

@@ -1,6 +1,6 @@
 #include "effects/Effect21.h"
 
-#include "effects/AdditiveDrawing.h"
+#include "effects/BlendedDrawing.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -132,7 +132,8 @@ void Effect21::render(Renderable*, int passFlags) {
     updateRipples();
     mesh->updateDisplay(true, true, true, true);
   }
-  AdditiveDrawing::begin(renderer);
+  BlendedDrawing additive(renderer, BlendedDrawing::additive);
+  renderer->setRenderState(RenderStateId::blendOperation, RenderStateValue::blendAdd);
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullNone);
 
   const float offsetX = positiveModulo(0.0f, 2.0f * halfSizeX);
@@ -152,5 +153,4 @@ void Effect21::render(Renderable*, int passFlags) {
     }
   }
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
-  AdditiveDrawing::end(renderer);
 }

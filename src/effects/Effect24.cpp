@@ -1,7 +1,7 @@
 #include "effects/Effect24.h"
 
 #include "effects/BoxLayout.h"
-#include "effects/AdditiveDrawing.h"
+#include "effects/BlendedDrawing.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -65,11 +65,11 @@ void Effect24::render(Renderable*, int passFlags) {
   mesh->renderMeshDisplay();
   if (!pulseOn) return;
   renderer->setTexture(0, pulseTexture.get());
-  AdditiveDrawing::begin(renderer);
+  BlendedDrawing additive(renderer, BlendedDrawing::additive);
+  renderer->setRenderState(RenderStateId::blendOperation, RenderStateValue::blendAdd);
   Matrix grown;
   grown.scale(pulseScale());
   renderer->setObjectTransform(grown, 0);
   mesh->renderMeshDisplay();
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
-  AdditiveDrawing::end(renderer);
 }
