@@ -301,34 +301,44 @@ TEST_F(DefaultObjects, ContentStaysClearOfTheCameras) {
       EXPECT_GE(nearestDistance(points, eye), 1.0f) << name;
     }
   }
-  // The final demo scene's own camera, along its whole path, looking at
-  // the arches.
-  RefPtr<MeshContainer> arches = load("hakenbogen");
-  const std::vector<Vector> points = worldVertices(*arches);
-  for (double t = 0; t < 12; t += 0.5) {
-    arches->update(t);
-    Matrix camera = arches->getOneCamera(0)->getMatrix();
-    Vector eye(camera.m[12], camera.m[13], camera.m[14]);
-    Vector forward(camera.m[8], camera.m[9], camera.m[10]);
-    EXPECT_GE(nearestDistance(points, eye), 1.0f) << t;
-    Vector toCentre = arches->getBounds().centre - eye;
-    float along = (toCentre.x * forward.x + toCentre.y * forward.y + toCentre.z * forward.z) / toCentre.length();
-    EXPECT_GT(along, 0.9f) << "looks at the arches at " << t;
-    EXPECT_LT(toCentre.length(), 14) << "inside the fog at " << t;
+  // The scenes' animated cameras, along their whole paths: clear of the
+  // content, looking at their scene's middle, inside the fog.
+  struct Path {
+    const char* object;
+    int camera;
+    Vector target;
+    float nearest;
+  };
+  const Path paths[] = {{"hakenbogen", 0, Vector(0, 1.3f, 0), 1.0f}, {"scriptscene", 1, Vector(0, 0.8f, 0), 0.5f}};
+  for (const Path& p : paths) {
+    RefPtr<MeshContainer> scene = load(p.object);
+    const std::vector<Vector> points = worldVertices(*scene);
+    for (double t = 0; t < 12; t += 0.25) {
+      scene->update(t);
+      Matrix camera = scene->getOneCamera(p.camera)->getMatrix();
+      Vector eye(camera.m[12], camera.m[13], camera.m[14]);
+      Vector forward(camera.m[8], camera.m[9], camera.m[10]);
+      EXPECT_GE(nearestDistance(points, eye), p.nearest) << p.object << " at " << t;
+      Vector toTarget = p.target - eye;
+      float along = (toTarget.x * forward.x + toTarget.y * forward.y + toTarget.z * forward.z) / toTarget.length();
+      EXPECT_GT(along, 0.99f) << p.object << " looks at its middle at " << t;
+      EXPECT_LT(toTarget.length(), 8) << p.object << " inside the fog at " << t;
+    }
   }
 }
 
 // The lyric lines are drawn with the camera at rest, moved 1 unit along z,
-// under an orthographic view of x within 0.64 and y within 0.48 from the
-// near plane 1 on.
+// under the orthographic frustum of x within 0.64 and y within 0.48 from
+// the near plane 1 on; orthographic frusta are projected at double scale,
+// so the screen shows x within 0.32 and y within 0.24.
 TEST_F(DefaultObjects, LyricLinesFitTheLayersView) {
   for (const char* name : {"lyrictest", "strophe01_zeile01", "strophe03_zeile07"}) {
     RefPtr<MeshContainer> line = load(name);
     line->update(5);  // built up
     for (Vector p : worldVertices(*line)) {
       p.z += 1;
-      EXPECT_LE(std::fabs(p.x), 0.64f) << name;
-      EXPECT_LE(std::fabs(p.y), 0.48f) << name;
+      EXPECT_LE(std::fabs(p.x), 0.32f) << name;
+      EXPECT_LE(std::fabs(p.y), 0.24f) << name;
       EXPECT_GT(p.z, 1.0f) << name;
     }
     RefPtr<Mesh> mesh = line->getMesh(0);

@@ -151,13 +151,13 @@ void addObjects(std::vector<DataFile>& files) {
   files.push_back(object("colorama", "Effect12 (ColoramaScene)", coloramaObject));
   files.push_back(object("hakenbogen", "HakenbogenScene", hookArchObject));
   files.push_back(object("lyrictest", "LyricsEffect (first variant)",
-                         [] { return lyricLineObject(lyricTestLine(), 2.5, "lyricwhite+einblend1"); }));
+                         [] { return lyricLineObject(lyricTestLine(), 1.2, "lyricwhite+einblend1"); }));
   for (int verse = 0; verse < 3; ++verse) {
     for (int line = 0; line < 8; ++line) {
       char name[32];
       std::snprintf(name, sizeof name, "strophe%02d_zeile%02d", verse + 1, line + 1);
       const std::string words = lyricVerses()[static_cast<size_t>(verse * 8 + line)];
-      files.push_back(object(name, "LyricsEffect (second variant)", [=] { return lyricLineObject(words, -3.6, "lyricwhite"); }));
+      files.push_back(object(name, "LyricsEffect (second variant)", [=] { return lyricLineObject(words, -1.7, "lyricwhite"); }));
     }
   }
   files.push_back(object("flag", "Effect27", flagObject));

@@ -29,6 +29,16 @@ Placement at(double x, double y, double z) {
   return p;
 }
 
+// A camera path for a viewpoint: the angle around the y axis of key i of n,
+// swinging from `from` to `to` radians and back. The orientation keys then
+// keep their axes near y: a full circle would pass through an orientation
+// whose axis lies across (a pure tilt), and the interpolation between
+// axis-angle keys would turn the wrong way there.
+double swing(int i, int n, double from, double to) {
+  double t = 1 - std::fabs(1 - 2.0 * i / (n - 1));
+  return from + (to - from) * t;
+}
+
 // A full turn about an axis in `n` keys (consecutive angles well below pi).
 std::vector<std::array<double, 4>> fullTurn(const Vec3& axis, int n, double start = 0) {
   std::vector<std::array<double, 4>> values;
@@ -85,7 +95,7 @@ MeshData flatText(const std::string& text, double pixel) {
 // A path in the x-y plane: an arch rising from the floor at x = -15 and
 // going over, ending in a hook that curls inwards above the floor.
 Vec3 hookPath(double t) {
-  const double radius = 15, hook = 3;
+  const double radius = 22, hook = 4.5;
   if (t <= 0.75) {
     double a = 0.8 * kPi * t / 0.75;
     return vec(-radius * std::cos(a), radius * std::sin(a), 0);
@@ -135,14 +145,15 @@ std::string coloramaObject() {
 
 std::string hookArchObject() {
   std::vector<std::string> parts;
-  // The camera circles the arches at 7 engine units, looking at their middle.
+  // The camera swings round the arches at about 6.5 engine units, looking
+  // at their middle.
   const int keys = 17;
   std::vector<Vec3> positions;
   std::vector<std::array<double, 4>> turns;
-  const Vec3 target = vec(0, 12, 0);
+  const Vec3 target = vec(0, 13, 0);
   for (int i = 0; i < keys; ++i) {
-    double a = 2 * kPi * i / (keys - 1);
-    Vec3 eye = vec(70 * std::sin(a), 24 + 8 * std::sin(2 * a), 70 * std::cos(a));
+    double a = swing(i, keys, 0.25 * kPi, 1.75 * kPi);
+    Vec3 eye = vec(62 * std::sin(a), 22 + 8 * std::sin(2 * a), 62 * std::cos(a));
     positions.push_back(eye);
     turns.push_back(lookRotation(target - eye));
   }
@@ -165,7 +176,7 @@ std::string hookArchObject() {
   for (int k = 0; k < 3; ++k) {
     const std::string name = "arc" + std::to_string(k + 1);
     const MaterialSpec material = lit(colours[k].x, colours[k].y, colours[k].z, 0.5);
-    MeshData arch = tube(hookPath, 60, 1.6, 8, false);
+    MeshData arch = tube(hookPath, 72, 2.2, 10, false);
     Placement place;
     place.rotation = {0, 1, 0, 2 * kPi * k / 3};
     parts.push_back(transform(name, place, meshShape(name + "Mesh", arch, &material, "")));
@@ -184,9 +195,11 @@ std::string hookArchObject() {
 }
 
 std::string lyricLineObject(const std::string& text, double height, const std::string& texture) {
-  // The line lies 1 engine unit beyond the layer's near plane (VRML z -10).
+  // The layer's view shows x within 3.2 and y within 2.4 VRML units (its
+  // orthographic frustum of 6.4 x 4.8 is projected at double scale); the
+  // line is at most 6 wide and lies 1 engine unit beyond the near plane.
   Placement place = at(0, height, -10);
-  const double pixel = std::min(0.1, 12.0 / (6.0 * static_cast<double>(text.size())));
+  const double pixel = std::min(0.05, 6.0 / (6.0 * static_cast<double>(text.size()) - 1));
   return vrmlFile("A lyric line: \"" + text + "\", growing from the middle when its timer starts.",
                   {timeSensor("build", 1.5, false),
                    positionInterpolator("grow", {0, 1}, {vec(0.02, 1, 1), vec(1, 1, 1)}),
@@ -339,7 +352,7 @@ std::string scriptSceneObject() {
   std::vector<Vec3> orbit;
   std::vector<std::array<double, 4>> orbitTurn;
   for (int i = 0; i < keys; ++i) {
-    double a = 2 * kPi * i / (keys - 1);
+    double a = swing(i, keys, 0.2 * kPi, 1.8 * kPi);
     Vec3 eye = vec(44 * std::sin(a), 16, 44 * std::cos(a));
     orbit.push_back(eye);
     orbitTurn.push_back(lookRotation(centre - eye));

@@ -400,8 +400,15 @@ std::string positionInterpolator(const std::string& name, const std::vector<doub
 
 std::string orientationInterpolator(const std::string& name, const std::vector<double>& keys,
                                     const std::vector<std::array<double, 4>>& values) {
+  // Each key as the same rotation with negated axis and angle when its
+  // angle is positive: the importer negates angles, and its key repair
+  // gives a key whose angle is then below zero the axis of the next key,
+  // which would shift every varying axis by one key.
   std::string text = "DEF " + name + " OrientationInterpolator { " + keyList(keys) + " keyValue [ ";
-  for (const auto& v : values) text += num(v[0]) + " " + num(v[1]) + " " + num(v[2]) + " " + num(v[3]) + "  ";
+  for (const auto& v : values) {
+    const double sign = v[3] > 0 ? -1 : 1;
+    text += num(sign * v[0]) + " " + num(sign * v[1]) + " " + num(sign * v[2]) + " " + num(sign * v[3]) + "  ";
+  }
   return text + "] }";
 }
 
