@@ -126,7 +126,7 @@ void addPictures(std::vector<DataFile>& files) {
   files.push_back(colour("flare", "Effect1", [] { return softGlow(128, rgb(1, 0.85, 0.6), rgb(0.7, 0.25, 0.02), 1.6); }));
   files.push_back(colour("fotolayer1", "PhotoLayerEffect", [] { return landscapePhoto(seedOf("fotolayer1")); }));
   files.push_back(mask("alphamasklayer1", "PhotoLayerEffect", ovalMask));
-  files.push_back(colour("NormalMapLayer1", "PhotoLayerEffect", hexagonNormalMap));
+  files.push_back(picture("NormalMapLayer1", {}, "PhotoLayerEffect", 95, false, hexagonNormalMap));
   files.push_back(mask("einblend1", "PhotoLayerEffect, Effect11, FadeInWrapper, lyrictest",
                        [] { return revealMask(seedOf("einblend1")); }));
   files.push_back(mask("fadeglow", "FadeGlowEffect", roundedCell));

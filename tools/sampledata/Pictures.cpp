@@ -355,10 +355,10 @@ Picture stripedFlag() {
 
 Picture environmentFace(int set, int face) {
   static const Rgb tints[2][6] = {
-      {rgb(1, 0.45, 0.4), rgb(0.45, 1, 0.45), rgb(0.7, 0.55, 0.35), rgb(0.55, 0.8, 1), rgb(1, 0.9, 0.35),
-       rgb(0.95, 0.5, 1)},
-      {rgb(1, 0.6, 0.2), rgb(0.3, 0.9, 0.9), rgb(0.5, 0.5, 0.6), rgb(1, 0.75, 0.85), rgb(0.6, 0.45, 1),
-       rgb(0.7, 1, 0.3)},
+      {rgb(1, 0.35, 0.3), rgb(0.35, 1, 0.35), rgb(0.55, 0.35, 0.9), rgb(1, 0.95, 0.45), rgb(0.3, 0.85, 1),
+       rgb(1, 0.4, 0.9)},
+      {rgb(1, 0.6, 0.2), rgb(0.2, 0.9, 0.8), rgb(0.45, 0.5, 0.75), rgb(1, 0.7, 0.85), rgb(0.6, 0.4, 1),
+       rgb(0.7, 1, 0.25)},
   };
   const Rgb tint = tints[set][face];
   Picture p(256, 256);
