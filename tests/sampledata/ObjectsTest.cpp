@@ -15,7 +15,9 @@
 #include "rendering/RendererFixture.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
+#include "foundation/wFile.h"
 #include "support/DefaultData.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -236,6 +238,39 @@ TEST_F(DefaultObjects, MaterialsFollowTheEffectsThatDrawThem) {
   EXPECT_NE(0, robot->getMeshByName("visor")->materials[0].blendOperation);
   EXPECT_EQ(robot->getOneMeshByName("eyeLeft")->getMesh().get(), robot->getOneMeshByName("eyeRight")->getMesh().get())
       << "one face set, used twice";
+}
+
+// The VYN object, written by the scene's own writer: read back, it holds
+// the cube and the lamp, and written again it gives the same bytes.
+TEST_F(DefaultObjects, TheVynCubeReadsBackAsItWasWritten) {
+  String path;
+  ASSERT_TRUE(buildFilePath(path, "vyncube", "vyn", "vyn"));
+  MeshContainer scene(renderer.get());
+  wFile in(path, false);
+  std::string stored(static_cast<size_t>(in.size(true)), '\0');
+  in.read(stored.data(), static_cast<int>(stored.size()));
+  in.seek(0);
+  scene.import(in);
+  ASSERT_FALSE(in.isDamaged());
+  in.close();
+  ASSERT_EQ(1, scene.getOneMeshCount());
+  EXPECT_STREQ("cube", scene.getOneMesh(0)->getName().getChars());
+  RefPtr<Mesh> cube = scene.getMesh(0);
+  EXPECT_EQ(8, cube->vertices.getCount());
+  EXPECT_EQ(12, cube->triangles.getCount());
+  EXPECT_STREQ("tronic", cube->materials[0].textureNames[0].getChars());
+  ASSERT_EQ(1, scene.getOneLightCount());
+  EXPECT_STREQ("lamp", scene.getOneLight(0)->getName().getChars());
+  EXPECT_EQ(OneLight::kPoint, scene.getOneLight(0)->getType());
+  TempDir dir;
+  {
+    wFile out(String(dir.file("again.vyn").c_str()), true);
+    scene.serialize(out);
+  }
+  wFile again(String(dir.file("again.vyn").c_str()), false);
+  std::string rewritten(static_cast<size_t>(again.size(true)), '\0');
+  again.read(rewritten.data(), static_cast<int>(rewritten.size()));
+  EXPECT_EQ(stored, rewritten);
 }
 
 // Triangles face outwards: the engine's face normal of each triangle points
