@@ -61,6 +61,32 @@ TEST(DefaultPictures, EveryPictureShowsSomethingButThePlainOnes) {
   }
 }
 
+// Pictures the effects repeat across their surfaces (texture wrapping)
+// continue over their edges: across that seam they change no more than
+// across the middle of the picture.
+TEST(DefaultPictures, RepeatedPicturesTile) {
+  DefaultDataScope data;
+  auto difference = [](const Image& p, int x0, int y0, int x1, int y1, bool columns) {
+    double sum = 0;
+    const int n = columns ? p.getHeight() : p.getWidth();
+    for (int i = 0; i < n; ++i) {
+      Rgb a = columns ? pixelAt(p, x0, i) : pixelAt(p, i, y0);
+      Rgb b = columns ? pixelAt(p, x1, i) : pixelAt(p, i, y1);
+      sum += std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+    }
+    return sum / n;
+  };
+  for (const char* name : {"tunnel", "tronic", "tunnel2", "water", "bump2", "BUMP", "ufonew"}) {
+    Image p;
+    p.loadJPG(name);
+    const int w = p.getWidth(), h = p.getHeight();
+    const double across = difference(p, w / 2 - 1, 0, w / 2, 0, true);
+    EXPECT_LT(difference(p, w - 1, 0, 0, 0, true), 2 * across + 0.05) << name << ": left and right edges";
+    const double down = difference(p, 0, h / 2 - 1, 0, h / 2, false);
+    EXPECT_LT(difference(p, 0, h - 1, 0, 0, false), 2 * down + 0.05) << name << ": top and bottom edges";
+  }
+}
+
 TEST(DefaultPictures, CubeFacesCarryATintEachAndMatch) {
   DefaultDataScope data;
   for (const char* cube : {"sv1_spheres", "spheres"}) {

@@ -149,26 +149,32 @@ Picture circuitBoard(uint64_t seed) {
     double n = periodicNoise(u, v, 8, 2, seed);
     return mix(rgb(0.02, 0.05, 0.18), rgb(0.04, 0.1, 0.28), n);
   });
+  // The board tiles: what runs over an edge comes back at the opposite one.
+  auto wrapped = [&p](const std::function<void(double dx, double dy)>& paint) {
+    for (int oy = -1; oy <= 1; ++oy) {
+      for (int ox = -1; ox <= 1; ++ox) paint(ox * p.width(), oy * p.height());
+    }
+  };
   Random random(seed);
   const Rgb trace = rgb(0.2, 0.95, 1);
   const double grid = 16;
   for (int t = 0; t < 34; ++t) {
     double x = grid * random.below(16) + grid / 2, y = grid * random.below(16) + grid / 2;
-    p.ring(x, y, 3.5, 2, trace);
+    wrapped([&](double dx, double dy) { p.ring(x + dx, y + dy, 3.5, 2, trace); });
     int direction = random.below(4);
     for (int step = 0; step < 2 + random.below(6); ++step) {
-      double dx = direction == 0 ? 1 : direction == 2 ? -1 : 0, dy = direction == 1 ? 1 : direction == 3 ? -1 : 0;
+      double sx = direction == 0 ? 1 : direction == 2 ? -1 : 0, sy = direction == 1 ? 1 : direction == 3 ? -1 : 0;
       if (random.uniform() < 0.35) {
-        dx = dx != 0 ? dx : (random.uniform() < 0.5 ? 1 : -1);
-        dy = dy != 0 ? dy : (random.uniform() < 0.5 ? 1 : -1);
+        sx = sx != 0 ? sx : (random.uniform() < 0.5 ? 1 : -1);
+        sy = sy != 0 ? sy : (random.uniform() < 0.5 ? 1 : -1);
       }
-      double nx = x + dx * grid, ny = y + dy * grid;
-      p.line(x, y, nx, ny, 2, trace);
+      double nx = x + sx * grid, ny = y + sy * grid;
+      wrapped([&](double dx, double dy) { p.line(x + dx, y + dy, nx + dx, ny + dy, 2, trace); });
       x = nx;
       y = ny;
       if (random.uniform() < 0.3) direction = random.below(4);
     }
-    p.disc(x, y, 3.5, trace);
+    wrapped([&](double dx, double dy) { p.disc(x + dx, y + dy, 3.5, trace); });
   }
   // Chips: dark rectangles with pins.
   for (int c = 0; c < 3; ++c) {
