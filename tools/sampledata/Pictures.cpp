@@ -481,33 +481,41 @@ Picture titlePicture(const std::string& top, const std::string& middle, const st
 }
 
 Picture landscapePhoto(uint64_t seed) {
-  Picture p(256, 256);
+  // An evening over a lake: sky and sun, three ranges of hills fading into
+  // the haze, a dark shore of trees, and the lake mirroring it all with
+  // ripples and the sun's glitter.
   const double horizon = 0.62;
   auto ridge = [seed](double u, int layer) {
-    return 0.25 + 0.12 * layer + 0.14 * periodicNoise(u, 0.37 * layer, 3 + layer, 4, seed + static_cast<uint64_t>(layer));
+    return 0.3 + 0.08 * layer + 0.13 * periodicNoise(u, 0.37 * layer, 3 + 2 * layer, 5, seed + static_cast<uint64_t>(layer));
   };
+  auto trees = [seed, horizon](double u) { return horizon - 0.035 - 0.03 * periodicNoise(u, 0.9, 40, 2, seed + 9); };
+  auto above = [&](double u, double v) {
+    Rgb sky = mix(rgb(0.22, 0.4, 0.78), rgb(1, 0.72, 0.42), std::pow(clamp01(v / horizon), 1.6));
+    double sun = std::hypot((u - 0.68) * 1.2, v - 0.4);
+    sky = sky + rgb(1, 0.85, 0.55) * (std::exp(-sun / 0.035) * 0.9 + std::exp(-sun / 0.18) * 0.25);
+    for (int layer = 0; layer < 3; ++layer) {
+      const double top = ridge(u, layer);
+      if (v <= top) continue;
+      const double haze = 0.75 - 0.3 * layer;
+      const double shade = 0.85 + 0.3 * periodicNoise(u * 2, v * 2, 16, 3, seed + 20 + static_cast<uint64_t>(layer));
+      Rgb land = mix(rgb(0.18, 0.28, 0.2), rgb(0.58, 0.55, 0.68), haze) * shade;
+      sky = mix(land, sky, 0.25 * haze * std::exp(-(v - top) / 0.02));
+    }
+    if (v > trees(u)) sky = rgb(0.06, 0.14, 0.08) * (0.8 + 0.4 * periodicNoise(u, v, 64, 2, seed + 30));
+    return sky;
+  };
+  Picture p(256, 256);
   p.shade([&](double u, double v) {
-    if (v < horizon) {
-      Rgb sky = mix(rgb(0.25, 0.45, 0.8), rgb(1, 0.75, 0.45), std::pow(v / horizon, 2));
-      double sun = std::hypot(u - 0.7, v - 0.42);
-      sky = sky + rgb(1, 0.85, 0.5) * (std::exp(-sun / 0.05) * 0.9 + std::exp(-sun / 0.2) * 0.2);
-      for (int layer = 0; layer < 3; ++layer) {
-        if (v > ridge(u, layer)) {
-          double far = 1 - layer / 3.0;
-          sky = mix(rgb(0.12, 0.2, 0.15), rgb(0.55, 0.55, 0.7), far * 0.8);
-        }
-      }
-      if (v > horizon - 0.05 && v > ridge(u, 3)) sky = rgb(0.1, 0.25, 0.12);
-      return sky;
-    }
-    // The lake mirrors the scene above the horizon, rippled and darker.
-    double mirrored = 2 * horizon - v + 0.006 * std::sin(v * 400);
-    Rgb reflection = mix(rgb(0.25, 0.45, 0.8), rgb(1, 0.75, 0.45), std::pow(clamp01(mirrored / horizon), 2));
-    for (int layer = 0; layer < 4; ++layer) {
-      if (mirrored > ridge(u, layer) && layer < 3) reflection = mix(rgb(0.12, 0.2, 0.15), rgb(0.55, 0.55, 0.7), (1 - layer / 3.0) * 0.8);
-    }
-    if (mirrored > horizon - 0.05 && mirrored > ridge(u, 3)) reflection = rgb(0.1, 0.25, 0.12);
-    return reflection * 0.7 + rgb(0.02, 0.05, 0.08);
+    if (v < horizon) return above(u, v);
+    // The lake: the picture above the horizon mirrored, rippled, darker,
+    // with a streak of glitter under the sun.
+    const double depth = (v - horizon) / (1 - horizon);
+    const double ripple = (periodicNoise(u * 0.5, v * 6, 32, 3, seed + 40) - 0.5) * 0.02 * (0.3 + depth);
+    const double mirrored = std::max(0.0, 2 * horizon - v - 0.004);
+    Rgb water = above(u + ripple, mirrored) * (0.62 - 0.2 * depth) + rgb(0.02, 0.05, 0.09);
+    const double glitter = std::exp(-std::pow((u - 0.68) / (0.02 + 0.08 * depth), 2)) *
+                           smoothstep(0.6, 0.9, periodicNoise(u * 4, v * 16, 64, 2, seed + 50));
+    return water + rgb(1, 0.8, 0.5) * glitter * 0.6;
   });
   return p;
 }
