@@ -50,7 +50,7 @@ const Page kPages[] = {{"FONT1", "font1", 32, 256},
 // brightness is above 50.
 struct Ink {
   int left = -1, right = -1, top = -1, bottom = -1;  // -1: none
-  bool lastColumn = false;                            // the cell's last pixel column has ink
+  bool lastColumn = false;                           // the cell's last pixel column has ink
 };
 
 Ink inkOf(const Image& page, int cell, int index) {
@@ -84,9 +84,9 @@ TEST(DefaultFonts, EveryTableHasOneByteForEachCellOfItsPage) {
     char character;
     int index;
   };
-  const Cell cells[] = {{"FONT1", ' ', 0},       {"FONT1", 'A', 33},      {"FONT1", '0', 16},
-                        {"FONT1", ':', 26},      {"FONT1", '_', 63},      {"FONT2", 'a', 1},
-                        {"FONT2", '~', 30},      {"FONTA32x32", 'A', 0},  {"FONTA32x32", '9', 35},
+  const Cell cells[] = {{"FONT1", ' ', 0},       {"FONT1", 'A', 33},     {"FONT1", '0', 16},
+                        {"FONT1", ':', 26},      {"FONT1", '_', 63},     {"FONT2", 'a', 1},
+                        {"FONT2", '~', 30},      {"FONTA32x32", 'A', 0}, {"FONTA32x32", '9', 35},
                         {"FONTB32x32", 'Z', 25}, {"FONTB32x32", '0', 26}};
   for (const Page& page : kPages) {
     const std::string table = fileText("misc", page.table, "rlc");
@@ -111,19 +111,19 @@ TEST(DefaultFonts, EachCellShowsTheGlyphItsTableNames) {
   struct Shape {
     const char* table;
     char character;
-    bool empty;     // no ink at all
-    int maxWidth;   // of the ink, pixels
+    bool empty;    // no ink at all
+    int maxWidth;  // of the ink, pixels
     int minWidth;
-    int topAtMost;  // ink starts this high or higher (-1: any)
-    int topAtLeast; // ink starts this low or lower
+    int topAtMost;   // ink starts this high or higher (-1: any)
+    int topAtLeast;  // ink starts this low or lower
   };
   // On the 32-pixel pages glyph pixels are 4 x 4: 'I' three wide, 'W' five,
   // '.' only at the bottom, '-' only in the middle, '^' only at the top; on
   // the 5-pixel pages one pixel each.
-  const Shape shapes[] = {{"FONT1", ' ', true, 0, 0, -1, 0},   {"FONT1", 'I', false, 12, 12, -1, 0},
-                          {"FONT1", 'W', false, 20, 20, -1, 0}, {"FONT1", '.', false, 8, 8, -1, 22},
-                          {"FONT1", '-', false, 20, 20, -1, 14}, {"FONT1", '^', false, 20, 20, 2, 0},
-                          {"FONT2", 'i', false, 12, 12, -1, 0},  {"FONT2", '|', false, 4, 4, -1, 0},
+  const Shape shapes[] = {{"FONT1", ' ', true, 0, 0, -1, 0},       {"FONT1", 'I', false, 12, 12, -1, 0},
+                          {"FONT1", 'W', false, 20, 20, -1, 0},    {"FONT1", '.', false, 8, 8, -1, 22},
+                          {"FONT1", '-', false, 20, 20, -1, 14},   {"FONT1", '^', false, 20, 20, 2, 0},
+                          {"FONT2", 'i', false, 12, 12, -1, 0},    {"FONT2", '|', false, 4, 4, -1, 0},
                           {"FONTA32x32", 'I', false, 5, 5, -1, 0}, {"FONTB32x32", '1', false, 3, 3, -1, 0}};
   for (const Shape& s : shapes) {
     SCOPED_TRACE(std::string(s.table) + " '" + s.character + "'");
@@ -200,10 +200,14 @@ TEST_F(DefaultFontReaders, TheBitmapFontReadsEveryPageAndMeasuresItsGlyphs) {
     float offsetX, width;  // in cell widths; a glyph pixel is 4/32 on the kind 0 pages
   };
   const Row rows[] = {
-      {0, 'A', 0, 1, 4, 6 / 32.0f, 20 / 32.0f},  {0, 'I', 0, 1, 5, 10 / 32.0f, 12 / 32.0f},
-      {0, ' ', 0, 0, 0, 0, 0.7f},                {0, '.', 0, 6, 1, 10 / 32.0f, 8 / 32.0f},
-      {0, 'a', 1, 1, 0, 6 / 32.0f, 20 / 32.0f},  {0, '~', 1, 6, 3, 6 / 32.0f, 20 / 32.0f},
-      {1, 'Z', 0, 1, 4, 0, 1},                    {2, 'A', 0, 0, 0, 0, 1},
+      {0, 'A', 0, 1, 4, 6 / 32.0f, 20 / 32.0f},
+      {0, 'I', 0, 1, 5, 10 / 32.0f, 12 / 32.0f},
+      {0, ' ', 0, 0, 0, 0, 0.7f},
+      {0, '.', 0, 6, 1, 10 / 32.0f, 8 / 32.0f},
+      {0, 'a', 1, 1, 0, 6 / 32.0f, 20 / 32.0f},
+      {0, '~', 1, 6, 3, 6 / 32.0f, 20 / 32.0f},
+      {1, 'Z', 0, 1, 4, 0, 1},
+      {2, 'A', 0, 0, 0, 0, 1},
       {2, '9', 0, 5, 5, 0, 1},
   };
   for (int kind = 0; kind <= 2; ++kind) {
@@ -260,11 +264,10 @@ TEST(DefaultScripts, TheTimingScriptReadsToItsEvents) {
     float fade;
   };
   const Event expected[] = {
-      {0, 0, "camStart", 0}, {0, 4, "", 0},        {0, 6, "", 0},         {0, 3, "", 2},
-      {1, 5, "pillar1", 2},  {3, 5, "pillar2", 2}, {4, 0, "camOrbit", 0}, {4, 1, "", 0},
-      {6, 2, "", 0},         {8, 4, "", 3},        {8, 6, "", 3},         {10, 0, "camClose", 0},
-      {10, 2, "", 0},        {12, 3, "", 1},       {12, 5, "pillar1", 1}, {14, 0, "camStart", 0},
-      {14, 2, "", 0},        {16, 6, "", 2},       {18, 7, "", 0},
+      {0, 0, "camStart", 0},  {0, 4, "", 0},          {0, 6, "", 0},  {0, 3, "", 2},  {1, 5, "pillar1", 2},
+      {3, 5, "pillar2", 2},   {4, 0, "camOrbit", 0},  {4, 1, "", 0},  {6, 2, "", 0},  {8, 4, "", 3},
+      {8, 6, "", 3},          {10, 0, "camClose", 0}, {10, 2, "", 0}, {12, 3, "", 1}, {12, 5, "pillar1", 1},
+      {14, 0, "camStart", 0}, {14, 2, "", 0},         {16, 6, "", 2}, {18, 7, "", 0},
   };
   ASSERT_EQ(static_cast<int>(std::size(expected)), script.getEventCount());
   for (int i = 0; i < script.getEventCount(); ++i) {
@@ -310,9 +313,9 @@ TEST(DefaultScripts, TheTextObjectsReadToTheirLines) {
     const char* text;
     float start, duration;
   };
-  const Line expected[] = {{"title", "SAMPLE DATA", 0, 0},        {"title", "EVERY MODE RUNS", 4, 1.5f},
-                           {"title", "THE END", 15, 2},            {"subtitle", "TEXT OBJECTS", 0, 0},
-                           {"subtitle", "TEXT MORPH (1+1)", 6, 2}, {"subtitle", "BYE!", 16, 1}};
+  const Line expected[] = {
+      {"title", "SAMPLE DATA", 0, 0},     {"title", "EVERY MODE RUNS", 4, 1.5f},  {"title", "THE END", 15, 2},
+      {"subtitle", "TEXT OBJECTS", 0, 0}, {"subtitle", "TEXT MORPH (1+1)", 6, 2}, {"subtitle", "BYE!", 16, 1}};
   std::vector<Line> read;
   for (int o = 0; o < texts.getObjectCount(); ++o) {
     const TextObject& object = *texts.getObject(o);
@@ -329,7 +332,8 @@ TEST(DefaultScripts, TheTextObjectsReadToTheirLines) {
     EXPECT_STREQ(expected[i].text, read[i].text) << i;
     EXPECT_FLOAT_EQ(expected[i].start, read[i].start) << i;
     EXPECT_FLOAT_EQ(expected[i].duration, read[i].duration) << i;
-    EXPECT_EQ(std::string::npos, std::string(read[i].text).find_first_not_of(alphabet)) << "the mesh font draws it: " << i;
+    EXPECT_EQ(std::string::npos, std::string(read[i].text).find_first_not_of(alphabet))
+        << "the mesh font draws it: " << i;
     EXPECT_NE(std::string::npos, scene.find(std::string("DEF ") + read[i].object + " Transform")) << read[i].object;
   }
   for (const std::string& line : lines.lines()) EXPECT_EQ(std::string::npos, line.find("TextObject")) << line;

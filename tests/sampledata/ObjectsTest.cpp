@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "foundation/IniFile.h"
+#include "foundation/wFile.h"
 #include "rendering/RendererFixture.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
-#include "foundation/wFile.h"
 #include "support/DefaultData.h"
 #include "support/TempDir.h"
 
@@ -204,15 +204,15 @@ TEST_F(DefaultObjects, TheFlagsHangOnNamedMarkerSpheres) {
 TEST_F(DefaultObjects, MaterialsFollowTheEffectsThatDrawThem) {
   struct Rule {
     const char* object;
-    bool lit;            // every material lit (a Material node), or none
-    bool textured;       // names a texture
+    bool lit;       // every material lit (a Material node), or none
+    bool textured;  // names a texture
   };
   // The mirrored object and the strands bind their own texture (and the
   // mirror forces the lighting): their objects name neither. The arches and
   // the font are lit by the scene's lights; the lyric lines are drawn with
   // the lights off and show their texture.
   const Rule rules[] = {{"dorinobj1", false, false}, {"colorama", false, false}, {"hakenbogen", true, false},
-                        {"norvikfont", true, false}, {"lyrictest", false, true},  {"strophe01_zeile01", false, true}};
+                        {"norvikfont", true, false}, {"lyrictest", false, true}, {"strophe01_zeile01", false, true}};
   for (const Rule& r : rules) {
     RefPtr<MeshContainer> scene = load(r.object);
     for (int i = 0; i < scene->getOneMeshCount(); ++i) {
@@ -234,7 +234,8 @@ TEST_F(DefaultObjects, MaterialsFollowTheEffectsThatDrawThem) {
   RefPtr<MeshContainer> robot = load("viewertest");
   const std::pair<const char*, const char*> textures[] = {
       {"robot", "tronic"}, {"head", "!senvi-tronic2"}, {"armLeft", "!envi2-spheres"}, {"antenna", "notexture"}};
-  for (const auto& t : textures) EXPECT_STREQ(t.second, robot->getMeshByName(t.first)->materials[0].textureNames[0].getChars());
+  for (const auto& t : textures)
+    EXPECT_STREQ(t.second, robot->getMeshByName(t.first)->materials[0].textureNames[0].getChars());
   EXPECT_NE(0, robot->getMeshByName("visor")->materials[0].blendOperation);
   EXPECT_EQ(robot->getOneMeshByName("eyeLeft")->getMesh().get(), robot->getOneMeshByName("eyeRight")->getMesh().get())
       << "one face set, used twice";

@@ -120,10 +120,10 @@ TEST(DefaultPictures, LetterMasksHaveTheirLettersShapes) {
     int cellX, cellY;  // glyph pixel of the 5 x 5 grid
     bool ink;
   };
-  const Probe probes[] = {{'T', 0, 0, true},  {'T', 2, 4, true},  {'T', 0, 3, false}, {'L', 0, 2, true},
-                          {'L', 4, 4, true},  {'L', 3, 1, false}, {'O', 2, 2, false}, {'O', 0, 2, true},
-                          {'V', 0, 0, true},  {'V', 2, 0, false}, {'V', 2, 4, true},  {'E', 4, 2, false},
-                          {'Y', 2, 3, true},  {'Y', 0, 4, false}, {'K', 0, 2, true},  {'S', 4, 1, false}};
+  const Probe probes[] = {{'T', 0, 0, true}, {'T', 2, 4, true},  {'T', 0, 3, false}, {'L', 0, 2, true},
+                          {'L', 4, 4, true}, {'L', 3, 1, false}, {'O', 2, 2, false}, {'O', 0, 2, true},
+                          {'V', 0, 0, true}, {'V', 2, 0, false}, {'V', 2, 4, true},  {'E', 4, 2, false},
+                          {'Y', 2, 3, true}, {'Y', 0, 4, false}, {'K', 0, 2, true},  {'S', 4, 1, false}};
   for (const Probe& p : probes) {
     Image mask;
     mask.loadJPG((std::string("VY-LOGO1") + p.letter).c_str());
@@ -173,12 +173,18 @@ TEST(DefaultPictures, MasksAreBrightWhereTheyLetThrough) {
     double low, high;  // brightness range
   };
   const Probe probes[] = {
-      {"alphamasklayer1", 128, 128, 0.95, 1.0}, {"alphamasklayer1", 4, 4, 0.0, 0.05},  // the photo's oval
-      {"morvane8alpha", 16, 16, 0.55, 0.7},     {"morvane8alpha", 0, 0, 0.1, 0.35},   // a soft halo
-      {"einblend1", 64, 64, 0.6, 1.0},          {"einblend1", 2, 2, 0.0, 0.4},        // slides in from the middle
-      {"fadeglow", 16, 16, 0.8, 1.0},           {"fadeglow", 0, 0, 0.0, 0.1},         // a bright cell, dark edge
-      {"kreis", 64, 64, 0.0, 0.1},              {"kreis", 64, 21, 0.8, 1.0},          // a ring
-      {"flare", 64, 64, 0.7, 1.0},              {"flare", 2, 2, 0.0, 0.05},           // a soft haze
+      {"alphamasklayer1", 128, 128, 0.95, 1.0},
+      {"alphamasklayer1", 4, 4, 0.0, 0.05},  // the photo's oval
+      {"morvane8alpha", 16, 16, 0.55, 0.7},
+      {"morvane8alpha", 0, 0, 0.1, 0.35},  // a soft halo
+      {"einblend1", 64, 64, 0.6, 1.0},
+      {"einblend1", 2, 2, 0.0, 0.4},  // slides in from the middle
+      {"fadeglow", 16, 16, 0.8, 1.0},
+      {"fadeglow", 0, 0, 0.0, 0.1},  // a bright cell, dark edge
+      {"kreis", 64, 64, 0.0, 0.1},
+      {"kreis", 64, 21, 0.8, 1.0},  // a ring
+      {"flare", 64, 64, 0.7, 1.0},
+      {"flare", 2, 2, 0.0, 0.05},  // a soft haze
   };
   for (const Probe& p : probes) {
     Image picture;

@@ -110,7 +110,7 @@ Picture blotches(uint64_t seed) {
 Picture ringTunnel() {
   Picture p(256, 256);
   p.shade([](double u, double v) {
-    double ring = std::pow(std::fabs(std::cos(v * kPi)), 40);   // one bright ring across v = 0 and 1
+    double ring = std::pow(std::fabs(std::cos(v * kPi)), 40);  // one bright ring across v = 0 and 1
     double band = std::pow(std::fabs(std::cos(v * 2 * kPi)), 6) * 0.25;
     double stripes = std::pow(std::fabs(std::cos(u * 8 * kPi)), 30);
     return rgb(0.3, 0.9, 1) * ring + rgb(0.5, 0.2, 0.9) * (stripes * (0.35 + band)) + rgb(0.1, 0.3, 0.5) * band;
@@ -341,16 +341,19 @@ Picture card(char letter, const Rgb& colour, int emblem) {
     double cx = (corner & 1) ? 104 : 24, cy = (corner & 2) ? 104 : 24;
     if (emblem == 0) p.disc(cx, cy, 6, grey(1));
     if (emblem == 1) p.ring(cx, cy, 5, 3, grey(1));
-    if (emblem == 2) p.cover(cx - 7, cy - 7, cx + 7, cy + 7, [&](double x, double y) {
-      return std::fabs(x - cx) + std::fabs(y - cy) < 7;
-    }, grey(1));
+    if (emblem == 2)
+      p.cover(
+          cx - 7, cy - 7, cx + 7, cy + 7, [&](double x, double y) { return std::fabs(x - cx) + std::fabs(y - cy) < 7; },
+          grey(1));
   }
   return p;
 }
 
 Picture stripedFlag() {
   Picture p(128, 128);
-  p.shade([](double, double v) { return v < 1.0 / 3 ? rgb(0.1, 0.2, 0.7) : v < 2.0 / 3 ? grey(0.95) : rgb(0.8, 0.1, 0.1); });
+  p.shade([](double, double v) {
+    return v < 1.0 / 3 ? rgb(0.1, 0.2, 0.7) : v < 2.0 / 3 ? grey(0.95) : rgb(0.8, 0.1, 0.1);
+  });
   p.disc(40, 64, 18, rgb(1, 0.85, 0.1));
   p.transform([](const Rgb& old, double u, double v) {
     double weave = 0.04 * std::sin(u * 128 * kPi) * std::sin(v * 128 * kPi);
@@ -385,8 +388,9 @@ Picture environmentFace(int set, int face) {
     double cx = random.range(40, 216), cy = up || down ? random.range(40, 216) : random.range(60, 150);
     double radius = random.range(14, 30);
     Rgb colour = hue(random.uniform());
-    p.cover(cx - radius, cy - radius, cx + radius, cy + radius,
-            [&](double x, double y) { return std::hypot(x - cx, y - cy) <= radius; }, grey(0));
+    p.cover(
+        cx - radius, cy - radius, cx + radius, cy + radius,
+        [&](double x, double y) { return std::hypot(x - cx, y - cy) <= radius; }, grey(0));
     p.transform([&](const Rgb& old, double u, double v) {
       double nx = (u * 256 - cx) / radius, ny = (cy - v * 256) / radius, r2 = nx * nx + ny * ny;
       if (r2 >= 0.98) return old;
@@ -486,7 +490,8 @@ Picture landscapePhoto(uint64_t seed) {
   // ripples and the sun's glitter.
   const double horizon = 0.62;
   auto ridge = [seed](double u, int layer) {
-    return 0.3 + 0.08 * layer + 0.13 * periodicNoise(u, 0.37 * layer, 3 + 2 * layer, 5, seed + static_cast<uint64_t>(layer));
+    return 0.3 + 0.08 * layer +
+           0.13 * periodicNoise(u, 0.37 * layer, 3 + 2 * layer, 5, seed + static_cast<uint64_t>(layer));
   };
   auto trees = [seed, horizon](double u) { return horizon - 0.035 - 0.03 * periodicNoise(u, 0.9, 40, 2, seed + 9); };
   auto above = [&](double u, double v) {
