@@ -75,7 +75,7 @@ void wContainer::import(wFile& file) {
     file.markDamaged();
     return;
   }
-  entries.setCount(count);
+  if (!entries.setCountFromFile(count, file)) return;
   for (int32_t i = 0; i < count && !file.isDamaged(); ++i) entries[i].import(file);
   if (file.isDamaged()) entries.clear();
 }
