@@ -81,7 +81,8 @@ void Application::create(const StartSettings& settings) {
                          outer.right - outer.left, outer.bottom - outer.top, GetDesktopWindow(), nullptr, hInstance,
                          nullptr);
   if (hWnd == nullptr) {
-    fatalError("Couldn't create main window");
+    // The size asked for is what the user can change.
+    fatalError(String("Couldn't create main window: ") + String(width) + " x " + String(height));
     return;
   }
   createRenderer();
@@ -174,6 +175,7 @@ void Application::pumpMessages() {
     if (message.message == WM_QUIT) {
       sysTakeQuitRequest();
       running = false;
+      exitCode = static_cast<int>(message.wParam);
       return;
     }
     TranslateMessage(&message);

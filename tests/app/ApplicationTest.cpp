@@ -280,6 +280,7 @@ TEST_F(ApplicationTest, EscapeAndClosingTheWindowEndTheLoopAfterThatPassesTick) 
     app.pumpMessages();
     EXPECT_FALSE(app.isRunning());
     EXPECT_FALSE(sysIsQuitRequested()) << "the frame loop took the quit";
+    EXPECT_EQ(app.getExitCode(), 0) << "a normal quit";
     int controllers = log.controllers;
     app.tick();
     EXPECT_EQ(log.controllers, controllers + 255) << "that pass's tick still runs";
@@ -301,6 +302,7 @@ TEST_F(ApplicationTest, AFatalErrorWhileLoadingStillEndsTheProgram) {
   Application& app = start("mode 2");
   app.pumpMessages();
   EXPECT_FALSE(app.isRunning());
+  EXPECT_EQ(app.getExitCode(), fatalErrorExitStatus);
 }
 
 TEST_F(ApplicationTest, TheSyncWaitEndsWithTheSyncNoteOrWithEscape) {
@@ -338,13 +340,15 @@ TEST_F(ApplicationTest, WindowFailuresAreFatalAndMakeNeitherRendererNorPart) {
     DebugCapture debug;
     sysInjectFault(fault);
     Application& app = start("mode 2");
+    // The window's error names the size asked for.
     EXPECT_TRUE(debug.contains(std::string(fault) == "RegisterClassA" ? "Couldn't register WndClass"
-                                                                      : "Couldn't create main window"));
+                                                                      : "Couldn't create main window: 64 x 48"));
     EXPECT_EQ(app.getRenderer(), nullptr);
     EXPECT_EQ(app.getPart(), nullptr);
     app.pumpMessages();
     app.tick();
     EXPECT_FALSE(app.isRunning());
+    EXPECT_EQ(app.getExitCode(), fatalErrorExitStatus);
     TearDown();
     SetUp();
   }
