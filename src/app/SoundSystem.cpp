@@ -103,7 +103,7 @@ void SoundSystem::setMP3Source(String name, bool loop) {
   if (noSound) return;
   String path;
   if (!buildFilePath(path, name, "mp3", "music")) {
-    fatalError(String("SoundSystem::setMP3Source - file not found:") + name);
+    fatalError(String("SoundSystem::setMP3Source - file not found:") + name + " [" + path + "]");
     return;
   }
   wFile file(path, false);

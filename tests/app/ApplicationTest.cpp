@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -352,6 +353,20 @@ TEST_F(ApplicationTest, WindowFailuresAreFatalAndMakeNeitherRendererNorPart) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(ApplicationTest, MusicWithoutAMusicSettingNamesTheMissingSetting) {
+  soundSystem.initSetSoundDriver(1);
+  DebugCapture debug;
+  start("mode 2");
+  const std::vector<std::string>& lines = debug.lines();
+  auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("SoundSystem::setMP3Source - file not found: [", 0) == 0;
+  });
+  ASSERT_NE(error, lines.end());
+  ASSERT_NE(error + 1, lines.end());
+  EXPECT_EQ(*(error + 1), "Application::createPart - no \"musicFileName\" in the settings") << "right after it";
+  soundSystem.initSetSoundDriver(0);
 }
 
 TEST_F(ApplicationTest, StencilShadowsAreMadeOnlyWhenTheSettingAsksAndGoWithTheApplication) {
