@@ -83,6 +83,10 @@ void wContainer::import(wFile& file) {
 void wContainer::setup(const String& containerName, bool generateMode) {
   name = containerName;
   generate = generateMode;
+  // What a write killed before it finished (the container's, a recording's)
+  // left beside the files it was to replace.
+  int stale = sysRemoveStaleReplaceFiles(baseDirectory.getChars());
+  if (stale > 0) trace(String("wContainer::setup - removed stale temporary files: ") + String(stale));
   if (generate) {
     recordUsedFiles = true;
     readFromContainer = false;
