@@ -110,7 +110,7 @@ void packedSeeds() {
   writeSeed("PackedFileFuzz", "two-streams", twice);
   writeSeed("PackedFileFuzz", "plain", bytesOf("not packed at all"));
   // Unpacks to a thousand times its size: measured before it is unpacked.
-  writeSeed("PackedFileFuzz", "zeros", packed(std::vector<char>(size_t(4) << 20, '\0')));
+  writeSeed("PackedFileFuzz", "zeros", packed(std::vector<char>(size_t(1) << 20, '\0')));
 }
 
 // A container's content: count, then per entry the name (String form),
