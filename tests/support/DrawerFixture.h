@@ -22,6 +22,7 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/Quit.h"
+#include "rendering/Light.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
 #include "scene/RM_Texture.h"
@@ -39,6 +40,7 @@ struct Region {
 namespace region {
 constexpr Region whole{0.0f, 0.0f, 1.0f, 1.0f, "whole"};
 constexpr Region centre{0.4f, 0.4f, 0.6f, 0.6f, "centre"};
+constexpr Region middle{0.47f, 0.47f, 0.53f, 0.53f, "middle"};
 constexpr Region topLeft{0.0f, 0.0f, 0.12f, 0.12f, "top left"};
 constexpr Region topRight{0.88f, 0.0f, 1.0f, 0.12f, "top right"};
 constexpr Region bottomLeft{0.0f, 0.88f, 0.12f, 1.0f, "bottom left"};
@@ -130,6 +132,7 @@ class DrawerFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    light = RefPtr<DirectionalLight>();
     setPictureLocator(PictureLocator());
     iniFile.setString("vrmlPath", savedVrmlPath);
     iniFile.setString("objectPath", savedObjectPath);
@@ -151,6 +154,15 @@ class DrawerFixture : public ::testing::Test {
     Matrix camera;
     camera.setLookAt(eye, target, Vector(0.0f, 1.0f, 0.0f));
     renderer->setCameraMatrix(camera);
+  }
+
+  // A white directional light shining along `direction`, kept by the
+  // fixture (for lit drawers that bring no light of their own).
+  void whiteLight(const Vector& direction) {
+    light = RefPtr<DirectionalLight>(new DirectionalLight(renderer.get()));
+    light->setColor(Color(1, 1, 1, 1));
+    light->setDirection(direction);
+    light->setEnabled(true);
   }
 
   // A picture of the data directory, painted by `paint` at size x size.
@@ -192,6 +204,7 @@ class DrawerFixture : public ::testing::Test {
 
   TempDir data;
   std::unique_ptr<Renderer> renderer;
+  RefPtr<DirectionalLight> light;
   DebugCapture debug;
   String savedVrmlPath;
   String savedObjectPath;
