@@ -48,8 +48,9 @@ constexpr Region bottomRight{0.88f, 0.88f, 1.0f, 1.0f, "bottom right"};
 }  // namespace region
 
 // What a probe expects of its region: some pixel drawn (away from the
-// clear colour), or every pixel still at the clear colour.
-enum class Seen { drawn, untouched };
+// clear colour), every pixel still at the clear colour, or every pixel
+// near white.
+enum class Seen { drawn, untouched, bright };
 
 struct Probe {
   Region where;
@@ -61,6 +62,7 @@ class Frame {
  public:
   static constexpr int kDrawnDifference = 24;
   static constexpr int kUntouchedTolerance = 6;
+  static constexpr int kBright = 200;
 
   Frame(TargetPixels read, uint32_t clearedTo) : target(std::move(read)), clearColour(clearedTo) {}
 
@@ -77,7 +79,23 @@ class Frame {
   }
   bool drawn(const Region& r) const { return difference(r) > kDrawnDifference; }
   bool untouched(const Region& r) const { return difference(r) <= kUntouchedTolerance; }
-  bool shows(const Probe& p) const { return p.seen == Seen::drawn ? drawn(p.where) : untouched(p.where); }
+  bool bright(const Region& r) const {
+    int darkest = 255;
+    forEach(r, [&](uint32_t p) {
+      for (int shift = 0; shift <= 16; shift += 8) darkest = std::min(darkest, static_cast<int>((p >> shift) & 255));
+    });
+    return darkest > kBright;
+  }
+  bool shows(const Probe& p) const {
+    switch (p.seen) {
+      case Seen::drawn:
+        return drawn(p.where);
+      case Seen::untouched:
+        return untouched(p.where);
+      default:
+        return bright(p.where);
+    }
+  }
   // The mean of one channel (16 red, 8 green, 0 blue) over the region.
   double mean(const Region& r, int shift) const {
     double sum = 0.0;
@@ -211,11 +229,13 @@ class DrawerFixture : public ::testing::Test {
 };
 
 // A line naming what each probe expected and saw.
-inline std::string describe(const Frame& seen, const Probe* probes, int count) {
+inline std::string describe(const Frame& frame, const Probe* probes, size_t count) {
   std::string text;
-  for (int i = 0; i < count; ++i) {
-    text += std::string(probes[i].where.name) + (probes[i].seen == Seen::drawn ? " drawn" : " untouched") +
-            " (difference " + std::to_string(seen.difference(probes[i].where)) + "); ";
+  for (size_t i = 0; i < count; ++i) {
+    const Seen seen = probes[i].seen;
+    const char* expected = seen == Seen::drawn ? " drawn" : seen == Seen::untouched ? " untouched" : " bright";
+    text += std::string(probes[i].where.name) + expected + " (difference " +
+            std::to_string(frame.difference(probes[i].where)) + "); ";
   }
   return text;
 }
