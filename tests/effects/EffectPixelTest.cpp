@@ -5,6 +5,8 @@
 
 #include "EffectDrawers.h"
 
+using namespace pixels;
+
 namespace {
 
 class EffectPixelTest : public DrawerFixture {};

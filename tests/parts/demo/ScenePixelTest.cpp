@@ -5,6 +5,8 @@
 
 #include "SceneDrawers.h"
 
+using namespace pixels;
+
 namespace {
 
 class ScenePixelTest : public DrawerFixture {};
