@@ -1,0 +1,179 @@
+// One frame of each demo scene of the first group at 640 x 480, headless on
+// llvmpipe (update by 1/60 s, render in the main pass, present), through a
+// stand-in demo part, against two baselines in the same run:
+//  - EmptyFrame: begin, clear, end and present on the same device (the
+//    floor every frame pays);
+//  - SceneFrameRecorded: the same scene frame on the tests' recording
+//    device, which does no GL work: our own code's cost (an upper bound, as
+//    the recording adds its own bookkeeping). Its ratio to SceneFrame is our
+//    code's share of the frame.
+// Counters: frames per second, and the device draws and primitives of one
+// frame. Times are wall-clock (llvmpipe rasterises on threads of its own).
+// The scenes draw small generated data of their own.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "TestDemoParent.h"
+#include "foundation/Image.h"
+#include "foundation/IniFile.h"
+#include "foundation/MathFunctions.h"
+#include "parts/demo/LogoScene.h"
+#include "parts/demo/Tronic3Scene.h"
+#include "platform/d3d8/D3D8TestSeam.h"
+#include "rendering/FakeD3D8.h"
+#include "scene/RM_Object.h"
+#include "scene/RM_Texture.h"
+#include "support/HeadlessRenderer.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr double kFrame = 1.0 / 60.0;
+
+// Pictures the scenes load, written once into a directory of their own.
+class BenchData {
+ public:
+  BenchData() {
+    setPictureLocator([this](String& path, const String& name) {
+      path = String(dir.path().c_str()) + name.toLower() + ".jpg";
+      std::ifstream in(path.getChars());
+      return in.good();
+    });
+    picture("tunnel2", 256, Color(0.6f, 0.7f, 1.0f, 1));
+    picture("farbverl1", 256, Color(1.0f, 0.5f, 0.2f, 1));
+    for (int i = 0; i < LogoScene::kLetters; ++i) {
+      const std::string name = LogoScene::letterName(i);
+      picture(name + "c", 32, Color(1, 0.3f, 0.1f, 1));
+      picture(name, 32, Color(0.8f, 0.8f, 0.8f, 1));
+    }
+    picture("tronic3", 256, Color(0.2f, 0.8f, 1.0f, 1));
+    for (const char* face : {"_lf", "_rt", "_tp", "_bm", "_fr", "_ba"}) {
+      picture(std::string("sv1_spheres") + face, 256, Color(0.7f, 0.7f, 0.9f, 1));
+    }
+  }
+  ~BenchData() { setPictureLocator(PictureLocator()); }
+
+ private:
+  void picture(const std::string& name, int size, const Color& colour) {
+    Image image;
+    image.create(size, size);
+    image.clear(colour);
+    image.fillRect(size / 4, size / 4, size / 2, size / 2, Color(1, 1, 1, 1));
+    image.saveJPG(dir.file(name).c_str(), 90);
+  }
+  TempDir dir;
+};
+
+BenchData& benchData() {
+  static BenchData data;
+  return data;
+}
+
+// A 640 x 480 renderer on a hidden window of that size, on the real device
+// layer or on the recording device.
+class Screen {
+ public:
+  explicit Screen(bool recording) {
+    HeadlessDisplay& display = headlessDisplay();
+    window = CreateWindowExA(0, "HeadlessDisplay", "bench", WS_OVERLAPPED, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                             nullptr, nullptr);
+    if (recording) {
+      fake = new FakeDirect3D8;
+      direct3DInterface = fake;
+    } else {
+      display.d3d->AddRef();
+      direct3DInterface = display.d3d;
+    }
+    renderer = std::make_unique<Renderer>();
+    renderer->init(window, kWidth, kHeight, false, true, false, thirtyTwoBitFormat(), 0, 0);
+    renderer->setViewport(Viewport(0, 0, kWidth, kHeight, 0, 1));
+    renderer->setFrustum(Frustum(-0.6f, -0.6f, 0.6f, 0.6f, 1.0f, 7000.0f, false));
+    setResourceManagerRenderer(renderer.get());
+  }
+  ~Screen() {
+    setResourceManagerRenderer(nullptr);
+    renderer.reset();
+    DestroyWindow(window);
+  }
+  // The recording device's log and draw records, emptied every frame.
+  void forget() {
+    if (fake == nullptr) return;
+    fake->log.clear();
+    if (fake->lastDevice != nullptr) fake->lastDevice->draws.clear();
+  }
+
+  std::unique_ptr<Renderer> renderer;
+  FakeDirect3D8* fake = nullptr;
+  HWND window = nullptr;
+};
+
+template <class S>
+struct Shown {
+  explicit Shown(Renderer* renderer) : parent(renderer), scene(new S(&parent)) {
+    parent.setChild(scene.get());
+    scene->create();
+    scene->load();
+  }
+  TestDemoParent parent;
+  RefPtr<S> scene;
+};
+
+void frame(Renderer& renderer, TestDemoParent& parent) {
+  parent.update(kFrame);
+  renderer.beginScene();
+  parent.render(nullptr, 1);
+  renderer.endScene();
+  renderer.present();
+}
+
+template <class S>
+void sceneFrame(benchmark::State& state, bool recording) {
+  benchData();
+  initMath();
+  seedRandom(1);
+  Screen screen(recording);
+  Shown<S> shown(screen.renderer.get());
+  frame(*screen.renderer, shown.parent);
+  d3d8ResetStatistics();
+  for (auto _ : state) {
+    frame(*screen.renderer, shown.parent);
+    screen.forget();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (!recording) {
+    const D3D8Statistics s = d3d8GetStatistics();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = static_cast<double>(s.drawCalls) / frames;
+    state.counters["primitives/frame"] = static_cast<double>(s.primitives) / frames;
+  }
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+  Screen screen(false);
+  for (auto _ : state) {
+    screen.renderer->beginScene();
+    screen.renderer->clear(3, Color(0, 0, 0, 1), 0, 1.0f);
+    screen.renderer->endScene();
+    screen.renderer->present();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SceneFrame_Logo(benchmark::State& state) { sceneFrame<LogoScene>(state, false); }
+void BM_SceneFrameRecorded_Logo(benchmark::State& state) { sceneFrame<LogoScene>(state, true); }
+void BM_SceneFrame_Tronic3(benchmark::State& state) { sceneFrame<Tronic3Scene>(state, false); }
+void BM_SceneFrameRecorded_Tronic3(benchmark::State& state) { sceneFrame<Tronic3Scene>(state, true); }
+BENCHMARK(BM_SceneFrame_Logo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameRecorded_Logo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrame_Tronic3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameRecorded_Tronic3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
