@@ -17,6 +17,7 @@
 #include <string>
 
 #include "TestDemoParent.h"
+#include "app/CameraFrustum.h"
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
@@ -92,7 +93,7 @@ class Screen {
     renderer = std::make_unique<Renderer>();
     renderer->init(window, kWidth, kHeight, false, true, false, thirtyTwoBitFormat(), 0, 0);
     renderer->setViewport(Viewport(0, 0, kWidth, kHeight, 0, 1));
-    renderer->setFrustum(Frustum(-0.6f, -0.6f, 0.6f, 0.6f, 1.0f, 7000.0f, false));
+    CameraFrustum::useFarScene(renderer.get());
     setResourceManagerRenderer(renderer.get());
   }
   ~Screen() {

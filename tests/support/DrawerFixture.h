@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "app/CameraFrustum.h"
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
@@ -167,10 +168,10 @@ class DrawerFixture : public ::testing::Test {
     sysTakeQuitRequest();
   }
 
-  // The frustum the demo, test and particle modes draw under (the
-  // application's opening, near 1, far 7000) and an identity camera.
+  // The frustum the demo, test and particle modes draw under and an
+  // identity camera.
   void useDemoView() {
-    renderer->setFrustum(Frustum(-0.6f, -0.6f, 0.6f, 0.6f, 1.0f, 7000.0f, false));
+    CameraFrustum::useFarScene(renderer.get());
     renderer->setCameraMatrix(Matrix());
   }
   // The camera at `eye` looking at `target`, y up.

@@ -47,6 +47,11 @@ TEST_F(SceneBehaviourTest, NoteTwelveStepsTheCameraOnItsEdge) {
        [](DemoScene& s) { return static_cast<Tronic3Scene&>(s).getCameraIndex(); }, Tronic3Scene::cameraEye,
        {true, true, false, true, false, true, false, true, false},
        {0, 0, 1, 1, 2, 2, 3, 3, 0}},
+      {"colorama, five paths, on the release", colorama,
+       [](DemoScene& s) { return static_cast<ColoramaScene&>(s).getCameraIndex(); },
+       [](int i) { return ColoramaScene::cameraEye(i, 0.0f); },
+       {true, false, true, false, true, false, true, false, true, true, false},
+       {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 0}},
   };
   for (const Row& row : rows) {
     SceneUnderTest s = row.make(*this);
@@ -127,6 +132,77 @@ TEST_F(SceneBehaviourTest, TronicNotesSwitchTheSphereBoxAndTheLightning) {
   EXPECT_GT(everything, boxesOnly + 1);
   EXPECT_EQ(drawsOf(s, 16), everything);
   EXPECT_EQ(drawsOf(s, 4), boxesOnly);
+}
+
+TEST_F(SceneBehaviourTest, HakenbogenLooksThroughItsObjectsCameraAndRestartsOnThePress) {
+  scenes::SceneUnderTest s = scenes::hakenbogen(*this);
+  auto& scene = static_cast<HakenbogenScene&>(*s.scene);
+  MeshContainer& object = *scene.getObject();
+  s.runFor(3.0);
+  drawsOf(s, 1);
+  EXPECT_TRUE(renderer->getCameraMatrix().equals(object.getOneCamera(0)->getMatrix()));
+  EXPECT_NEAR(object.getOneTimer(0)->getFraction(), 0.3f, 1e-3f);
+  // A press held over many frames restarts the animation once.
+  s.hold(NoteStepper::kCameraNote, true);
+  for (int frame = 0; frame < 5; ++frame) {
+    drawsOf(s, frame == 0 ? 4 : 1);  // any pass
+    s.scene->update(0.25);
+  }
+  EXPECT_NEAR(object.getOneTimer(0)->getFraction(), 0.125f, 1e-3f);
+  s.hold(NoteStepper::kCameraNote, false);
+  drawsOf(s, 1);
+  s.hold(NoteStepper::kCameraNote, true);
+  drawsOf(s, 1);
+  s.scene->update(0.5);
+  EXPECT_NEAR(object.getOneTimer(0)->getFraction(), 0.05f, 1e-3f);
+}
+
+TEST_F(SceneBehaviourTest, HakenbogenAmbientIsWhiteWithoutTheGlowAndBlackWithIt) {
+  for (bool glow : {false, true}) {
+    scenes::SceneUnderTest s = glow ? scenes::hakenbogenWithGlow(*this) : scenes::hakenbogen(*this);
+    auto& scene = static_cast<HakenbogenScene&>(*s.scene);
+    EXPECT_EQ(scene.isGlowOn(), glow);
+    drawsOf(s, 1);
+    EXPECT_FLOAT_EQ(scene.getAmbient()->getColor().r, glow ? 0.0f : 1.0f);
+    EXPECT_TRUE(scene.getAmbient()->isEnabled());
+  }
+}
+
+TEST_F(SceneBehaviourTest, AnObjectWithoutCamerasLeavesTheCameraWhereItWas) {
+  object("hakenbogen", scenes::cube("arc", 1.0f, 0, 0, 6, true));
+  TestDemoParent parent(renderer.get());
+  RefPtr<HakenbogenScene> scene(new HakenbogenScene(&parent));
+  parent.setChild(scene.get());
+  scene->create();
+  Matrix before(Vector(1, 2, 3));
+  renderer->setCameraMatrix(before);
+  renderer->beginScene();
+  parent.render(nullptr, 1);
+  renderer->endScene();
+  EXPECT_TRUE(renderer->getCameraMatrix().equals(before));
+}
+
+TEST_F(SceneBehaviourTest, ColoramaBuildsItsWallsOnceAndShowsOneObjectAtATime) {
+  scenes::SceneUnderTest s = scenes::colorama(*this);
+  Effect35& boxes = *static_cast<ColoramaScene&>(*s.scene).getBoxes();
+  EXPECT_EQ(boxes.getBoxCount(), 0);
+  const uint64_t figure = drawsOf(s, 1);
+  EXPECT_EQ(boxes.getBoxCount(), 576);
+  const Vector camera = renderer->getCameraMatrix().getPosition();
+  EXPECT_NEAR(camera.z, -1000.0f, 0.01f);
+  EXPECT_NEAR(camera.x, 0.0f, 0.01f);
+  s.runFor(0.5);
+  drawsOf(s, 4);
+  EXPECT_EQ(boxes.getBoxCount(), 576);
+  // The wave moves the boxes: box (3, 5) at its place of the moment.
+  Vector corner0 = boxes.getMesh()->vertices[8 * (24 * 5 + 3)];
+  expectNear(corner0, ColoramaScene::wallBox(3, 5, 0.5f) + Vector(-80, 80, -80));
+  // "dorinObj1" has two mesh nodes, "colorama" one: eight copies each.
+  s.hold(ColoramaScene::kColoramaNote, true);
+  EXPECT_EQ(drawsOf(s, 1), figure - 8);
+  s.hold(ColoramaScene::kColoramaNote, false);
+  s.hold(ColoramaScene::kStrandsOffNote, true);
+  EXPECT_EQ(drawsOf(s, 1), figure - 1);
 }
 
 }  // namespace

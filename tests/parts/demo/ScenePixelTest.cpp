@@ -18,6 +18,8 @@ struct Row {
   std::vector<int> notesHeld;
   int passFlags;
   std::vector<Probe> probes;
+  // What the frame holds where nothing is drawn.
+  uint32_t clearColour = 0x000000;
 };
 
 TEST_F(ScenePixelTest, EachSceneShowsWhereItShould) {
@@ -35,12 +37,21 @@ TEST_F(ScenePixelTest, EachSceneShowsWhereItShould) {
        {{region::middle, Seen::bright}}},
       {"tronic3: the boxes in the glow pass", tronic3, 0.5, {Tronic3Scene::kSphereBoxNote}, 4,
        {{region::topLeft, Seen::drawn}}},
+      {"hakenbogen: the object through its camera, in the fog colour", hakenbogen, 0.5, {}, 1,
+       {{region::centre, Seen::drawn}, {region::topLeft, Seen::untouched}, {region::bottomRight, Seen::untouched}},
+       kFogColour},
+      {"hakenbogen: on black in the glow pass", hakenbogen, 0.5, {}, 4,
+       {{region::centre, Seen::drawn}, {region::topLeft, Seen::untouched}}},
+      {"colorama: walls all round, the object and strands ahead", colorama, 0.5, {}, 1,
+       {{region::centre, Seen::drawn}, {region::topLeft, Seen::drawn}, {region::bottomRight, Seen::drawn}},
+       kFogColour},
+      {"colorama: the glow pass", colorama, 0.5, {}, 4, {{region::topLeft, Seen::drawn}}, kFogColour},
   };
   for (const Row& row : rows) {
     SceneUnderTest drawn = row.make(*this);
     for (int note : row.notesHeld) drawn.hold(note, true);
     drawn.runFor(row.clockTime);
-    Frame seen = frame([&] { drawn.render(row.passFlags); });
+    Frame seen = frame([&] { drawn.render(row.passFlags); }, row.clearColour);
     ASSERT_TRUE(seen.readable());
     for (const Probe& probe : row.probes) {
       EXPECT_TRUE(seen.shows(probe)) << row.name << ": " << describe(seen, row.probes.data(), row.probes.size());
