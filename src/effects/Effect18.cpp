@@ -56,9 +56,10 @@ Vector Effect18::turnedAtRandom(const Vector& direction, const Vector& limit) {
 }
 
 void Effect18::regenerate() {
-  mesh->setVertexCount(0);
-  mesh->setNormalCount(0);
-  mesh->setTriangleCount(0);
+  // Emptied without giving the storage back: the next bolt is about as big.
+  mesh->vertices.setCount(0);
+  mesh->normals.setCount(0);
+  mesh->triangles.setCount(0);
   mesh->resetOffsets();
   const float z = randomFloat() - 0.5f;
   const float y = randomFloat() - 0.5f;
