@@ -9,18 +9,16 @@
 //    code's share of the frame.
 // Counters: frames per second, and the device draws and primitives of one
 // frame. Times are wall-clock (llvmpipe rasterises on threads of its own).
-// The scenes draw small generated data of their own.
+// The scenes draw the default data set.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <string>
 
 #include "TestDemoParent.h"
 #include "app/CameraFrustum.h"
-#include "foundation/Image.h"
-#include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
+#include "parts/demo/ColoramaScene.h"
+#include "parts/demo/HakenbogenScene.h"
 #include "parts/demo/LogoScene.h"
 #include "parts/demo/Tronic3Scene.h"
 #include "platform/d3d8/D3D8TestSeam.h"
@@ -28,7 +26,7 @@
 #include "scene/RM_Object.h"
 #include "scene/RM_Texture.h"
 #include "support/HeadlessRenderer.h"
-#include "support/TempDir.h"
+#include "support/DefaultData.h"
 
 namespace {
 
@@ -36,42 +34,9 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr double kFrame = 1.0 / 60.0;
 
-// Pictures the scenes load, written once into a directory of their own.
-class BenchData {
- public:
-  BenchData() {
-    setPictureLocator([this](String& path, const String& name) {
-      path = String(dir.path().c_str()) + name.toLower() + ".jpg";
-      std::ifstream in(path.getChars());
-      return in.good();
-    });
-    picture("tunnel2", 256, Color(0.6f, 0.7f, 1.0f, 1));
-    picture("farbverl1", 256, Color(1.0f, 0.5f, 0.2f, 1));
-    for (int i = 0; i < LogoScene::kLetters; ++i) {
-      const std::string name = LogoScene::letterName(i);
-      picture(name + "c", 32, Color(1, 0.3f, 0.1f, 1));
-      picture(name, 32, Color(0.8f, 0.8f, 0.8f, 1));
-    }
-    picture("tronic3", 256, Color(0.2f, 0.8f, 1.0f, 1));
-    for (const char* face : {"_lf", "_rt", "_tp", "_bm", "_fr", "_ba"}) {
-      picture(std::string("sv1_spheres") + face, 256, Color(0.7f, 0.7f, 0.9f, 1));
-    }
-  }
-  ~BenchData() { setPictureLocator(PictureLocator()); }
-
- private:
-  void picture(const std::string& name, int size, const Color& colour) {
-    Image image;
-    image.create(size, size);
-    image.clear(colour);
-    image.fillRect(size / 4, size / 4, size / 2, size / 2, Color(1, 1, 1, 1));
-    image.saveJPG(dir.file(name).c_str(), 90);
-  }
-  TempDir dir;
-};
-
-BenchData& benchData() {
-  static BenchData data;
+// The default data set, as the player reads it, for the whole run.
+DefaultDataScope& benchData() {
+  static DefaultDataScope data;
   return data;
 }
 
@@ -113,12 +78,16 @@ class Screen {
   HWND window = nullptr;
 };
 
+// A scene made and loaded under a stand-in demo part, as the demo part
+// does it (its load draws inside the part's scene bracket).
 template <class S>
 struct Shown {
   explicit Shown(Renderer* renderer) : parent(renderer), scene(new S(&parent)) {
     parent.setChild(scene.get());
     scene->create();
+    renderer->beginScene();
     scene->load();
+    renderer->endScene();
   }
   TestDemoParent parent;
   RefPtr<S> scene;
@@ -174,6 +143,15 @@ BENCHMARK(BM_SceneFrame_Logo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrameRecorded_Logo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrame_Tronic3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrameRecorded_Tronic3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SceneFrame_Hakenbogen(benchmark::State& state) { sceneFrame<HakenbogenScene>(state, false); }
+void BM_SceneFrameRecorded_Hakenbogen(benchmark::State& state) { sceneFrame<HakenbogenScene>(state, true); }
+void BM_SceneFrame_Colorama(benchmark::State& state) { sceneFrame<ColoramaScene>(state, false); }
+void BM_SceneFrameRecorded_Colorama(benchmark::State& state) { sceneFrame<ColoramaScene>(state, true); }
+BENCHMARK(BM_SceneFrame_Hakenbogen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameRecorded_Hakenbogen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrame_Colorama)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameRecorded_Colorama)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
