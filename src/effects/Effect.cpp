@@ -1,7 +1,5 @@
 #include "effects/Effect.h"
 
-#include "rendering/Renderer.h"
-
 namespace {
 // Whole steps in `steps`, never beyond what an int holds.
 int wholeSteps(double steps) {
@@ -35,20 +33,4 @@ int DroppedStepClock::steps(double time, double step) {
   int n = wholeSteps((time - reference) / step);
   reference = time;
   return n;
-}
-
-void Effect::beginAdditiveDrawing() {
-  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
-  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
-  renderer->setRenderState(RenderStateId::blendOperation, RenderStateValue::blendAdd);
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
-  renderer->setDeferredMode(0);
-}
-
-void Effect::endAdditiveDrawing() {
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
-  renderer->setDeferredMode(1);
 }

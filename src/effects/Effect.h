@@ -36,12 +36,6 @@ class Effect : public AnimatedRenderable {
   }
 
  protected:
-  // Additive drawing, shared by the glowing effects: lighting off, blending
-  // source one plus destination one, no depth writes, drawn at once (not
-  // depth-sorted); and back to the defaults afterwards.
-  void beginAdditiveDrawing();
-  void endAdditiveDrawing();
-
   // The common start of update: false while inactive (the time stands still),
   // else adds dt to the time.
   bool advance(double dt) {

@@ -1,5 +1,6 @@
 #include "effects/Effect10.h"
 
+#include "effects/BlendedDrawing.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -75,7 +76,7 @@ float Effect10::getShift() const { return (length / vRepeat) * positiveModulo(tr
 
 void Effect10::render(Renderable*, int passFlags) {
   if (!active || !drawsInPass(passFlags)) return;
-  beginAdditiveDrawing();
+  BlendedDrawing additive(renderer, BlendedDrawing::additive);
   Matrix placed = objectMatrix;
   placed.setPosition(placed.getPosition() + Vector(0.0f, 0.0f, getShift()));
   renderer->setObjectTransform(placed, 0);
@@ -87,5 +88,4 @@ void Effect10::render(Renderable*, int passFlags) {
     mesh->createMeshDisplay(renderer, false);
   }
   mesh->renderMeshDisplay();
-  endAdditiveDrawing();
 }

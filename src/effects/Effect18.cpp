@@ -1,5 +1,6 @@
 #include "effects/Effect18.h"
 
+#include "effects/BlendedDrawing.h"
 #include <cmath>
 
 #include "foundation/MathFunctions.h"
@@ -135,10 +136,11 @@ int Effect18::addSegment(int lastRing, const Vector& cur, const Vector& next, fl
 
 void Effect18::render(Renderable*, int passFlags) {
   if (!active || !drawsInMainPasses(passFlags)) return;
-  beginAdditiveDrawing();
+  BlendedDrawing additive(renderer, BlendedDrawing::additive);
+  renderer->setRenderState(RenderStateId::blendOperation, RenderStateValue::blendAdd);
   regenerate();
   renderer->setObjectTransform(objectMatrix, 0);
+  // The mesh changed completely: a new display at every drawing.
   mesh->createMeshDisplay(renderer, false);
   mesh->renderMeshDisplay();
-  endAdditiveDrawing();
 }

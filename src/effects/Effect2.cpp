@@ -1,5 +1,6 @@
 #include "effects/Effect2.h"
 
+#include "effects/BlendedDrawing.h"
 #include "effects/FullScreenDrawing.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
@@ -94,7 +95,7 @@ void Effect2::wobble(float a) {
 void Effect2::render(Renderable*, int passFlags) {
   if (!active || !isVisible() || !drawsInMainPasses(passFlags)) return;
   FullScreenDrawing view(renderer);
-  beginAdditiveDrawing();
+  BlendedDrawing additive(renderer, BlendedDrawing::additive);
   renderer->setTexture(0, texture.get());
   renderer->setTextureState(0, TextureStateId::addressU, TextureStateValue::addressWrap);
   renderer->setTextureState(0, TextureStateId::addressV, TextureStateValue::addressWrap);
@@ -103,6 +104,5 @@ void Effect2::render(Renderable*, int passFlags) {
     mesh->updateDisplay(false, true, true, true);
   }
   mesh->renderMeshDisplay();
-  endAdditiveDrawing();
   renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
 }

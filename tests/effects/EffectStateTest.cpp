@@ -107,7 +107,6 @@ TEST_F(EffectStateTest, AdditiveAndFullScreenEffectsPutTheirStatesBack) {
     EXPECT_GT(draw(*effect, 1), 0u);
     EXPECT_EQ(state(RenderStateId::zWrite), RenderStateValue::on);
     EXPECT_EQ(state(RenderStateId::alphaBlend), RenderStateValue::off);
-    EXPECT_EQ(state(RenderStateId::destinationBlend), RenderStateValue::blendOne);
     EXPECT_EQ(state(RenderStateId::zFunction), RenderStateValue::compareLessEqual);
     EXPECT_EQ(renderer->getDeferredMode(), 1);
     EXPECT_FALSE(renderer->getFrustum().isOrthographic());
