@@ -106,11 +106,7 @@ void ColoramaScene::render(Renderable* requester, int passFlags) {
   Renderer* renderer = getRenderer();
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
-  if (isMainPass(passFlags)) {
-    Matrix placement;
-    placement.setLookAt(cameraEye(camera.getIndex(), static_cast<float>(time)), Vector(0, 0, 0), Vector(0, 1, 0));
-    renderer->setCameraMatrix(placement);
-  }
+  if (isMainPass(passFlags)) lookAtCentre(cameraEye(camera.getIndex(), static_cast<float>(time)));
   renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
   renderer->clear(7, fog->getFogColor(), 0, 1.0f);
   placeWallBoxes();

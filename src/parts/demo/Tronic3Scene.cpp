@@ -65,11 +65,7 @@ void Tronic3Scene::render(Renderable* requester, int passFlags) {
   Renderer* renderer = getRenderer();
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
-  if (isMainPass(passFlags)) {
-    Matrix placement;
-    placement.setLookAt(cameraEye(camera.getIndex()), Vector(0, 0, 0), Vector(0, 1, 0));
-    renderer->setCameraMatrix(placement);
-  }
+  if (isMainPass(passFlags)) lookAtCentre(cameraEye(camera.getIndex()));
   renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
   renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
