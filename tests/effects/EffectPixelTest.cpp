@@ -5,7 +5,6 @@
 
 #include "EffectDrawers.h"
 
-using namespace pixels;
 
 namespace {
 

@@ -30,7 +30,7 @@ class OnePictureCubeTextureTest : public DrawerFixture {
     layout.setTexCoordSetCount(1);
     layout.setTexCoordSize(0, 3);
     DeviceQuad quad = makeDeviceQuad(*renderer, corners, layout);
-    pixels::Frame seen = frame([&] {
+    Frame seen = frame([&] {
       renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullNone);
       renderer->setTexture(0, cube);
       // The quad's own coordinates, not the reflection vector a bound cube

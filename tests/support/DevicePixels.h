@@ -43,18 +43,18 @@ inline uint32_t readTargetPixel(IDirect3DDevice8* device, int x, int y) {
 }
 
 // Every pixel of the current render target as 0x00RRGGBB, top row first;
-// empty when it cannot be read.
+// empty when the target cannot be read.
 struct TargetPixels {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> rgb;
-  uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
 inline TargetPixels readTargetPixels(IDirect3DDevice8* device) {
-  TargetPixels pixels;
+  TargetPixels read;
   IDirect3DSurface8* target = nullptr;
-  if (FAILED(device->GetRenderTarget(&target))) return pixels;
+  if (FAILED(device->GetRenderTarget(&target))) return read;
   D3DSURFACE_DESC desc{};
   target->GetDesc(&desc);
   IDirect3DTexture8* copy = nullptr;
@@ -63,23 +63,18 @@ inline TargetPixels readTargetPixels(IDirect3DDevice8* device) {
     copy->GetSurfaceLevel(0, &level);
     device->CopyRects(target, nullptr, 0, level, nullptr);
     D3DLOCKED_RECT locked{};
-    if (SUCCEEDED(level->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-      pixels.width = static_cast<int>(desc.Width);
-      pixels.height = static_cast<int>(desc.Height);
-      pixels.rgb.resize(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height));
-      for (int y = 0; y < pixels.height; ++y) {
-        const BYTE* row = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
-        for (int x = 0; x < pixels.width; ++x) {
-          uint32_t value;
-          std::memcpy(&value, row + x * 4, 4);
-          pixels.rgb[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + x] = value & 0x00FFFFFFu;
-        }
-      }
-      level->UnlockRect();
+    level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    read.width = static_cast<int>(desc.Width);
+    read.height = static_cast<int>(desc.Height);
+    read.pixels.resize(static_cast<size_t>(read.width) * read.height);
+    for (int y = 0; y < read.height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < read.width; ++x) read.pixels[static_cast<size_t>(y) * read.width + x] = row[x] & 0x00FFFFFFu;
     }
+    level->UnlockRect();
     level->Release();
     copy->Release();
   }
   target->Release();
-  return pixels;
+  return read;
 }

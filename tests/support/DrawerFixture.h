@@ -32,10 +32,6 @@
 #include "support/HeadlessRenderer.h"
 #include "support/TempDir.h"
 
-// The probes live in their own namespace: other test helpers have probes
-// of their own in the same executables.
-namespace pixels {
-
 // A screen region in fractions of the target, (0, 0) at the top left.
 struct Region {
   float left, top, right, bottom;
@@ -111,13 +107,13 @@ class Frame {
     });
     return n == 0 ? 0.0 : sum / n;
   }
-  bool readable() const { return !target.rgb.empty(); }
+  bool readable() const { return !target.pixels.empty(); }
   const TargetPixels& pixels() const { return target; }
 
  private:
   template <class Visit>
   void forEach(const Region& r, Visit visit) const {
-    if (target.rgb.empty()) return;
+    if (target.pixels.empty()) return;
     const int x0 = static_cast<int>(r.left * target.width), x1 = static_cast<int>(r.right * target.width);
     const int y0 = static_cast<int>(r.top * target.height), y1 = static_cast<int>(r.bottom * target.height);
     for (int y = y0; y < std::max(y1, y0 + 1) && y < target.height; ++y) {
@@ -128,8 +124,6 @@ class Frame {
   TargetPixels target;
   uint32_t clearColour;
 };
-
-}  // namespace pixels
 
 class DrawerFixture : public ::testing::Test {
  public:
@@ -211,14 +205,14 @@ class DrawerFixture : public ::testing::Test {
 
   // Clears target, depth and stencil to `clearColour`, draws, reads back.
   template <class Draw>
-  pixels::Frame frame(Draw draw, uint32_t clearColour = 0x000000u) {
+  Frame frame(Draw draw, uint32_t clearColour = 0x000000u) {
     renderer->beginScene();
     renderer->clear(7, Color(((clearColour >> 16) & 255) / 255.0f, ((clearColour >> 8) & 255) / 255.0f,
                              (clearColour & 255) / 255.0f, 1.0f),
                     0, 1.0f);
     draw();
     renderer->endScene();
-    return pixels::Frame(readTargetPixels(renderer->getDevice()), clearColour);
+    return Frame(readTargetPixels(renderer->getDevice()), clearColour);
   }
 
   std::string file(const std::string& name) const {
@@ -235,8 +229,6 @@ class DrawerFixture : public ::testing::Test {
   String savedObjectPath;
 };
 
-namespace pixels {
-
 // A line naming what each probe expected and saw.
 inline std::string describe(const Frame& frame, const Probe* probes, size_t count) {
   std::string text;
@@ -248,5 +240,3 @@ inline std::string describe(const Frame& frame, const Probe* probes, size_t coun
   }
   return text;
 }
-
-}  // namespace pixels

@@ -6,7 +6,6 @@
 #include "SceneDrawers.h"
 #include "support/DefaultData.h"
 
-using namespace pixels;
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "SceneDrawers.h"
 
-using namespace pixels;
 
 namespace {
 
