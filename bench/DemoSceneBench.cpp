@@ -1,8 +1,9 @@
 // One frame of each demo scene of the first group at 640 x 480, headless on
-// llvmpipe (update by 1/60 s, render in the main pass, present), through a
+// llvmpipe (update by 1/60 s, render in the main pass, present, and a
+// one-pixel read-back so that the rasteriser has finished), through a
 // stand-in demo part, against two baselines in the same run:
-//  - EmptyFrame: begin, clear, end and present on the same device (the
-//    floor every frame pays);
+//  - EmptyFrame: begin, clear, end, present and the read-back on the same
+//    device (the floor every frame pays);
 //  - SceneFrameRecorded: the same scene frame on the tests' recording
 //    device, which does no GL work: our own code's cost (an upper bound, as
 //    the recording adds its own bookkeeping). Its ratio to SceneFrame is our
@@ -27,6 +28,7 @@
 #include "scene/RM_Texture.h"
 #include "support/HeadlessRenderer.h"
 #include "support/DefaultData.h"
+#include "support/DevicePixels.h"
 
 namespace {
 
@@ -93,12 +95,18 @@ struct Shown {
   RefPtr<S> scene;
 };
 
-void frame(Renderer& renderer, TestDemoParent& parent) {
+// The device's work is done once a pixel of the frame can be read.
+void finish(Renderer& renderer, bool recording) {
+  if (!recording) benchmark::DoNotOptimize(readTargetPixel(renderer.getDevice(), 0, 0));
+}
+
+void frame(Renderer& renderer, TestDemoParent& parent, bool recording) {
   parent.update(kFrame);
   renderer.beginScene();
   parent.render(nullptr, 1);
   renderer.endScene();
   renderer.present();
+  finish(renderer, recording);
 }
 
 template <class S>
@@ -108,10 +116,10 @@ void sceneFrame(benchmark::State& state, bool recording) {
   seedRandom(1);
   Screen screen(recording);
   Shown<S> shown(screen.renderer.get());
-  frame(*screen.renderer, shown.parent);
+  frame(*screen.renderer, shown.parent, recording);
   d3d8ResetStatistics();
   for (auto _ : state) {
-    frame(*screen.renderer, shown.parent);
+    frame(*screen.renderer, shown.parent, recording);
     screen.forget();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -130,6 +138,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     screen.renderer->clear(3, Color(0, 0, 0, 1), 0, 1.0f);
     screen.renderer->endScene();
     screen.renderer->present();
+    finish(*screen.renderer, false);
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
