@@ -42,7 +42,7 @@ class LineStrands : public Object {
   static const BlendedDrawing::Factors kBlendFactors;
 
  protected:
-  // Brightness of point k of a strand of `points` points: the colour is
+  // The brightness b of point k of every strand: its colour is
   // (b, 0.6 b, 0.3 b, 1).
   using Brightness = float (*)(int k);
 
