@@ -197,13 +197,13 @@ TEST_F(TubesGridCloudPixelTest, EachDrawerShowsWhatItsPassAndTimeCallFor) {
     effect->setActive(row.active);
     effect->update(0.0);
     for (double t = 0.0; t + 1e-9 < row.seconds; t += kFrame) effect->update(kFrame);
-    RefPtr<DirectionalLight> light;
+    RefPtr<DirectionalLight> lamp;
     if (row.light.lengthSquared() > 0.0f) {
-      light = new DirectionalLight(renderer.get());
-      light->setColor(Color(1, 1, 1, 1));
-      light->setIntensity(4.0f);
-      light->setDirection(row.light);
-      light->setEnabled(true);
+      lamp = new DirectionalLight(renderer.get());
+      lamp->setColor(Color(1, 1, 1, 1));
+      lamp->setIntensity(4.0f);
+      lamp->setDirection(row.light);
+      lamp->setEnabled(true);
     }
     look(row.view, effect.get());
     Frame seen = frame([&] { effect->render(nullptr, row.passFlags); });

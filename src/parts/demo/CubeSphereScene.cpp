@@ -25,7 +25,7 @@ void CubeSphereScene::render(Renderable* requester, int passFlags) {
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
   const bool mainPass = isMainPass(passFlags);
   if (mainPass) {
-    SceneCamera::lookAtOrigin(renderer, SceneCamera::circlingEye(camera.getIndex(), static_cast<float>(time)));
+    lookAtCentre(SceneCamera::circlingEye(camera.getIndex(), static_cast<float>(time)));
   }
   renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
   const bool pulse = isNoteOn(kPulseNote) != 0;

@@ -59,7 +59,7 @@ void GrowTubeScene::render(Renderable* requester, int passFlags) {
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
   if (isMainPass(passFlags)) {
     const float u = static_cast<float>(time) / kCameraSlowdown;
-    SceneCamera::lookAtOrigin(renderer, SceneCamera::circlingEye(camera.getIndex(), u));
+    lookAtCentre(SceneCamera::circlingEye(camera.getIndex(), u));
   }
   renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
   renderer->clear(kClearAll, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);

@@ -35,7 +35,7 @@ void RippleGridScene::render(Renderable* requester, int passFlags) {
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
   if (isMainPass(passFlags)) {
-    SceneCamera::lookAtOrigin(renderer, SceneCamera::circlingEye(camera.getIndex(), static_cast<float>(time)));
+    lookAtCentre(SceneCamera::circlingEye(camera.getIndex(), static_cast<float>(time)));
   }
   renderer->clear(kClearTargetAndDepth, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
   const bool background = isNoteOn(kBlackNote) == 0;

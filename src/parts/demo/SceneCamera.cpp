@@ -1,9 +1,7 @@
 #include "parts/demo/SceneCamera.h"
 
 #include "foundation/MathFunctions.h"
-#include "foundation/Matrix.h"
 #include "foundation/Vector.h"
-#include "rendering/Renderer.h"
 
 Vector SceneCamera::circlingEye(int path, float u) {
   const float turn = 1.5f * u;
@@ -14,10 +12,4 @@ Vector SceneCamera::circlingEye(int path, float u) {
     case 4: return Vector(-1500.0f * fastSin(turn), -200.0f * fastSin(u), -1500.0f * fastCos(turn));
     default: return Vector(-1000.0f * fastSin(turn), 200.0f * fastSin(u), -1000.0f * fastCos(turn));
   }
-}
-
-void SceneCamera::lookAtOrigin(Renderer* renderer, const Vector& eye) {
-  Matrix camera;
-  camera.setLookAt(eye, Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f));
-  renderer->setCameraMatrix(camera);
 }

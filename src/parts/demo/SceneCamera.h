@@ -1,8 +1,7 @@
 #pragma once
-// Camera placement shared by the demo scenes: every scene camera sits at an
-// eye position and looks at the origin with y up. Several scenes circle the
-// origin on the same five paths (at their own speeds), given here once.
-class Renderer;
+// The five circling camera paths that several demo scenes share (each at its
+// own speed); the scene places its camera at the eye, looking at the origin
+// (DemoScene::lookAtCentre).
 class Vector;
 
 class SceneCamera {
@@ -16,7 +15,4 @@ class SceneCamera {
   //   3: (-1500 S(-1.5u), -200 S(u), -1000 C(1.5u))
   //   4: (-1500 S(1.5u), -200 S(u), -1500 C(1.5u))
   static Vector circlingEye(int path, float u);
-
-  // The camera at `eye`, looking at the origin, y up.
-  static void lookAtOrigin(Renderer* renderer, const Vector& eye);
 };

@@ -1,7 +1,6 @@
 #include "parts/demo/WavyTubeScene.h"
 
 #include "foundation/MathFunctions.h"
-#include "parts/demo/SceneCamera.h"
 #include "rendering/Renderer.h"
 
 WavyTubeScene::WavyTubeScene(PartSTDFunctions* parentPart)
@@ -37,7 +36,7 @@ void WavyTubeScene::render(Renderable* requester, int passFlags) {
   Renderer* renderer = getRenderer();
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
-  if (isMainPass(passFlags)) SceneCamera::lookAtOrigin(renderer, eye(camera.getIndex(), static_cast<float>(time)));
+  if (isMainPass(passFlags)) lookAtCentre(eye(camera.getIndex(), static_cast<float>(time)));
   fog->setActive(isNoteOn(kNoFogNote) == 0);
   fog->render(requester, passFlags);
   sky->render(requester, passFlags);

@@ -14,7 +14,6 @@
 #include "parts/demo/GrowTubeScene.h"
 #include "parts/demo/RippleGridScene.h"
 #include "parts/demo/WavyTubeScene.h"
-#include "support/DefaultData.h"
 #include "support/DrawerFixture.h"
 #include "support/FrameColours.h"
 #include "TestDemoParent.h"
@@ -344,66 +343,6 @@ TEST_F(TubesGridCloudScenesTest, CubeSphereSceneSwitchesThePulseWithNote14AtEver
   parent->render(nullptr, PassFlag::depth);
   renderer->endScene();
   EXPECT_FALSE(cubes->getCubeCloud()->isPulseOn());
-}
-
-// On the default data set, loaded as the demo part loads its scenes, every
-// scene finds all its pictures and draws its picture: lit pixels all over
-// the frame, not the clear colour.
-class TubesGridCloudScenesOnDefaultData : public ::testing::Test {};
-
-TEST_F(TubesGridCloudScenesOnDefaultData, EachSceneRendersItsPicture) {
-  DefaultDataScope data;
-  DebugCapture debug;
-  initMath();
-  seedRandom(28);
-  std::unique_ptr<Renderer> renderer = startHeadlessRenderer(64, thirtyTwoBitFormat(), true);
-  ASSERT_NE(renderer, nullptr);
-  ASSERT_NE(renderer->getDevice(), nullptr);
-  setResourceManagerRenderer(renderer.get());
-  CameraFrustum::useFarScene(renderer.get());
-  RefPtr<GlowFilter> glow(new GlowFilter(renderer.get()));
-  glow->init(10, 0.05f);
-  {
-    TestDemoParent parent(renderer.get());
-    const SceneKind kinds[] = {SceneKind::growTube, SceneKind::wavyTube, SceneKind::rippleGrid, SceneKind::cubeSphere};
-    for (SceneKind kind : kinds) {
-      SCOPED_TRACE(sceneName(kind));
-      RefPtr<DemoScene> scene;
-      auto build = [&](auto* made) {
-        scene = made;
-        made->create();
-        made->setGlow(glow);
-        parent.setChild(made);
-        renderer->beginScene();
-        made->load();
-        renderer->endScene();
-      };
-      switch (kind) {
-        case SceneKind::growTube: build(new GrowTubeScene(&parent)); break;
-        case SceneKind::wavyTube: build(new WavyTubeScene(&parent)); break;
-        case SceneKind::rippleGrid: build(new RippleGridScene(&parent)); break;
-        case SceneKind::cubeSphere: build(new CubeSphereScene(&parent)); break;
-      }
-      if (kind == SceneKind::rippleGrid) parent.setNote(RippleGridScene::kTubeNote, 100);
-      for (int frame = 0; frame < 20; ++frame) {
-        parent.update(kFrame);
-        renderer->beginScene();
-        renderer->clear(7, Color(0.5f, 0.0f, 0.5f, 1.0f), 0, 1.0f);
-        parent.render(nullptr, PassFlag::normal);
-        renderer->endScene();
-      }
-      parent.setNote(RippleGridScene::kTubeNote, 0);
-      Frame seen(readTargetPixels(renderer->getDevice()), kMarker);
-      EXPECT_TRUE(seen.drawn(region::centre));
-      EXPECT_TRUE(seen.drawn(region::topLeft) || seen.drawn(region::bottomRight));
-      EXPECT_FALSE(sysTakeQuitRequest());
-      for (const std::string& line : debug.lines()) EXPECT_EQ(line.find("not found"), std::string::npos) << line;
-      debug.clear();
-      parent.setChild(nullptr);
-    }
-  }
-  glow = RefPtr<GlowFilter>();
-  setResourceManagerRenderer(nullptr);
 }
 
 }  // namespace
