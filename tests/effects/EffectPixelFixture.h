@@ -53,7 +53,8 @@ class EffectPixelTest : public ::testing::Test {
     iniFile.setString("vrmlPath", savedVrmlPath);
   }
 
-  void start(int size = 64, bool stencil = false) {
+  void start(int targetSize = 64, bool stencil = false) {
+    size = targetSize;
     renderer = startHeadlessRenderer(size, thirtyTwoBitFormat(), stencil);
     ASSERT_NE(renderer, nullptr) << "no hidden window or Direct3D interface";
     ASSERT_NE(renderer->getDevice(), nullptr);
@@ -114,6 +115,17 @@ class EffectPixelTest : public ::testing::Test {
   }
 
   uint32_t pixel(int x, int y) { return readTargetPixel(renderer->getDevice(), x, y); }
+  // The pixel where a world point lands under the current camera and frustum.
+  uint32_t pixelAt(const Vector& world) {
+    Matrix projection;
+    projection.setProjection(renderer->getFrustum(), renderer->getAspect());
+    Vector p = world;
+    p.project(projection, renderer->getCameraMatrix(), Matrix());
+    const int x = static_cast<int>(p.x * static_cast<float>(size));
+    const int y = static_cast<int>(p.y * static_cast<float>(size));
+    EXPECT_TRUE(x >= 0 && x < size && y >= 0 && y < size) << "off the target: " << x << ", " << y;
+    return pixel(x < 0 ? 0 : (x >= size ? size - 1 : x), y < 0 ? 0 : (y >= size ? size - 1 : y));
+  }
   static int red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
   static int green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
   static int blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
@@ -122,4 +134,5 @@ class EffectPixelTest : public ::testing::Test {
   String savedTexturePath;
   String savedVrmlPath;
   std::unique_ptr<Renderer> renderer;
+  int size = 64;
 };
