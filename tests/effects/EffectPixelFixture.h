@@ -58,6 +58,11 @@ class EffectPixelTest : public ::testing::Test {
     renderer = startHeadlessRenderer(size, thirtyTwoBitFormat(), stencil);
     ASSERT_NE(renderer, nullptr) << "no hidden window or Direct3D interface";
     ASSERT_NE(renderer->getDevice(), nullptr);
+    // A windowed device takes the hidden window's size; other sizes by reset.
+    if (size != 64) {
+      renderer->resize(size, size);
+      setHeadlessView(*renderer, size);
+    }
     setResourceManagerRenderer(renderer.get());
   }
 
