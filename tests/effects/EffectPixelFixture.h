@@ -55,6 +55,9 @@ class EffectPixelTest : public ::testing::Test {
 
   void start(int targetSize = 64, bool stencil = false) {
     size = targetSize;
+    // What was made on an earlier renderer must be gone before it goes.
+    setResourceManagerRenderer(nullptr);
+    renderer.reset();
     renderer = startHeadlessRenderer(size, thirtyTwoBitFormat(), stencil);
     ASSERT_NE(renderer, nullptr) << "no hidden window or Direct3D interface";
     ASSERT_NE(renderer->getDevice(), nullptr);
