@@ -68,6 +68,9 @@ class Application : public Object {
   void handOverMidi();
   void measureFrameRate();
   void drawFrame();
+  // The part that hears keys and mouse: none until its create and load have
+  // returned.
+  MainPart* inputPart() const { return partReady ? part : nullptr; }
 
   bool fullScreen = false;
   bool stencil = false;
@@ -85,6 +88,7 @@ class Application : public Object {
   int32_t clientWidth = 0;
   int32_t clientHeight = 0;
   MainPart* part = nullptr;
+  bool partReady = false;
   Midi* midi = nullptr;
 
   // Frame-rate measurement and the "noRender" setting of the first frame.

@@ -29,6 +29,11 @@ class Effect : public AnimatedRenderable {
   static bool drawsInMainPasses(int passFlags) {
     return passFlags == PassFlag::normal || passFlags == PassFlag::secondMain;
   }
+  // The same, and also every pass with the glow bit set (cube faces of a
+  // glow pass included).
+  static bool drawsInMainOrGlowPasses(int passFlags) {
+    return drawsInMainPasses(passFlags) || (passFlags & PassFlag::glow) != 0;
+  }
 
  protected:
   // The common start of update: false while inactive (the time stands still),

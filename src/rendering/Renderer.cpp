@@ -205,6 +205,8 @@ void Renderer::beginScene() {
   resetRenderStates();
   resetTextureStageStates();
   device->BeginScene();
+  // Every gate opens again with the defaults, the deferred-mode gate too.
+  writeEnabled[kGateDeferredMode] = true;
   setDeferredMode(1);
   clearDeferred();
 }
@@ -397,7 +399,11 @@ void Renderer::setClipPlane(int index, const Quaternion& plane) {
 
 // Targets ---------------------------------------------------------------------
 
+// What the frame queued in deferred mode belongs to the target it was queued
+// for: it is drawn before every switch, not into the next target, where it
+// would vanish from the picture.
 void Renderer::setTarget(RenderTarget* target) {
+  drawDeferred();
   device->EndScene();
   if (FAILED(device->SetRenderTarget(target->getSurface(), target->getDepthSurface()))) {
     fatalError("Renderer::setTarget - failed");
@@ -406,6 +412,7 @@ void Renderer::setTarget(RenderTarget* target) {
 }
 
 void Renderer::setCubeTarget(CubeRenderTarget* target, int face) {
+  drawDeferred();
   device->EndScene();
   D3DXMATRIX projection;
   D3DXMatrixPerspectiveFovLH(&projection, kPi / 2.0f, 1.0f, frustum.getNear(), frustum.getFar());

@@ -12,8 +12,10 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Application.h"
+#include "app/CameraFrustum.h"
 #include "app/ControllerValues.h"
 #include "app/MainPart.h"
+#include "app/MessagePump.h"
 #include "app/MidiServices.h"
 #include "app/ProgramServices.h"
 #include "app/Midi.h"
@@ -42,6 +44,7 @@ struct PartLog {
   std::vector<std::string> buttons;
   std::vector<std::string> order;
   int mode = -1;
+  std::function<void()> onCreate;
   std::function<void()> onLoad;
 };
 PartLog* partLog = nullptr;
@@ -81,7 +84,10 @@ class RecordingPart : public MainPart {
   void mouseMiddle(bool released) override { partLog->buttons.push_back(released ? "middle up" : "middle down"); }
   void mouseRight(bool released) override { partLog->buttons.push_back(released ? "right up" : "right down"); }
   void setGlow(bool on) override { partLog->calls.push_back(on ? "setGlow on" : "setGlow off"); }
-  void create() override { partLog->calls.push_back("create"); }
+  void create() override {
+    partLog->calls.push_back("create");
+    if (partLog->onCreate) partLog->onCreate();
+  }
   void load() override {
     partLog->calls.push_back("load");
     if (partLog->onLoad) partLog->onLoad();
@@ -292,11 +298,7 @@ TEST_F(ApplicationTest, AFatalErrorWhileLoadingStillEndsTheProgram) {
   log.onLoad = [] {
     fatalError("Part::load - missing picture");
     // A loading frame dispatches what is waiting, as the loading screen does.
-    MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
+    MessagePump::dispatchPending();
   };
   Application& app = start("mode 2");
   app.pumpMessages();
@@ -372,6 +374,66 @@ TEST_F(ApplicationTest, TheFrameLimitAsksToQuitAfterThatManyFrames) {
   loopOnce();
   loopOnce();
   EXPECT_FALSE(app.isRunning());
+}
+
+TEST_F(ApplicationTest, KeysAndMouseWaitForThePartToFinishLoading) {
+  // The loading screen dispatches the window's messages while the part is
+  // half built: none of them may reach it.
+  auto postInput = [] {
+    HWND window = application->getWindow();
+    winPostMessage(window, WM_KEYDOWN, 'A', 0);
+    winPostMessage(window, WM_KEYUP, 'B', 0);
+    winPostMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(32, 24));
+    winPostMessage(window, WM_LBUTTONDOWN, 0, 0);
+    MessagePump::dispatchPending();
+  };
+  log.onCreate = postInput;
+  log.onLoad = postInput;
+  Application& app = start("mode 2");
+  EXPECT_TRUE(log.keysDown.empty());
+  EXPECT_TRUE(log.keysUp.empty());
+  EXPECT_EQ(log.screenShots, 0);
+  EXPECT_FLOAT_EQ(log.mouseX, -1.0f);
+  EXPECT_TRUE(log.buttons.empty());
+
+  post(WM_KEYDOWN, 'B');
+  post(WM_MOUSEMOVE, 0, MAKELPARAM(16, 12));
+  loopOnce();
+  EXPECT_EQ(log.keysDown, std::vector<int>{'B'});
+  EXPECT_FLOAT_EQ(log.mouseX, 0.25f);
+  EXPECT_TRUE(app.isRunning());
+}
+
+TEST_F(ApplicationTest, PartsMayDispatchMessagesAndAskToQuit) {
+  Application& app = start("mode 2");
+  post(WM_KEYDOWN, 'C');
+  MessagePump::requestQuit();
+  MessagePump::dispatchPending();
+  EXPECT_EQ(log.keysDown, std::vector<int>{'C'}) << "what was waiting is dispatched";
+  EXPECT_TRUE(sysIsQuitRequested()) << "the quit request stays for the frame loop";
+  app.pumpMessages();
+  EXPECT_FALSE(app.isRunning());
+}
+
+TEST_F(ApplicationTest, ThePartsCreateMaySetTheFarFrustumInPlaceOfTheStandardOne) {
+  struct Case {
+    bool far;
+    float near, farPlane;
+  } cases[] = {{false, 0.001f, 7.0f}, {true, 1.0f, 7000.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.far ? "far scene" : "standard");
+    log = PartLog{};
+    if (c.far) log.onCreate = [] { CameraFrustum::useFarScene(application->getRenderer()); };
+    Application& app = start("mode 1");
+    Frustum frustum = app.getRenderer()->getFrustum();
+    EXPECT_FLOAT_EQ(frustum.getNear(), c.near);
+    EXPECT_FLOAT_EQ(frustum.getFar(), c.farPlane);
+    EXPECT_FALSE(frustum.isOrthographic());
+    EXPECT_TRUE(frustum.getKeepAspect());
+    EXPECT_FLOAT_EQ(frustum.getRight() / frustum.getNear(), 0.6f) << "the same opening";
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+#include "effects/GlowFilter.h"
+
+#include "effects/FullScreenDrawing.h"
+#include "effects/ScreenQuad.h"
+#include "foundation/MathFunctions.h"
+#include "rendering/Renderer.h"
+
+namespace {
+constexpr float kPi = 3.14159265f;
+const Color kTransparentBlack(0.0f, 0.0f, 0.0f, 0.0f);
+}  // namespace
+
+GlowFilter::GlowFilter(Renderer* filterRenderer) : renderer(filterRenderer) {}
+
+void GlowFilter::init(int tapCount, float blurRadius) {
+  quad = ScreenQuad::create(renderer);
+  horizontalTarget = renderer->createRenderTarget();
+  verticalTarget = renderer->createRenderTarget();
+  sourceTarget = renderer->createRenderTarget();
+  horizontalTarget->resize(kTargetSize, kTargetSize);
+  verticalTarget->resize(kTargetSize, kTargetSize);
+  sourceTarget->resize(kTargetSize, kTargetSize);
+  radius = blurRadius;
+  taps = tapCount;
+}
+
+void GlowFilter::render(Renderable*, int passFlags) {
+  if ((passFlags & PassFlag::normal) == 0 || quad.isNull()) return;
+  RefPtr<RenderTarget> frame = renderer->getTarget();
+
+  // The glow pass into the source target; the part covers it.
+  renderer->setTarget(sourceTarget.get());
+  renderer->endScene();
+  renderer->beginScene();
+  if (Renderable* part = Renderable::getActivePart()) part->render(this, PassFlag::glow);
+  renderer->endScene();
+  renderer->beginScene();
+
+  FullScreenDrawing view(renderer);
+  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
+  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
+  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
+  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
+  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
+  renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareAlways);
+  renderer->setDeferredMode(0);
+
+  renderer->setTexture(0, sourceTarget.get());
+  renderer->setTarget(horizontalTarget.get());
+  renderer->clear(3, kTransparentBlack, 0, 1.0f);
+  // Outside the picture the copies read the border colour, black.
+  renderer->setTextureState(0, TextureStateId::addressU, TextureStateValue::addressBorder);
+  renderer->setTextureState(0, TextureStateId::addressV, TextureStateValue::addressBorder);
+  blur(Direction::horizontal);
+
+  renderer->setTexture(0, horizontalTarget.get());
+  renderer->setTarget(verticalTarget.get());
+  renderer->clear(3, kTransparentBlack, 0, 1.0f);
+  blur(Direction::vertical);
+
+  // The blurred glow added onto the frame.
+  renderer->setTexture(0, verticalTarget.get());
+  renderer->setTarget(frame.get());
+  ScreenQuad::setColor(*quad, Color(1.0f, 1.0f, 1.0f, 1.0f));
+  ScreenQuad::setTextureWindow(*quad, 0.0f, 0.0f, 1.0f, 1.0f);
+  ScreenQuad::update(*quad);
+  quad->renderMeshDisplay();
+
+  renderer->setTextureState(0, TextureStateId::addressU, TextureStateValue::addressWrap);
+  renderer->setTextureState(0, TextureStateId::addressV, TextureStateValue::addressWrap);
+  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
+  renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
+  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
+  renderer->setDeferredMode(1);
+}
+
+void GlowFilter::blur(Direction direction) {
+  const int copies = 2 * taps;
+  for (int i = 0; i < copies; ++i) {
+    const float shift = static_cast<float>(i - taps) * radius / static_cast<float>(taps);
+    const float weight =
+        (fastSin(kPi * static_cast<float>(i) / static_cast<float>(copies)) * 0.5f + 0.5f) / static_cast<float>(taps);
+    if (direction == Direction::horizontal) {
+      ScreenQuad::setTextureWindow(*quad, -shift, 0.0f, 1.0f - shift, 1.0f);
+    } else {
+      ScreenQuad::setTextureWindow(*quad, 0.0f, -shift, 1.0f, 1.0f - shift);
+    }
+    ScreenQuad::setColor(*quad, Color(weight, weight, weight, 1.0f));
+    ScreenQuad::update(*quad);
+    quad->renderMeshDisplay();
+  }
+}

@@ -1,0 +1,57 @@
+#include "effects/ZoomBlur.h"
+
+#include "app/ControllerValues.h"
+#include "effects/FullScreenDrawing.h"
+#include "effects/ScreenQuad.h"
+#include "rendering/RenderTarget.h"
+#include "rendering/Renderer.h"
+
+namespace {
+constexpr int kDepthController = 10;
+constexpr int kStrengthController = 11;
+constexpr int kCentreXController = 12;
+constexpr int kCentreYController = 13;
+constexpr float kOff = 1e-7f;
+}  // namespace
+
+ZoomBlur::ZoomBlur(Renderer* blurRenderer) : renderer(blurRenderer) {}
+
+void ZoomBlur::init(int layerCount) {
+  quad = ScreenQuad::create(renderer);
+  layers = layerCount;
+  zoomStart = 0.0f;
+  zoomEnd = 0.0f;
+}
+
+void ZoomBlur::render(Renderable*, int passFlags) {
+  const float strength = controllerTable.get(kStrengthController);
+  if (strength <= kOff || (passFlags & PassFlag::normal) == 0 || quad.isNull()) return;
+  const float depth = controllerTable.get(kDepthController);
+  shiftX = (controllerTable.get(kCentreXController) - 0.5f) / 10.0f;
+  shiftY = (controllerTable.get(kCentreYController) - 0.5f) / 10.0f;
+
+  RefPtr<RenderTarget> frame = renderer->getTarget();
+  frame->buildTextureFromTarget();
+  FullScreenDrawing view(renderer);
+  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
+  renderer->setTexture(0, frame.get());
+  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
+  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
+  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
+  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
+  for (int i = 0; i < layers; ++i) {
+    const float f = static_cast<float>(i) / static_cast<float>(layers);
+    const float s = zoomStart + (0.2f * depth + zoomEnd - zoomStart) * f;
+    const float b = 4.0f * strength * (1.0f - f) / static_cast<float>(layers);
+    const float dx = f * shiftX, dy = f * shiftY;
+    ScreenQuad::setTextureWindow(*quad, s - dx, s + dy, 1.0f - s - dx, 1.0f - s + dy);
+    ScreenQuad::setColor(*quad, Color(b, b, b, 1.0f));
+    ScreenQuad::update(*quad);
+    renderer->setDeferredMode(0);
+    quad->renderMeshDisplay();
+    renderer->setDeferredMode(1);
+  }
+  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
+  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
+  // The frame's copy stays bound on stage 0 until its wrapper goes.
+}
