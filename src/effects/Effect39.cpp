@@ -78,7 +78,8 @@ void Effect39::renderReflection(const Matrix& camera) {
   Renderable* part = Renderable::getActivePart();
   if (part == nullptr) return;
   RefPtr<RenderTarget> frameTarget = renderer->getTarget();
-  // Whatever the frame had queued is drawn into the frame by the switch.
+  // The switch draws what the frame had queued into the frame, so it comes
+  // while the frame's camera is still set.
   renderer->setTarget(reflectionTarget.get());
   renderer->setCameraMatrix(mirrorInGround(camera));
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullNone);
