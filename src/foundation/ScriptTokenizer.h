@@ -34,6 +34,10 @@ class ScriptTokenizer : public Object {
   String nextQuotedString(int32_t& pos);
   void freeBuffer();
 
+  // The line, counted from 1, that `pos` lies on, for reports that name it.
+  // Asking for positions in increasing order costs one pass over the text.
+  int32_t lineAt(int32_t pos) const;
+
  private:
   // Skips blanks and comments; false when the end was reached.
   bool skipToToken(int32_t& pos) const;
@@ -41,4 +45,7 @@ class ScriptTokenizer : public Object {
 
   char* buffer = nullptr;
   int32_t size = 0;
+  // The last answer of lineAt: the line at lineStart.
+  mutable int32_t lineStart = 0;
+  mutable int32_t lineNumber = 1;
 };

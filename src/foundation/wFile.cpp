@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "foundation/FilePaths.h"
-#include "foundation/LoadingScreen.h"
 #include "foundation/Packing.h"
 #include "foundation/wContainer.h"
 
@@ -19,6 +18,8 @@ int64_t measure(FILE* file) {
 
 String bracketed(const char* text, const String& path) { return String(text) + path + "]"; }
 
+wFile::OpenHook openHook = nullptr;
+
 }  // namespace
 
 wFile::wFile(const String& path, bool write) { open(path, write); }
@@ -32,8 +33,10 @@ bool wFile::isPackedName(const String& path) {
   return extension == "vyn" || extension == "dmo" || extension == "pkd";
 }
 
+void wFile::setOpenHook(OpenHook hook) { openHook = hook; }
+
 void wFile::open(const String& path, bool write) {
-  LoadingScreen::update();
+  if (openHook != nullptr) openHook();
   if (isOpen) close();
   if (!write) registerUsedFile(path);
   inMemory = isPackedName(path);

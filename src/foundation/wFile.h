@@ -50,6 +50,13 @@ class wFile : public Object {
 
   static bool isPackedName(const String& path);
 
+  // Called at the start of every open, before the file is touched: while a
+  // part loads, the loading screen (effects/LoadingScreen.h) installs its
+  // LoadingScreen::update here and draws one frame per opened file. Null:
+  // nothing is called.
+  using OpenHook = void (*)();
+  static void setOpenHook(OpenHook hook);
+
  private:
   void openForWrite(const String& path);
   void openForRead(const String& path);

@@ -205,6 +205,7 @@ void Renderer::beginScene() {
   resetRenderStates();
   resetTextureStageStates();
   device->BeginScene();
+  sceneOpen = true;
   // Every gate opens again with the defaults, the deferred-mode gate too.
   writeEnabled[kGateDeferredMode] = true;
   setDeferredMode(1);
@@ -214,6 +215,7 @@ void Renderer::beginScene() {
 void Renderer::endScene() {
   drawDeferred();
   device->EndScene();
+  sceneOpen = false;
   clearDeferred();
 }
 

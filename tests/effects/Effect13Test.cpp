@@ -11,46 +11,12 @@
 
 namespace {
 
-// One cell of a test page: the character it shows and its ink columns
-// (first and last, inclusive; -1: no ink).
-struct Cell {
-  char code;
-  int inkFrom, inkTo;
-};
-
 class FontTest : public EffectDeviceTest {
  protected:
-  // A page picture of `side` x `side` pixels cut into cells of `cell`
-  // pixels: white ink on black in the colour picture, the same shape in the
-  // alpha picture; its glyph table names the cells' characters in order.
-  void page(const std::string& name, int side, int cell, const std::vector<Cell>& cells) {
-    Image colour, alpha;
-    colour.create(side, side);
-    alpha.create(side, side);
-    colour.clear(Color(0, 0, 0, 1));
-    alpha.clear(Color(0, 0, 0, 1));
-    std::string table;
-    const int columns = side / cell;
-    for (size_t i = 0; i < cells.size(); ++i) {
-      table += cells[i].code;
-      if (cells[i].inkFrom < 0) continue;
-      const int x = static_cast<int>(i) % columns * cell + cells[i].inkFrom;
-      const int y = static_cast<int>(i) / columns * cell;
-      const int width = cells[i].inkTo - cells[i].inkFrom + 1;
-      colour.fillRect(x, y, width, cell, Color(1, 1, 1, 1));
-      alpha.fillRect(x, y, width, cell, Color(1, 1, 1, 1));
-    }
-    savePicture(name, colour);
-    savePicture(name + "Alpha", alpha);
-    saveFile(name + ".rlc", table);
+  void page(const std::string& name, int side, int cell, const std::vector<FontCell>& cells) {
+    saveFontPage(name, side, cell, cells);
   }
-
-  // The default pages of kind 0: FONT1 holds five of its sixteen cells,
-  // FONT2 names eight characters for its four cells.
-  void standardPages() {
-    page("FONT1", 128, 32, {{'A', 8, 23}, {'I', 14, 17}, {' ', 0, 31}, {'E', -1, -1}, {'W', 0, 31}});
-    page("FONT2", 64, 32, {{'Z', 4, 27}, {'a', 4, 27}, {'b', 4, 27}, {'c', 4, 27}, {'d', 4, 27}, {'e', 4, 27}});
-  }
+  void standardPages() { saveStandardFontPages(); }
 
   // Left edges of the quads of page 0, in the font's own space.
   static std::vector<float> inkLefts(const Effect13& font) {
@@ -113,7 +79,7 @@ TEST_F(FontTest, CharactersFollowEachOtherByTheirWidthsAndTheSpacing) {
   standardPages();
   Effect13 font(renderer.get());
   font.init(true, 0);
-  const float size = 0.1f, cell = size * 0.75f;
+  const float height = 0.1f, cell = height * 0.75f;
   // Each glyph's ink starts one advance (its width plus 0.0625) after the
   // previous character's: 'A' 0.5625, 'I' 0.1875, ' ' 0.7625; a character
   // without glyph takes the advance of 'A'.
@@ -129,21 +95,23 @@ TEST_F(FontTest, CharactersFollowEachOtherByTheirWidthsAndTheSpacing) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     font.clearText();
-    font.printText(0.2f, 0.3f, row.text, Color(1, 1, 1, 1), size);
+    font.printText(0.2f, 0.3f, row.text, Color(1, 1, 1, 1), height);
     std::vector<float> lefts = inkLefts(font);
     ASSERT_EQ(lefts.size(), row.lefts.size());
     for (size_t i = 0; i < lefts.size(); ++i) {
       EXPECT_NEAR((lefts[i] - lefts[0]) / cell, row.lefts[i], 1e-4f) << "character " << i;
     }
-    if (!lefts.empty()) EXPECT_NEAR(lefts[0], 0.2f + size / 8.0f - 0.5f, 1e-6f) << "the first ink at x + size / 8";
+    if (!lefts.empty()) {
+      EXPECT_NEAR(lefts[0], 0.2f + height / 8.0f - 0.5f, 1e-6f) << "the first ink at x + size / 8";
+    }
     EXPECT_NEAR(font.getTextWidth(row.text), row.textWidth, 1e-5f);
   }
   // The line's top is y, its bottom y + size (the font's space runs upwards).
   font.clearText();
-  font.printText(0.2f, 0.3f, "A", Color(1, 1, 1, 1), size);
+  font.printText(0.2f, 0.3f, "A", Color(1, 1, 1, 1), height);
   const Mesh& mesh = *font.getPage(0)->mesh;
   EXPECT_NEAR(mesh.vertices[0].y, 0.5f - 0.3f, 1e-6f);
-  EXPECT_NEAR(mesh.vertices[2].y, 0.5f - 0.3f - size, 1e-6f);
+  EXPECT_NEAR(mesh.vertices[2].y, 0.5f - 0.3f - height, 1e-6f);
 }
 
 TEST_F(FontTest, FixedWidthsAndFontsWithoutAnA) {

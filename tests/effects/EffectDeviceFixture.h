@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/AppTestSupport.h"
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
@@ -15,11 +17,17 @@
 #include "scene/RM_Object.h"
 #include "support/TempDir.h"
 
+// One cell of a test font page: the character it shows and its ink columns
+// (first and last, inclusive; -1: no ink).
+struct FontCell {
+  char code;
+  int inkFrom, inkTo;
+};
+
 class EffectDeviceTest : public TextureDeviceTest {
  protected:
   void SetUp() override {
-    for (int i = 0; i < kPathKeys; ++i) saved[i] = iniFile.getString(kPathKey[i]);
-    for (const char* key : kPathKey) iniFile.setString(key, data.path().c_str());
+    useSettings();
     TextureDeviceTest::SetUp();
     setResourceManagerRenderer(renderer.get());
     // The sine table the effects read, and a generator that repeats.
@@ -30,7 +38,16 @@ class EffectDeviceTest : public TextureDeviceTest {
   void TearDown() override {
     setResourceManagerRenderer(nullptr);
     TextureDeviceTest::TearDown();
-    for (int i = 0; i < kPathKeys; ++i) iniFile.setString(kPathKey[i], saved[i]);
+    ::useSettings("");
+  }
+
+  // The settings become the data directory for pictures, misc files and
+  // objects, followed by `more`.
+  void useSettings(const std::string& more = "") {
+    const std::string directory = " \"" + data.path() + "\" ";
+    const std::string text =
+        "texturePath" + directory + "miscPath" + directory + "objectPath" + directory + "vrmlPath" + directory + more;
+    ::useSettings(text.c_str());
   }
 
   // A square of one colour at view depth z over x0..x1, y0..y1; the camera
@@ -72,14 +89,40 @@ class EffectDeviceTest : public TextureDeviceTest {
     std::fclose(file);
   }
 
+  // A font page picture of `side` x `side` pixels cut into cells of `cell`
+  // pixels: white ink on black in the colour picture, the same shape in the
+  // alpha picture; its glyph table names the cells' characters in order.
+  void saveFontPage(const std::string& name, int side, int cell, const std::vector<FontCell>& cells) {
+    Image colour, alpha;
+    colour.create(side, side);
+    alpha.create(side, side);
+    colour.clear(Color(0, 0, 0, 1));
+    alpha.clear(Color(0, 0, 0, 1));
+    std::string table;
+    const int columns = side / cell;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      table += cells[i].code;
+      if (cells[i].inkFrom < 0) continue;
+      const int x = static_cast<int>(i) % columns * cell + cells[i].inkFrom;
+      const int y = static_cast<int>(i) / columns * cell;
+      const int width = cells[i].inkTo - cells[i].inkFrom + 1;
+      colour.fillRect(x, y, width, cell, Color(1, 1, 1, 1));
+      alpha.fillRect(x, y, width, cell, Color(1, 1, 1, 1));
+    }
+    savePicture(name, colour);
+    savePicture(name + "Alpha", alpha);
+    saveFile(name + ".rlc", table);
+  }
+  // The two pages of the font kind every part prints with: FONT1 holds five
+  // of its sixteen 32-pixel cells, FONT2 names six characters for its four.
+  void saveStandardFontPages() {
+    saveFontPage("FONT1", 128, 32, {{'A', 8, 23}, {'I', 14, 17}, {' ', 0, 31}, {'E', -1, -1}, {'W', 0, 31}});
+    saveFontPage("FONT2", 64, 32, {{'Z', 4, 27}, {'a', 4, 27}, {'b', 4, 27}, {'c', 4, 27}, {'d', 4, 27}, {'e', 4, 27}});
+  }
+
   static int red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
   static int green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
   static int blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
 
   TempDir data;
-
- private:
-  static constexpr int kPathKeys = 3;
-  static constexpr const char* kPathKey[kPathKeys] = {"texturePath", "miscPath", "objectPath"};
-  String saved[kPathKeys];
 };

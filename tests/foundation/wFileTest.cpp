@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "foundation/LoadingScreen.h"
 #include "foundation/FileLayerFixture.h"
 
 namespace {
@@ -245,32 +244,22 @@ TEST_F(wFileTest, ReadOpensAreRecordedWhileRecording) {
 }
 
 namespace {
-class CountingScreen : public LoadingScreen {
- public:
-  int frames = 0;
-  std::string openWhileDrawing;  // a file a dispatched message opens
-
- protected:
-  void drawLoadingFrame() override {
-    ++frames;
-    if (!openWhileDrawing.empty()) wFile nested(String(openWhileDrawing.c_str()), false);
-  }
-};
+int opensSeen = 0;
+void countOpen() { ++opensSeen; }
 }  // namespace
 
-TEST_F(wFileTest, EveryOpenAdvancesTheLoadingScreen) {
+TEST_F(wFileTest, EveryOpenCallsTheOpenHookFirst) {
   writeBytes(path("a.txt"), "a");
-  { wFile file(String(path("a.txt").c_str()), false); }  // no screen: nothing happens
-  CountingScreen screen;
-  LoadingScreen::setCurrent(&screen);
+  opensSeen = 0;
+  { wFile file(String(path("a.txt").c_str()), false); }  // no hook: nothing happens
+  wFile::setOpenHook(countOpen);
   { wFile file(String(path("a.txt").c_str()), false); }
   { wFile file(String(path("b.txt").c_str()), true); }
   { wFile file(String(path("missing.txt").c_str()), false); }
-  EXPECT_EQ(screen.frames, 3);
-  screen.openWhileDrawing = path("a.txt");
+  EXPECT_EQ(opensSeen, 3);
+  wFile::setOpenHook(nullptr);
   { wFile file(String(path("a.txt").c_str()), false); }
-  EXPECT_EQ(screen.frames, 4) << "the nested open draws no frame";
-  LoadingScreen::setCurrent(nullptr);
+  EXPECT_EQ(opensSeen, 3);
 }
 
 TEST_F(wFileTest, CaseDiffersFromTheDisk) {
