@@ -55,6 +55,7 @@ class ObjectViewerPart : public MainPart {
 
   double getTime() const { return time; }
   static double getBookmark() { return bookmark; }
+  static void setBookmarkForTest(double time) { bookmark = time; }
   const MouseNavigation& getNavigation() const { return navigation; }
   MeshContainer* getScene() const { return scene.get(); }
 

@@ -55,6 +55,7 @@ class ParticleViewerPart : public MainPart {
   // Where the shadow light stands at the part's time.
   Vector shadowLightPosition() const;
   Particles* getParticles() const { return particles.get(); }
+  MeshContainer* getScene() const { return scene.get(); }
   const Array<Vector>& getParticlePositions() const { return startPositions; }
   const Array<float>& getParticleSpeeds() const { return speeds; }
 
