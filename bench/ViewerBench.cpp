@@ -23,32 +23,15 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Clock.h"
-#include "app/SoundSystem.h"
-#include "foundation/IniFile.h"
-#include "parts/PartFactory.h"
 #include "platform/d3d8/D3D8TestSeam.h"
-#include "platform/dmusic/VirtualMidiPort.h"
 #include "rendering/Renderer.h"
 #include "scene/StencilShadow.h"
-#include "support/DefaultData.h"
+#include "support/ModeApplication.h"
 
 namespace {
-
-// --- The clock, stepped by the benchmark -------------------------------------
-
-constexpr int64_t kTicksPerSecond = 1000000;
-int64_t clockTicks = 10 * kTicksPerSecond;
-bool steppedCounter(int64_t& counter, int64_t& frequency) {
-  counter = clockTicks;
-  frequency = kTicksPerSecond;
-  return true;
-}
 
 // --- Sampling the main thread's program counter ------------------------------
 
@@ -149,60 +132,19 @@ double cpuSeconds(clockid_t clock) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// --- The application on mode 4's settings ------------------------------------
+// --- Mode 4 ------------------------------------------------------------------
 
-void useSettings(const std::string& text) {
-  iniFile.~IniFile();
-  new (&iniFile) IniFile();
-  iniFile.parseText(text.data(), static_cast<int32_t>(text.size()));
+// One application for the whole run, ended with the process.
+ModeApplication& mode4() {
+  static ModeApplication* made = ModeApplication::videoReady() ? new ModeApplication(4, 640, 480) : nullptr;
+  return *made;
 }
 
-// One application for the whole run (the window layer takes one main
-// window class a process); it ends with the process.
-class Mode4 {
- public:
-  static Mode4& instance() {
-    static Mode4* made = new Mode4;
-    return *made;
-  }
-
-  Mode4(const Mode4&) = delete;
-  Mode4& operator=(const Mode4&) = delete;
-
-  void frame() {
-    clockTicks += kTicksPerSecond / 60;
-    application->pumpMessages();
-    application->tick();
-  }
-
- private:
-  Mode4() {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_LoadLibrary(nullptr);
-    dmusicUseSystemPorts(false);
-    soundSystem.initSetSoundDriver(0);
-    Application::setPartFactory(createModePart);
-    createMidiOption = true;
-    Clock::setCounterSource(steppedCounter);
-    useSettings(defaultDataSettings("mode4"));
-    data = std::make_unique<DefaultDataScope>();
-    direct3DInterface = Direct3DCreate8(120);
-    application = new Application;
-    StartSettings settings;
-    settings.width = 640;
-    settings.height = 480;
-    settings.title = "mode 4";
-    settings.stencil = iniFile.getBool("isStencil");
-    settings.glow = iniFile.getBool("isGlow");
-    application->create(settings);
-  }
-
-  std::unique_ptr<DefaultDataScope> data;
-};
+void frame() { mode4().frame(1.0 / 60.0); }
 
 void Mode4Frame(benchmark::State& state) {
-  Mode4& mode = Mode4::instance();
-  for (int i = 0; i < 3; ++i) mode.frame();  // past the first frames' program builds
+  mode4();
+  for (int i = 0; i < 3; ++i) frame();  // past the first frames' program builds
   MainThreadSampler sampler;
   d3d8ResetStatistics();
   const double wallBefore = cpuSeconds(CLOCK_MONOTONIC);
@@ -212,7 +154,7 @@ void Mode4Frame(benchmark::State& state) {
   int64_t shadowTriangles = 0;
   sampler.start();
   for (auto _ : state) {
-    mode.frame();
+    frame();
     triangles += frameTriangleCount;
     if (!stencilShadow.isNull()) shadowTriangles += stencilShadow->getShadowTriangleCount();
   }
@@ -235,7 +177,7 @@ void Mode4Frame(benchmark::State& state) {
 BENCHMARK(Mode4Frame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 void ClearAndPresent(benchmark::State& state) {
-  Mode4::instance();
+  mode4();
   Renderer& renderer = *application->getRenderer();
   const double wallBefore = cpuSeconds(CLOCK_MONOTONIC);
   for (auto _ : state) {

@@ -1,34 +1,13 @@
 #include "parts/ObjectViewerPart.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/ControllerValues.h"
-#include "parts/PlainNameSettings.h"
-#include "parts/ViewerSetup.h"
 #include "rendering/Renderer.h"
-#include "scene/RM_Object.h"
 
 double ObjectViewerPart::bookmark = 0.0;
 
-ObjectViewerPart::ObjectViewerPart(Renderer* partRenderer) : MainPart(partRenderer), renderer(partRenderer) {
-  setActivePart();
-  setResourceManagerRenderer(renderer);
-}
-
 void ObjectViewerPart::create() {
-  skyBox = new SkyBox(renderer);
-  PlainNameSettings::initSkyBox(*skyBox, "skyBoxFileName");
-  zoomBlur = new ZoomBlur(renderer);
-  zoomBlur->init(20);
-  glow = new GlowFilter(renderer);
-  glow->init(10, 0.05f);
-  scene = PlainNameSettings::loadObject(renderer, "loadedObject");
-  scene->startTimers(time);
-  scene->setLightsOn(true);
-  ViewerSetup::addColouredLights(renderer, lights);
-  font = new Effect13(renderer);
-  font->init(true, 0);
-  mirror = ViewerSetup::makeMirror(renderer);
-  ambientLight = ViewerSetup::makeAmbientLight(renderer);
+  createSkyGlowAndScene();
+  createLightsFontAndMirror();
   createEffects();
 }
 
@@ -59,7 +38,7 @@ void ObjectViewerPart::render(Renderable* requester, int passFlags) {
     navigation.navigate(renderer, *scene);
     scene->update(time);
   }
-  ViewerSetup::useSceneCamera(renderer, *scene);
+  useSceneCamera();
   renderer->clear(1 | 2, passFlags == PassFlag::normal ? fog->getFogColor() : Color(0, 0, 0, 0), 0, 1.0f);
   renderer->updateLights();
   renderer->setDeferredMode(2);
@@ -67,13 +46,8 @@ void ObjectViewerPart::render(Renderable* requester, int passFlags) {
   renderer->setDeferredMode(1);
   renderer->drawDeferred();
   if (mainPass && glowOn) glow->render(requester, passFlags);
-  printStatistics(requester, passFlags);
-}
-
-void ObjectViewerPart::printStatistics(Renderable* requester, int passFlags) {
   const String lines[] = {String("TriangleCount:") + frameTriangleCount, String("FPS:") + framesPerSecond};
-  ViewerSetup::printLines(*font, lines, 2);
-  font->render(requester, passFlags);
+  printStatistics(lines, 2, requester, passFlags);
 }
 
 // 'A' restarts the animation, 'B' marks the time, 'C' goes back to the
@@ -95,9 +69,3 @@ void ObjectViewerPart::key(int32_t virtualKey, bool released) {
     scene->startTimers(0.0);
   }
 }
-
-void ObjectViewerPart::screenShot() { ViewerSetup::saveScreenShot(renderer); }
-
-float ObjectViewerPart::getController(int32_t index) { return controllerTable.get(index); }
-
-void ObjectViewerPart::setController(int32_t index, float value) { controllerTable.set(index, value); }

@@ -2,12 +2,8 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CameraFrustum.h"
-#include "app/ControllerValues.h"
 #include "foundation/MathFunctions.h"
-#include "parts/PlainNameSettings.h"
-#include "parts/ViewerSetup.h"
 #include "rendering/Renderer.h"
-#include "scene/RM_Object.h"
 #include "scene/StencilShadow.h"
 
 namespace {
@@ -29,29 +25,12 @@ void glowMaterial(Material& material, int operation) {
 
 }  // namespace
 
-ParticleViewerPart::ParticleViewerPart(Renderer* partRenderer) : MainPart(partRenderer), renderer(partRenderer) {
-  setActivePart();
-  setResourceManagerRenderer(renderer);
-}
-
 void ParticleViewerPart::create() {
   // The object and its copies stand 100 to 3000 units from the camera.
   CameraFrustum::useFarScene(renderer);
-  skyBox = new SkyBox(renderer);
-  skyShown = PlainNameSettings::initSkyBox(*skyBox, "skyBoxFileName");
-  zoomBlur = new ZoomBlur(renderer);
-  zoomBlur->init(20);
-  glow = new GlowFilter(renderer);
-  glow->init(10, 0.05f);
-  scene = PlainNameSettings::loadObject(renderer, "loadedObject");
-  scene->startTimers(time);
-  scene->setLightsOn(true);
+  createSkyGlowAndScene();
   scene->setShadow(kLightStart, 100.0f, true);
-  ViewerSetup::addColouredLights(renderer, lights);
-  font = new Effect13(renderer);
-  font->init(true, 0);
-  mirror = ViewerSetup::makeMirror(renderer);
-  ambientLight = ViewerSetup::makeAmbientLight(renderer);
+  createLightsFontAndMirror();
   createParticles();
 }
 
@@ -90,7 +69,7 @@ void ParticleViewerPart::render(Renderable* requester, int passFlags) {
   if (mainPass) navigation.navigate(renderer, *scene);
   mirror->setClipPlane(requester, passFlags);
   if (mainPass) scene->update(time);
-  ViewerSetup::useSceneCamera(renderer, *scene);
+  useSceneCamera();
   drawSky(requester, passFlags);
   renderer->updateLights();
   const Vector light = shadowLightPosition();
@@ -104,7 +83,15 @@ void ParticleViewerPart::render(Renderable* requester, int passFlags) {
   renderer->setObjectTransform(Matrix(), 0);
   particles->render();
   if (mainPass && glowOn) glow->render(requester, passFlags);
-  printStatistics(requester, passFlags);
+  const Vector eye = renderer->getCameraMatrix().getPosition();
+  const int shadowTriangles = stencilShadow.isNull() ? 0 : stencilShadow->getShadowTriangleCount();
+  const String lines[] = {
+      String("TriangleCount:") + frameTriangleCount,
+      String("FPS:") + framesPerSecond,
+      String("CameraPosition:") + eye.x + "," + eye.y + "," + eye.z,
+      String("ShadowTriangleCount:") + shadowTriangles,
+  };
+  printStatistics(lines, 4, requester, passFlags);
 }
 
 // The sky box clears what it covers; without its picture the passes it
@@ -149,21 +136,3 @@ void ParticleViewerPart::moveParticles() {
   }
 }
 
-void ParticleViewerPart::printStatistics(Renderable* requester, int passFlags) {
-  const Vector eye = renderer->getCameraMatrix().getPosition();
-  const int shadowTriangles = stencilShadow.isNull() ? 0 : stencilShadow->getShadowTriangleCount();
-  const String lines[] = {
-      String("TriangleCount:") + frameTriangleCount,
-      String("FPS:") + framesPerSecond,
-      String("CameraPosition:") + eye.x + "," + eye.y + "," + eye.z,
-      String("ShadowTriangleCount:") + shadowTriangles,
-  };
-  ViewerSetup::printLines(*font, lines, 4);
-  font->render(requester, passFlags);
-}
-
-void ParticleViewerPart::screenShot() { ViewerSetup::saveScreenShot(renderer); }
-
-float ParticleViewerPart::getController(int32_t index) { return controllerTable.get(index); }
-
-void ParticleViewerPart::setController(int32_t index, float value) { controllerTable.set(index, value); }

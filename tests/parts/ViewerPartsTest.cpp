@@ -9,100 +9,41 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 
-#include "app/Application.h"
-#include "app/Clock.h"
-#include "app/ControllerValues.h"
-#include "app/SoundSystem.h"
-#include "app/StartDialog.h"
-#include "foundation/IniFile.h"
 #include "parts/ObjectViewerPart.h"
 #include "parts/PartFactory.h"
 #include "parts/ParticleViewerPart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
-#include "platform/dmusic/VirtualMidiPort.h"
 #include "platform/sys/Quit.h"
-#include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
 #include "scene/StencilShadow.h"
 #include "support/DebugCapture.h"
-#include "support/DefaultData.h"
-#include "support/DevicePixels.h"
 #include "support/DrawerFixture.h"
+#include "support/ModeApplication.h"
 
 namespace {
 
-constexpr int64_t kTicksPerSecond = 1000000;
-int64_t clockTicks = 0;
-bool steppedCounter(int64_t& counter, int64_t& frequency) {
-  counter = clockTicks;
-  frequency = kTicksPerSecond;
-  return true;
-}
-
-void useSettings(const std::string& text) {
-  iniFile.~IniFile();
-  new (&iniFile) IniFile();
-  iniFile.parseText(text.data(), static_cast<int32_t>(text.size()));
-}
-
-// The application on one mode's settings file of the default data, in a
-// 160 x 120 window, its clock stepped by the test.
+// Modes 2 and 4 in a 160 x 120 window.
 class ViewerParts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    ASSERT_TRUE(videoHeld) << SDL_GetError();
-    dmusicUseSystemPorts(false);
-    soundSystem.initSetSoundDriver(0);
-    Application::setPartFactory(createModePart);
-    createMidiOption = true;  // live input without a port
-    clockTicks = 10 * kTicksPerSecond;
-    Clock::setCounterSource(steppedCounter);
-  }
+  void SetUp() override { ASSERT_TRUE(ModeApplication::videoReady()) << SDL_GetError(); }
   void TearDown() override {
-    delete application;
-    application = nullptr;
-    if (direct3DInterface != nullptr) direct3DInterface->Release();
-    direct3DInterface = nullptr;
-    data.reset();
-    Application::setPartFactory(nullptr);
-    Clock::setCounterSource(nullptr);
-    winResetForTest();
-    d3d8ClearTestSeam();
-    dmusicUseSystemPorts(true);
-    resetStartDialogState();
-    controllerTable.clear();
-    useSettings("");
+    mode.reset();
     EXPECT_FALSE(sysTakeQuitRequest()) << "the mode ended itself";
   }
 
-  void start(int mode) {
-    useSettings(defaultDataSettings("mode" + std::to_string(mode)));
-    data.reset(new DefaultDataScope);
-    direct3DInterface = Direct3DCreate8(120);
-    application = new Application;
-    StartSettings settings;
-    settings.width = 160;
-    settings.height = 120;
-    settings.title = "viewer";
-    settings.stencil = iniFile.getBool("isStencil");
-    settings.glow = iniFile.getBool("isGlow");
-    application->create(settings);
+  void start(int number) {
+    mode = std::make_unique<ModeApplication>(number, 160, 120);
     ASSERT_NE(application->getPart(), nullptr);
   }
-
   // The frame the application draws once its clock has run on by `seconds`.
   Frame frameAfter(double seconds, uint32_t clearedTo) {
-    clockTicks += static_cast<int64_t>(seconds * kTicksPerSecond);
-    application->pumpMessages();
-    application->tick();
+    mode->frame(seconds);
     return Frame(readTargetPixels(application->getRenderer()->getDevice()), clearedTo);
   }
 
-  std::unique_ptr<DefaultDataScope> data;
+  std::unique_ptr<ModeApplication> mode;
 };
 
 // Every mesh of the scene drawn or not.
