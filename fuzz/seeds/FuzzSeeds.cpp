@@ -433,6 +433,41 @@ void midiSeeds() {
   writeSeed("MidiStreamFuzz", "run", storedForm(run));
 }
 
+// ---------------------------------------------------------------------------
+// The scripted scene part's text files and the bitmap font's glyph tables.
+
+const char* const timingScripts[] = {
+    "# the show\n0 cam = Camera01\n0 cam scaling 1\n1.5 cam time 12.5\n2 text color 1 0.5 0 time 2\n"
+    "2 fog color 0.3 0.5 0.6\n3 fog plane 120 time 2.5\n4 ambientLight 1 1 1 time 4 Box01\n"
+    "4.5 ambientLight 0 0 1 Box02 # no fade\n5 cam=Camera02\n60 end\n",
+    "1 text colour 1 1 1\n2 sky\n3 camera = Top\n4 theend",
+    "  \n# only comments\n",
+};
+
+const char* const textObjectTexts[] = {
+    "# captions\nSign01 {\n  \"HELLO WORLD\" 1.5 2 0\n  \"(1+2)?\" 4 0.5 7\n}\nSign02 { \"A # B\nC\" 6 1 0 }\n",
+    "Empty } dropped Bare { } 3 4 Open { BAD\" 1 2 3 \"unterminated",
+    "",
+};
+
+void scriptSeeds() {
+  int i = 0;
+  for (const char* text : timingScripts) writeSeed("TimingScriptFuzz", "script" + std::to_string(i++), std::string(text));
+  i = 0;
+  for (const char* text : textObjectTexts) writeSeed("TextObjectsFuzz", "texte" + std::to_string(i++), std::string(text));
+}
+
+// A choice byte (kind, second table, proportional), then the table.
+void glyphTableSeeds() {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,!?()+-abcdefghijklmnopqrstuvwxyz";
+  writeSeed("GlyphTableFuzz", "proportional", std::string(1, '\x0c') + alphabet);
+  writeSeed("GlyphTableFuzz", "fixed", std::string(1, '\x01') + alphabet);
+  writeSeed("GlyphTableFuzz", "short", std::string(1, '\x08') + "AI E");
+  std::string everyCode(1, '\x0e');
+  for (int code = 0; code < 512; ++code) everyCode += static_cast<char>(code & 0xFF);
+  writeSeed("GlyphTableFuzz", "everyCode", everyCode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -450,5 +485,7 @@ int main(int argc, char** argv) {
   vrmlSeeds();
   vynSeeds();
   midiSeeds();
+  scriptSeeds();
+  glyphTableSeeds();
   return 0;
 }

@@ -74,6 +74,9 @@ class CarriedStepClock {
 class DroppedStepClock {
  public:
   int steps(double time, double step);
+  // Sets the reference at the class's first update, active or not; later
+  // calls do nothing.
+  void start(double time);
   void reset() { started = false; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "effects/BlendedDrawing.h"
 #include "effects/FullScreenDrawing.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
@@ -359,17 +360,9 @@ void Effect13::addChar(const Matrix& placement, char c, const Color& color) {
 void Effect13::render(Renderable*, int passFlags) {
   if (!active || !drawsInMainPasses(passFlags)) return;
   FullScreenDrawing view(renderer);
-  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendSourceAlpha);
-  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceAlpha);
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
-  renderer->setDeferredMode(0);
+  BlendedDrawing blended(renderer, BlendedDrawing::transparent);
   // Quads are seen from either side, as a two-sided mesh material draws.
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullNone);
   for (int i = 0; i < pages.getCount(); ++i) pages[i]->draw(renderer);
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
-  renderer->setDeferredMode(1);
 }

@@ -1,5 +1,6 @@
 #include "effects/GlowFilter.h"
 
+#include "effects/BlendedDrawing.h"
 #include "effects/FullScreenDrawing.h"
 #include "effects/ScreenQuad.h"
 #include "foundation/MathFunctions.h"
@@ -25,25 +26,22 @@ void GlowFilter::init(int tapCount, float blurRadius) {
 }
 
 void GlowFilter::render(Renderable*, int passFlags) {
-  if ((passFlags & PassFlag::normal) == 0 || quad.isNull()) return;
+  Renderable* part = Renderable::getActivePart();
+  // Without a part there is no glow pass to draw, and nothing glows.
+  if ((passFlags & PassFlag::normal) == 0 || quad.isNull() || part == nullptr) return;
   RefPtr<RenderTarget> frame = renderer->getTarget();
 
   // The glow pass into the source target; the part covers it.
   renderer->setTarget(sourceTarget.get());
   renderer->endScene();
   renderer->beginScene();
-  if (Renderable* part = Renderable::getActivePart()) part->render(this, PassFlag::glow);
+  part->render(this, PassFlag::glow);
   renderer->endScene();
   renderer->beginScene();
 
   FullScreenDrawing view(renderer);
-  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
-  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
+  BlendedDrawing blended(renderer, BlendedDrawing::additive);
   renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareAlways);
-  renderer->setDeferredMode(0);
 
   renderer->setTexture(0, sourceTarget.get());
   renderer->setTarget(horizontalTarget.get());
@@ -68,10 +66,7 @@ void GlowFilter::render(Renderable*, int passFlags) {
 
   renderer->setTextureState(0, TextureStateId::addressU, TextureStateValue::addressWrap);
   renderer->setTextureState(0, TextureStateId::addressV, TextureStateValue::addressWrap);
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
   renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
-  renderer->setDeferredMode(1);
 }
 
 void GlowFilter::blur(Direction direction) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/MessagePump.h"
+#include "effects/BlendedDrawing.h"
 #include "effects/FullScreenDrawing.h"
 #include "effects/ScreenQuad.h"
 #include "foundation/Diagnostics.h"
@@ -146,18 +147,10 @@ void LoadingScreen::drawBar() {
   const float fraction = barFraction(frameCount);
   if (fraction <= 0.0f) return;
   FullScreenDrawing view(renderer);
-  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendSourceAlpha);
-  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceAlpha);
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
-  renderer->setDeferredMode(0);
+  BlendedDrawing blended(renderer, BlendedDrawing::transparent);
   renderer->setTexture(0, nullptr);
   ScreenQuad::setCorners(*quad, -0.5f, kBarTop, fraction - 0.5f, -0.5f);
   ScreenQuad::setColor(*quad, kBarColor);
   ScreenQuad::update(*quad);
   quad->renderMeshDisplay();
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
-  renderer->setDeferredMode(1);
 }

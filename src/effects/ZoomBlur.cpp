@@ -1,6 +1,7 @@
 #include "effects/ZoomBlur.h"
 
 #include "app/ControllerValues.h"
+#include "effects/BlendedDrawing.h"
 #include "effects/FullScreenDrawing.h"
 #include "effects/ScreenQuad.h"
 #include "rendering/RenderTarget.h"
@@ -33,12 +34,8 @@ void ZoomBlur::render(Renderable*, int passFlags) {
   RefPtr<RenderTarget> frame = renderer->getTarget();
   frame->buildTextureFromTarget();
   FullScreenDrawing view(renderer);
-  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
+  BlendedDrawing blended(renderer, BlendedDrawing::additive);
   renderer->setTexture(0, frame.get());
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
-  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
   for (int i = 0; i < layers; ++i) {
     const float f = static_cast<float>(i) / static_cast<float>(layers);
     const float s = zoomStart + (0.2f * depth + zoomEnd - zoomStart) * f;
@@ -47,11 +44,7 @@ void ZoomBlur::render(Renderable*, int passFlags) {
     ScreenQuad::setTextureWindow(*quad, s - dx, s + dy, 1.0f - s - dx, 1.0f - s + dy);
     ScreenQuad::setColor(*quad, Color(b, b, b, 1.0f));
     ScreenQuad::update(*quad);
-    renderer->setDeferredMode(0);
     quad->renderMeshDisplay();
-    renderer->setDeferredMode(1);
   }
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
   // The frame's copy stays bound on stage 0 until its wrapper goes.
 }

@@ -27,6 +27,8 @@ class ScriptTokenizer : public Object {
   void loadText(const char* text, int32_t count);
   int32_t getSize() const { return size; }
 
+  // True when nothing but blanks and comments is left from `pos` on.
+  bool atEnd(int32_t pos) const { return !skipToToken(pos); }
   // The next token; "" at or past the end.
   String nextToken(int32_t& pos);
   // The text of the next double-quoted string, "-empty-" when the next token

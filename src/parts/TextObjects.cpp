@@ -38,10 +38,8 @@ void TextObjects::read(const String& name) {
   ScriptTokenizer tokenizer;
   tokenizer.loadFile(path);
   int32_t position = 0;
-  while (position < tokenizer.getSize()) {
-    // Nothing but blanks and comments left: no further block.
-    int32_t ahead = position;
-    if (tokenizer.nextToken(ahead).length() == 0) break;
+  // Nothing but blanks and comments left: nothing more to read.
+  while (!tokenizer.atEnd(position)) {
     RefPtr<TextObject> object(new TextObject);
     object->read(&tokenizer, position, path);
     objects.add(object);

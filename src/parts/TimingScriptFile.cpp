@@ -91,10 +91,8 @@ void TimingScriptFile::read(const String& name) {
   ScriptTokenizer tokenizer;
   tokenizer.loadFile(path);
   int32_t position = 0;
-  while (position < tokenizer.getSize()) {
-    // Nothing but blanks and comments left: the script ends here.
-    int32_t ahead = position;
-    if (tokenizer.nextToken(ahead).length() == 0) break;
+  // Nothing but blanks and comments left: nothing more to read.
+  while (!tokenizer.atEnd(position)) {
     RefPtr<TimeStamp> event(new TimeStamp);
     if (event->read(&tokenizer, position, path)) events.add(event);
   }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "EffectDeviceFixture.h"
+#include "effects/LoadingScreen.h"
+#include "support/DefaultData.h"
 
 namespace {
 
@@ -209,6 +211,25 @@ TEST_F(FontTest, RotatedTextIsPlacedAboutItsCentreAndClippedAtTheBorder) {
   const Vector topLeft = mesh.vertices[0], topRight = mesh.vertices[1];
   EXPECT_NEAR(topLeft.x, topRight.x, 1e-5f) << "the glyph's top edge now runs vertically";
   EXPECT_NEAR(std::abs(topRight.y - topLeft.y), 0.2f * 0.125f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontTest, TheDefaultFontHoldsEveryCharacterTheLoadingScreenPrints) {
+  DefaultDataScope defaultData;
+  Effect13 font(renderer.get());
+  font.init(true, 0);
+  EXPECT_FALSE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found"));
+  for (const char* line : LoadingScreen::kMessage) {
+    for (const char* c = line; *c != '\0'; ++c) {
+      const Glyph& glyph = font.getGlyph(*c);
+      EXPECT_TRUE(glyph.defined) << "'" << *c << "'";
+      EXPECT_GT(glyph.width, 0.0f) << "'" << *c << "'";
+      EXPECT_LE(glyph.offsetX + glyph.width, 1.0f) << "'" << *c << "'";
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScriptFileFixture.h"
+#include "support/DefaultData.h"
 
 namespace {
 
@@ -96,6 +97,23 @@ TEST_F(TextObjectsTest, AMissingFileIsFatalAndGivesNoTextObjects) {
   objects.read("nothing");
   EXPECT_EQ(objects.getObjectCount(), 0);
   EXPECT_TRUE(debug.contains("TextObjects::read - file not found:nothing"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DefaultTextObjects, ReadWithoutAReportAndEveryObjectHasLines) {
+  DefaultDataScope data;
+  DebugCapture debug;
+  TextObjects objects;
+  objects.read("texte");
+  ASSERT_GT(objects.getObjectCount(), 0);
+  for (int o = 0; o < objects.getObjectCount(); ++o) {
+    EXPECT_GT(objects.getObject(o)->name.length(), 0);
+    EXPECT_GT(objects.getObject(o)->getLineCount(), 0);
+  }
+  for (const std::string& line : debug.lines()) EXPECT_EQ(line.find("TextObjectLine::read"), std::string::npos) << line;
 }
 
 }  // namespace

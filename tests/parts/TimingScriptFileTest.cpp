@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ScriptFileFixture.h"
+#include "support/DefaultData.h"
 
 namespace {
 
@@ -108,6 +109,20 @@ TEST_F(TimingScriptTest, AMissingScriptIsFatalAndGivesNoEvents) {
   script().read("nothing");
   EXPECT_EQ(script().getEventCount(), 0);
   EXPECT_TRUE(debug.contains("TimingScriptFile::read - file not found:nothing"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DefaultTimingScript, ReadsWithoutAReport) {
+  DefaultDataScope data;
+  DebugCapture debug;
+  TimingScriptFile script;
+  script.read("script");
+  EXPECT_GT(script.getEventCount(), 0);
+  for (const std::string& line : debug.lines()) EXPECT_EQ(line.find("TimeStamp::read"), std::string::npos) << line;
+  EXPECT_FALSE(debug.contains("TimingScriptFile::read - file not found:script"));
 }
 
 }  // namespace
