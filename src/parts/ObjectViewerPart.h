@@ -19,7 +19,7 @@
 
 class ObjectViewerPart : public ViewerPart {
  public:
-  explicit ObjectViewerPart(Renderer* renderer) : ViewerPart(renderer) {}
+  explicit ObjectViewerPart(Renderer* partRenderer) : ViewerPart(partRenderer) {}
 
   void render(Renderable* requester, int passFlags) override;
   void update(double seconds) override;

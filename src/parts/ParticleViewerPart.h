@@ -19,7 +19,7 @@ class ParticleViewerPart : public ViewerPart {
   static constexpr int kParticleCount = 2000;
   static constexpr int kOrbitingCopies = 8;
 
-  explicit ParticleViewerPart(Renderer* renderer) : ViewerPart(renderer) {}
+  explicit ParticleViewerPart(Renderer* partRenderer) : ViewerPart(partRenderer) {}
 
   void render(Renderable* requester, int passFlags) override;
   void update(double seconds) override { time += seconds; }
