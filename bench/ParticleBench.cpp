@@ -16,6 +16,7 @@
 
 #include "effects/Particles.h"
 #include "foundation/MathFunctions.h"
+#include "platform/d3d8/D3D8TestSeam.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 #include "support/HeadlessRenderer.h"
@@ -83,7 +84,7 @@ void ParticlesUpdateAndSort(benchmark::State& state) {
   Renderer& renderer = benchRenderer();
   viewFromFront(renderer);
   ParticleField field(renderer);
-  for (auto _ : state) {
+  auto frame = [&] {
     renderer.beginScene();
     renderer.clear(3, Color(0, 0, 0, 1), 0, 1.0f);
     field.move();
@@ -91,10 +92,21 @@ void ParticlesUpdateAndSort(benchmark::State& state) {
     field.particles->render();
     renderer.endScene();
     renderer.present();
-  }
+  };
+  // The first frames build the device's programs and the display: not timed.
+  for (int i = 0; i < 3; ++i) frame();
+  const int displaysBefore = field.particles->getDisplayCreationCount();
+  d3d8ResetStatistics();
+  for (auto _ : state) frame();
   state.counters["triangles"] = 2.0 * kParticles;
+  // One draw for every run of triangles of one material in depth order: the
+  // two materials interleave, so about one draw per particle.
+  state.counters["draws/frame"] =
+      static_cast<double>(d3d8GetStatistics().drawCalls) / static_cast<double>(state.iterations());
+  // 0 when every timed frame rewrote the display in place.
+  state.counters["displaysMade"] = field.particles->getDisplayCreationCount() - displaysBefore;
 }
-BENCHMARK(ParticlesUpdateAndSort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParticlesUpdateAndSort)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void StdSortOfTheKeys(benchmark::State& state) {
   Renderer& renderer = benchRenderer();
