@@ -28,6 +28,7 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
 #include "platform/win/WinTestSeam.h"
+#include "rendering/Renderer.h"
 #include "support/DefaultData.h"
 
 class InProcessMode {
