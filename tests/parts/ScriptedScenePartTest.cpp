@@ -15,7 +15,7 @@
 #include "scene/DisplayMaterial.h"
 #include "scene/MeshDisplay.h"
 #include "support/DebugCapture.h"
-#include "support/ModeApplication.h"
+#include "support/ModeTest.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -34,7 +34,7 @@ uint32_t packed(const Color& c) {
   return channel(c.getR()) << 16 | channel(c.getG()) << 8 | channel(c.getB());
 }
 
-class ScriptedScene : public ModeApplication {
+class ScriptedScene : public ModeTest {
  protected:
   ScriptedScenePart* part() { return dynamic_cast<ScriptedScenePart*>(application->getPart()); }
 

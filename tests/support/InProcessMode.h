@@ -4,7 +4,7 @@
 // size, with the clock stepped by the caller: each tick is the
 // application's frame after the clock has run on by the caller's step. Live
 // MIDI without a port, no sound driver. Everything the start-up set is put
-// back when it goes. For the tests (ModeApplication) and the benchmarks of
+// back when it goes. For the tests (ModeTest) and the benchmarks of
 // whole modes; header-only.
 //
 //   InProcessMode mode;

@@ -1,9 +1,9 @@
 #pragma once
-// ModeApplication: the test fixture over InProcessMode. A mode's part runs
+// ModeTest: the test fixture over InProcessMode. A mode's part runs
 // in-process on its settings file of the default data, its clock stepped by
 // the test; frameAfter reads each frame back for the probes.
 //
-//   class MyMode : public ModeApplication {};
+//   class MyMode : public ModeTest {};
 //   TEST_F(MyMode, ...) { start(6); Frame seen = frameAfter(0.5, 0); ... }
 //
 // The settings file's lines come after a test's own, so the test's win. A
@@ -21,7 +21,7 @@
 #include "support/DrawerFixture.h"
 #include "support/InProcessMode.h"
 
-class ModeApplication : public ::testing::Test {
+class ModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mode.reset(new InProcessMode);
