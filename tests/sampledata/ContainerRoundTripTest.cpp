@@ -76,7 +76,8 @@ TEST_F(DefaultDataContainer, EveryRequestedSpellingIsServedFromTheContainerAlone
   fileContainer.save();
   ASSERT_TRUE(fs::exists(base.file("sample.pkd")));
   std::set<std::string> stored;
-  for (int32_t i = 0; i < fileContainer.getEntryCount(); ++i) stored.insert(fileContainer.getEntry(i).getName().getChars());
+  for (int32_t i = 0; i < fileContainer.getEntryCount(); ++i)
+    stored.insert(fileContainer.getEntry(i).getName().getChars());
   EXPECT_EQ(spellings, stored) << "one entry per spelling asked for";
   EXPECT_EQ(1u, stored.count("data/textures/TRONIC.jpg"));
   EXPECT_EQ(1u, stored.count("data/textures/tronic.jpg"));
@@ -96,7 +97,8 @@ TEST_F(DefaultDataContainer, EveryRequestedSpellingIsServedFromTheContainerAlone
     ASSERT_EQ(nullptr, sysOpenFile(path.getChars(), "rb")) << "not on disk";
     EXPECT_EQ(onDisk[relative(f)], read(path));
   }
-  for (const std::string& line : debug.lines()) EXPECT_EQ(std::string::npos, line.find("NotFoundContainerFile")) << line;
+  for (const std::string& line : debug.lines())
+    EXPECT_EQ(std::string::npos, line.find("NotFoundContainerFile")) << line;
   EXPECT_FALSE(sysIsQuitRequested());
 }
 

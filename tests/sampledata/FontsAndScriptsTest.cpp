@@ -1,7 +1,8 @@
 // The font pages with their glyph tables, the timing script and the text
-// objects of the default data, read by their formats: one byte per cell of
-// the page's texture, row-major; script events and text blocks in the
-// tokens of the settings tokenizer.
+// objects of the default data: the pages' cells show the glyphs their
+// tables name, and the program's own readers (the bitmap font, the timing
+// script, the text objects, the mesh font) read them to the entries the
+// parts rely on.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,9 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "effects/Effect13.h"
+#include "effects/MeshFont.h"
 #include "foundation/FilePaths.h"
 #include "foundation/Image.h"
-#include "foundation/ScriptTokenizer.h"
+#include "foundation/IniFile.h"
+#include "parts/TextObjects.h"
+#include "parts/TimingScriptFile.h"
+#include "platform/sys/Quit.h"
+#include "rendering/RendererFixture.h"
+#include "scene/RM_Object.h"
+#include "support/DebugCapture.h"
 #include "support/DefaultData.h"
 
 namespace {
@@ -41,7 +50,7 @@ const Page kPages[] = {{"FONT1", "font1", 32, 256},
 // brightness is above 50.
 struct Ink {
   int left = -1, right = -1, top = -1, bottom = -1;  // -1: none
-  bool lastColumn = false;                            // the cell's last pixel column has ink
+  bool lastColumn = false;                           // the cell's last pixel column has ink
 };
 
 Ink inkOf(const Image& page, int cell, int index) {
@@ -75,9 +84,9 @@ TEST(DefaultFonts, EveryTableHasOneByteForEachCellOfItsPage) {
     char character;
     int index;
   };
-  const Cell cells[] = {{"FONT1", ' ', 0},       {"FONT1", 'A', 33},      {"FONT1", '0', 16},
-                        {"FONT1", ':', 26},      {"FONT1", '_', 63},      {"FONT2", 'a', 1},
-                        {"FONT2", '~', 30},      {"FONTA32x32", 'A', 0},  {"FONTA32x32", '9', 35},
+  const Cell cells[] = {{"FONT1", ' ', 0},       {"FONT1", 'A', 33},     {"FONT1", '0', 16},
+                        {"FONT1", ':', 26},      {"FONT1", '_', 63},     {"FONT2", 'a', 1},
+                        {"FONT2", '~', 30},      {"FONTA32x32", 'A', 0}, {"FONTA32x32", '9', 35},
                         {"FONTB32x32", 'Z', 25}, {"FONTB32x32", '0', 26}};
   for (const Page& page : kPages) {
     const std::string table = fileText("misc", page.table, "rlc");
@@ -102,19 +111,19 @@ TEST(DefaultFonts, EachCellShowsTheGlyphItsTableNames) {
   struct Shape {
     const char* table;
     char character;
-    bool empty;     // no ink at all
-    int maxWidth;   // of the ink, pixels
+    bool empty;    // no ink at all
+    int maxWidth;  // of the ink, pixels
     int minWidth;
-    int topAtMost;  // ink starts this high or higher (-1: any)
-    int topAtLeast; // ink starts this low or lower
+    int topAtMost;   // ink starts this high or higher (-1: any)
+    int topAtLeast;  // ink starts this low or lower
   };
   // On the 32-pixel pages glyph pixels are 4 x 4: 'I' three wide, 'W' five,
   // '.' only at the bottom, '-' only in the middle, '^' only at the top; on
   // the 5-pixel pages one pixel each.
-  const Shape shapes[] = {{"FONT1", ' ', true, 0, 0, -1, 0},   {"FONT1", 'I', false, 12, 12, -1, 0},
-                          {"FONT1", 'W', false, 20, 20, -1, 0}, {"FONT1", '.', false, 8, 8, -1, 22},
-                          {"FONT1", '-', false, 20, 20, -1, 14}, {"FONT1", '^', false, 20, 20, 2, 0},
-                          {"FONT2", 'i', false, 12, 12, -1, 0},  {"FONT2", '|', false, 4, 4, -1, 0},
+  const Shape shapes[] = {{"FONT1", ' ', true, 0, 0, -1, 0},       {"FONT1", 'I', false, 12, 12, -1, 0},
+                          {"FONT1", 'W', false, 20, 20, -1, 0},    {"FONT1", '.', false, 8, 8, -1, 22},
+                          {"FONT1", '-', false, 20, 20, -1, 14},   {"FONT1", '^', false, 20, 20, 2, 0},
+                          {"FONT2", 'i', false, 12, 12, -1, 0},    {"FONT2", '|', false, 4, 4, -1, 0},
                           {"FONTA32x32", 'I', false, 5, 5, -1, 0}, {"FONTB32x32", '1', false, 3, 3, -1, 0}};
   for (const Shape& s : shapes) {
     SCOPED_TRACE(std::string(s.table) + " '" + s.character + "'");
@@ -165,140 +174,170 @@ TEST(DefaultFonts, AlphaPicturesHoldTheSameGlyphs) {
 }
 
 // ---------------------------------------------------------------------------
-// The timing script and the text objects.
+// The program's readers on the files.
 
-std::vector<std::string> tokensOf(const std::string& text) {
-  ScriptTokenizer tokenizer;
-  tokenizer.loadText(text.data(), static_cast<int32_t>(text.size()));
-  std::vector<std::string> tokens;
-  for (int32_t pos = 0;;) {
-    String token = tokenizer.nextToken(pos);
-    if (token.length() == 0) break;
-    tokens.emplace_back(token.getChars());
+class DefaultFontReaders : public RendererFixture {
+ protected:
+  void SetUp() override {
+    RendererFixture::SetUp();
+    setResourceManagerRenderer(&start());
+    rmObject.setSettings(&switches);
   }
-  return tokens;
-}
-
-// One script event as the grammar reads it: its time, its type (0 to 7)
-// and the name it carries (camera or mesh), with a fade time.
-struct Event {
-  float time;
-  int type;
-  std::string name;
-  float fade;
+  void TearDown() override {
+    rmObject.setSettings(nullptr);
+    setResourceManagerRenderer(nullptr);
+    RendererFixture::TearDown();
+  }
+  DefaultDataScope data;
+  IniFile switches;
 };
 
-std::vector<Event> readScript(const std::vector<std::string>& t) {
-  std::vector<Event> events;
-  size_t i = 0;
-  auto number = [&] { return String(t[i++].c_str()).getFloat(); };
-  auto fade = [&] {
-    if (i < t.size() && t[i] == "time") {
-      ++i;
-      return number();
-    }
-    return 0.0f;
+TEST_F(DefaultFontReaders, TheBitmapFontReadsEveryPageAndMeasuresItsGlyphs) {
+  struct Row {
+    int kind;
+    char code;
+    int page, column, row;
+    float offsetX, width;  // in cell widths; a glyph pixel is 4/32 on the kind 0 pages
   };
-  while (i < t.size()) {
-    Event e{number(), -1, "", 0};
-    const std::string command = t[i++];
-    if (command == "cam") {
-      const std::string what = t[i++];
-      e.type = what == "=" ? 0 : what == "time" ? 1 : what == "scaling" ? 2 : -1;
-      if (e.type == 0) {
-        e.name = t[i++];
-      } else {
-        number();
-      }
-    } else if (command == "text" || command == "fog") {
-      const std::string what = t[i++];
-      e.type = what == "color" ? (command == "text" ? 3 : 4) : (what == "plane" && command == "fog" ? 6 : -1);
-      for (int k = 0; k < (e.type == 6 ? 1 : 3); ++k) number();
-      e.fade = fade();
-    } else if (command == "ambientLight") {
-      e.type = 5;
-      for (int k = 0; k < 3; ++k) number();
-      e.fade = fade();
-      e.name = t[i++];
-    } else if (command == "end") {
-      e.type = 7;
+  const Row rows[] = {
+      {0, 'A', 0, 1, 4, 6 / 32.0f, 20 / 32.0f},
+      {0, 'I', 0, 1, 5, 10 / 32.0f, 12 / 32.0f},
+      {0, ' ', 0, 0, 0, 0, 0.7f},
+      {0, '.', 0, 6, 1, 10 / 32.0f, 8 / 32.0f},
+      {0, 'a', 1, 1, 0, 6 / 32.0f, 20 / 32.0f},
+      {0, '~', 1, 6, 3, 6 / 32.0f, 20 / 32.0f},
+      {1, 'Z', 0, 1, 4, 0, 1},
+      {2, 'A', 0, 0, 0, 0, 1},
+      {2, '9', 0, 5, 5, 0, 1},
+  };
+  for (int kind = 0; kind <= 2; ++kind) {
+    Effect13 font(renderer.get());
+    font.init(true, kind);
+    ASSERT_EQ(kind == 0 ? 2 : 1, font.getPageCount()) << kind;
+    for (int p = 0; p < font.getPageCount(); ++p) {
+      EXPECT_EQ(kind == 0 ? 256 : 32, font.getPage(p)->pictureWidth()) << kind << " page " << p;
     }
-    events.push_back(e);
-    if (e.type < 0) break;
+    for (const Row& r : rows) {
+      if (r.kind != kind) continue;
+      SCOPED_TRACE(std::string("kind ") + std::to_string(kind) + " '" + r.code + "'");
+      const Glyph& g = font.getGlyph(r.code);
+      ASSERT_TRUE(g.defined);
+      EXPECT_EQ(font.getPage(r.page), g.page);
+      EXPECT_EQ(r.column, g.column);
+      EXPECT_EQ(r.row, g.row);
+      EXPECT_NEAR(r.offsetX, g.offsetX, 1 / 32.0f);
+      EXPECT_NEAR(r.width, g.width, 1 / 32.0f);
+    }
+    // Every character the parts print is there: the loading screen and the
+    // statistics on kind 0, the greetings' capitals and digits on 1 and 2.
+    std::string needed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    if (kind == 0) {
+      needed.clear();
+      for (char c = ' '; c <= '~'; ++c) needed += c;
+    }
+    for (char c : needed) EXPECT_TRUE(font.getGlyph(c).defined) << kind << " '" << c << "'";
   }
-  return events;
+  EXPECT_FALSE(sysTakeQuitRequest()) << "no fatal error";
+}
+
+TEST_F(DefaultFontReaders, TheMeshFontDrawsEveryCharacterOfTheMorphAlphabet) {
+  DebugCapture lines;
+  MeshFont font(renderer.get());
+  font.load("norvikFont");
+  ASSERT_NE(nullptr, font.getScene());
+  renderer->beginScene();
+  for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ()!?.,0123456789 +-")) font.renderChar(c);
+  renderer->endScene();
+  for (const std::string& line : lines.lines()) EXPECT_EQ(std::string::npos, line.find("MeshFont")) << line;
+  EXPECT_FALSE(sysTakeQuitRequest());
 }
 
 TEST(DefaultScripts, TheTimingScriptReadsToItsEvents) {
   DefaultDataScope data;
-  const std::vector<Event> events = readScript(tokensOf(fileText("misc", "script", "txt")));
-  const Event expected[] = {
-      {0, 0, "camStart", 0},  {0, 4, "", 0},         {0, 6, "", 0},          {0, 3, "", 2},
-      {1, 5, "pillar1", 2},   {3, 5, "pillar2", 2},  {4, 0, "camOrbit", 0},  {4, 1, "", 0},
-      {6, 2, "", 0},          {8, 4, "", 3},         {8, 6, "", 3},          {10, 0, "camClose", 0},
-      {10, 2, "", 0},         {12, 3, "", 1},        {12, 5, "pillar1", 1},  {14, 0, "camStart", 0},
-      {14, 2, "", 0},         {16, 6, "", 2},        {18, 7, "", 0},
+  DebugCapture lines;
+  TimingScriptFile script;
+  script.read("script");
+  struct Event {
+    float time;
+    int type;
+    const char* name;  // camera or mesh
+    float fade;
   };
-  ASSERT_EQ(std::size(expected), events.size());
-  for (size_t i = 0; i < events.size(); ++i) {
-    EXPECT_FLOAT_EQ(expected[i].time, events[i].time) << i;
-    EXPECT_EQ(expected[i].type, events[i].type) << i;
-    EXPECT_EQ(expected[i].name, events[i].name) << i;
-    EXPECT_FLOAT_EQ(expected[i].fade, events[i].fade) << i;
+  const Event expected[] = {
+      {0, 0, "camStart", 0},  {0, 4, "", 0},          {0, 6, "", 0},  {0, 3, "", 2},  {1, 5, "pillar1", 2},
+      {3, 5, "pillar2", 2},   {4, 0, "camOrbit", 0},  {4, 1, "", 0},  {6, 2, "", 0},  {8, 4, "", 3},
+      {8, 6, "", 3},          {10, 0, "camClose", 0}, {10, 2, "", 0}, {12, 3, "", 1}, {12, 5, "pillar1", 1},
+      {14, 0, "camStart", 0}, {14, 2, "", 0},         {16, 6, "", 2}, {18, 7, "", 0},
+  };
+  ASSERT_EQ(static_cast<int>(std::size(expected)), script.getEventCount());
+  for (int i = 0; i < script.getEventCount(); ++i) {
+    const TimeStamp& e = *script.getEvent(i);
+    const Event& x = expected[i];
+    EXPECT_FLOAT_EQ(x.time, e.time) << i;
+    EXPECT_EQ(x.type, e.type) << i;
+    if (x.type == TimeStamp::switchCamera) {
+      EXPECT_STREQ(x.name, e.cameraName.getChars()) << i;
+    }
+    if (x.type == TimeStamp::fadeAmbientLight) {
+      EXPECT_STREQ(x.name, e.meshName.getChars()) << i;
+    }
+    const float fade = x.type == TimeStamp::fadeTextColor      ? e.textColorTime
+                       : x.type == TimeStamp::fadeFogColor     ? e.fogColorTime
+                       : x.type == TimeStamp::fadeAmbientLight ? e.ambientTime
+                       : x.type == TimeStamp::fadeFogPlane     ? e.fogPlaneTime
+                                                               : 0.0f;
+    EXPECT_FLOAT_EQ(x.fade, fade) << i;
   }
+  EXPECT_FLOAT_EQ(6, script.getEvent(2)->fogPlane) << "\"fog plane 60\": the fog ends 6 units away";
+  for (const std::string& line : lines.lines()) EXPECT_EQ(std::string::npos, line.find("TimeStamp")) << line;
+  EXPECT_FALSE(sysTakeQuitRequest());
   // The cameras and meshes it names are the scripted scene's.
   const std::string scene = fileText("vrml", "scriptscene", "wrl");
-  for (const Event& e : events) {
-    if (e.type == 0) {
-      EXPECT_NE(std::string::npos, scene.find("DEF " + e.name + " Viewpoint")) << e.name;
+  for (const Event& x : expected) {
+    if (x.type == TimeStamp::switchCamera) {
+      EXPECT_NE(std::string::npos, scene.find(std::string("DEF ") + x.name + " Viewpoint")) << x.name;
     }
-    if (e.type == 5) {
-      EXPECT_NE(std::string::npos, scene.find("DEF " + e.name + " Transform")) << e.name;
+    if (x.type == TimeStamp::fadeAmbientLight) {
+      EXPECT_NE(std::string::npos, scene.find(std::string("DEF ") + x.name + " Transform")) << x.name;
     }
   }
 }
 
 TEST(DefaultScripts, TheTextObjectsReadToTheirLines) {
   DefaultDataScope data;
-  const std::string text = fileText("misc", "texte", "txt");
-  ScriptTokenizer tokenizer;
-  tokenizer.loadText(text.data(), static_cast<int32_t>(text.size()));
+  DebugCapture lines;
+  TextObjects texts;
+  texts.read("texte");
   struct Line {
-    std::string object, text;
+    const char* object;
+    const char* text;
     float start, duration;
   };
-  std::vector<Line> lines;
-  for (int32_t pos = 0; pos < tokenizer.getSize();) {
-    const std::string name = tokenizer.nextToken(pos).getChars();
-    if (name.empty()) break;
-    EXPECT_EQ("{", std::string(tokenizer.nextToken(pos).getChars())) << name;
-    for (;;) {
-      int32_t peek = pos;
-      if (std::string(tokenizer.nextToken(peek).getChars()) == "}") {
-        pos = peek;
-        break;
-      }
-      Line line{name, tokenizer.nextQuotedString(pos).getChars(), 0, 0};
-      line.start = tokenizer.nextToken(pos).getFloat();
-      line.duration = tokenizer.nextToken(pos).getFloat();
-      tokenizer.nextToken(pos);
-      lines.push_back(line);
+  const Line expected[] = {
+      {"title", "SAMPLE DATA", 0, 0},     {"title", "EVERY MODE RUNS", 4, 1.5f},  {"title", "THE END", 15, 2},
+      {"subtitle", "TEXT OBJECTS", 0, 0}, {"subtitle", "TEXT MORPH (1+1)", 6, 2}, {"subtitle", "BYE!", 16, 1}};
+  std::vector<Line> read;
+  for (int o = 0; o < texts.getObjectCount(); ++o) {
+    const TextObject& object = *texts.getObject(o);
+    for (int l = 0; l < object.getLineCount(); ++l) {
+      const TextObjectLine& line = *object.getLine(l);
+      read.push_back({object.name.getChars(), line.text.getChars(), line.start, line.duration});
     }
   }
-  const Line expected[] = {{"title", "SAMPLE DATA", 0, 0},     {"title", "EVERY MODE RUNS", 4, 1.5f},
-                           {"title", "THE END", 15, 2},         {"subtitle", "TEXT OBJECTS", 0, 0},
-                           {"subtitle", "TEXT MORPH (1+1)", 6, 2}, {"subtitle", "BYE!", 16, 1}};
-  ASSERT_EQ(std::size(expected), lines.size());
+  ASSERT_EQ(std::size(expected), read.size());
   const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ()!?.,0123456789 +-";
   const std::string scene = fileText("vrml", "scriptscene", "wrl");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(expected[i].object, lines[i].object) << i;
-    EXPECT_EQ(expected[i].text, lines[i].text) << i;
-    EXPECT_FLOAT_EQ(expected[i].start, lines[i].start) << i;
-    EXPECT_FLOAT_EQ(expected[i].duration, lines[i].duration) << i;
-    EXPECT_EQ(std::string::npos, lines[i].text.find_first_not_of(alphabet)) << "the mesh font draws it: " << i;
-    EXPECT_NE(std::string::npos, scene.find("DEF " + lines[i].object + " Transform")) << lines[i].object;
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_STREQ(expected[i].object, read[i].object) << i;
+    EXPECT_STREQ(expected[i].text, read[i].text) << i;
+    EXPECT_FLOAT_EQ(expected[i].start, read[i].start) << i;
+    EXPECT_FLOAT_EQ(expected[i].duration, read[i].duration) << i;
+    EXPECT_EQ(std::string::npos, std::string(read[i].text).find_first_not_of(alphabet))
+        << "the mesh font draws it: " << i;
+    EXPECT_NE(std::string::npos, scene.find(std::string("DEF ") + read[i].object + " Transform")) << read[i].object;
   }
+  for (const std::string& line : lines.lines()) EXPECT_EQ(std::string::npos, line.find("TextObject")) << line;
+  EXPECT_FALSE(sysTakeQuitRequest());
 }
 
 }  // namespace

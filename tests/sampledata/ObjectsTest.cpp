@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "foundation/IniFile.h"
+#include "foundation/wFile.h"
 #include "rendering/RendererFixture.h"
 #include "scene/MeshContainer.h"
 #include "scene/RM_Object.h"
 #include "support/DefaultData.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -202,15 +204,15 @@ TEST_F(DefaultObjects, TheFlagsHangOnNamedMarkerSpheres) {
 TEST_F(DefaultObjects, MaterialsFollowTheEffectsThatDrawThem) {
   struct Rule {
     const char* object;
-    bool lit;            // every material lit (a Material node), or none
-    bool textured;       // names a texture
+    bool lit;       // every material lit (a Material node), or none
+    bool textured;  // names a texture
   };
   // The mirrored object and the strands bind their own texture (and the
   // mirror forces the lighting): their objects name neither. The arches and
   // the font are lit by the scene's lights; the lyric lines are drawn with
   // the lights off and show their texture.
   const Rule rules[] = {{"dorinobj1", false, false}, {"colorama", false, false}, {"hakenbogen", true, false},
-                        {"norvikfont", true, false}, {"lyrictest", false, true},  {"strophe01_zeile01", false, true}};
+                        {"norvikfont", true, false}, {"lyrictest", false, true}, {"strophe01_zeile01", false, true}};
   for (const Rule& r : rules) {
     RefPtr<MeshContainer> scene = load(r.object);
     for (int i = 0; i < scene->getOneMeshCount(); ++i) {
@@ -232,10 +234,44 @@ TEST_F(DefaultObjects, MaterialsFollowTheEffectsThatDrawThem) {
   RefPtr<MeshContainer> robot = load("viewertest");
   const std::pair<const char*, const char*> textures[] = {
       {"robot", "tronic"}, {"head", "!senvi-tronic2"}, {"armLeft", "!envi2-spheres"}, {"antenna", "notexture"}};
-  for (const auto& t : textures) EXPECT_STREQ(t.second, robot->getMeshByName(t.first)->materials[0].textureNames[0].getChars());
+  for (const auto& t : textures)
+    EXPECT_STREQ(t.second, robot->getMeshByName(t.first)->materials[0].textureNames[0].getChars());
   EXPECT_NE(0, robot->getMeshByName("visor")->materials[0].blendOperation);
   EXPECT_EQ(robot->getOneMeshByName("eyeLeft")->getMesh().get(), robot->getOneMeshByName("eyeRight")->getMesh().get())
       << "one face set, used twice";
+}
+
+// The VYN object, written by the scene's own writer: read back, it holds
+// the cube and the lamp, and written again it gives the same bytes.
+TEST_F(DefaultObjects, TheVynCubeReadsBackAsItWasWritten) {
+  String path;
+  ASSERT_TRUE(buildFilePath(path, "vyncube", "vyn", "vyn"));
+  MeshContainer scene(renderer.get());
+  wFile in(path, false);
+  std::string stored(static_cast<size_t>(in.size(true)), '\0');
+  in.read(stored.data(), static_cast<int>(stored.size()));
+  in.seek(0);
+  scene.import(in);
+  ASSERT_FALSE(in.isDamaged());
+  in.close();
+  ASSERT_EQ(1, scene.getOneMeshCount());
+  EXPECT_STREQ("cube", scene.getOneMesh(0)->getName().getChars());
+  RefPtr<Mesh> cube = scene.getMesh(0);
+  EXPECT_EQ(8, cube->vertices.getCount());
+  EXPECT_EQ(12, cube->triangles.getCount());
+  EXPECT_STREQ("tronic", cube->materials[0].textureNames[0].getChars());
+  ASSERT_EQ(1, scene.getOneLightCount());
+  EXPECT_STREQ("lamp", scene.getOneLight(0)->getName().getChars());
+  EXPECT_EQ(OneLight::kPoint, scene.getOneLight(0)->getType());
+  TempDir dir;
+  {
+    wFile out(String(dir.file("again.vyn").c_str()), true);
+    scene.serialize(out);
+  }
+  wFile again(String(dir.file("again.vyn").c_str()), false);
+  std::string rewritten(static_cast<size_t>(again.size(true)), '\0');
+  again.read(rewritten.data(), static_cast<int>(rewritten.size()));
+  EXPECT_EQ(stored, rewritten);
 }
 
 // Triangles face outwards: the engine's face normal of each triangle points
@@ -301,34 +337,44 @@ TEST_F(DefaultObjects, ContentStaysClearOfTheCameras) {
       EXPECT_GE(nearestDistance(points, eye), 1.0f) << name;
     }
   }
-  // The final demo scene's own camera, along its whole path, looking at
-  // the arches.
-  RefPtr<MeshContainer> arches = load("hakenbogen");
-  const std::vector<Vector> points = worldVertices(*arches);
-  for (double t = 0; t < 12; t += 0.5) {
-    arches->update(t);
-    Matrix camera = arches->getOneCamera(0)->getMatrix();
-    Vector eye(camera.m[12], camera.m[13], camera.m[14]);
-    Vector forward(camera.m[8], camera.m[9], camera.m[10]);
-    EXPECT_GE(nearestDistance(points, eye), 1.0f) << t;
-    Vector toCentre = arches->getBounds().centre - eye;
-    float along = (toCentre.x * forward.x + toCentre.y * forward.y + toCentre.z * forward.z) / toCentre.length();
-    EXPECT_GT(along, 0.9f) << "looks at the arches at " << t;
-    EXPECT_LT(toCentre.length(), 14) << "inside the fog at " << t;
+  // The scenes' animated cameras, along their whole paths: clear of the
+  // content, looking at their scene's middle, inside the fog.
+  struct Path {
+    const char* object;
+    int camera;
+    Vector target;
+    float nearest;
+  };
+  const Path paths[] = {{"hakenbogen", 0, Vector(0, 1.3f, 0), 1.0f}, {"scriptscene", 1, Vector(0, 0.8f, 0), 0.5f}};
+  for (const Path& p : paths) {
+    RefPtr<MeshContainer> scene = load(p.object);
+    const std::vector<Vector> points = worldVertices(*scene);
+    for (double t = 0; t < 12; t += 0.25) {
+      scene->update(t);
+      Matrix camera = scene->getOneCamera(p.camera)->getMatrix();
+      Vector eye(camera.m[12], camera.m[13], camera.m[14]);
+      Vector forward(camera.m[8], camera.m[9], camera.m[10]);
+      EXPECT_GE(nearestDistance(points, eye), p.nearest) << p.object << " at " << t;
+      Vector toTarget = p.target - eye;
+      float along = (toTarget.x * forward.x + toTarget.y * forward.y + toTarget.z * forward.z) / toTarget.length();
+      EXPECT_GT(along, 0.99f) << p.object << " looks at its middle at " << t;
+      EXPECT_LT(toTarget.length(), 8) << p.object << " inside the fog at " << t;
+    }
   }
 }
 
 // The lyric lines are drawn with the camera at rest, moved 1 unit along z,
-// under an orthographic view of x within 0.64 and y within 0.48 from the
-// near plane 1 on.
+// under the orthographic frustum of x within 0.64 and y within 0.48 from
+// the near plane 1 on; orthographic frusta are projected at double scale,
+// so the screen shows x within 0.32 and y within 0.24.
 TEST_F(DefaultObjects, LyricLinesFitTheLayersView) {
   for (const char* name : {"lyrictest", "strophe01_zeile01", "strophe03_zeile07"}) {
     RefPtr<MeshContainer> line = load(name);
     line->update(5);  // built up
     for (Vector p : worldVertices(*line)) {
       p.z += 1;
-      EXPECT_LE(std::fabs(p.x), 0.64f) << name;
-      EXPECT_LE(std::fabs(p.y), 0.48f) << name;
+      EXPECT_LE(std::fabs(p.x), 0.32f) << name;
+      EXPECT_LE(std::fabs(p.y), 0.24f) << name;
       EXPECT_GT(p.z, 1.0f) << name;
     }
     RefPtr<Mesh> mesh = line->getMesh(0);

@@ -14,6 +14,7 @@
 
 namespace {
 
+// clang-format off
 const char* const kEveryKey[] = {
     "mode", "objectPath", "vrmlPath", "demoPath", "levelPath", "miscPath", "musicPath", "texturePath",
     "generateContainer", "containerFileName", "useContainer", "extractContainer", "fullScreen", "softwareVertex",
@@ -22,9 +23,10 @@ const char* const kEveryKey[] = {
     "midiInputPort", "waitForSyncSignal", "musicFileName", "noRender", "vrmlEveryTime", "generateVYN",
     "ConvVYNWithShadowInformation", "checkVYN", "waitForFader", "fileCount", "loadedObject", "skyBoxFileName",
     "ObjectBright", "useFirstFileCam", "RGBDirLights", "mouseScaleX", "mouseScaleY", "mouseScaleZ"};
+// clang-format on
 
-const char* const kSettingsFiles[] = {"mode1", "mode2", "mode4", "mode5", "mode6",
-                                      "container-record", "container-use", "container-extract"};
+const char* const kSettingsFiles[] = {
+    "mode1", "mode2", "mode4", "mode5", "mode6", "container-record", "container-use", "container-extract"};
 
 // The value a file gives a key (the first definition), as text.
 struct Expected {
@@ -33,16 +35,31 @@ struct Expected {
   const char* value;
 };
 const Expected kValues[] = {
-    {"mode1", "mode", "1"},          {"mode1", "demoFileName", "demo"},     {"mode1", "musicOn", "true"},
-    {"mode1", "createMidi", "false"}, {"mode2", "mode", "2"},               {"mode2", "loadedObject", "viewertest"},
-    {"mode2", "demoFileName", "idle"}, {"mode4", "mode", "4"},              {"mode4", "loadedObject", "dorinobj1"},
-    {"mode4", "isStencil", "true"},   {"mode4", "stencilShadows", "true"},  {"mode4", "mouseScaleZ", "10"},
-    {"mode5", "mode", "5"},           {"mode5", "loadedObject", "testscene"}, {"mode6", "mode", "6"},
-    {"mode6", "loadedObject", "scriptscene"}, {"mode6", "useFirstFileCam", "true"},
-    {"mode2", "skyBoxFileName", "himmel"}, {"mode2", "texturePath", "data/textures/"},
-    {"container-record", "generateContainer", "true"}, {"container-record", "mode", "1"},
-    {"container-use", "useContainer", "true"}, {"container-use", "extractContainer", "false"},
-    {"container-extract", "useContainer", "true"}, {"container-extract", "extractContainer", "true"},
+    {"mode1", "mode", "1"},
+    {"mode1", "demoFileName", "demo"},
+    {"mode1", "musicOn", "true"},
+    {"mode1", "createMidi", "false"},
+    {"mode2", "mode", "2"},
+    {"mode2", "loadedObject", "viewertest"},
+    {"mode2", "demoFileName", "idle"},
+    {"mode4", "mode", "4"},
+    {"mode4", "loadedObject", "dorinobj1"},
+    {"mode4", "isStencil", "true"},
+    {"mode4", "stencilShadows", "true"},
+    {"mode4", "mouseScaleZ", "10"},
+    {"mode5", "mode", "5"},
+    {"mode5", "loadedObject", "testscene"},
+    {"mode6", "mode", "6"},
+    {"mode6", "loadedObject", "scriptscene"},
+    {"mode6", "useFirstFileCam", "true"},
+    {"mode2", "skyBoxFileName", "himmel"},
+    {"mode2", "texturePath", "data/textures/"},
+    {"container-record", "generateContainer", "true"},
+    {"container-record", "mode", "1"},
+    {"container-use", "useContainer", "true"},
+    {"container-use", "extractContainer", "false"},
+    {"container-extract", "useContainer", "true"},
+    {"container-extract", "extractContainer", "true"},
 };
 
 std::string valueText(const IniEntry& e) {
@@ -104,8 +121,6 @@ TEST(DefaultDataSettings, EveryNameTheFilesGiveIsAFileOfTheData) {
   }
 }
 
-TEST(DefaultDataSettings, ThePlayerHasADemoCfgBesideIt) {
-  EXPECT_FALSE(defaultDataSettings("../demo").empty());
-}
+TEST(DefaultDataSettings, ThePlayerHasADemoCfgBesideIt) { EXPECT_FALSE(defaultDataSettings("../demo").empty()); }
 
 }  // namespace

@@ -44,19 +44,19 @@ struct Moment {
 
 TEST_F(DefaultStreams, TheDemoStreamReplaysToItsScenesAndLayers) {
   const Moment moments[] = {
-      {0.1, {}, {{0, 100}}, 0},                                   // the logo scene, the sync note
-      {1.25, {{17, 64}}, {}, 0},                                  // the logo picture half faded in
-      {2.0, {{17, 127}}, {{12, 100}}, 12},                        // the camera key
-      {4.0, {{17, 40}}, {}, 0},                                   // the logo picture fading out
-      {5.1, {}, {{2, 100}}, 2},                                   // the wavy tubes
-      {7.5, {}, {{14, 100}}, 14},                                 // their fog lifted
-      {16.5, {{10, 37}}, {{14, 100}}, 14},                        // the photo sliding in
-      {20.3, {}, {{20, 100}, {21, 0}, {9, 0}}, 20},               // the first lyrics shown
-      {32.0, {{12, 127}}, {}, 0},                                 // a flash over the ufo
-      {38.6, {{13, 38}}, {{14, 100}, {16, 0}}, 14},               // the fade-glow blocks
-      {41.0, {{14, 40}}, {{14, 100}}, 14},                        // the plasma shadows
-      {52.0, {}, {{17, 100}, {23, 100}, {12, 100}}, 12},          // lyrics, greetings, a camera step
-      {57.0, {}, {{5, 100}}, 0},                                  // the final scene held
+      {0.1, {}, {{0, 100}}, 0},                           // the logo scene, the sync note
+      {1.25, {{17, 64}}, {}, 0},                          // the logo picture half faded in
+      {2.0, {{17, 127}}, {{12, 100}}, 12},                // the camera key
+      {4.0, {{17, 40}}, {}, 0},                           // the logo picture fading out
+      {5.1, {}, {{2, 100}}, 2},                           // the wavy tubes
+      {7.5, {}, {{14, 100}}, 14},                         // their fog lifted
+      {16.5, {{10, 37}}, {{14, 100}}, 14},                // the photo sliding in
+      {20.3, {}, {{20, 100}, {21, 0}, {9, 0}}, 20},       // the first lyrics shown
+      {32.0, {{12, 127}}, {}, 0},                         // a flash over the ufo
+      {38.6, {{13, 38}}, {{14, 100}, {16, 0}}, 14},       // the fade-glow blocks
+      {41.0, {{14, 40}}, {{14, 100}}, 14},                // the plasma shadows
+      {52.0, {}, {{17, 100}, {23, 100}, {12, 100}}, 12},  // lyrics, greetings, a camera step
+      {57.0, {}, {{5, 100}}, 0},                          // the final scene held
       {60.5, {{10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}}, {{5, 0}}, 0},
   };
   std::unique_ptr<Midi> midi = replayMidi("demo");
@@ -67,7 +67,8 @@ TEST_F(DefaultStreams, TheDemoStreamReplaysToItsScenesAndLayers) {
     for (const auto& [number, raw] : m.controllers) {
       EXPECT_FLOAT_EQ(raw / 127.0f, midi->getController(0, number)) << "controller " << number << " at " << m.time;
     }
-    for (const auto& [slot, velocity] : m.slots) EXPECT_EQ(velocity, midi->getNote(slot)) << "slot " << slot << " at " << m.time;
+    for (const auto& [slot, velocity] : m.slots)
+      EXPECT_EQ(velocity, midi->getNote(slot)) << "slot " << slot << " at " << m.time;
     EXPECT_EQ(m.sync, midi->getSyncValue()) << "at " << m.time;
   }
   EXPECT_FALSE(sysIsQuitRequested());

@@ -22,8 +22,8 @@ bool writeText(const std::string& path, const std::string& text) {
 
 DataFile picture(const std::string& name, std::vector<std::string> alsoAs, const std::string& users, int quality,
                  bool greyOnly, std::function<Picture()> paint) {
-  return {"textures", name, "jpg", std::move(alsoAs), users,
-          [=](const std::string& path) { return writeJpeg(path, paint(), quality, greyOnly); }};
+  auto write = [=](const std::string& path) { return writeJpeg(path, paint(), quality, greyOnly); };
+  return {"textures", name, "jpg", std::move(alsoAs), users, write};
 }
 
 // Colour pictures at quality 90; masks, heights and font pages grey.
@@ -49,7 +49,8 @@ DataFile written(const std::string& category, const std::string& name, const std
   return {category, name, extension, {}, users, std::move(write)};
 }
 
-const char* const kFontUsers = "Effect13 (LoadingScreen, ObjectViewerPart, ParticleViewerPart, EffectTestPart, ScriptedScenePart)";
+const char* const kFontUsers =
+    "Effect13 (LoadingScreen, ObjectViewerPart, ParticleViewerPart, EffectTestPart, ScriptedScenePart)";
 const char* const kGreetingsUsers = "Effect13 (GreetingsEffect)";
 
 void addFonts(std::vector<DataFile>& files) {
@@ -76,8 +77,8 @@ void addFonts(std::vector<DataFile>& files) {
                             [=] { return fontPage(size, cell, page.characters, page.block, page.ink); }));
     files.push_back(picture(lower + "alpha", {}, page.users, 100, true,
                             [=] { return fontPage(size, cell, page.characters, page.block, white); }));
-    files.push_back(text("misc", page.name, "rlc", page.users,
-                         [=] { return glyphTable(page.characters, columns * columns); }));
+    files.push_back(
+        text("misc", page.name, "rlc", page.users, [=] { return glyphTable(page.characters, columns * columns); }));
   }
 }
 
@@ -89,7 +90,8 @@ void addPictures(std::vector<DataFile>& files) {
   files.push_back(colour("tolbrek", "Effect38, Effect7", [] { return card('T', rgb(0.2, 0.45, 0.9), 0); }));
   files.push_back(colour("ateam", "Effect7", [] { return card('A', rgb(0.85, 0.25, 0.2), 1); }));
   files.push_back(colour("knight", "Effect7", [] { return card('K', rgb(0.2, 0.65, 0.3), 2); }));
-  files.push_back(mask("BUMP", "Effect9, Effect17, Effect39, SphereTestEffect", [] { return heightField(seedOf("BUMP")); }));
+  files.push_back(
+      mask("BUMP", "Effect9, Effect17, Effect39, SphereTestEffect", [] { return heightField(seedOf("BUMP")); }));
   files.push_back(colour("tunnel2", "Effect10 (LogoScene, EffectTestPart), Tunnel2Scene", ringTunnel));
   const std::string letters = "VELTROSKY";
   for (size_t i = 0; i < letters.size(); ++i) {
@@ -123,10 +125,11 @@ void addPictures(std::vector<DataFile>& files) {
   files.push_back(colour("ufonew", "Effect35 (UfoScene)", [] { return rivetedPanel(seedOf("ufonew")); }));
   files.push_back(colour("chrome1", "Effect15", chromeHorizon));
   files.push_back(colour("tronic3", "Effect35 (Tronic3Scene)", glowingFrame));
-  files.push_back(colour("flare", "Effect1", [] { return softGlow(128, rgb(1, 0.85, 0.6), rgb(0.7, 0.25, 0.02), 1.6); }));
+  files.push_back(
+      colour("flare", "Effect1", [] { return softGlow(128, rgb(1, 0.85, 0.6), rgb(0.7, 0.25, 0.02), 1.6); }));
   files.push_back(colour("fotolayer1", "PhotoLayerEffect", [] { return landscapePhoto(seedOf("fotolayer1")); }));
   files.push_back(mask("alphamasklayer1", "PhotoLayerEffect", ovalMask));
-  files.push_back(colour("NormalMapLayer1", "PhotoLayerEffect", hexagonNormalMap));
+  files.push_back(picture("NormalMapLayer1", {}, "PhotoLayerEffect", 95, false, hexagonNormalMap));
   files.push_back(mask("einblend1", "PhotoLayerEffect, Effect11, FadeInWrapper, lyrictest",
                        [] { return revealMask(seedOf("einblend1")); }));
   files.push_back(mask("fadeglow", "FadeGlowEffect", roundedCell));
@@ -136,28 +139,32 @@ void addPictures(std::vector<DataFile>& files) {
                          [] { return titlePicture("VELTROSKY", "MORVANE", "PRESENTS", rgb(0.3, 0.6, 1), true); }));
   files.push_back(colour("endscreen", "FadeInWrapper (the end screen)",
                          [] { return titlePicture("THANKS FOR", "THE END", "WATCHING", rgb(0.8, 0.35, 0.2), false); }));
-  files.push_back(colour("vy-introscreenc", "Effect11 (EffectTestPart)",
-                         [] { return titlePicture("ZIRIV IZOZEDU", "INTRO", "DEMO PLAYER", rgb(0.4, 0.9, 0.5), false); }));
+  files.push_back(colour("vy-introscreenc", "Effect11 (EffectTestPart)", [] {
+    return titlePicture("ZIRIV IZOZEDU", "INTRO", "DEMO PLAYER", rgb(0.4, 0.9, 0.5), false);
+  }));
   files.push_back(colour("water", "Effect17, SphereTestEffect, landscape", [] { return caustics(seedOf("water")); }));
-  files.push_back(colour("glowy", "Effect19, Effect29, scriptscene", [] { return softGlow(64, rgb(1, 0.95, 0.85), rgb(1, 0.5, 0.1), 1.2); }));
+  files.push_back(colour("glowy", "Effect19, Effect29, scriptscene",
+                         [] { return softGlow(64, rgb(1, 0.95, 0.85), rgb(1, 0.5, 0.1), 1.2); }));
   files.push_back(colour("bflag", "Effect26 (Effect27)", stripedFlag));
-  files.push_back(colour("bumpglow", "ParticleViewerPart, SphereTestEffect", [] { return softGlow(64, rgb(0.7, 0.85, 1), rgb(0.1, 0.3, 1), 1.4); }));
+  files.push_back(colour("bumpglow", "ParticleViewerPart, SphereTestEffect",
+                         [] { return softGlow(64, rgb(0.7, 0.85, 1), rgb(0.1, 0.3, 1), 1.4); }));
   files.push_back(mask("lyricwhite", "the lyric lines", [] { return plain(8, 1); }));
 }
 
 void addObjects(std::vector<DataFile>& files) {
-  files.push_back(object(dataNames::particleObject, "Effect12, Effect36, Effect38, ColoramaScene, UfoScene, ParticleViewerPart",
-                         saucerObject));
+  files.push_back(object(dataNames::particleObject,
+                         "Effect12, Effect36, Effect38, ColoramaScene, UfoScene, ParticleViewerPart", saucerObject));
   files.push_back(object("colorama", "Effect12 (ColoramaScene)", coloramaObject));
   files.push_back(object("hakenbogen", "HakenbogenScene", hookArchObject));
   files.push_back(object("lyrictest", "LyricsEffect (first variant)",
-                         [] { return lyricLineObject(lyricTestLine(), 2.5, "lyricwhite+einblend1"); }));
+                         [] { return lyricLineObject(lyricTestLine(), 1.2, "lyricwhite+einblend1"); }));
   for (int verse = 0; verse < 3; ++verse) {
     for (int line = 0; line < 8; ++line) {
       char name[32];
       std::snprintf(name, sizeof name, "strophe%02d_zeile%02d", verse + 1, line + 1);
       const std::string words = lyricVerses()[static_cast<size_t>(verse * 8 + line)];
-      files.push_back(object(name, "LyricsEffect (second variant)", [=] { return lyricLineObject(words, -3.6, "lyricwhite"); }));
+      files.push_back(
+          object(name, "LyricsEffect (second variant)", [=] { return lyricLineObject(words, -1.7, "lyricwhite"); }));
     }
   }
   files.push_back(object("flag", "Effect27", flagObject));
@@ -175,7 +182,8 @@ void addScriptsStreamsAndMusic(std::vector<DataFile>& files) {
   files.push_back(text("misc", "script", "txt", "TimingScriptFile (ScriptedScenePart)", timingScript));
   files.push_back(text("misc", "texte", "txt", "TextObjects (ScriptedScenePart)", textObjects));
   files.push_back(written("demo", dataNames::demoStream, "dmo", "Midi (the demo's replay)", writeDemoStream));
-  files.push_back(written("demo", dataNames::idleStream, "dmo", "Midi (the replay of the other modes)", writeIdleStream));
+  files.push_back(
+      written("demo", dataNames::idleStream, "dmo", "Midi (the replay of the other modes)", writeIdleStream));
   files.push_back(written("music", dataNames::music, "mp3", "SoundSystem (musicFileName)", writeMusic));
 }
 

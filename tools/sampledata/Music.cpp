@@ -244,8 +244,8 @@ struct Chord {
 const Chord& chordOfBar(int bar) {
   static const Chord am{45, {57, 60, 64}}, f{41, {57, 60, 65}}, c{48, {55, 60, 64}}, g{43, {55, 59, 62}},
       dm{50, {57, 62, 65}}, e{40, {56, 59, 64}};
-  static const Chord* const bars[26] = {&am, &f, &am, &f, &c, &g, &am, &f, &am, &f, &c, &g, &dm,
-                                        &am, &f, &e, &am, &f, &c, &g, &am, &f, &g, &e, &am, &am};
+  static const Chord* const bars[26] = {&am, &f, &am, &f,  &c, &g, &am, &f,  &am, &f, &c, &g,  &dm,
+                                        &am, &f, &e,  &am, &f, &c, &g,  &am, &f,  &g, &e, &am, &am};
   return *bars[std::min(bar, 25)];
 }
 
@@ -255,24 +255,22 @@ struct Melody {
 };
 
 const std::vector<Melody>& phraseA() {
-  static const std::vector<Melody> p = {{0, 1, 76},    {1, 0.5, 81}, {1.5, 0.5, 79}, {2, 1, 76},  {3, 1, 72},
-                                        {4, 1.5, 74},  {5.5, 0.5, 72}, {6, 2, 69},   {8, 1, 67},  {9, 1, 72},
-                                        {10, 1, 76},   {11, 1, 79},  {12, 1, 77},    {13, 0.5, 76}, {13.5, 0.5, 74},
-                                        {14, 2, 71}};
+  static const std::vector<Melody> p = {
+      {0, 1, 76}, {1, 0.5, 81}, {1.5, 0.5, 79}, {2, 1, 76},  {3, 1, 72},  {4, 1.5, 74},  {5.5, 0.5, 72},  {6, 2, 69},
+      {8, 1, 67}, {9, 1, 72},   {10, 1, 76},    {11, 1, 79}, {12, 1, 77}, {13, 0.5, 76}, {13.5, 0.5, 74}, {14, 2, 71}};
   return p;
 }
 
 const std::vector<Melody>& phraseB() {
-  static const std::vector<Melody> p = {{0, 1.5, 81},  {1.5, 0.5, 79}, {2, 1, 76},  {3, 1, 81},  {4, 1, 84},
-                                        {5, 1, 81},    {6, 2, 77},     {8, 1.5, 79}, {9.5, 0.5, 76}, {10, 1, 72},
-                                        {11, 1, 76},   {12, 1, 74},    {13, 1, 79}, {14, 2, 83}};
+  static const std::vector<Melody> p = {{0, 1.5, 81}, {1.5, 0.5, 79}, {2, 1, 76},   {3, 1, 81},     {4, 1, 84},
+                                        {5, 1, 81},   {6, 2, 77},     {8, 1.5, 79}, {9.5, 0.5, 76}, {10, 1, 72},
+                                        {11, 1, 76},  {12, 1, 74},    {13, 1, 79},  {14, 2, 83}};
   return p;
 }
 
 const std::vector<Melody>& phraseEnd() {
-  static const std::vector<Melody> p = {{0, 2, 81},  {2, 2, 76},  {4, 1, 77},  {5, 1, 76}, {6, 1, 72},
-                                        {7, 1, 69},  {8, 2, 71},  {10, 1, 74}, {11, 1, 79}, {12, 3, 80},
-                                        {15, 1, 76}, {16, 6, 81}};
+  static const std::vector<Melody> p = {{0, 2, 81}, {2, 2, 76},  {4, 1, 77},  {5, 1, 76},  {6, 1, 72},  {7, 1, 69},
+                                        {8, 2, 71}, {10, 1, 74}, {11, 1, 79}, {12, 3, 80}, {15, 1, 76}, {16, 6, 81}};
   return p;
 }
 
@@ -293,7 +291,8 @@ void drums(Mix& mix, Random& noise) {
       const double at = bar * 4 + beat;
       const bool kickHere = ending ? beat % 2 == 0 : !breakdown && !(build && bar == 14);
       if (kickHere) mix.add(beatTime(at), kick(1), kickSend);
-      if (bar >= 6 && !breakdown && !build && (beat == 1 || beat == 3)) mix.add(beatTime(at), snare(0.9, noise), snareSend);
+      if (bar >= 6 && !breakdown && !build && (beat == 1 || beat == 3))
+        mix.add(beatTime(at), snare(0.9, noise), snareSend);
       if (bar >= 2) mix.add(beatTime(at + 0.5), hat(0.8, beat == 3 && bar >= 6 ? 0.12 : 0.025, noise), hatSend);
       if (full) {
         mix.add(beatTime(at + 0.25), hat(0.45, 0.02, noise), hatSend);
@@ -350,9 +349,18 @@ void harmony(Mix& mix, Random& noise) {
   }
   // Bells over the opening, the breakdown and the end.
   const Send bellSend{0.18, 0.3, 0.4, 0.5};
-  for (const auto& b : std::vector<std::pair<double, int>>{{0, 81}, {2, 76}, {3, 79}, {5, 88}, {6, 84},
-                                                            {48, 74}, {50, 77}, {52, 81}, {54, 76},
-                                                            {96, 81}, {98, 76}, {100, 69}}) {
+  for (const auto& b : std::vector<std::pair<double, int>>{{0, 81},
+                                                           {2, 76},
+                                                           {3, 79},
+                                                           {5, 88},
+                                                           {6, 84},
+                                                           {48, 74},
+                                                           {50, 77},
+                                                           {52, 81},
+                                                           {54, 76},
+                                                           {96, 81},
+                                                           {98, 76},
+                                                           {100, 69}}) {
     mix.add(beatTime(b.first), bell(b.second, 0.8), bellSend);
   }
 }

@@ -29,6 +29,16 @@ Placement at(double x, double y, double z) {
   return p;
 }
 
+// A camera path for a viewpoint: the angle around the y axis of key i of n,
+// swinging from `from` to `to` radians and back. The orientation keys then
+// keep their axes near y: a full circle would pass through an orientation
+// whose axis lies across (a pure tilt), and the interpolation between
+// axis-angle keys would turn the wrong way there.
+double swing(int i, int n, double from, double to) {
+  double t = 1 - std::fabs(1 - 2.0 * i / (n - 1));
+  return from + (to - from) * t;
+}
+
 // A full turn about an axis in `n` keys (consecutive angles well below pi).
 std::vector<std::array<double, 4>> fullTurn(const Vec3& axis, int n, double start = 0) {
   std::vector<std::array<double, 4>> values;
@@ -85,7 +95,7 @@ MeshData flatText(const std::string& text, double pixel) {
 // A path in the x-y plane: an arch rising from the floor at x = -15 and
 // going over, ending in a hook that curls inwards above the floor.
 Vec3 hookPath(double t) {
-  const double radius = 15, hook = 3;
+  const double radius = 22, hook = 4.5;
   if (t <= 0.75) {
     double a = 0.8 * kPi * t / 0.75;
     return vec(-radius * std::cos(a), radius * std::sin(a), 0);
@@ -109,8 +119,7 @@ std::string saucerObject() {
   const std::string none = appearance(nullptr, "");
   return vrmlFile(
       "A flying saucer: hull, dome and three fins; materials are left to the effect that draws it.",
-      {timeSensor("spin", 4, true),
-       orientationInterpolator("finsTurn", evenKeys(5), fullTurn(vec(0, 1, 0), 5)),
+      {timeSensor("spin", 4, true), orientationInterpolator("finsTurn", evenKeys(5), fullTurn(vec(0, 1, 0), 5)),
        transform("saucer", Placement(),
                  shape(none, faceSet("hullMesh", hull, false)) + "\n" +
                      transform("dome", Placement(), shape(none, faceSet("domeMesh", dome, false))) + "\n" +
@@ -125,24 +134,25 @@ std::string coloramaObject() {
     return vec(r * std::cos(2 * a), 45 * std::sin(3 * a), r * std::sin(2 * a));
   };
   const MeshData mesh = tube(knot, 128, 18, 8, true);
-  return vrmlFile("A (2,3) torus knot, turning slowly; its material is the effect's.",
-                  {timeSensor("turnClock", 20, true),
-                   orientationInterpolator("knotTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)),
-                   transform("knot", Placement(), shape(appearance(nullptr, ""), faceSet("knotMesh", mesh, false))),
-                   route("turnClock.fraction_changed", "knotTurn.set_fraction"),
-                   route("knotTurn.value_changed", "knot.set_rotation")});
+  return vrmlFile(
+      "A (2,3) torus knot, turning slowly; its material is the effect's.",
+      {timeSensor("turnClock", 20, true), orientationInterpolator("knotTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)),
+       transform("knot", Placement(), shape(appearance(nullptr, ""), faceSet("knotMesh", mesh, false))),
+       route("turnClock.fraction_changed", "knotTurn.set_fraction"),
+       route("knotTurn.value_changed", "knot.set_rotation")});
 }
 
 std::string hookArchObject() {
   std::vector<std::string> parts;
-  // The camera circles the arches at 7 engine units, looking at their middle.
+  // The camera swings round the arches at about 6.5 engine units, looking
+  // at their middle.
   const int keys = 17;
   std::vector<Vec3> positions;
   std::vector<std::array<double, 4>> turns;
-  const Vec3 target = vec(0, 12, 0);
+  const Vec3 target = vec(0, 13, 0);
   for (int i = 0; i < keys; ++i) {
-    double a = 2 * kPi * i / (keys - 1);
-    Vec3 eye = vec(70 * std::sin(a), 24 + 8 * std::sin(2 * a), 70 * std::cos(a));
+    double a = swing(i, keys, 0.25 * kPi, 1.75 * kPi);
+    Vec3 eye = vec(62 * std::sin(a), 22 + 8 * std::sin(2 * a), 62 * std::cos(a));
     positions.push_back(eye);
     turns.push_back(lookRotation(target - eye));
   }
@@ -157,20 +167,19 @@ std::string hookArchObject() {
                                        {vec(1, 0.6, 0.3), vec(0.3, 0.6, 1), vec(0.8, 0.3, 1), vec(1, 0.6, 0.3)},
                                        "ColorInterpolator"));
   const MaterialSpec floorMaterial = lit(0.15, 0.2, 0.35, 0.1);
-  parts.push_back(transform("floor", Placement(),
-                            meshShape("floorMesh", lathe({{0, -2}, {40, -2}, {40, 0}, {0, 0}}, 32),
-                                      &floorMaterial, "", true)));
+  parts.push_back(
+      transform("floor", Placement(),
+                meshShape("floorMesh", lathe({{0, -2}, {40, -2}, {40, 0}, {0, 0}}, 32), &floorMaterial, "", true)));
   const Vec3 colours[3] = {vec(1, 0.75, 0.2), vec(0.2, 0.85, 0.8), vec(0.95, 0.3, 0.7)};
   parts.push_back(timeSensor("archClock", 16, true));
   for (int k = 0; k < 3; ++k) {
     const std::string name = "arc" + std::to_string(k + 1);
     const MaterialSpec material = lit(colours[k].x, colours[k].y, colours[k].z, 0.5);
-    MeshData arch = tube(hookPath, 60, 1.6, 8, false);
+    MeshData arch = tube(hookPath, 72, 2.2, 10, false);
     Placement place;
     place.rotation = {0, 1, 0, 2 * kPi * k / 3};
     parts.push_back(transform(name, place, meshShape(name + "Mesh", arch, &material, "")));
-    parts.push_back(orientationInterpolator(name + "Turn", evenKeys(9),
-                                            fullTurn(vec(0, 1, 0), 9, 2 * kPi * k / 3)));
+    parts.push_back(orientationInterpolator(name + "Turn", evenKeys(9), fullTurn(vec(0, 1, 0), 9, 2 * kPi * k / 3)));
     parts.push_back(route("archClock.fraction_changed", name + "Turn.set_fraction"));
     parts.push_back(route(name + "Turn.value_changed", name + ".set_rotation"));
   }
@@ -184,25 +193,29 @@ std::string hookArchObject() {
 }
 
 std::string lyricLineObject(const std::string& text, double height, const std::string& texture) {
-  // The line lies 1 engine unit beyond the layer's near plane (VRML z -10).
+  // The layer's view shows x within 3.2 and y within 2.4 VRML units (its
+  // orthographic frustum of 6.4 x 4.8 is projected at double scale); the
+  // line is at most 6 wide and lies 1 engine unit beyond the near plane.
   Placement place = at(0, height, -10);
-  const double pixel = std::min(0.1, 12.0 / (6.0 * static_cast<double>(text.size())));
-  return vrmlFile("A lyric line: \"" + text + "\", growing from the middle when its timer starts.",
-                  {timeSensor("build", 1.5, false),
-                   positionInterpolator("grow", {0, 1}, {vec(0.02, 1, 1), vec(1, 1, 1)}),
-                   transform("line", place, shape(appearance(nullptr, texture), faceSet("lineMesh", flatText(text, pixel), false))),
-                   route("build.fraction_changed", "grow.set_fraction"), route("grow.value_changed", "line.set_scale")});
+  const double pixel = std::min(0.05, 6.0 / (6.0 * static_cast<double>(text.size()) - 1));
+  return vrmlFile(
+      "A lyric line: \"" + text + "\", growing from the middle when its timer starts.",
+      {timeSensor("build", 1.5, false), positionInterpolator("grow", {0, 1}, {vec(0.02, 1, 1), vec(1, 1, 1)}),
+       transform("line", place, shape(appearance(nullptr, texture), faceSet("lineMesh", flatText(text, pixel), false))),
+       route("build.fraction_changed", "grow.set_fraction"), route("grow.value_changed", "line.set_scale")});
 }
 
 std::string flagObject() {
   std::vector<std::string> parts;
   const MaterialSpec wood = lit(0.55, 0.4, 0.25), hullColour = lit(0.3, 0.32, 0.4);
-  parts.push_back(transform("hull", Placement(), meshShape("hullMesh", box(vec(3400, 200, 400), vec(0, -100, 0)), &hullColour, "", true)));
+  parts.push_back(transform("hull", Placement(),
+                            meshShape("hullMesh", box(vec(3400, 200, 400), vec(0, -100, 0)), &hullColour, "", true)));
   for (int m = 0; m < 2; ++m) {
     const double x = m == 0 ? -1500 : 1500;
     const std::string mast = "mast" + std::to_string(m + 1);
     const std::string flag = "flag" + std::to_string(m + 1);
-    parts.push_back(transform(mast, Placement(), meshShape(mast + "Mesh", box(vec(40, 1500, 40), vec(x, 750, 0)), &wood, "", true)));
+    parts.push_back(transform(mast, Placement(),
+                              meshShape(mast + "Mesh", box(vec(40, 1500, 40), vec(x, 750, 0)), &wood, "", true)));
     parts.push_back(transform(flag + "Point0", at(x, 1400, 0), sphereShape(20)));
     parts.push_back(transform(flag + "Point1", at(x, 1000, 0), sphereShape(20)));
   }
@@ -220,8 +233,9 @@ std::string furObject() {
   }
   ball.smoothNormals();
   const MaterialSpec material = lit(0.9, 0.9, 0.9, 0.3);
-  return vrmlFile("A bumpy ball with an environment map, for fur shells.",
-                  {transform("furBall", Placement(), meshShape("furBallMesh", ball, &material, "!envi-sv1_spheres", true))});
+  return vrmlFile(
+      "A bumpy ball with an environment map, for fur shells.",
+      {transform("furBall", Placement(), meshShape("furBallMesh", ball, &material, "!envi-sv1_spheres", true))});
 }
 
 std::string blossomObject() {
@@ -235,7 +249,8 @@ std::string blossomObject() {
   const int faces[8][3] = {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {4, 3, 0}, {1, 3, 4}, {5, 3, 1}, {0, 3, 5}};
   for (const auto& f : faces) m.addTriangle(f[0], f[1], f[2]);
   const MaterialSpec pink = lit(1, 0.6, 0.8);
-  return vrmlFile("A tiny blossom: an octahedron.", {transform("blossom", Placement(), meshShape("blossomMesh", m, &pink, "", true))});
+  return vrmlFile("A tiny blossom: an octahedron.",
+                  {transform("blossom", Placement(), meshShape("blossomMesh", m, &pink, "", true))});
 }
 
 std::string meshFontObject() {
@@ -259,7 +274,8 @@ std::string meshFontObject() {
     // Laid out in rows of eight, so the font reads as an alphabet when the
     // object is viewed; the font itself ignores the node positions.
     Placement place = at((index % 8) * 4.0, -(index / 8) * 5.0, 0);
-    parts.push_back(transform(node, place, meshShape(node + "Mesh", blockText(std::string(1, c), 0.6, 0.5), &white, "", true)));
+    parts.push_back(
+        transform(node, place, meshShape(node + "Mesh", blockText(std::string(1, c), 0.6, 0.5), &white, "", true)));
     ++index;
   }
   return vrmlFile("The mesh font: one node per character, letters 3 x 3 units from their origin.", parts);
@@ -285,14 +301,17 @@ std::string viewerRobotObject() {
       transform("eyeLeft", at(-1.6, 0.8, 3.9), meshShape("eyeMesh", eye, &dark, "", true)) + "\n" +
       transform("eyeRight", at(1.6, 0.8, 3.9), shape(appearance(&dark, ""), "geometry USE eyeMesh")) + "\n" +
       transform("visor", at(0, 0.8, 4.6), meshShape("visorMesh", visorMesh, &visor, "")) + "\n" +
-      transform("antenna", at(0, 4.5, 0), meshShape("antennaMesh", box(vec(0.5, 4, 0.5), vec(0, 2, 0)), &metal, "notexture", true));
+      transform("antenna", at(0, 4.5, 0),
+                meshShape("antennaMesh", box(vec(0.5, 4, 0.5), vec(0, 2, 0)), &metal, "notexture", true));
   std::string body =
       meshShape("bodyMesh", box(vec(10, 12, 7), vec(0, 0, 0)), &metal, "tronic", true) + "\n" +
       transform("head", at(0, 10.5, 0), head) + "\n" +
-      transform("armLeft", at(-6.6, 1, 0), meshShape("armMesh", box(vec(2.6, 10, 2.6), vec(0, -2, 0)), &metal, "!envi2-spheres", true)) +
-      "\n" + transform("armRight", at(6.6, 1, 0), shape(appearance(&metal, "!envi2-spheres"), "geometry USE armMesh")) + "\n" +
-      transform("legLeft", at(-2.6, -9, 0), meshShape("legMesh", box(vec(3, 6, 3.4), vec(0, 0, 0)), &dark, "", true)) + "\n" +
-      transform("legRight", at(2.6, -9, 0), shape(appearance(&dark, ""), "geometry USE legMesh")) + "\n" +
+      transform("armLeft", at(-6.6, 1, 0),
+                meshShape("armMesh", box(vec(2.6, 10, 2.6), vec(0, -2, 0)), &metal, "!envi2-spheres", true)) +
+      "\n" + transform("armRight", at(6.6, 1, 0), shape(appearance(&metal, "!envi2-spheres"), "geometry USE armMesh")) +
+      "\n" +
+      transform("legLeft", at(-2.6, -9, 0), meshShape("legMesh", box(vec(3, 6, 3.4), vec(0, 0, 0)), &dark, "", true)) +
+      "\n" + transform("legRight", at(2.6, -9, 0), shape(appearance(&dark, ""), "geometry USE legMesh")) + "\n" +
       transform("belly", at(0, -1, 3.7), meshShape("bellyMesh", bellyGrid, &belly, "", false, "bellyCoord"));
   parts.push_back(viewpoint("front", vec(0, 2, 42), {0, 1, 0, 0}, 0.8));
   parts.push_back(directionalLight("sun", vec(-0.4, -0.8, -0.6), vec(1, 1, 0.95), 0.8));
@@ -319,7 +338,8 @@ std::string testSceneObject() {
   for (int k = 0; k < 8; ++k) {
     double a = 2 * kPi * k / 8;
     pillars += transform("pillar" + std::to_string(k + 1), at(600 * std::cos(a), -700, 600 * std::sin(a)),
-                         meshShape("pillarMesh" + std::to_string(k + 1), box(vec(80, 600, 80), vec(0, 0, 0)), &stone, "tunnel", true)) +
+                         meshShape("pillarMesh" + std::to_string(k + 1), box(vec(80, 600, 80), vec(0, 0, 0)), &stone,
+                                   "tunnel", true)) +
                "\n";
   }
   parts.push_back(timeSensor("ringClock", 30, true));
@@ -339,7 +359,7 @@ std::string scriptSceneObject() {
   std::vector<Vec3> orbit;
   std::vector<std::array<double, 4>> orbitTurn;
   for (int i = 0; i < keys; ++i) {
-    double a = 2 * kPi * i / (keys - 1);
+    double a = swing(i, keys, 0.2 * kPi, 1.8 * kPi);
     Vec3 eye = vec(44 * std::sin(a), 16, 44 * std::cos(a));
     orbit.push_back(eye);
     orbitTurn.push_back(lookRotation(centre - eye));
@@ -351,24 +371,31 @@ std::string scriptSceneObject() {
   parts.push_back(positionInterpolator("orbitPath", evenKeys(keys), orbit));
   parts.push_back(orientationInterpolator("orbitTurn", evenKeys(keys), orbitTurn));
   const MaterialSpec floor = lit(0.8, 0.8, 0.8), pillar = lit(0.7, 0.7, 0.7, 0.3), red = lit(1, 0.15, 0.1, 0.6);
-  parts.push_back(transform("floor", Placement(), meshShape("floorMesh", box(vec(56, 1, 56), vec(0, -0.5, 0)), &floor, "tunnel", true)));
+  parts.push_back(transform("floor", Placement(),
+                            meshShape("floorMesh", box(vec(56, 1, 56), vec(0, -0.5, 0)), &floor, "tunnel", true)));
   for (int k = 0; k < 4; ++k) {
     double x = (k & 1) ? 14 : -14, z = (k & 2) ? 14 : -14;
     const std::string name = "pillar" + std::to_string(k + 1);
-    parts.push_back(transform(name, Placement(), meshShape(name + "Mesh", box(vec(3, 16, 3), vec(x, 8, z)), &pillar, "", true)));
+    parts.push_back(
+        transform(name, Placement(), meshShape(name + "Mesh", box(vec(3, 16, 3), vec(x, 8, z)), &pillar, "", true)));
   }
   auto ring = [](double t) { return vec(10 * std::cos(2 * kPi * t), 0, 10 * std::sin(2 * kPi * t)); };
-  parts.push_back(transform("rotesRing", at(0, 17, 0), meshShape("rotesRingMesh", tube(ring, 48, 0.8, 8, true), &red, "")));
+  parts.push_back(
+      transform("rotesRing", at(0, 17, 0), meshShape("rotesRingMesh", tube(ring, 48, 0.8, 8, true), &red, "")));
   MeshData glowQuad = grid(6, 6, 1, 1);
   glowQuad.rotateY(kPi / 2);  // faces +x: the camera-facing draw turns +x to the camera
-  parts.push_back(transform("billboardGlow", at(0, 13, 0), meshShape("billboardGlowMesh", glowQuad, nullptr, "glowy+glowy")));
+  parts.push_back(
+      transform("billboardGlow", at(0, 13, 0), meshShape("billboardGlowMesh", glowQuad, nullptr, "glowy+glowy")));
   MaterialSpec panel = lit(1, 1, 1);
   panel.transparency = 0.3;
-  parts.push_back(transform("alphaPanel", at(0, 7, 12), meshShape("alphaPanelMesh", grid(8, 6, 1, 1), &panel, "bubble+bubble")));
+  parts.push_back(
+      transform("alphaPanel", at(0, 7, 12), meshShape("alphaPanelMesh", grid(8, 6, 1, 1), &panel, "bubble+bubble")));
   parts.push_back(timeSensor("spinClock", 6, true));
   parts.push_back(orientationInterpolator("spinTurn", evenKeys(9), fullTurn(normalized(vec(1, 1, 0)), 9)));
   const MaterialSpec chrome = lit(0.9, 0.9, 0.9, 0.8);
-  parts.push_back(transform("spinner", at(0, 6, 0), meshShape("spinnerMesh", box(vec(4, 4, 4), vec(0, 0, 0)), &chrome, "!senvi-tronic2", true)));
+  parts.push_back(
+      transform("spinner", at(0, 6, 0),
+                meshShape("spinnerMesh", box(vec(4, 4, 4), vec(0, 0, 0)), &chrome, "!senvi-tronic2", true)));
   const MeshData waveGrid = grid(24, 10, 12, 5);
   std::vector<std::vector<Vec3>> frames;
   for (int k = 0; k < 9; ++k) {
@@ -402,9 +429,10 @@ std::string scriptSceneObject() {
   parts.push_back(route("spinTurn.value_changed", "spinner.set_rotation"));
   parts.push_back(route("waveClock.fraction_changed", "waveMorph.set_fraction"));
   parts.push_back(route("waveMorph.value_changed", "waveCoord.set_point"));
-  return vrmlFile("The scripted scene: three cameras, pillars to fade, a red ring over the bars, a billboard, a panel, "
-                  "a spinner, a wave and the places of two texts.",
-                  parts);
+  return vrmlFile(
+      "The scripted scene: three cameras, pillars to fade, a red ring over the bars, a billboard, a panel, "
+      "a spinner, a wave and the places of two texts.",
+      parts);
 }
 
 std::string landscapeObject() {
@@ -419,12 +447,11 @@ std::string landscapeObject() {
 
 const std::vector<std::string>& lyricVerses() {
   static const std::vector<std::string> lines = {
-      "LIGHTS COME UP",    "THE SCREEN IS BLACK", "A NOTE IS PLAYED",   "THE SCENE COMES BACK",
-      "TUBES AND SPHERES", "IN TIME WITH SOUND",  "THE CAMERA TURNS",   "AROUND AND AROUND",
-      "KEYS AND FADERS",   "MOVE THE SHOW",       "EVERY CONTROLLER",   "LETS IT GLOW",
-      "RECORDED NOTES",    "REPLAY THE NIGHT",    "NINETY SIX BEATS",   "A MINUTE OF LIGHT",
-      "POLYGONS FALL",     "LIKE GENTLE RAIN",    "THE TUNNEL BENDS",   "AND BENDS AGAIN",
-      "THE FINAL SCENE",   "THE LAST REFRAIN",    "PRESS PLAY ONCE MORE", "WE START AGAIN",
+      "LIGHTS COME UP",     "THE SCREEN IS BLACK", "A NOTE IS PLAYED",     "THE SCENE COMES BACK", "TUBES AND SPHERES",
+      "IN TIME WITH SOUND", "THE CAMERA TURNS",    "AROUND AND AROUND",    "KEYS AND FADERS",      "MOVE THE SHOW",
+      "EVERY CONTROLLER",   "LETS IT GLOW",        "RECORDED NOTES",       "REPLAY THE NIGHT",     "NINETY SIX BEATS",
+      "A MINUTE OF LIGHT",  "POLYGONS FALL",       "LIKE GENTLE RAIN",     "THE TUNNEL BENDS",     "AND BENDS AGAIN",
+      "THE FINAL SCENE",    "THE LAST REFRAIN",    "PRESS PLAY ONCE MORE", "WE START AGAIN",
   };
   return lines;
 }

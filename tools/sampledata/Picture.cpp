@@ -133,29 +133,33 @@ void Picture::cover(double x0, double y0, double x1, double y1, const std::funct
 }
 
 void Picture::disc(double cx, double cy, double radius, const Rgb& colour) {
-  cover(cx - radius, cy - radius, cx + radius, cy + radius,
-        [&](double x, double y) { return std::hypot(x - cx, y - cy) <= radius; }, colour);
+  cover(
+      cx - radius, cy - radius, cx + radius, cy + radius,
+      [&](double x, double y) { return std::hypot(x - cx, y - cy) <= radius; }, colour);
 }
 
 void Picture::ring(double cx, double cy, double radius, double thickness, const Rgb& colour) {
   double outer = radius + thickness / 2;
-  cover(cx - outer, cy - outer, cx + outer, cy + outer,
-        [&](double x, double y) { return std::fabs(std::hypot(x - cx, y - cy) - radius) <= thickness / 2; }, colour);
+  cover(
+      cx - outer, cy - outer, cx + outer, cy + outer,
+      [&](double x, double y) { return std::fabs(std::hypot(x - cx, y - cy) - radius) <= thickness / 2; }, colour);
 }
 
 void Picture::rect(double x0, double y0, double x1, double y1, const Rgb& colour) {
-  cover(x0, y0, x1, y1, [&](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, colour);
+  cover(
+      x0, y0, x1, y1, [&](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, colour);
 }
 
 void Picture::line(double x0, double y0, double x1, double y1, double thickness, const Rgb& colour) {
   double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
   double half = thickness / 2;
-  cover(std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half, std::max(y0, y1) + half,
-        [&](double x, double y) {
-          double t = length2 > 0 ? clamp01(((x - x0) * dx + (y - y0) * dy) / length2) : 0;
-          return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy)) <= half;
-        },
-        colour);
+  cover(
+      std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half, std::max(y0, y1) + half,
+      [&](double x, double y) {
+        double t = length2 > 0 ? clamp01(((x - x0) * dx + (y - y0) * dy) / length2) : 0;
+        return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy)) <= half;
+      },
+      colour);
 }
 
 namespace {

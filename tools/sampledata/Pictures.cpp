@@ -110,7 +110,7 @@ Picture blotches(uint64_t seed) {
 Picture ringTunnel() {
   Picture p(256, 256);
   p.shade([](double u, double v) {
-    double ring = std::pow(std::fabs(std::cos(v * kPi)), 40);   // one bright ring across v = 0 and 1
+    double ring = std::pow(std::fabs(std::cos(v * kPi)), 40);  // one bright ring across v = 0 and 1
     double band = std::pow(std::fabs(std::cos(v * 2 * kPi)), 6) * 0.25;
     double stripes = std::pow(std::fabs(std::cos(u * 8 * kPi)), 30);
     return rgb(0.3, 0.9, 1) * ring + rgb(0.5, 0.2, 0.9) * (stripes * (0.35 + band)) + rgb(0.1, 0.3, 0.5) * band;
@@ -149,26 +149,32 @@ Picture circuitBoard(uint64_t seed) {
     double n = periodicNoise(u, v, 8, 2, seed);
     return mix(rgb(0.02, 0.05, 0.18), rgb(0.04, 0.1, 0.28), n);
   });
+  // The board tiles: what runs over an edge comes back at the opposite one.
+  auto wrapped = [&p](const std::function<void(double dx, double dy)>& paint) {
+    for (int oy = -1; oy <= 1; ++oy) {
+      for (int ox = -1; ox <= 1; ++ox) paint(ox * p.width(), oy * p.height());
+    }
+  };
   Random random(seed);
   const Rgb trace = rgb(0.2, 0.95, 1);
   const double grid = 16;
   for (int t = 0; t < 34; ++t) {
     double x = grid * random.below(16) + grid / 2, y = grid * random.below(16) + grid / 2;
-    p.ring(x, y, 3.5, 2, trace);
+    wrapped([&](double dx, double dy) { p.ring(x + dx, y + dy, 3.5, 2, trace); });
     int direction = random.below(4);
     for (int step = 0; step < 2 + random.below(6); ++step) {
-      double dx = direction == 0 ? 1 : direction == 2 ? -1 : 0, dy = direction == 1 ? 1 : direction == 3 ? -1 : 0;
+      double sx = direction == 0 ? 1 : direction == 2 ? -1 : 0, sy = direction == 1 ? 1 : direction == 3 ? -1 : 0;
       if (random.uniform() < 0.35) {
-        dx = dx != 0 ? dx : (random.uniform() < 0.5 ? 1 : -1);
-        dy = dy != 0 ? dy : (random.uniform() < 0.5 ? 1 : -1);
+        sx = sx != 0 ? sx : (random.uniform() < 0.5 ? 1 : -1);
+        sy = sy != 0 ? sy : (random.uniform() < 0.5 ? 1 : -1);
       }
-      double nx = x + dx * grid, ny = y + dy * grid;
-      p.line(x, y, nx, ny, 2, trace);
+      double nx = x + sx * grid, ny = y + sy * grid;
+      wrapped([&](double dx, double dy) { p.line(x + dx, y + dy, nx + dx, ny + dy, 2, trace); });
       x = nx;
       y = ny;
       if (random.uniform() < 0.3) direction = random.below(4);
     }
-    p.disc(x, y, 3.5, trace);
+    wrapped([&](double dx, double dy) { p.disc(x + dx, y + dy, 3.5, trace); });
   }
   // Chips: dark rectangles with pins.
   for (int c = 0; c < 3; ++c) {
@@ -335,16 +341,19 @@ Picture card(char letter, const Rgb& colour, int emblem) {
     double cx = (corner & 1) ? 104 : 24, cy = (corner & 2) ? 104 : 24;
     if (emblem == 0) p.disc(cx, cy, 6, grey(1));
     if (emblem == 1) p.ring(cx, cy, 5, 3, grey(1));
-    if (emblem == 2) p.cover(cx - 7, cy - 7, cx + 7, cy + 7, [&](double x, double y) {
-      return std::fabs(x - cx) + std::fabs(y - cy) < 7;
-    }, grey(1));
+    if (emblem == 2)
+      p.cover(
+          cx - 7, cy - 7, cx + 7, cy + 7, [&](double x, double y) { return std::fabs(x - cx) + std::fabs(y - cy) < 7; },
+          grey(1));
   }
   return p;
 }
 
 Picture stripedFlag() {
   Picture p(128, 128);
-  p.shade([](double, double v) { return v < 1.0 / 3 ? rgb(0.1, 0.2, 0.7) : v < 2.0 / 3 ? grey(0.95) : rgb(0.8, 0.1, 0.1); });
+  p.shade([](double, double v) {
+    return v < 1.0 / 3 ? rgb(0.1, 0.2, 0.7) : v < 2.0 / 3 ? grey(0.95) : rgb(0.8, 0.1, 0.1);
+  });
   p.disc(40, 64, 18, rgb(1, 0.85, 0.1));
   p.transform([](const Rgb& old, double u, double v) {
     double weave = 0.04 * std::sin(u * 128 * kPi) * std::sin(v * 128 * kPi);
@@ -355,10 +364,10 @@ Picture stripedFlag() {
 
 Picture environmentFace(int set, int face) {
   static const Rgb tints[2][6] = {
-      {rgb(1, 0.45, 0.4), rgb(0.45, 1, 0.45), rgb(0.7, 0.55, 0.35), rgb(0.55, 0.8, 1), rgb(1, 0.9, 0.35),
-       rgb(0.95, 0.5, 1)},
-      {rgb(1, 0.6, 0.2), rgb(0.3, 0.9, 0.9), rgb(0.5, 0.5, 0.6), rgb(1, 0.75, 0.85), rgb(0.6, 0.45, 1),
-       rgb(0.7, 1, 0.3)},
+      {rgb(1, 0.35, 0.3), rgb(0.35, 1, 0.35), rgb(0.55, 0.35, 0.9), rgb(1, 0.95, 0.45), rgb(0.3, 0.85, 1),
+       rgb(1, 0.4, 0.9)},
+      {rgb(1, 0.6, 0.2), rgb(0.2, 0.9, 0.8), rgb(0.45, 0.5, 0.75), rgb(1, 0.7, 0.85), rgb(0.6, 0.4, 1),
+       rgb(0.7, 1, 0.25)},
   };
   const Rgb tint = tints[set][face];
   Picture p(256, 256);
@@ -379,8 +388,9 @@ Picture environmentFace(int set, int face) {
     double cx = random.range(40, 216), cy = up || down ? random.range(40, 216) : random.range(60, 150);
     double radius = random.range(14, 30);
     Rgb colour = hue(random.uniform());
-    p.cover(cx - radius, cy - radius, cx + radius, cy + radius,
-            [&](double x, double y) { return std::hypot(x - cx, y - cy) <= radius; }, grey(0));
+    p.cover(
+        cx - radius, cy - radius, cx + radius, cy + radius,
+        [&](double x, double y) { return std::hypot(x - cx, y - cy) <= radius; }, grey(0));
     p.transform([&](const Rgb& old, double u, double v) {
       double nx = (u * 256 - cx) / radius, ny = (cy - v * 256) / radius, r2 = nx * nx + ny * ny;
       if (r2 >= 0.98) return old;
@@ -475,33 +485,42 @@ Picture titlePicture(const std::string& top, const std::string& middle, const st
 }
 
 Picture landscapePhoto(uint64_t seed) {
-  Picture p(256, 256);
+  // An evening over a lake: sky and sun, three ranges of hills fading into
+  // the haze, a dark shore of trees, and the lake mirroring it all with
+  // ripples and the sun's glitter.
   const double horizon = 0.62;
   auto ridge = [seed](double u, int layer) {
-    return 0.25 + 0.12 * layer + 0.14 * periodicNoise(u, 0.37 * layer, 3 + layer, 4, seed + static_cast<uint64_t>(layer));
+    return 0.3 + 0.08 * layer +
+           0.13 * periodicNoise(u, 0.37 * layer, 3 + 2 * layer, 5, seed + static_cast<uint64_t>(layer));
   };
+  auto trees = [seed, horizon](double u) { return horizon - 0.035 - 0.03 * periodicNoise(u, 0.9, 40, 2, seed + 9); };
+  auto above = [&](double u, double v) {
+    Rgb sky = mix(rgb(0.22, 0.4, 0.78), rgb(1, 0.72, 0.42), std::pow(clamp01(v / horizon), 1.6));
+    double sun = std::hypot((u - 0.68) * 1.2, v - 0.4);
+    sky = sky + rgb(1, 0.85, 0.55) * (std::exp(-sun / 0.035) * 0.9 + std::exp(-sun / 0.18) * 0.25);
+    for (int layer = 0; layer < 3; ++layer) {
+      const double top = ridge(u, layer);
+      if (v <= top) continue;
+      const double haze = 0.75 - 0.3 * layer;
+      const double shade = 0.85 + 0.3 * periodicNoise(u * 2, v * 2, 16, 3, seed + 20 + static_cast<uint64_t>(layer));
+      Rgb land = mix(rgb(0.18, 0.28, 0.2), rgb(0.58, 0.55, 0.68), haze) * shade;
+      sky = mix(land, sky, 0.25 * haze * std::exp(-(v - top) / 0.02));
+    }
+    if (v > trees(u)) sky = rgb(0.06, 0.14, 0.08) * (0.8 + 0.4 * periodicNoise(u, v, 64, 2, seed + 30));
+    return sky;
+  };
+  Picture p(256, 256);
   p.shade([&](double u, double v) {
-    if (v < horizon) {
-      Rgb sky = mix(rgb(0.25, 0.45, 0.8), rgb(1, 0.75, 0.45), std::pow(v / horizon, 2));
-      double sun = std::hypot(u - 0.7, v - 0.42);
-      sky = sky + rgb(1, 0.85, 0.5) * (std::exp(-sun / 0.05) * 0.9 + std::exp(-sun / 0.2) * 0.2);
-      for (int layer = 0; layer < 3; ++layer) {
-        if (v > ridge(u, layer)) {
-          double far = 1 - layer / 3.0;
-          sky = mix(rgb(0.12, 0.2, 0.15), rgb(0.55, 0.55, 0.7), far * 0.8);
-        }
-      }
-      if (v > horizon - 0.05 && v > ridge(u, 3)) sky = rgb(0.1, 0.25, 0.12);
-      return sky;
-    }
-    // The lake mirrors the scene above the horizon, rippled and darker.
-    double mirrored = 2 * horizon - v + 0.006 * std::sin(v * 400);
-    Rgb reflection = mix(rgb(0.25, 0.45, 0.8), rgb(1, 0.75, 0.45), std::pow(clamp01(mirrored / horizon), 2));
-    for (int layer = 0; layer < 4; ++layer) {
-      if (mirrored > ridge(u, layer) && layer < 3) reflection = mix(rgb(0.12, 0.2, 0.15), rgb(0.55, 0.55, 0.7), (1 - layer / 3.0) * 0.8);
-    }
-    if (mirrored > horizon - 0.05 && mirrored > ridge(u, 3)) reflection = rgb(0.1, 0.25, 0.12);
-    return reflection * 0.7 + rgb(0.02, 0.05, 0.08);
+    if (v < horizon) return above(u, v);
+    // The lake: the picture above the horizon mirrored, rippled, darker,
+    // with a streak of glitter under the sun.
+    const double depth = (v - horizon) / (1 - horizon);
+    const double ripple = (periodicNoise(u * 0.5, v * 6, 32, 3, seed + 40) - 0.5) * 0.02 * (0.3 + depth);
+    const double mirrored = std::max(0.0, 2 * horizon - v - 0.004);
+    Rgb water = above(u + ripple, mirrored) * (0.62 - 0.2 * depth) + rgb(0.02, 0.05, 0.09);
+    const double glitter = std::exp(-std::pow((u - 0.68) / (0.02 + 0.08 * depth), 2)) *
+                           smoothstep(0.6, 0.9, periodicNoise(u * 4, v * 16, 64, 2, seed + 50));
+    return water + rgb(1, 0.8, 0.5) * glitter * 0.6;
   });
   return p;
 }

@@ -22,7 +22,9 @@ std::string sharedBlock() {
   text +=
       "# The container of the data files (\"containerFileName\".pkd beside the player).\n"
       "generateContainer false\n"
-      "containerFileName " + quoted(dataNames::container) + "\n"
+      "containerFileName " +
+      quoted(dataNames::container) +
+      "\n"
       "useContainer false\n"
       "extractContainer false\n"
       "# Start dialog: its presets; \"fastStart\" presses start at once.\n"
@@ -38,11 +40,15 @@ std::string sharedBlock() {
       "musicOn false\n"
       "# MIDI: false replays the recorded stream \"demoFileName\", true reads the keyboard.\n"
       "createMidi false\n"
-      "demoFileName " + quoted(dataNames::idleStream) + "\n"
+      "demoFileName " +
+      quoted(dataNames::idleStream) +
+      "\n"
       "saveDemo false\n"
       "midiInputPort \"MIDI keyboard\"\n"
       "waitForSyncSignal false\n"
-      "musicFileName " + quoted(dataNames::music) + "\n"
+      "musicFileName " +
+      quoted(dataNames::music) +
+      "\n"
       "# Rendering.\n"
       "noRender false\n"
       "stencilShadows false\n"
@@ -56,8 +62,12 @@ std::string sharedBlock() {
       "# The parts.\n"
       "waitForFader false\n"
       "fileCount 100\n"
-      "loadedObject " + quoted(dataNames::viewerObject) + "\n"
-      "skyBoxFileName " + quoted(dataNames::skyBox) + "\n"
+      "loadedObject " +
+      quoted(dataNames::viewerObject) +
+      "\n"
+      "skyBoxFileName " +
+      quoted(dataNames::skyBox) +
+      "\n"
       "ObjectBright 0.3\n"
       "useFirstFileCam false\n"
       "RGBDirLights true\n"
@@ -71,7 +81,9 @@ const std::vector<ModeLines>& modes() {
   // "fileCount" is the loading screen's bar length: the "FileCount:" line
   // a first run writes gives the exact value.
   static const std::vector<ModeLines> list = {
-      {"mode1", "the demo", {"mode 1", "musicOn true", "demoFileName " + quoted(dataNames::demoStream), "fileCount 210"}},
+      {"mode1",
+       "the demo",
+       {"mode 1", "musicOn true", "demoFileName " + quoted(dataNames::demoStream), "fileCount 210"}},
       {"mode2", "the object viewer", {"mode 2", "loadedObject " + quoted(dataNames::viewerObject)}},
       {"mode4",
        "the particle viewer",
@@ -107,10 +119,10 @@ std::vector<SettingsFile> settingsFiles() {
     lines.insert(lines.end(), demo.begin(), demo.end());
     return lines;
   };
-  files.push_back({"container-record", fileText("the demo, recording its files into the container",
-                                                withDemo({"generateContainer true"}))});
-  files.push_back({"container-use", fileText("the demo, reading missing files from the container",
-                                             withDemo({"useContainer true"}))});
+  files.push_back({"container-record",
+                   fileText("the demo, recording its files into the container", withDemo({"generateContainer true"}))});
+  files.push_back({"container-use",
+                   fileText("the demo, reading missing files from the container", withDemo({"useContainer true"}))});
   files.push_back({"container-extract", fileText("the demo, writing the container's files back to disk",
                                                  withDemo({"useContainer true", "extractContainer true"}))});
   return files;

@@ -166,9 +166,9 @@ MeshData lathe(const std::vector<std::array<double, 2>>& profile, int segments) 
 
 MeshData icosphere(int level, double radius) {
   const double t = (1 + std::sqrt(5.0)) / 2;
-  std::vector<Vec3> points = {vec(-1, t, 0), vec(1, t, 0),  vec(-1, -t, 0), vec(1, -t, 0),
-                              vec(0, -1, t), vec(0, 1, t),  vec(0, -1, -t), vec(0, 1, -t),
-                              vec(t, 0, -1), vec(t, 0, 1),  vec(-t, 0, -1), vec(-t, 0, 1)};
+  std::vector<Vec3> points = {vec(-1, t, 0), vec(1, t, 0), vec(-1, -t, 0), vec(1, -t, 0),
+                              vec(0, -1, t), vec(0, 1, t), vec(0, -1, -t), vec(0, 1, -t),
+                              vec(t, 0, -1), vec(t, 0, 1), vec(-t, 0, -1), vec(-t, 0, 1)};
   for (Vec3& p : points) p = normalized(p);
   std::vector<std::array<int, 3>> faces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                            {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
@@ -372,8 +372,8 @@ std::string sphereShape(double radius) {
 
 std::string transform(const std::string& name, const Placement& placement, const std::string& children) {
   const auto& r = placement.rotation;
-  return "DEF " + name + " Transform {\n  translation " + vec3Text(placement.translation) + "\n  rotation " + num(r[0]) +
-         " " + num(r[1]) + " " + num(r[2]) + " " + num(r[3]) + "\n  scale " + vec3Text(placement.scale) +
+  return "DEF " + name + " Transform {\n  translation " + vec3Text(placement.translation) + "\n  rotation " +
+         num(r[0]) + " " + num(r[1]) + " " + num(r[2]) + " " + num(r[3]) + "\n  scale " + vec3Text(placement.scale) +
          "\n  children [\n" + children + "\n  ]\n}";
 }
 
@@ -400,8 +400,15 @@ std::string positionInterpolator(const std::string& name, const std::vector<doub
 
 std::string orientationInterpolator(const std::string& name, const std::vector<double>& keys,
                                     const std::vector<std::array<double, 4>>& values) {
+  // Each key as the same rotation with negated axis and angle when its
+  // angle is positive: the importer negates angles, and its key repair
+  // gives a key whose angle is then below zero the axis of the next key,
+  // which would shift every varying axis by one key.
   std::string text = "DEF " + name + " OrientationInterpolator { " + keyList(keys) + " keyValue [ ";
-  for (const auto& v : values) text += num(v[0]) + " " + num(v[1]) + " " + num(v[2]) + " " + num(v[3]) + "  ";
+  for (const auto& v : values) {
+    const double sign = v[3] > 0 ? -1 : 1;
+    text += num(sign * v[0]) + " " + num(sign * v[1]) + " " + num(sign * v[2]) + " " + num(sign * v[3]) + "  ";
+  }
   return text + "] }";
 }
 

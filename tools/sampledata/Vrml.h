@@ -108,6 +108,8 @@ std::string transform(const std::string& name, const Placement& placement, const
 std::string timeSensor(const std::string& name, double cycle, bool loop);
 std::string positionInterpolator(const std::string& name, const std::vector<double>& keys,
                                  const std::vector<Vec3>& values, const char* keyword = "PositionInterpolator");
+// Keys of a positive angle are written as the same rotation with negated
+// axis and angle (so they reach the scene with the axis they were given).
 std::string orientationInterpolator(const std::string& name, const std::vector<double>& keys,
                                     const std::vector<std::array<double, 4>>& values);
 // The points of every key, one after another.

@@ -33,7 +33,10 @@ RefPtr<Mesh> cubeMesh() {
   TextureCoord* coords = mesh->getTextureCoordChannel(0)->setCoordCount(static_cast<int32_t>(box2.uvs.size()), 2);
   for (const Vec2& t : box2.uvs) (coords++)->set(static_cast<float>(t.u), static_cast<float>(1 - t.v), 0, 0);
   for (const MeshData::Face& f : box2.faces) {
-    (triangles++)->setVertices(f.point[0], f.point[2], f.point[1]).setNormals(f.normal[0], f.normal[2], f.normal[1]).setMaterial(0);
+    (triangles++)
+        ->setVertices(f.point[0], f.point[2], f.point[1])
+        .setNormals(f.normal[0], f.normal[2], f.normal[1])
+        .setMaterial(0);
     (textureFaces++)->set(f.uv[0], f.uv[2], f.uv[1]);
   }
   mesh->setMaterialCount(1);
