@@ -20,10 +20,10 @@ TEST(Player, EveryModeStartsHeadlessAndPresentsFrames) {
     SCOPED_TRACE(mode);
     TempDir base;
     PlayerRun run = runPlayer(base, (std::string(kWindowed) + mode).c_str(), 3);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
     // The parts that load data report what is missing in a base directory
-    // without it and end at once.
+    // without it and end at once, as after any fatal error.
     const bool loadsData = std::string(mode) == "mode 6";
+    EXPECT_EQ(run.exitCode, loadsData ? 1 : 0) << run.output;
     const char* ending = loadsData ? "Image::loadJPG - file not found:" : "Application - frame limit reached";
     EXPECT_NE(run.output.find(ending), std::string::npos) << run.output;
   }
