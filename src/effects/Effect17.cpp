@@ -109,14 +109,15 @@ void Effect17::renderReflection(const Vector& place) {
   renderer->setObjectTransform(below, 0);
   const Matrix reflectionCamera = renderer->getObjectTransform(0);
   RefPtr<RenderTarget> frameTarget = renderer->getTarget();
+  // The switch draws what the frame had queued into the frame, so it comes
+  // while the frame's view is still set.
+  renderer->setTarget(reflectionTarget.get());
+  renderer->endScene();
+  renderer->beginScene();
   Frustum upward(-halfSize, -halfSize, halfSize, halfSize, dist, dist + 5500.0f, false);
   upward.setKeepAspect(false);
   renderer->setFrustum(upward);
   renderer->setCameraMatrix(reflectionCamera);
-  // Whatever the frame had queued is drawn into the frame by the switch.
-  renderer->setTarget(reflectionTarget.get());
-  renderer->endScene();
-  renderer->beginScene();
   part->render(this, PassFlag::reflection);
   renderer->endScene();
   renderer->beginScene();

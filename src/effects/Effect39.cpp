@@ -1,6 +1,7 @@
 #include "effects/Effect39.h"
 
 #include "effects/BumpWater.h"
+#include "effects/FlatQuad.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/Vector.h"
 #include "rendering/Renderer.h"
@@ -35,29 +36,13 @@ void Effect39::init() {
 
 void Effect39::buildSurface() {
   surface = new Mesh;
-  Mesh& mesh = *surface;
-  mesh.setMaterialCount(1);
-  mesh.getMaterial(0).twoSided = true;
-  mesh.setTextureChannelCount(1);
-  Triangle* triangles = mesh.addTriangles(2, false);
-  Vector* corners = mesh.addVertices(4, false);
-  mesh.addColors(1, false)->set(0.5f, 0.5f, 0.5f, 1.0f);
-  TextureFace* faces = mesh.getTextureFaceChannel(0)->addFaces(2, false);
-  TextureCoordChannel& coords = *mesh.getTextureCoordChannel(0);
-  coords.addCoords(4, false, 2);
-  corners[0].set(-halfSizeX, 0, -halfSizeZ);
-  corners[1].set(halfSizeX, 0, -halfSizeZ);
-  corners[2].set(halfSizeX, 0, halfSizeZ);
-  corners[3].set(-halfSizeX, 0, halfSizeZ);
-  triangles[0].setVertices(0, 1, 2).setColors(0, 0, 0).setMaterial(0).addOffsets(mesh);
-  triangles[1].setVertices(2, 3, 0).setColors(0, 0, 0).setMaterial(0).addOffsets(mesh);
-  coords.getCoord(0).set(0, 0, 0, 0);
-  coords.getCoord(1).set(1, 0, 0, 0);
-  coords.getCoord(2).set(1, 1, 0, 0);
-  coords.getCoord(3).set(0, 1, 0, 0);
-  faces[0].set(0, 1, 2).addOffset(mesh, 0);
-  faces[1].set(2, 3, 0).addOffset(mesh, 0);
-  mesh.createMeshDisplay(renderer, true);
+  surface->setMaterialCount(1);
+  surface->getMaterial(0).twoSided = true;
+  surface->setTextureChannelCount(1);
+  const Vector corners[4] = {Vector(-halfSizeX, 0, -halfSizeZ), Vector(halfSizeX, 0, -halfSizeZ),
+                             Vector(halfSizeX, 0, halfSizeZ), Vector(-halfSizeX, 0, halfSizeZ)};
+  FlatQuad::append(*surface, corners, Color(0.5f, 0.5f, 0.5f, 1.0f));
+  surface->createMeshDisplay(renderer, true);
 }
 
 void Effect39::update(double dt) { advance(dt); }
@@ -78,7 +63,8 @@ void Effect39::renderReflection(const Matrix& camera) {
   Renderable* part = Renderable::getActivePart();
   if (part == nullptr) return;
   RefPtr<RenderTarget> frameTarget = renderer->getTarget();
-  // Whatever the frame had queued is drawn into the frame by the switch.
+  // The switch draws what the frame had queued into the frame, so it comes
+  // while the frame's camera is still set.
   renderer->setTarget(reflectionTarget.get());
   renderer->setCameraMatrix(mirrorInGround(camera));
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullNone);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "effects/FlatQuad.h"
 #include "foundation/Color.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
@@ -33,33 +34,17 @@ void Effect4::init() {
   for (int layer = 0; layer < layers.getCount(); ++layer) makeLayer(layer);
 }
 
+// One square at the ceiling's height, one coordinate channel per layer,
+// rewritten at every render.
 void Effect4::buildSquare() {
   mesh = new Mesh;
-  Mesh& m = *mesh;
-  m.setMaterialCount(1);
-  m.getMaterial(0).twoSided = true;
-  m.setTextureChannelCount(layers.getCount());
-  Triangle* triangles = m.addTriangles(2, false);
-  Vector* corners = m.addVertices(4, false);
-  m.addColors(1, false)->set(1, 1, 1, 1);
-  corners[0].set(-halfSizeX, height, -halfSizeZ);
-  corners[1].set(halfSizeX, height, -halfSizeZ);
-  corners[2].set(halfSizeX, height, halfSizeZ);
-  corners[3].set(-halfSizeX, height, halfSizeZ);
-  triangles[0].setVertices(0, 1, 2).setColors(0, 0, 0).setMaterial(0).addOffsets(m);
-  triangles[1].setVertices(2, 3, 0).setColors(0, 0, 0).setMaterial(0).addOffsets(m);
-  for (int channel = 0; channel < layers.getCount(); ++channel) {
-    TextureFace* faces = m.getTextureFaceChannel(channel)->addFaces(2, false);
-    faces[0].set(0, 1, 2).addOffset(m, channel);
-    faces[1].set(2, 3, 0).addOffset(m, channel);
-    TextureCoordChannel& coords = *m.getTextureCoordChannel(channel);
-    coords.addCoords(4, false, 2);
-    coords.getCoord(0).set(0, 0, 0, 0);
-    coords.getCoord(1).set(1, 0, 0, 0);
-    coords.getCoord(2).set(1, 1, 0, 0);
-    coords.getCoord(3).set(0, 1, 0, 0);
-  }
-  m.createMeshDisplay(renderer, true);
+  mesh->setMaterialCount(1);
+  mesh->getMaterial(0).twoSided = true;
+  mesh->setTextureChannelCount(layers.getCount());
+  const Vector corners[4] = {Vector(-halfSizeX, height, -halfSizeZ), Vector(halfSizeX, height, -halfSizeZ),
+                             Vector(halfSizeX, height, halfSizeZ), Vector(-halfSizeX, height, halfSizeZ)};
+  FlatQuad::append(*mesh, corners, Color(1, 1, 1, 1));
+  mesh->createMeshDisplay(renderer, true);
 }
 
 void Effect4::makeLayer(int layer) {

@@ -1,5 +1,6 @@
 #include "effects/Effect6.h"
 
+#include "effects/FlatQuad.h"
 #include "foundation/Diagnostics.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -34,29 +35,12 @@ void Effect6::init(Vector p0, Vector p1, Vector p2, Matrix transform) {
 // One quad in y = 0 spanning +-halfSize, the picture stretched over it once.
 void Effect6::buildFloor() {
   floorMesh = new Mesh;
-  Mesh& mesh = *floorMesh;
-  mesh.setMaterialCount(1);
-  mesh.setTextureChannelCount(1);
-  Triangle* triangles = mesh.addTriangles(2, false);
-  Vector* corners = mesh.addVertices(4, false);
-  mesh.addColors(1, false)->set(0.6f, 0.6f, 1.0f, 1.0f);
-  TextureFace* faces = mesh.getTextureFaceChannel(0)->addFaces(2, false);
-  TextureCoordChannel& coords = *mesh.getTextureCoordChannel(0);
-  coords.addCoords(4, false, 2);
+  floorMesh->setMaterialCount(1);
+  floorMesh->setTextureChannelCount(1);
   const float h = halfSize;
-  corners[0].set(-h, 0, h);
-  corners[1].set(h, 0, h);
-  corners[2].set(h, 0, -h);
-  corners[3].set(-h, 0, -h);
-  triangles[0].setVertices(0, 1, 2).setColors(0, 0, 0).setMaterial(0).addOffsets(mesh);
-  triangles[1].setVertices(2, 3, 0).setColors(0, 0, 0).setMaterial(0).addOffsets(mesh);
-  coords.getCoord(0).set(0, 0, 0, 0);
-  coords.getCoord(1).set(1, 0, 0, 0);
-  coords.getCoord(2).set(1, 1, 0, 0);
-  coords.getCoord(3).set(0, 1, 0, 0);
-  faces[0].set(0, 1, 2).addOffset(mesh, 0);
-  faces[1].set(2, 3, 0).addOffset(mesh, 0);
-  mesh.createMeshDisplay(renderer, false);
+  const Vector corners[4] = {Vector(-h, 0, h), Vector(h, 0, h), Vector(h, 0, -h), Vector(-h, 0, -h)};
+  FlatQuad::append(*floorMesh, corners, Color(0.6f, 0.6f, 1.0f, 1.0f));
+  floorMesh->createMeshDisplay(renderer, false);
 }
 
 void Effect6::setClipPlane(Renderable*, int passFlags) {

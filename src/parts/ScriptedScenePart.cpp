@@ -371,7 +371,3 @@ void ScriptedScenePart::screenShot() { ScreenShot::save(renderer); }
 float ScriptedScenePart::getController(int32_t index) { return controllerTable.get(index); }
 
 void ScriptedScenePart::setController(int32_t index, float value) { controllerTable.set(index, value); }
-
-void ScriptedScenePart::setNote(int32_t slot, int32_t velocity) {
-  if (slot >= 0 && slot < kNoteSlots) notes[slot] = velocity;
-}

@@ -40,6 +40,7 @@
 #include "foundation/String.h"
 #include "foundation/Vector.h"
 #include "parts/BookmarkKeys.h"
+#include "parts/NoteTable.h"
 #include "parts/TextObjects.h"
 #include "parts/TimingScriptFile.h"
 #include "rendering/Light.h"
@@ -68,7 +69,7 @@ class ScriptedScenePart : public MainPart {
   void update(double seconds) override;
 
   int32_t getSyncValue() override { return syncValue; }
-  int32_t isNoteOn(int32_t slot) override { return slot >= 0 && slot < kNoteSlots ? notes[slot] : 0; }
+  int32_t isNoteOn(int32_t slot) override { return notes.get(slot); }
   float getController(int32_t index) override;
   float getBeat() override { return 0.0f; }
   Renderer* getRenderer() override { return renderer; }
@@ -77,7 +78,7 @@ class ScriptedScenePart : public MainPart {
   void key(int32_t virtualKey, bool released) override;
   void setController(int32_t index, float value) override;
   void setSyncValue(int32_t value) override { syncValue = value; }
-  void setNote(int32_t slot, int32_t velocity) override;
+  void setNote(int32_t slot, int32_t velocity) override { notes.set(slot, velocity); }
   void mouseMove(float, float) override {}
   void mouseLeft(bool) override {}
   void mouseMiddle(bool) override {}
@@ -118,7 +119,6 @@ class ScriptedScenePart : public MainPart {
   int getMeshFade(int node) const { return node >= 0 && node < meshFade.getCount() ? meshFade[node] : -1; }
   static float getFlash(int node);
 
-  static constexpr int kNoteSlots = 50;
 
  private:
   // What a node's name says about how it is drawn.
@@ -158,7 +158,7 @@ class ScriptedScenePart : public MainPart {
   RefPtr<Mesh> letterbox;
   Renderer* renderer;
   int32_t syncValue = 0;
-  int32_t notes[kNoteSlots] = {};
+  NoteTable notes;
   bool glowOn = false;
   double time = 0.0;
   String cameraName;

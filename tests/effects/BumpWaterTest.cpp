@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 
-#include "EffectPixelFixture.h"
+#include "EffectSceneFixture.h"
 #include "effects/Effect17.h"
 #include "effects/Effect39.h"
 
@@ -12,10 +13,11 @@ namespace {
 
 enum class Bump { flat, ramp };
 
-class BumpWaterTest : public EffectPixelTest {
+class BumpWaterTest : public EffectSceneTest {
  protected:
   void SetUp() override {
-    start(128);
+    EffectSceneTest::SetUp();
+    restart(128, true);
     picture("water", Color(1, 1, 1, 1));
     renderer->setFrustum(Frustum(-0.3f, -0.3f, 0.3f, 0.3f, 1.0f, 3000.0f, false));
   }
@@ -74,7 +76,7 @@ TEST_F(BumpWaterTest, TheWaterShowsTheSceneAboveItThroughTheBumpOffsets) {
     useScene(*water, ahead, aside);
     lookDownFrom(Vector(75, 0, 0));
     part.passes.clear();
-    frame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
+    drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
     EXPECT_EQ(part.passes, (std::vector<int>{PassFlag::normal, PassFlag::reflection}));
     EXPECT_NEAR(red(pixel(64, 64)), row.centreRed, 12) << "bump " << static_cast<int>(row.bump);
     EXPECT_LT(green(pixel(64, 64)), 12);
@@ -102,7 +104,7 @@ TEST_F(BumpWaterTest, ThePlaneMirrorsTheSceneAboveTheWaterThroughTheBumpOffsets)
     useScene(*plane, above, under);
     lookDownFrom(Vector(75, 100, 0));
     part.passes.clear();
-    frame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
+    drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
     const char* bump = row.bump == Bump::flat ? "flat" : "ramp";
     EXPECT_NEAR(red(pixel(64, 30)), 128, 12) << bump << ": well inside the red image";
     EXPECT_NEAR(red(pixel(64, 56)), row.redAtRow56, 12) << bump << ": just above the image's edge";
@@ -133,14 +135,41 @@ TEST_F(BumpWaterTest, EachWaterDrawsInItsOwnPassesAndTheReflectionDoesNotRecurse
     part.scene = [&](Renderable* requester, int passFlags) { e.effect->render(requester, passFlags); };
     for (int passFlags : passes) {
       part.passes.clear();
-      frame(Color(0, 0, 0, 1), [&] { part.render(nullptr, passFlags); });
+      drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, passFlags); });
       const bool draws = std::find(e.drawing.begin(), e.drawing.end(), passFlags) != e.drawing.end();
       EXPECT_EQ(part.passes.size(), draws ? 2u : 1u) << e.name << " pass " << passFlags;
     }
     e.effect->setActive(false);
     part.passes.clear();
-    frame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
+    drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
     EXPECT_EQ(part.passes.size(), 1u) << e.name << " inactive";
+  }
+}
+
+// A half-transparent red box queued in deferred mode before the water draws
+// its reflection is drawn into the frame, not lost in the reflection target.
+TEST_F(BumpWaterTest, WhatTheFrameQueuedBeforeTheReflectionStaysInTheFrame) {
+  bumpPicture(Bump::flat);
+  RefPtr<Effect17> water(new Effect17(renderer.get()));
+  water->init();
+  RefPtr<Effect39> plane(new Effect39(renderer.get()));
+  plane->init();
+  RefPtr<Mesh> glass = box(Vector(-5, 295, 40), Vector(5, 305, 41), Color(1, 0, 0, 0.5f));
+  glass->getMaterial(0).blendOperation = RenderStateValue::blendAdd;
+  glass->getMaterial(0).srcBlend = RenderStateValue::blendSourceAlpha;
+  glass->getMaterial(0).destBlend = RenderStateValue::blendInverseSourceAlpha;
+  glass->createMeshDisplay(renderer.get(), false);
+  for (Effect* effect : std::initializer_list<Effect*>{water.get(), plane.get()}) {
+    part.scene = [&](Renderable* requester, int passFlags) {
+      if (passFlags == PassFlag::reflection) return;
+      draw(glass);  // blended: queued for the end of the frame
+      effect->render(requester, passFlags);
+    };
+    look(Vector(0, 300, 0), Vector(0, 300, 1));  // level, high above both waters
+    drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
+    // Its two faces over black: 0.5, then 0.5 + 0.5 x 0.5.
+    EXPECT_NEAR(red(pixel(64, 64)), 191, 8) << (effect == water.get() ? "water" : "plane");
+    unbindStages();
   }
 }
 
@@ -161,7 +190,7 @@ TEST_F(BumpWaterTest, TheBumpPatternStaysInTheWorldWhileTheQuadFollowsTheCamera)
     plane->update(row.time - advanced);
     advanced = row.time;
     lookDownFrom(row.eye);
-    frame(Color(0, 0, 0, 1), [&] { plane->render(nullptr, PassFlag::normal); });
+    drawFrame(Color(0, 0, 0, 1), [&] { plane->render(nullptr, PassFlag::normal); });
     const TextureCoord& first = plane->getSurface()->getTextureCoordChannel(0)->getCoord(0);
     EXPECT_NEAR(first.u, row.u0, 1e-4f) << row.eye.x;
     EXPECT_NEAR(first.v, row.v0, 1e-4f) << row.eye.z;

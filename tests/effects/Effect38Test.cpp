@@ -3,7 +3,7 @@
 // precision.
 #include "effects/Effect38.h"
 
-#include "EffectPixelFixture.h"
+#include "EffectSceneFixture.h"
 
 namespace {
 
@@ -11,18 +11,18 @@ const char* const kTinyObject =
     "DEF lamp Transform { children [ Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 1 0 0 0 1 0 "
     "] } coordIndex [ 0 1 2 -1 ] } } ] }\n";
 
-class DepthShadowTest : public EffectPixelTest {
+class DepthShadowTest : public EffectSceneTest {
  protected:
   void startWith(bool stencil) {
-    start(64, stencil);
+    restart(kSize, stencil);
     picture("tolbrek", Color(1, 1, 1, 1));
-    vrmlObject("dorinobj1", kTinyObject);
+    object("dorinobj1", kTinyObject);
     shadow = new Effect38(renderer.get());
     shadow->init();
   }
   void TearDown() override {
     shadow = nullptr;
-    EffectPixelTest::TearDown();
+    EffectSceneTest::TearDown();
   }
 
   // The light stands at (-250, 0, 0) looking along +x. A wall 150 units
@@ -58,7 +58,7 @@ TEST_F(DepthShadowTest, TheWallIsLitWhereTheLightSeesItAndDarkBehindTheBox) {
     EXPECT_FLOAT_EQ(shadow->getShadowBias().m[10], static_cast<float>(1 << row.depthBits));
     useScene();
     part.passes.clear();
-    frame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
+    drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
     EXPECT_EQ(part.passes, (std::vector<int>{PassFlag::normal, PassFlag::depth, PassFlag::depth}));
     const struct {
       Vector at;
@@ -89,12 +89,12 @@ TEST_F(DepthShadowTest, OnlyTheMainPassDrawsAndTheStatesComeBack) {
   };
   for (int passFlags : passes) {
     part.passes.clear();
-    frame(Color(0, 0, 0, 1), [&] { part.render(nullptr, passFlags); });
+    drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, passFlags); });
     EXPECT_EQ(part.passes, std::vector<int>{passFlags}) << "pass " << passFlags;
   }
   shadow->setActive(false);
   part.passes.clear();
-  frame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
+  drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
   EXPECT_EQ(part.passes, std::vector<int>{PassFlag::normal}) << "inactive";
 
   shadow->setActive(true);

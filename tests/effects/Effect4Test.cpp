@@ -3,7 +3,7 @@
 // leaves behind.
 #include "effects/Effect4.h"
 
-#include "EffectPixelFixture.h"
+#include "EffectSceneFixture.h"
 
 namespace {
 
@@ -51,10 +51,10 @@ TEST(CloudLayerBlur, TheMeanOfTheEightNeighboursWithTheEdgesWrapped) {
   }
 }
 
-class CloudCeilingTest : public EffectPixelTest {
+class CloudCeilingTest : public EffectSceneTest {
  protected:
   void SetUp() override {
-    start();
+    EffectSceneTest::SetUp();
     clouds = new Effect4(renderer.get());
     clouds->init();
     renderer->setFrustum(Frustum(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 3000.0f, false));
@@ -62,7 +62,7 @@ class CloudCeilingTest : public EffectPixelTest {
   }
   void TearDown() override {
     clouds = nullptr;
-    EffectPixelTest::TearDown();
+    EffectSceneTest::TearDown();
   }
 
   // Every layer one white picture of this alpha.
@@ -106,7 +106,7 @@ TEST_F(CloudCeilingTest, TheProductOfTheLayersIsCutByTheAlphaTest) {
   clouds->setActive(true);
   for (const auto& c : cases) {
     layersOf(c.alpha);
-    frame(Color(0, 0, 1, 1), [&] { clouds->render(nullptr, PassFlag::normal); });
+    drawFrame(Color(0, 0, 1, 1), [&] { clouds->render(nullptr, PassFlag::normal); });
     EXPECT_NEAR(red(pixel(32, 32)), c.expectedRed, 6) << "layer alpha " << c.alpha;
     EXPECT_EQ(blue(pixel(32, 32)), 255);
   }
@@ -123,7 +123,7 @@ TEST_F(CloudCeilingTest, DrawsOnlyOnTheMainPassWhileActiveAndPutsItsStatesBack) 
               {PassFlag::normal | PassFlag::cubeFace(0), true, false}, {PassFlag::normal, false, false}};
   for (const auto& row : rows) {
     clouds->setActive(row.active);
-    frame(Color(0, 0, 1, 1), [&] {
+    drawFrame(Color(0, 0, 1, 1), [&] {
       clouds->render(nullptr, row.passFlags);
       EXPECT_EQ(renderer->getRenderState(RenderStateId::alphaTest), 0);
       EXPECT_EQ(renderer->getRenderState(RenderStateId::alphaBlend), 0);
@@ -139,7 +139,7 @@ TEST_F(CloudCeilingTest, DrawsOnlyOnTheMainPassWhileActiveAndPutsItsStatesBack) 
 
 TEST_F(CloudCeilingTest, EachLayerScrollsAtItsOwnSpeedAndTiling) {
   clouds->update(12.0);
-  frame(Color(0, 0, 1, 1), [&] { clouds->render(nullptr, PassFlag::normal); });
+  drawFrame(Color(0, 0, 1, 1), [&] { clouds->render(nullptr, PassFlag::normal); });
   for (int i = 0; i < 4; ++i) {
     const float scroll = static_cast<float>(12.0 * (20.0 * i + 0.3) / 1200.0);
     const float scale = static_cast<float>(i) + 0.1f;

@@ -3,14 +3,14 @@
 // side of the plane.
 #include "effects/Effect6.h"
 
-#include "EffectPixelFixture.h"
+#include "EffectSceneFixture.h"
 
 namespace {
 
-class MirrorFloorTest : public EffectPixelTest {
+class MirrorFloorTest : public EffectSceneTest {
  protected:
   void SetUp() override {
-    start();
+    EffectSceneTest::SetUp();
     picture("dpt - hochglanzlackweiss1", Color(1, 1, 1, 1));
     mirror = new Effect6(renderer.get());
     // As the viewer parts place it: the plane y = -100.
@@ -20,7 +20,7 @@ class MirrorFloorTest : public EffectPixelTest {
   }
   void TearDown() override {
     mirror = nullptr;
-    EffectPixelTest::TearDown();
+    EffectSceneTest::TearDown();
   }
 
   // A red box standing on the floor and a blue one buried under it, drawn
@@ -47,7 +47,7 @@ class MirrorFloorTest : public EffectPixelTest {
 TEST_F(MirrorFloorTest, TheBoxShowsMirroredBelowTheFloorAndNothingFromBelowShowsAbove) {
   useScene();
   mirror->setActive(true);
-  frame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
+  drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
   ASSERT_EQ(part.passes, (std::vector<int>{PassFlag::normal, PassFlag::mirrored}));
   const struct {
     Vector at;
@@ -73,7 +73,7 @@ TEST_F(MirrorFloorTest, TheBoxShowsMirroredBelowTheFloorAndNothingFromBelowShows
 TEST_F(MirrorFloorTest, AnInactiveFloorLeavesTheSceneAsItIs) {
   useScene();
   mirror->setActive(false);
-  frame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
+  drawFrame(Color(0, 0, 0, 1), [&] { part.render(nullptr, PassFlag::normal); });
   EXPECT_EQ(part.passes, std::vector<int>{PassFlag::normal});
   EXPECT_GT(blue(pixelAt(Vector(100, -175, -25))), 240) << "nothing cut: the buried box shows";
   EXPECT_LT(red(pixelAt(Vector(0, -115, -25))), 12) << "no image in the floor";

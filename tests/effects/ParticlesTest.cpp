@@ -4,15 +4,12 @@
 
 #include <cmath>
 
-#include "EffectPixelFixture.h"
-#include "support/DebugCapture.h"
+#include "EffectSceneFixture.h"
 
 namespace {
 
-class ParticlesTest : public EffectPixelTest {
+class ParticlesTest : public EffectSceneTest {
  protected:
-  void SetUp() override { start(); }
-
   // A material drawn with the vertex colour only, blended as given.
   static void blended(Material& material, int source, int destination, int operation) {
     material.unbindTexture = true;
@@ -49,7 +46,7 @@ TEST_F(ParticlesTest, TheNearerOfTwoOverlappingParticlesIsDrawnLast) {
             RenderStateValue::blendZero, RenderStateValue::blendAdd);
     particles.addParticle(*order.first);
     particles.addParticle(*order.second);
-    frame(Color(0, 0, 0, 1), [&] {
+    drawFrame(Color(0, 0, 0, 1), [&] {
       renderer->setObjectTransform(Matrix(), 0);
       particles.render();
     });
@@ -70,7 +67,7 @@ TEST_F(ParticlesTest, AddBrightensAndReverseSubtractDarkensWhatLiesBehind) {
     blended(particles.getMaterial(particles.addMaterials(1)), RenderStateValue::blendOne, RenderStateValue::blendOne,
             c.operation);
     particles.addParticle(particle(Vector(0, 0, 10), 5, Color(0.25f, 0.25f, 0.25f, 1)));
-    frame(Color(0.5f, 0.5f, 0.5f, 1), [&] {
+    drawFrame(Color(0.5f, 0.5f, 0.5f, 1), [&] {
       renderer->setObjectTransform(Matrix(), 0);
       particles.render();
     });
@@ -198,17 +195,17 @@ TEST_F(ParticlesTest, RebuildsOnlyForChangesOrATurnAndReusesTheDisplay) {
 }
 
 TEST_F(ParticlesTest, AnEmptySystemAndThe3DTypeDrawNothing) {
-  DebugCapture debug;
+  debug.clear();
   Particles particles(renderer.get());
   blended(particles.getMaterial(particles.addMaterials(1)), RenderStateValue::blendOne, RenderStateValue::blendOne,
           RenderStateValue::blendAdd);
   const uint32_t black = 0;
-  frame(Color(0, 0, 0, 1), [&] { particles.render(); });
+  drawFrame(Color(0, 0, 0, 1), [&] { particles.render(); });
   EXPECT_EQ(pixel(32, 32), black) << "no particles";
 
   particles.addParticle(particle(Vector(0, 0, 10), 5, Color(1, 1, 1, 1)));
   particles.setType(Particles::kParticle3D);
-  for (int i = 0; i < 3; ++i) frame(Color(0, 0, 0, 1), [&] { particles.render(); });
+  for (int i = 0; i < 3; ++i) drawFrame(Color(0, 0, 0, 1), [&] { particles.render(); });
   EXPECT_EQ(pixel(32, 32), black) << "the 3D type";
   EXPECT_EQ(debug.count("Particles::buildDisplayList - PARTICLE3D not yet implemented"), 1) << "once per change";
   particles.getParticle(0);
@@ -216,7 +213,7 @@ TEST_F(ParticlesTest, AnEmptySystemAndThe3DTypeDrawNothing) {
   EXPECT_EQ(debug.count("Particles::buildDisplayList - PARTICLE3D not yet implemented"), 2);
 
   particles.setType(Particles::kCameraFacing);
-  frame(Color(0, 0, 0, 1), [&] {
+  drawFrame(Color(0, 0, 0, 1), [&] {
     renderer->setObjectTransform(Matrix(), 0);
     particles.render();
   });

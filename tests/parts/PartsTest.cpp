@@ -44,8 +44,8 @@ struct Mode {
   bool readsGlobalControllers;
 };
 const Mode modes[] = {
-    {1, typeid(DemoPart), 0x4D1A1A, true},           {2, typeid(ObjectViewerPart), 0x1A3373, false},
-    {4, typeid(ParticleViewerPart), 0x661A66, false}, {5, typeid(EffectTestPart), 0x1A6633, false},
+    {1, typeid(DemoPart), 0x4D1A1A, true},           {2, typeid(ObjectViewerPart), 0x1A3373, true},
+    {4, typeid(ParticleViewerPart), 0x661A66, true}, {5, typeid(EffectTestPart), 0x1A6633, false},
     {6, typeid(ScriptedScenePart), 0x734D1A, true},
 };
 

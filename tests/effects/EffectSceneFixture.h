@@ -1,31 +1,18 @@
 #pragma once
-// Pixel tests of the effects on the real device layer, headless: a renderer,
-// pictures and objects in directories of the test's own, a stand-in active
-// part that draws whatever scene the test gives it (so the effects that draw
-// the scene again reach it, and every pass they ask for is recorded), and
-// boxes of one colour.
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <fstream>
+// Effects that draw the scene again (the mirror floor, the waters, the
+// depth-map shadow), tested on the drawer fixture: a stand-in active part
+// draws whatever scene the test gives it, so the effects' extra passes
+// reach it and every pass asked for is recorded; boxes of one colour to
+// build a scene from; pixels probed at points of the world; and renderers
+// of other sizes and depth formats than the fixture's own.
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "effects/BoxLayout.h"
-#include "foundation/Image.h"
-#include "foundation/IniFile.h"
-#include "platform/d3d8/D3D8TestSeam.h"
-#include "platform/sys/Quit.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/Renderable.h"
-#include "rendering/Renderer.h"
 #include "scene/Mesh.h"
-#include "scene/RM_Object.h"
-#include "support/DevicePixels.h"
-#include "support/HeadlessRenderer.h"
-#include "support/TempDir.h"
+#include "support/DrawerFixture.h"
 
 // The active part while it lives: its render records the pass and draws the
 // test's scene.
@@ -41,50 +28,30 @@ class StandInPart : public Renderable {
   std::vector<int> passes;
 };
 
-class EffectPixelTest : public ::testing::Test {
+class EffectSceneTest : public DrawerFixture {
  protected:
-  EffectPixelTest()
-      : savedTexturePath(iniFile.getString("texturePath")), savedVrmlPath(iniFile.getString("vrmlPath")) {
-    iniFile.setString("texturePath", data.path().c_str());
-    iniFile.setString("vrmlPath", data.path().c_str());
-  }
-  ~EffectPixelTest() override {
-    iniFile.setString("texturePath", savedTexturePath);
-    iniFile.setString("vrmlPath", savedVrmlPath);
-  }
-
-  void start(int targetSize = 64, bool stencil = false) {
-    size = targetSize;
-    // What was made on an earlier renderer must be gone before it goes.
-    setResourceManagerRenderer(nullptr);
-    renderer.reset();
-    renderer = startHeadlessRenderer(size, thirtyTwoBitFormat(), stencil);
-    ASSERT_NE(renderer, nullptr) << "no hidden window or Direct3D interface";
-    ASSERT_NE(renderer->getDevice(), nullptr);
-    // A windowed device takes the hidden window's size; other sizes by reset.
-    if (size != 64) {
-      renderer->resize(size, size);
-      setHeadlessView(*renderer, size);
-    }
-    setResourceManagerRenderer(renderer.get());
-  }
-
   void TearDown() override {
-    setResourceManagerRenderer(nullptr);
-    renderer.reset();
-    d3d8ClearTestSeam();
-    EXPECT_FALSE(sysTakeQuitRequest()) << "a fatal error was raised";
+    EXPECT_FALSE(sysIsQuitRequested()) << "a fatal error was raised";
+    DrawerFixture::TearDown();
   }
 
-  // A 16 x 16 picture of one colour in the texture directory.
-  void picture(const char* name, const Color& colour) {
-    Image image;
-    image.create(16, 16);
-    image.fillRect(0, 0, 16, 16, colour);
-    image.saveJPG(data.file(name).c_str(), 95);
-  }
-  void vrmlObject(const char* name, const std::string& text) {
-    std::ofstream(data.file(std::string(name) + ".wrl"), std::ios::binary) << text;
+  // Another renderer: `targetSize` square, with or without a stencil (and
+  // so a 24- or 16-bit depth buffer). Whatever was made on the old one must
+  // be gone first.
+  void restart(int targetSize, bool stencil) {
+    setResourceManagerRenderer(nullptr);
+    renderer.reset();
+    renderer = startHeadlessRenderer(targetSize, thirtyTwoBitFormat(), stencil);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->getDevice(), nullptr);
+    // A windowed device takes the hidden window's size; others by reset.
+    if (targetSize != kSize) {
+      renderer->resize(targetSize, targetSize);
+      setHeadlessView(*renderer, targetSize);
+    }
+    size = targetSize;
+    useDemoView();
+    setResourceManagerRenderer(renderer.get());
   }
 
   // An unlit, untextured box of one colour between two corners, displayed.
@@ -108,8 +75,9 @@ class EffectPixelTest : public ::testing::Test {
     mesh->renderMeshDisplay();
   }
 
-  // A frame bracket around `body`, the target and depth cleared first.
-  void frame(const Color& background, const std::function<void()>& body) {
+  // A frame bracket around `body`, target and depth cleared (any depth
+  // format); the pixels are then read with pixel and pixelAt.
+  void drawFrame(const Color& background, const std::function<void()>& body) {
     renderer->beginScene();
     renderer->clear(1 | 2, background, 0, 1.0f);
     body();
@@ -122,6 +90,7 @@ class EffectPixelTest : public ::testing::Test {
     renderer->setCameraMatrix(camera);
   }
 
+  // A pixel of the current target, 0x00RRGGBB.
   uint32_t pixel(int x, int y) { return readTargetPixel(renderer->getDevice(), x, y); }
   // The pixel where a world point lands under the current camera and frustum.
   uint32_t pixelAt(const Vector& world) {
@@ -132,15 +101,11 @@ class EffectPixelTest : public ::testing::Test {
     const int x = static_cast<int>(p.x * static_cast<float>(size));
     const int y = static_cast<int>(p.y * static_cast<float>(size));
     EXPECT_TRUE(x >= 0 && x < size && y >= 0 && y < size) << "off the target: " << x << ", " << y;
-    return pixel(x < 0 ? 0 : (x >= size ? size - 1 : x), y < 0 ? 0 : (y >= size ? size - 1 : y));
+    return pixel(std::min(std::max(x, 0), size - 1), std::min(std::max(y, 0), size - 1));
   }
   static int red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
   static int green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
   static int blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
 
-  TempDir data;
-  String savedTexturePath;
-  String savedVrmlPath;
-  std::unique_ptr<Renderer> renderer;
-  int size = 64;
+  int size = kSize;
 };
