@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "foundation/Image.h"
 
 extern "C" {
@@ -68,7 +69,7 @@ void ImageDecodeJPG(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(ImageDecodeJPG)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImageDecodeJPG)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
 
 // libjpeg's stdio decode of the file, each scan line handed to `row`.
 template <class RowSink>
@@ -108,7 +109,7 @@ void BaselineLibjpegStdioDecode(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BaselineLibjpegStdioDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BaselineLibjpegStdioDecode)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
 
 // The same decode packed into a new 0xAARRGGBB picture, as an Image holds it:
 // the difference to ImageDecodeJPG is the data source and the error handling.
@@ -125,8 +126,10 @@ void BaselineLibjpegStdioDecodeToPixels(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BaselineLibjpegStdioDecodeToPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BaselineLibjpegStdioDecodeToPixels)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return runBenchmarksWithRatios(argc, argv, {{"ImageDecodeJPG", "BaselineLibjpegStdioDecode", 0.9}});
+}

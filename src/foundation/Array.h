@@ -80,9 +80,9 @@ class Array : public Object {
     if (n > capacity) {
       if (!canHold(n)) return false;
       int32_t c = capacityFor(n);
-      void* block = memTryAlloc(bytesFor(c));
+      void* block = memTryRealloc(data, bytesFor(c));
       if (block == nullptr) return false;
-      moveInto(static_cast<T*>(block), c, n);
+      adoptGrown(static_cast<T*>(block), c);
     }
     setCount(n);
     return true;
@@ -187,19 +187,16 @@ class Array : public Object {
   void reallocate(int32_t n) {
     if (!canHold(n)) cannotHold(n);
     int32_t c = capacityFor(n);
-    moveInto(static_cast<T*>(memAlloc(bytesFor(c))), c, n);
+    adoptGrown(static_cast<T*>(memRealloc(data, bytesFor(c))), c);
   }
 
-  // Moves the elements into `block` of c slots, sized for n elements.
-  void moveInto(T* block, int32_t c, int32_t n) {
-    int32_t k = count < n ? count : n;
-    memCopy(data, block, bytesFor(k));
-    for (int32_t i = k; i < c; ++i) new (&block[i]) T;
-    destroySlots(k, capacity);
-    if (data != nullptr) memFree(data);
+  // The block grown to c slots, holding the old slots' bytes: elements and
+  // the constructed spare slots move as they are, only the new slots are
+  // constructed.
+  void adoptGrown(T* block, int32_t c) {
     data = block;
+    constructSlots(capacity, c);
     capacity = c;
-    count = k;
   }
 
   void constructSlots(int32_t from, int32_t to) {

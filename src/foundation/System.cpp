@@ -11,25 +11,44 @@
 
 namespace {
 std::atomic<size_t> largestRequest{0};
-}  // namespace
 
-void* memTryAlloc(size_t bytes) {
+void noteRequest(size_t bytes) {
   size_t seen = largestRequest.load(std::memory_order_relaxed);
   while (bytes > seen && !largestRequest.compare_exchange_weak(seen, bytes, std::memory_order_relaxed)) {
   }
+}
+}  // namespace
+
+void* memTryAlloc(size_t bytes) {
+  noteRequest(bytes);
   return std::malloc(bytes > 0 ? bytes : 1);
 }
 
+namespace {
+[[noreturn]] void outOfMemory(size_t bytes) {
+  OutputDebugStringA((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes\n").c_str());
+  std::abort();
+}
+}  // namespace
+
 void* memAlloc(size_t bytes) {
   void* block = memTryAlloc(bytes);
-  if (block == nullptr) {
-    OutputDebugStringA((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes\n").c_str());
-    std::abort();
-  }
+  if (block == nullptr) outOfMemory(bytes);
   return block;
 }
 
+void* memRealloc(void* block, size_t bytes) {
+  void* grown = memTryRealloc(block, bytes);
+  if (grown == nullptr) outOfMemory(bytes);
+  return grown;
+}
+
 void memFree(void* block) { std::free(block); }
+
+void* memTryRealloc(void* block, size_t bytes) {
+  noteRequest(bytes);
+  return std::realloc(block, bytes > 0 ? bytes : 1);
+}
 
 size_t memLargestRequest() { return largestRequest.load(std::memory_order_relaxed); }
 void memResetLargestRequest() { largestRequest.store(0, std::memory_order_relaxed); }
