@@ -25,6 +25,7 @@
 
 #include "BenchRatios.h"
 
+#include "foundation/System.h"
 #include "foundation/wFile.h"
 #include "rendering/Renderer.h"
 #include "scene/MeshContainer.h"
@@ -229,11 +230,12 @@ int runColdChild(int argc, char** argv) {
     }
     ns = nanosecondsSince(start);
     if (scene.getOneMeshCount() != 1) return 3;
-  } else if (mode == "inflate" && argc >= 5) {
+  } else if ((mode == "inflate" || mode == "inflate-advised") && argc >= 5) {
     std::vector<unsigned char> packed = readWhole(argv[3]);
     uLongf produced = static_cast<uLongf>(std::strtoul(argv[4], nullptr, 10));
     ColdClock::time_point start = ColdClock::now();
     std::unique_ptr<unsigned char[]> out(new unsigned char[produced]);
+    if (mode == "inflate-advised") memAdviseLarge(out.get(), produced);
     int result = uncompress(out.get(), &produced, packed.data(), static_cast<uLong>(packed.size()));
     ns = nanosecondsSince(start);
     if (result != Z_OK) return 3;
@@ -287,12 +289,21 @@ void ZlibInflateCold(benchmark::State& state) {
 }
 BENCHMARK(ZlibInflateCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)->Repetitions(3);
 
+// The same with the buffer backed by huge pages as the loader's blocks are:
+// what inflating alone costs with the system's cheapest fresh memory.
+void ZlibInflateColdHugePages(benchmark::State& state) {
+  runColdPasses(state, "inflate-advised " + vynFile() + " " + std::to_string(unpackedBytes()));
+}
+BENCHMARK(ZlibInflateColdHugePages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)->Repetitions(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--cold-child") == 0) return runColdChild(argc, argv);
   int status = runBenchmarksWithRatios(argc, argv,
-                                       {{"VynLoad", "ZlibInflate", 0.9}, {"VynLoadCold", "ZlibInflateCold", 0.9}});
+                                       {{"VynLoad", "ZlibInflate", 0.9},
+                                        {"VynLoadCold", "ZlibInflateCold", 0.9},
+                                        {"VynLoadCold", "ZlibInflateColdHugePages", 0.9}});
   std::remove(vynFile().c_str());
   return status;
 }

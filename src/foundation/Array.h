@@ -153,6 +153,10 @@ class Array : public Object {
   // Reads a stored count and checks that `minBytesEach` bytes per element
   // remain in the file; a damaged count leaves the array empty.
   static bool readCount(wFile& file, int32_t& n, int32_t minBytesEach);
+  // For an empty array without a block: a block for n elements whose slots
+  // the caller constructs (count n), or the report of setCountFromFile.
+  bool allocateFromFile(int32_t n, wFile& file);
+  void reportCannotHold(int32_t n, wFile& file);
 
   static size_t bytesFor(int32_t elements) { return static_cast<size_t>(elements) * sizeof(T); }
 

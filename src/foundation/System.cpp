@@ -1,6 +1,9 @@
 #include "foundation/System.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +15,29 @@
 namespace {
 std::atomic<size_t> largestRequest{0};
 
+// Large blocks are backed by huge pages where the system offers them on
+// request: a block of many MiB is then made present in a few faults
+// instead of one per 4 KiB page, which is most of the cost of a first load.
+constexpr size_t largeBlock = size_t(4) << 20;
+
+}  // namespace
+
+void* memAdviseLarge(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  if (block != nullptr && bytes >= largeBlock) {
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+#else
+  (void)bytes;
+#endif
+  return block;
+}
+
+namespace {
+
 void noteRequest(size_t bytes) {
   size_t seen = largestRequest.load(std::memory_order_relaxed);
   while (bytes > seen && !largestRequest.compare_exchange_weak(seen, bytes, std::memory_order_relaxed)) {
@@ -21,7 +47,7 @@ void noteRequest(size_t bytes) {
 
 void* memTryAlloc(size_t bytes) {
   noteRequest(bytes);
-  return std::malloc(bytes > 0 ? bytes : 1);
+  return memAdviseLarge(std::malloc(bytes > 0 ? bytes : 1), bytes);
 }
 
 namespace {
@@ -47,7 +73,7 @@ void memFree(void* block) { std::free(block); }
 
 void* memTryRealloc(void* block, size_t bytes) {
   noteRequest(bytes);
-  return std::realloc(block, bytes > 0 ? bytes : 1);
+  return memAdviseLarge(std::realloc(block, bytes > 0 ? bytes : 1), bytes);
 }
 
 size_t memLargestRequest() { return largestRequest.load(std::memory_order_relaxed); }

@@ -1,5 +1,7 @@
 #include "scene/MeshElements.h"
 
+#include <cstring>
+
 #include "foundation/Diagnostics.h"
 #include "scene/Mesh.h"
 
@@ -105,12 +107,16 @@ void Triangle::serialize(wFile& file) {
   file.write(neighbour, 12);
 }
 
+// The record in one read: vertex, normal and colour indices, the material,
+// the neighbours (thirteen 32-bit words).
 void Triangle::import(wFile& file) {
-  file.read(vertex, 12);
-  file.read(normal, 12);
-  file.read(color, 12);
-  file.read(&material, 4);
-  file.read(neighbour, 12);
+  int32_t words[13];
+  file.read(words, sizeof(words));
+  std::memcpy(vertex, words, 12);
+  std::memcpy(normal, words + 3, 12);
+  std::memcpy(color, words + 6, 12);
+  material = words[9];
+  std::memcpy(neighbour, words + 10, 12);
 }
 
 Triangle& Triangle::setVertices(int32_t a, int32_t b, int32_t c) {
