@@ -24,7 +24,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred) continue;
       bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type == Run::RT_Aggregate && !median) continue;
+      // The function's name: the run's name up to its first argument.
       std::string name = run.run_name.function_name;
+      if (name.empty()) name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
       // A median replaces the single runs it sums up.
       if (median || times.count(name) == 0 || !fromMedian[name]) {
         times[name] = run.GetAdjustedRealTime();

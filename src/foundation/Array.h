@@ -206,9 +206,10 @@ class Array : public Object {
   void constructSlots(int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) new (&data[i]) T;
   }
+  // The slots hold exactly T, so the destructor is called directly.
   void destroySlots(int32_t from, int32_t to) {
     if constexpr (!std::is_trivially_destructible_v<T>) {
-      for (int32_t i = from; i < to; ++i) data[i].~T();
+      for (int32_t i = from; i < to; ++i) data[i].T::~T();
     }
   }
 

@@ -98,7 +98,7 @@ namespace {
 // Inflates into `block`, doubling it whenever it is full, up to
 // maxPackedContent; the result of the last inflate call.
 int inflateGrowing(z_stream& z, ByteBlock& block, size_t firstRoom) {
-  if (!block.resize(firstRoom)) return Z_MEM_ERROR;
+  if (!block.resize(firstRoom) && !block.resize(std::min(firstRoom, size_t(1) << 20))) return Z_MEM_ERROR;
   for (;;) {
     z.next_out = reinterpret_cast<Bytef*>(block.data() + z.total_out);
     z.avail_out = static_cast<uInt>(block.size() - z.total_out);
@@ -127,8 +127,10 @@ bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked) {
   if (length <= 0 || inflateInit(&z) != Z_OK) return false;
   z.next_in = static_cast<Bytef*>(const_cast<void*>(source));
   z.avail_in = static_cast<uInt>(length);
-  // Packed data of this kind inflates to a few times its size.
-  int64_t room = static_cast<int64_t>(length) * 4 < 65536 ? 65536 : static_cast<int64_t>(length) * 4;
+  // Packed data of this kind inflates to a few times its size; the first
+  // room is generous, as room never written is never touched, and the
+  // block is cut to the content at the end.
+  int64_t room = static_cast<int64_t>(length) * 16 < 65536 ? 65536 : static_cast<int64_t>(length) * 16;
   if (room > maxPackedContent) room = maxPackedContent;
   int result = inflateGrowing(z, unpacked, static_cast<size_t>(room));
   bool whole = result == Z_STREAM_END && z.avail_in == 0;

@@ -18,7 +18,7 @@ std::atomic<size_t> largestRequest{0};
 // Large blocks are backed by huge pages where the system offers them on
 // request: a block of many MiB is then made present in a few faults
 // instead of one per 4 KiB page, which is most of the cost of a first load.
-constexpr size_t largeBlock = size_t(4) << 20;
+constexpr size_t largeBlock = size_t(2) << 20;
 
 }  // namespace
 

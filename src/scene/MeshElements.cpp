@@ -1,7 +1,5 @@
 #include "scene/MeshElements.h"
 
-#include <cstring>
-
 #include "foundation/Diagnostics.h"
 #include "scene/Mesh.h"
 
@@ -92,31 +90,12 @@ void Material::import(wFile& file) {
   textureNames.importElements(file);
 }
 
-Triangle::Triangle()
-    : vertex{0, 0, 0},
-      normal{0, 0, 0},
-      color{0, 0, 0},
-      material(0),
-      neighbour{kNeighbourNotComputed, kNeighbourNotComputed, kNeighbourNotComputed} {}
-
 void Triangle::serialize(wFile& file) {
   file.write(vertex, 12);
   file.write(normal, 12);
   file.write(color, 12);
   file.write(&material, 4);
   file.write(neighbour, 12);
-}
-
-// The record in one read: vertex, normal and colour indices, the material,
-// the neighbours (thirteen 32-bit words).
-void Triangle::import(wFile& file) {
-  int32_t words[13];
-  file.read(words, sizeof(words));
-  std::memcpy(vertex, words, 12);
-  std::memcpy(normal, words + 3, 12);
-  std::memcpy(color, words + 6, 12);
-  material = words[9];
-  std::memcpy(neighbour, words + 10, 12);
 }
 
 Triangle& Triangle::setVertices(int32_t a, int32_t b, int32_t c) {
