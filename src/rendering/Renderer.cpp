@@ -42,7 +42,7 @@ Renderer::Renderer() : settings(new DeviceSettings) {
 Renderer::~Renderer() {
   if (device != nullptr) {
     // No stage may keep a texture of a renderer that is gone, gate or not.
-    writeEnabled[kGateTextureBinding] = true;
+    writeEnabled[RenderGate::textureBinding] = true;
     for (int stage = 0; stage < kTextureStageCount; ++stage) setTexture(stage, nullptr);
   }
   cubeTargets.clear();
@@ -79,7 +79,7 @@ void Renderer::init(HWND window, int width, int height, bool fullScreen, bool st
   refreshTextureFormatSupport();
   resetRenderStates();
   resetTextureStageStates();
-  writeEnabled[kGateDeferredMode] = true;
+  writeEnabled[RenderGate::deferredMode] = true;
   globalTransform.setIdentity();
   mirrored = false;
 }

@@ -27,6 +27,7 @@
 #include "rendering/DeviceMaterial.h"
 #include "rendering/DeviceSettings.h"
 #include "rendering/IndexBuffer.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/TextureFormat.h"
 #include "rendering/VertexBuffer.h"
 
@@ -46,14 +47,12 @@ extern IDirect3D8* direct3DInterface;
 // Triangles drawn in the current frame (reset by the application per frame).
 extern int frameTriangleCount;
 
-constexpr int kRenderStateCount = 46;
-constexpr int kTextureStateCount = 20;
+constexpr int kRenderStateCount = RenderStateId::count;
+constexpr int kTextureStateCount = TextureStateId::count;
 constexpr int kWorldMatrixCount = 256;
-// Write gates: 0-45 the render state of the same id, then these three.
-constexpr int kGateDeferredMode = 47;
-constexpr int kGateTextureBinding = 48;
-constexpr int kGateTextureStates = 49;
-constexpr int kGateCount = 50;
+// Write gates: 0-45 the render state of the same id, then those of
+// RenderGate (46 is none).
+constexpr int kGateCount = RenderGate::textureStates + 1;
 
 // Ids, stages, gates and matrix indices outside their ranges name no entry:
 // setters ignore them and getters answer 0 (false, identity).

@@ -12,10 +12,6 @@
 #include "rendering/Renderer.h"
 
 namespace {
-constexpr int kFogColor = 37;
-constexpr int kSourceBlend = 9;
-constexpr int kDestinationBlend = 10;
-constexpr int kAlphaBlend = 11;
 constexpr int kOpaqueBlack = static_cast<int>(0xFF000000u);
 
 // The third column of the world-view matrix: z_view = x m02 + y m12 + z m22 + m32.
@@ -32,10 +28,11 @@ int positionOffsetOf(VertexFormat* format) {
 
 void Renderer::drawIndexedTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib,
                                     int firstTriangle, int triangleCount) {
-  int fogColor = getRenderState(kFogColor);
-  if (getRenderState(kAlphaBlend) == 1 && getRenderState(kSourceBlend) == 1 &&
-      getRenderState(kDestinationBlend) == 1) {
-    setRenderState(kFogColor, kOpaqueBlack);
+  int fogColor = getRenderState(RenderStateId::fogColor);
+  if (getRenderState(RenderStateId::alphaBlend) == RenderStateValue::on &&
+      getRenderState(RenderStateId::sourceBlend) == RenderStateValue::blendOne &&
+      getRenderState(RenderStateId::destinationBlend) == RenderStateValue::blendOne) {
+    setRenderState(RenderStateId::fogColor, kOpaqueBlack);
   }
   applyRenderStates();
   applyTextureStageStates();
@@ -45,7 +42,7 @@ void Renderer::drawIndexedTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr
   }
   frameTriangleCount += triangleCount;
 
-  if (getRenderState(kAlphaBlend) != 1 || deferredMode == 0) {
+  if (getRenderState(RenderStateId::alphaBlend) != RenderStateValue::on || deferredMode == 0) {
     vb->setActive(0);
     ib->setActive();
     if (FAILED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vb->getVertexCount()),
@@ -69,7 +66,7 @@ void Renderer::drawIndexedTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr
       drawCalls.add(call);
     }
   }
-  setRenderState(kFogColor, fogColor);
+  setRenderState(RenderStateId::fogColor, fogColor);
 }
 
 void Renderer::queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib, int firstTriangle,
@@ -115,7 +112,7 @@ void Renderer::queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<Index
 }
 
 void Renderer::setDeferredMode(int mode) {
-  if (writeEnabled[kGateDeferredMode]) deferredMode = mode;
+  if (writeEnabled[RenderGate::deferredMode]) deferredMode = mode;
 }
 
 void Renderer::drawDeferred() {
