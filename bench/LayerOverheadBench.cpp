@@ -82,6 +82,8 @@ void reportDeviceWork(benchmark::State& state) {
   state.counters["draws/frame"] = static_cast<double>(s.drawCalls) / frames;
   state.counters["programSwitches/frame"] = static_cast<double>(s.programSwitches) / frames;
   state.counters["programsBuilt/frame"] = static_cast<double>(s.programsBuilt) / frames;
+  state.counters["glCalls/frame"] = static_cast<double>(s.glCalls) / frames;
+  state.counters["bytesUploaded/frame"] = static_cast<double>(s.bytesUploaded) / frames;
 }
 
 // The projection of the headless view (x and y from -1 to 1 at the near

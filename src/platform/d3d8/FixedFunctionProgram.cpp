@@ -77,9 +77,11 @@ FixedFunctionProgram::~FixedFunctionProgram() {
 
 ProgramCache::~ProgramCache() { clear(); }
 
-FixedFunctionProgram* ProgramCache::find(const ProgramKey& key) {
+FixedFunctionProgram* ProgramCache::find(const ProgramKey& key, bool* built) {
+  *built = false;
   auto found = programs.find(key);
   if (found != programs.end()) return found->second;
+  *built = true;
   auto* program = new FixedFunctionProgram(key);
   if (!program->isValid()) {
     delete program;

@@ -8,7 +8,9 @@
 #include "platform/d3d8/ProgramKey.h"
 
 enum UniformGroup {
-  kGroupTransform,
+  kGroupWorld,  // world matrix 0, and the matrices made of it and the view
+  kGroupView,
+  kGroupProjection,
   kGroupViewport,
   kGroupTexMatrix,
   kGroupClipPlanes,
@@ -53,8 +55,9 @@ class FixedFunctionProgram {
 class ProgramCache {
  public:
   ~ProgramCache();
-  // The program of `key`, built on first use; NULL when it cannot be built.
-  FixedFunctionProgram* find(const ProgramKey& key);
+  // The program of `key`, built on first use (`built` then says so; a new
+  // program is left current in GL); NULL when it cannot be built.
+  FixedFunctionProgram* find(const ProgramKey& key, bool* built);
   size_t size() const { return programs.size(); }
   void clear();
 

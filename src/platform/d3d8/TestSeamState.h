@@ -6,6 +6,8 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 
 D3D8Statistics& d3d8Counters();
+// Present ends a frame: its figures become d3d8FrameStatistics().
+void d3d8EndFrame();
 
 // Lost-device state shared by every device.
 bool d3d8IsLost();
