@@ -397,7 +397,19 @@ void Renderer::setClipPlane(int index, const Quaternion& plane) {
 
 // Targets ---------------------------------------------------------------------
 
+// The device drops a texture from the stages when it becomes the target (a
+// texture is never sampled and drawn into at once); the stage table follows,
+// whatever the binding gate says, so the next setTexture binds it again.
+void Renderer::forgetBoundTarget(BaseTexture* target) {
+  for (int stage = 0; stage < kTextureStageCount; ++stage) {
+    if (boundTextures[stage] != target) continue;
+    target->unbind(stage);
+    boundTextures[stage] = nullptr;
+  }
+}
+
 void Renderer::setTarget(RenderTarget* target) {
+  forgetBoundTarget(target);
   device->EndScene();
   if (FAILED(device->SetRenderTarget(target->getSurface(), target->getDepthSurface()))) {
     fatalError("Renderer::setTarget - failed");
@@ -406,6 +418,7 @@ void Renderer::setTarget(RenderTarget* target) {
 }
 
 void Renderer::setCubeTarget(CubeRenderTarget* target, int face) {
+  forgetBoundTarget(target);
   device->EndScene();
   D3DXMATRIX projection;
   D3DXMatrixPerspectiveFovLH(&projection, kPi / 2.0f, 1.0f, frustum.getNear(), frustum.getFar());

@@ -188,6 +188,7 @@ class Renderer : public Object {
   void releaseTargetsForReset(const Array<CubeRenderTarget*>& cubes, const Array<RenderTarget*>& targets);
   void recreateTargetsAfterReset(const Array<CubeRenderTarget*>& cubes, const Array<RenderTarget*>& targets);
   void wrapBackBuffer(RenderTarget* target);
+  void forgetBoundTarget(BaseTexture* target);
 
   void queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib, int firstTriangle,
                       int triangleCount, int batch);

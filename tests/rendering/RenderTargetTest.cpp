@@ -118,6 +118,29 @@ TEST_F(RenderTargetTest, ReadingBackInTheMiddleOfAFrameDrawsTheQueuedBlendedTria
   EXPECT_EQ(at(picture, 4, 4), 0xFF0000u);
 }
 
+TEST_F(RenderTargetTest, ATargetBoundOnAStageIsUnboundWhileItIsDrawnInto) {
+  RefPtr<RenderTarget> target = renderer->createRenderTarget();
+  target->resize(16, 16);
+  RefPtr<Texture> texture = quadrants();
+  drawInto(target.get(), texture.get());
+  RefPtr<RenderTarget> backBuffer = renderer->getTarget();
+  renderer->beginScene();
+  renderer->setTexture(0, target.get());
+  renderer->setRenderStateEnabled(RenderGate::textureBinding, false);
+  renderer->setTarget(target.get());
+  EXPECT_EQ(boundTextures[0], nullptr) << "gate or not";
+  IDirect3DBaseTexture8* onDevice = nullptr;
+  renderer->getDevice()->GetTexture(0, &onDevice);
+  EXPECT_EQ(onDevice, nullptr);
+  renderer->setRenderStateEnabled(RenderGate::textureBinding, true);
+  renderer->setTarget(backBuffer.get());
+  // Binding it again samples the picture drawn into it.
+  drawTextured(target.get());
+  renderer->endScene();
+  EXPECT_EQ(pixel(8, 8), 0xFF0000u);
+  EXPECT_EQ(pixel(56, 56), 0xFFFFFFu);
+}
+
 TEST_F(RenderTargetTest, AWrapperKeepsItsFirstSurface) {
   RefPtr<RenderTarget> backBuffer = renderer->getTarget();
   IDirect3DSurface8* kept = backBuffer->getSurface();

@@ -125,6 +125,7 @@ class D3D8Device : public IDirect3DDevice8 {
 
   // Targets (D3D8DeviceTargets.cpp).
   void bindTargets();
+  void unbindTargetTextures();
   void setFullViewport();
 
   // State translation (D3D8DeviceStates.cpp). Raster state is applied by

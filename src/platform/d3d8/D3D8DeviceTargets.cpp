@@ -24,6 +24,26 @@ void D3D8Device::bindTargets() {
   rasterDirty |= kRasterDepth | kRasterStencil;
 }
 
+// A texture is never sampled while it is drawn into: a stage that has the
+// new target's texture (or the texture of its depth buffer) loses it.
+void D3D8Device::unbindTargetTextures() {
+  const IDirect3DUnknown8* colour = renderTarget->owningTexture();
+  const IDirect3DUnknown8* depth = depthStencil != nullptr ? depthStencil->owningTexture() : nullptr;
+  for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
+    const IDirect3DUnknown8* bound = textures[stage];
+    if (bound == nullptr || (bound != colour && bound != depth)) continue;
+    const bool cube = textures[stage]->GetType() == D3DRTYPE_CUBETEXTURE;
+    gl.bindTexture(stage, cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
+    if (stageTextureKind(stage) == StageTexture::depth) {
+      samplerDirty[stage] = true;
+      bump(kGroupStages);
+    }
+    textures[stage]->Release();
+    textures[stage] = nullptr;
+    keyDirty = true;
+  }
+}
+
 void D3D8Device::setFullViewport() {
   viewport = {0, 0, renderTarget->width(), renderTarget->height(), 0.0f, 1.0f};
   glViewport(0, 0, static_cast<GLsizei>(viewport.Width), static_cast<GLsizei>(viewport.Height));
@@ -46,6 +66,7 @@ HRESULT D3D8Device::SetRenderTarget(IDirect3DSurface8* newTarget, IDirect3DSurfa
   if (depthStencil != nullptr) depthStencil->Release();
   renderTarget = colour;
   depthStencil = depth;
+  unbindTargetTextures();
   bindTargets();
   // Direct3D resets the viewport to the whole new target.
   setFullViewport();

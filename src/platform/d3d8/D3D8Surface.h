@@ -49,6 +49,8 @@ class D3D8Surface : public IDirect3DSurface8 {
   uint8_t* bits() { return memory.data(); }
   bool isLocked() const { return locked; }
   ULONG standaloneReferences() const { return references; }
+  // The texture whose level the surface is (null for standalone surfaces).
+  IDirect3DUnknown8* owningTexture() const { return container; }
 
   // Attaches the surface to the bound framebuffer at `attachment`.
   void attach(GLenum framebufferTarget, GLenum attachment) const;
