@@ -47,6 +47,8 @@ Renderer::~Renderer() {
   }
   cubeTargets.clear();
   renderTargets.clear();
+  sortedIndices = RefPtr<IndexBuffer>();
+  freeSnapshots.clear();
   delete settings;
   settings = nullptr;
   if (device != nullptr) device->Release();

@@ -23,6 +23,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "rendering/BaseTexture.h"
 #include "rendering/DeferredRecords.h"
+#include "rendering/DepthBucketSort.h"
 #include "rendering/DeviceCaps.h"
 #include "rendering/DeviceMaterial.h"
 #include "rendering/DeviceSettings.h"
@@ -213,6 +214,11 @@ class Renderer : public Object {
   // (every value, -1 included, is a valid state value).
   bool renderStateStale[kRenderStateCount] = {};
   bool textureStateStale[kTextureStageCount][kTextureStateCount] = {};
+  // Entries set (or made stale) since the last application: the only ones
+  // an application looks at. One bit per id, and per stage.
+  uint64_t renderStatesTouched = 0;
+  uint32_t stageStatesTouched[kTextureStageCount] = {};
+  uint32_t stagesTouched = 0;
   DeviceCaps caps;
   DeviceSettings* settings;
   Array<CubeRenderTarget*> cubeTargets;
@@ -221,6 +227,12 @@ class Renderer : public Object {
   Array<DeferredTriangle> triangles;
   Array<DeferredDrawCall> drawCalls;
   Array<RefPtr<StateSnapshot>> snapshots;
+  // Kept from one deferred drawing to the next: released snapshots for
+  // reuse, the sort, its runs and the index buffer of the sorted triangles.
+  Array<RefPtr<StateSnapshot>> freeSnapshots;
+  DepthBucketSort bucketSort;
+  Array<VertexGroup> sortedGroups;
+  RefPtr<IndexBuffer> sortedIndices;
   bool writeEnabled[kGateCount] = {};
   int deferredMode = 0;
   float minDepth = 100000.0f;

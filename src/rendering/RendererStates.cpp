@@ -276,6 +276,13 @@ bool validTextureState(int stage, int id) {
 }
 bool validGate(int gate) { return gate >= 0 && gate < kGateCount; }
 
+constexpr uint64_t kAllRenderStates = (uint64_t{1} << kRenderStateCount) - 1;
+constexpr uint32_t kAllStageStates = (uint32_t{1} << kTextureStateCount) - 1;
+constexpr uint32_t kAllStages = (uint32_t{1} << kTextureStageCount) - 1;
+
+// The lowest set bit's index, for walking the touched entries.
+int lowestBit(uint64_t bits) { return __builtin_ctzll(bits); }
+
 }  // namespace
 
 int Renderer::getRenderState(int id) const { return validRenderState(id) ? pendingRenderStates[id] : 0; }
@@ -304,11 +311,14 @@ void Renderer::setRenderState(int id, int value) {
     value = rv::cullClockwise + rv::cullCounterClockwise - value;
   }
   pendingRenderStates[id] = value;
+  renderStatesTouched |= uint64_t{1} << id;
 }
 
 void Renderer::setTextureState(int stage, int id, int value) {
   if (!validTextureState(stage, id) || !writeEnabled[RenderGate::textureStates]) return;
   pendingTextureStates[stage][id] = value;
+  stageStatesTouched[stage] |= uint32_t{1} << id;
+  stagesTouched |= uint32_t{1} << stage;
 }
 
 void Renderer::setMirrored(bool on) {
@@ -345,6 +355,7 @@ void Renderer::resetRenderStates() {
     appliedRenderStates[id] = -1;
     renderStateStale[id] = true;
   }
+  renderStatesTouched = kAllRenderStates;
   for (int id = 0; id < kRenderStateCount; ++id) setRenderState(id, asInt(kRenderStateTable[id].defaultValue));
   applyRenderStates();
 }
@@ -357,7 +368,9 @@ void Renderer::resetTextureStageStates() {
       appliedTextureStates[stage][id] = -1;
       textureStateStale[stage][id] = true;
     }
+    stageStatesTouched[stage] = kAllStageStates;
   }
+  stagesTouched = kAllStages;
   for (int stage = 0; stage < kTextureStageCount; ++stage) {
     for (int id = 0; id < kTextureStateCount; ++id) {
       setTextureState(stage, id, asInt(kTextureStateTable[id].defaultValue));
@@ -368,27 +381,40 @@ void Renderer::resetTextureStageStates() {
   applyTextureStageStates();
 }
 
+// In id order, as every entry were compared, but only the touched ones are.
 void Renderer::applyRenderStates() {
-  for (int id = 0; id < kRenderStateCount; ++id) {
+  for (uint64_t touched = renderStatesTouched; touched != 0; touched &= touched - 1) {
+    const int id = lowestBit(touched);
     if (renderStateStale[id] || pendingRenderStates[id] != appliedRenderStates[id]) {
       setRenderStateP(id, pendingRenderStates[id]);
     }
   }
+  renderStatesTouched = 0;
 }
 
 void Renderer::applyTextureStageStates() {
-  for (int stage = 0; stage < kTextureStageCount; ++stage) {
-    for (int id = 0; id < kTextureStateCount; ++id) {
+  for (uint32_t stages = stagesTouched; stages != 0; stages &= stages - 1) {
+    const int stage = lowestBit(stages);
+    uint32_t left = 0;
+    for (uint32_t touched = stageStatesTouched[stage]; touched != 0; touched &= touched - 1) {
+      const int id = lowestBit(touched);
       if (textureStateStale[stage][id] || pendingTextureStates[stage][id] != appliedTextureStates[stage][id]) {
         setTextureStateP(stage, id, pendingTextureStates[stage][id]);
       }
+      // A stage the device lacks keeps its entries pending: every
+      // application traces them again.
+      if (stage >= caps.maxTextureBlendStages) left |= uint32_t{1} << id;
     }
+    stageStatesTouched[stage] = left;
+    if (left == 0) stagesTouched &= ~(uint32_t{1} << stage);
   }
 }
 
 void Renderer::setRenderStateP(int id, int value) {
   if (!validRenderState(id)) return;
   if (!renderStateStale[id] && value == appliedRenderStates[id]) return;
+  // The pending value is looked at again at the next application.
+  renderStatesTouched |= uint64_t{1} << id;
   appliedRenderStates[id] = value;
   renderStateStale[id] = false;
   device->SetRenderState(kRenderStateTable[id].state, translateRenderState(id, value));
@@ -401,6 +427,8 @@ void Renderer::setTextureStateP(int stage, int id, int value) {
     return;
   }
   if (!textureStateStale[stage][id] && value == appliedTextureStates[stage][id]) return;
+  stageStatesTouched[stage] |= uint32_t{1} << id;
+  stagesTouched |= uint32_t{1} << stage;
   appliedTextureStates[stage][id] = value;
   textureStateStale[stage][id] = false;
   device->SetTextureStageState(static_cast<DWORD>(stage), kTextureStateTable[id].state,
