@@ -227,6 +227,8 @@ class D3D8Device : public IDirect3DDevice8 {
   bool samplerDirty[D3D8_MAX_TEXTURE_STAGES] = {};
   std::unordered_map<uint64_t, VertexArray> vertexArrays;  // by stride and FVF
   VertexArray* currentArray = nullptr;
+  uint64_t lastLayouts[2] = {~0ull, ~0ull};  // the two layouts drawn last
+  VertexArray* lastArrays[2] = {};
   std::unordered_map<uint64_t, std::vector<BufferStore*>> freeStores;  // by size and kind
   size_t freeStoreBytes = 0;
   bool tracedLightLimit = false;

@@ -62,6 +62,8 @@ void D3D8Device::releaseVertexArrays() {
   }
   vertexArrays.clear();
   currentArray = nullptr;
+  lastArrays[0] = lastArrays[1] = nullptr;
+  lastLayouts[0] = lastLayouts[1] = ~0ull;
   arraysDirty = true;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/d3d8/D3D8Device.h"
 #include "platform/d3d8/D3D8Texture.h"
@@ -225,7 +226,15 @@ void D3D8Device::buildKey(ProgramKey& k) {
 // The vertex array of the stream's layout, pointing into the stream's buffer.
 void D3D8Device::bindVertexArray() {
   const uint64_t layout = (static_cast<uint64_t>(streamStride) << 32) | fvf;
-  VertexArray& array = vertexArrays[layout];
+  if (lastLayouts[0] != layout) {
+    std::swap(lastLayouts[0], lastLayouts[1]);
+    std::swap(lastArrays[0], lastArrays[1]);
+    if (lastLayouts[0] != layout || lastArrays[0] == nullptr) {
+      lastLayouts[0] = layout;
+      lastArrays[0] = &vertexArrays[layout];
+    }
+  }
+  VertexArray& array = *lastArrays[0];
   if (array.name == 0) {
     glGenVertexArrays(1, &array.name);
     gl.bindVertexArray(array.name);
@@ -512,8 +521,12 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*
   bindIndexBuffer();
   indices->store->flush();
   const GLenum indexType = indexBytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-  glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), indexType,
-                           offsetPointer(startIndex * indexBytes), static_cast<GLint>(baseVertexIndex));
+  if (baseVertexIndex == 0) {
+    glDrawElements(primitiveMode(type), static_cast<GLsizei>(count), indexType, offsetPointer(startIndex * indexBytes));
+  } else {
+    glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), indexType,
+                             offsetPointer(startIndex * indexBytes), static_cast<GLint>(baseVertexIndex));
+  }
   d3d8Counters().drawCalls++;
   d3d8Counters().primitives += primitiveCount;
   return D3D_OK;

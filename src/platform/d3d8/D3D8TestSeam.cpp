@@ -3,10 +3,11 @@
 #include "platform/d3d8/GL.h"
 #include "platform/d3d8/TestSeamState.h"
 
+D3D8Statistics d3d8CounterValues;
+
 namespace {
 
 struct SeamState {
-  D3D8Statistics statistics;
   uint64_t glCallsAtReset = d3d8GlCalls;
   D3D8Statistics atFrameStart;  // the totals when the last frame ended
   D3D8Statistics lastFrame;
@@ -24,7 +25,7 @@ SeamState& seam() {
 
 // The totals since the program started, the GL calls included.
 D3D8Statistics totals() {
-  D3D8Statistics s = seam().statistics;
+  D3D8Statistics s = d3d8CounterValues;
   s.glCalls = d3d8GlCalls - seam().glCallsAtReset;
   return s;
 }
@@ -53,14 +54,13 @@ D3D8Statistics d3d8GetStatistics() { return totals(); }
 
 void d3d8ResetStatistics() {
   SeamState& s = seam();
-  s.statistics = D3D8Statistics();
+  d3d8CounterValues = D3D8Statistics();
   s.glCallsAtReset = d3d8GlCalls;
   s.atFrameStart = D3D8Statistics();
   s.lastFrame = D3D8Statistics();
   s.frameStarted = false;
 }
 
-D3D8Statistics& d3d8Counters() { return seam().statistics; }
 
 void d3d8EndFrame() {
   SeamState& s = seam();
@@ -111,4 +111,5 @@ const std::vector<std::vector<D3DDISPLAYMODE>>* d3d8DisplayModeOverride() {
 
 void d3d8ClearTestSeam() {
   seam() = SeamState();
+  d3d8CounterValues = D3D8Statistics();
 }

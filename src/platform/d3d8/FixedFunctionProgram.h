@@ -62,5 +62,15 @@ class ProgramCache {
   void clear();
 
  private:
+  // The programs found last, most recent first: drawing that switches
+  // between a few set-ups finds them without hashing the key.
+  static constexpr int kRecent = 4;
+  struct Recent {
+    const ProgramKey* key = nullptr;
+    FixedFunctionProgram* program = nullptr;
+  };
+  void remember(const ProgramKey* key, FixedFunctionProgram* program);
+
   std::unordered_map<ProgramKey, FixedFunctionProgram*, ProgramKeyHash> programs;
+  Recent recent[kRecent];
 };

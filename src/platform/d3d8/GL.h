@@ -59,6 +59,7 @@ inline uint64_t d3d8GlCalls = 0;
 #define glDisable(...) (++d3d8GlCalls, ::glDisable(__VA_ARGS__))
 #define glDisableVertexAttribArray(...) (++d3d8GlCalls, ::glDisableVertexAttribArray(__VA_ARGS__))
 #define glDrawArrays(...) (++d3d8GlCalls, ::glDrawArrays(__VA_ARGS__))
+#define glDrawElements(...) (++d3d8GlCalls, ::glDrawElements(__VA_ARGS__))
 #define glDrawElementsBaseVertex(...) (++d3d8GlCalls, ::glDrawElementsBaseVertex(__VA_ARGS__))
 #define glEnable(...) (++d3d8GlCalls, ::glEnable(__VA_ARGS__))
 #define glEnableVertexAttribArray(...) (++d3d8GlCalls, ::glEnableVertexAttribArray(__VA_ARGS__))

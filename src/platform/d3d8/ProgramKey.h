@@ -92,10 +92,18 @@ bool stageSamples(const StageKey& stage);
 bool isBumpOperation(uint8_t op);
 
 struct ProgramKeyHash {
+  // Eight bytes at a time, the tail byte by byte.
   size_t operator()(const ProgramKey& key) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
     uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(key); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= sizeof(key); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      hash = (hash ^ word) * 1099511628211ull;
+      hash ^= hash >> 29;
+    }
+    for (; i < sizeof(key); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
     return static_cast<size_t>(hash);
   }
 };
