@@ -62,16 +62,23 @@ double timed(Frame frame) {
   return threadSeconds() - start;
 }
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
 // The CPU seconds of the Renderer's frames and of the baseline's, drawn in
-// turn, and their ratio.
+// turn; the medians and their ratio (a frame that another process's load
+// slowed weighs nothing).
 struct Pair {
-  double layer = 0.0;
-  double direct = 0.0;
+  std::vector<double> layer;
+  std::vector<double> direct;
   void report(benchmark::State& state) const {
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["renderer_ms"] = layer / frames * 1000.0;
-    state.counters["directGL_ms"] = direct / frames * 1000.0;
-    if (direct > 0.0) state.counters["ratio"] = layer / direct;
+    const double l = median(layer), d = median(direct);
+    state.counters["renderer_ms"] = l * 1000.0;
+    state.counters["directGL_ms"] = d * 1000.0;
+    if (d > 0.0) state.counters["ratio"] = l / d;
   }
 };
 
@@ -116,12 +123,14 @@ BaselineContext& baselineContext() {
     glGenRenderbuffers(1, &made.colour);
     glGenRenderbuffers(1, &made.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, made.colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    // The formats of the renderer's back buffer: X8R8G8B8 with a 16-bit
+    // depth buffer.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, kSize, kSize);
     glBindRenderbuffer(GL_RENDERBUFFER, made.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, kSize, kSize);
     glBindFramebuffer(GL_FRAMEBUFFER, made.framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, made.colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, made.depth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, made.depth);
     glViewport(0, 0, kSize, kSize);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -175,11 +184,14 @@ struct PlainVertex {
   uint32_t colour;
 };
 
+// In the default texture format, with its mip levels, as textures made
+// from pictures are.
 RefPtr<Texture> checkerTexture(Renderer& renderer, int size) {
   RefPtr<Texture> texture = renderer.createTexture();
-  texture->create(size, size, false, thirtyTwoBitFormat());
+  texture->create(size, size, true, TextureFormat());
   uint32_t* pixels = texture->getImage(0)->getPixels();
   for (int i = 0; i < size * size; ++i) pixels[i] = ((i + i / size) % 2) ? 0xFF404040u : 0xFFC0C0C0u;
+  texture->generateMipLevelsFromTop();
   texture->finalize();
   return texture;
 }
@@ -316,8 +328,8 @@ void main() { fragColour = vColour; })";
     std::vector<uint32_t> texels(16 * 16);
     for (int i = 0; i < 256; ++i) texels[static_cast<size_t>(i)] = ((i + i / 16) % 2) ? 0xFF404040u : 0xFFC0C0C0u;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   ~DirectToggle() {
@@ -376,9 +388,9 @@ void BM_StateToggleDraws(benchmark::State& state) {
   d3d8ResetStatistics();
   for (auto _ : state) {
     scene.makeCurrent();
-    pair.layer += timed([&] { toggleFrame(scene); });
+    pair.layer.push_back(timed([&] { toggleFrame(scene); }));
     baseline.makeCurrent();
-    pair.direct += timed([&] { directToggleFrame(direct); });
+    pair.direct.push_back(timed([&] { directToggleFrame(direct); }));
   }
   pair.report(state);
   reportDeviceWork(state);
@@ -530,9 +542,9 @@ void BM_DynamicMesh(benchmark::State& state) {
   for (auto _ : state) {
     t += 0.01f;
     scene.makeCurrent();
-    pair.layer += timed([&] { meshFrame(scene, t); });
+    pair.layer.push_back(timed([&] { meshFrame(scene, t); }));
     baseline.makeCurrent();
-    pair.direct += timed([&] { directMeshFrame(direct, t); });
+    pair.direct.push_back(timed([&] { directMeshFrame(direct, t); }));
   }
   pair.report(state);
   reportDeviceWork(state);
@@ -624,8 +636,7 @@ void BM_Renderer_SceneSwitch(benchmark::State& state) {
       for (int frame = 0; frame < 30; ++frame) frames.push_back(frameSeconds(r, second));
       builtAfterSwitch += static_cast<double>(d3d8GetStatistics().programsBuilt);
       worstSum += *std::max_element(frames.begin(), frames.end());
-      std::nth_element(frames.begin(), frames.begin() + 15, frames.end());
-      medianSum += frames[15];
+      medianSum += median(frames);
       light.setEnabled(false);
     }
     state.ResumeTiming();
@@ -639,8 +650,8 @@ void BM_Renderer_SceneSwitch(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StateToggleDraws)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DynamicMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StateToggleDraws)->MinTime(4.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynamicMesh)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Renderer_SceneSwitch)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
