@@ -12,7 +12,8 @@
 //    the same vertices with glBufferSubData.
 //  - SceneSwitch: frames of one scene, then a switch to a scene of other
 //    materials; the counters give the worst frame after the switch against
-//    the median.
+//    the median. With prepared:1 the second scene is drawn once through
+//    Renderer::prepareDrawing before the switch, as a part's load does.
 // Headless on llvmpipe, rasterising in the calling thread; each frame ends
 // with glFinish, and the figures are that thread's CPU time, so the driver's
 // own work is in them and other load on the machine hardly is.
@@ -631,6 +632,8 @@ void BM_Renderer_SceneSwitch(benchmark::State& state) {
       MaterialScene first(&r, 0, quad, picture.get());
       MaterialScene second(&r, kMaterialsPerScene, quad, picture.get());
       for (int frame = 0; frame < 10; ++frame) frameSeconds(r, first);
+      // Arg 1: the next scene's drawing is prepared while it loads.
+      if (state.range(0) != 0) r.prepareDrawing(second, PassFlag::normal);
       d3d8ResetStatistics();
       std::vector<double> frames;
       for (int frame = 0; frame < 30; ++frame) frames.push_back(frameSeconds(r, second));
@@ -652,7 +655,12 @@ void BM_Renderer_SceneSwitch(benchmark::State& state) {
 
 BENCHMARK(BM_StateToggleDraws)->MinTime(4.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DynamicMesh)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Renderer_SceneSwitch)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Renderer_SceneSwitch)
+    ->ArgName("prepared")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   // Every run starts without the driver's on-disk shader cache, as a first

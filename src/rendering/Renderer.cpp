@@ -11,6 +11,7 @@
 #include "rendering/FullScreenWindow.h"
 #include "rendering/NormalMapTexture.h"
 #include "rendering/RenderTarget.h"
+#include "rendering/Renderable.h"
 #include "rendering/SphereMapTexture.h"
 #include "rendering/Texture.h"
 
@@ -58,6 +59,26 @@ Renderer::~Renderer() {
 }
 
 // Device ----------------------------------------------------------------------
+
+void Renderer::prepareDrawing(Renderable& item, int passFlags) {
+  constexpr int kScratchSize = 64;
+  RefPtr<RenderTarget> scratch = createRenderTarget();
+  scratch->resize(kScratchSize, kScratchSize);
+  RefPtr<RenderTarget> kept = getTarget();
+  const Viewport keptViewport = viewport;
+  const Matrix keptCamera = cameraMatrix;
+  const Matrix keptWorld = worldMatrices[0];
+  if (FAILED(device->SetRenderTarget(scratch->getSurface(), scratch->getDepthSurface()))) return;
+  beginScene();
+  item.render(nullptr, passFlags);
+  endScene();
+  if (FAILED(device->SetRenderTarget(kept->getSurface(), kept->getDepthSurface()))) {
+    fatalError("Renderer::prepareDrawing - couldn't restore the target");
+  }
+  setViewport(keptViewport);
+  setCameraMatrix(keptCamera);
+  setObjectTransform(keptWorld, 0);
+}
 
 void Renderer::init(HWND window, int width, int height, bool fullScreen, bool stencil,
                     bool softwareVertexProcessing, const TextureFormat& renderTargetFormat, unsigned adapter,

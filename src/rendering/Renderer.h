@@ -38,6 +38,7 @@ class SphereMapTexture;
 class NormalMapTexture;
 class BumpEnvTexture;
 class RenderTarget;
+class Renderable;
 class DepthTarget;
 class CubeTexture;
 class CubeRenderTarget;
@@ -89,6 +90,12 @@ class Renderer : public Object {
   void setFullScreen(bool fullScreen, int width, int height, bool noReset);
   // Resets the device from the settings; false when the device refused.
   bool reset();
+  // Draws `item` once, as a frame would, into a small scratch target in the
+  // back buffer's formats, so that the programs its drawing needs are built
+  // now (while a loading screen shows) and not in the first frame that
+  // shows it. Between frames only; the current target, viewport, camera and
+  // world transform are kept, the states are at their defaults afterwards.
+  void prepareDrawing(Renderable& item, int passFlags);
 
   // Transforms --------------------------------------------------------------
   void setFrustum(const Frustum& frustum);
