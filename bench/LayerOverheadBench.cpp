@@ -12,8 +12,9 @@
 //    the same vertices with glBufferSubData.
 //  - SceneSwitch: frames of one scene, then a switch to a scene of other
 //    materials; the counters give the worst frame after the switch against
-//    the median. With prepared:1 the second scene is drawn once through
-//    Renderer::prepareDrawing before the switch, as a part's load does.
+//    the median. With prepared:1 both scenes are drawn once through
+//    Renderer::prepareDrawing before the first frame, as a part's load
+//    does with the scenes it may switch to.
 // Headless on llvmpipe, rasterising in the calling thread; each frame ends
 // with glFinish, and the figures are that thread's CPU time, so the driver's
 // own work is in them and other load on the machine hardly is.
@@ -611,8 +612,12 @@ double frameSeconds(Renderer& r, Renderable& scene) {
   return threadSeconds() - start;
 }
 
+// Per switch, the worst of the frames after it and their median; the
+// counters give the medians over the switches (a switch that another
+// process's load slowed weighs nothing) and the worst frame of all.
 void BM_Renderer_SceneSwitch(benchmark::State& state) {
-  double worstSum = 0.0, medianSum = 0.0, builtAfterSwitch = 0.0;
+  std::vector<double> worsts, medians, ratios;
+  double builtAfterSwitch = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -631,23 +636,28 @@ void BM_Renderer_SceneSwitch(benchmark::State& state) {
       light.setEnabled(true);
       MaterialScene first(&r, 0, quad, picture.get());
       MaterialScene second(&r, kMaterialsPerScene, quad, picture.get());
+      // Arg 1: both scenes' drawing is prepared while they load.
+      if (state.range(0) != 0) {
+        r.prepareDrawing(first, PassFlag::normal);
+        r.prepareDrawing(second, PassFlag::normal);
+      }
       for (int frame = 0; frame < 10; ++frame) frameSeconds(r, first);
-      // Arg 1: the next scene's drawing is prepared while it loads.
-      if (state.range(0) != 0) r.prepareDrawing(second, PassFlag::normal);
       d3d8ResetStatistics();
       std::vector<double> frames;
       for (int frame = 0; frame < 30; ++frame) frames.push_back(frameSeconds(r, second));
       builtAfterSwitch += static_cast<double>(d3d8GetStatistics().programsBuilt);
-      worstSum += *std::max_element(frames.begin(), frames.end());
-      medianSum += median(frames);
+      worsts.push_back(*std::max_element(frames.begin(), frames.end()));
+      medians.push_back(median(frames));
+      ratios.push_back(worsts.back() / medians.back());
       light.setEnabled(false);
     }
     state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["worst_ms"] = worstSum / n * 1000.0;
-  state.counters["median_ms"] = medianSum / n * 1000.0;
-  state.counters["worst/median"] = medianSum > 0.0 ? worstSum / medianSum : 0.0;
+  state.counters["worst_ms"] = median(worsts) * 1000.0;
+  state.counters["median_ms"] = median(medians) * 1000.0;
+  state.counters["worst/median"] = median(ratios);
+  state.counters["worstOfAll_ms"] = *std::max_element(worsts.begin(), worsts.end()) * 1000.0;
   state.counters["programsBuiltAfterSwitch"] = builtAfterSwitch / n;
 }
 
@@ -659,7 +669,7 @@ BENCHMARK(BM_Renderer_SceneSwitch)
     ->ArgName("prepared")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
