@@ -35,7 +35,7 @@ target_include_directories(zd_fuzz_support PUBLIC ${PROJECT_SOURCE_DIR}/src ${zd
 target_link_libraries(zd_fuzz_support PUBLIC zd_foundation zd_rendering PRIVATE zd_warnings)
 
 # The libraries a target may exercise: every reader lives in one of them.
-set(zd_fuzz_libraries zd_fuzz_support zd_foundation zd_scene zd_app)
+set(zd_fuzz_libraries zd_fuzz_support zd_foundation zd_scene zd_app zd_effects zd_parts)
 
 function(zd_fuzz_executables)
   file(GLOB sources CONFIGURE_DEPENDS ${zd_fuzz_dir}/*Fuzz.cpp)

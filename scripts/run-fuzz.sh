@@ -11,7 +11,8 @@
 # into a scratch corpus, about a minute for all targets together. Without
 # --smoke the corpus grows in build-fuzz/corpus/<Target>. Crashes, leaks,
 # hangs and sanitizer reports land in build-fuzz/artifacts; the run then
-# fails. ZD_FUZZ_BUILD names another build directory. --coverage runs the
+# fails. ZD_FUZZ_BUILD names another build directory; ZD_JOBS caps the
+# build's parallel jobs (default 4). --coverage runs the
 # grown corpora once through a coverage build (build-fuzz-cov) and reports
 # the line coverage of each target's readers.
 set -euo pipefail
@@ -42,11 +43,24 @@ readers_of() {
     JpegImageFuzz) echo src/foundation/Image.cpp ;;
     MeshRecordFuzz) echo src/scene/Mesh.cpp src/scene/MeshElements.cpp src/scene/CoordKeys.cpp src/scene/OneMesh.cpp \
       src/scene/KeySearch.cpp src/scene/MeshGeometry.cpp ;;
-    VrmlFuzz) echo src/scene/VrmlImport.cpp src/scene/VrmlSection.cpp ;;
+    VrmlFuzz) echo src/scene/VrmlImport.cpp src/scene/VrmlSection.cpp src/scene/VrmlImportConvert.cpp \
+      src/scene/MeshContainer.cpp ;;
     MidiStreamFuzz) echo src/app/MidiDemo.cpp src/app/MidiEvent.cpp src/app/MidiPort.cpp ;;
+    GlyphTableFuzz) echo src/effects/Effect13.cpp ;;
+    TimingScriptFuzz) echo src/parts/TimingScriptFile.cpp src/foundation/ScriptTokenizer.cpp ;;
+    TextObjectsFuzz) echo src/parts/TextObjects.cpp src/foundation/ScriptTokenizer.cpp ;;
     VynSceneFuzz) echo src/scene/MeshContainer.cpp src/scene/MeshContainerVyn.cpp src/scene/OneCamera.cpp \
       src/scene/OneLight.cpp src/scene/Route.cpp src/scene/Timer.cpp src/scene/PositionInterPolator.cpp \
       src/scene/RotationInterPolator.cpp src/scene/CoordInterPolator.cpp ;;
+  esac
+}
+
+# The longest input a target is given: scene texts nested to the VRML
+# reader's limit and past it take more than the others' inputs.
+max_len_of() {
+  case "$1" in
+    VrmlFuzz) echo 262144 ;;
+    *) echo 65536 ;;
   esac
 }
 
@@ -54,7 +68,7 @@ if [ "$coverage" -eq 1 ]; then
   cov="$root/build-fuzz-cov"
   CC=clang CXX=clang++ cmake -S "$root" -B "$cov" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_FUZZ=ON \
     -DZD_FUZZ_COVERAGE=ON -DZD_BUILD_TESTS=OFF -DZD_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$cov" --target fuzz_all -j4 >/dev/null
+  cmake --build "$cov" --target fuzz_all -j"${ZD_JOBS:-4}" >/dev/null
   if [ ${#targets[@]} -eq 0 ]; then
     for exe in "$cov"/fuzz/*Fuzz; do targets+=("$(basename "$exe")"); done
   fi
@@ -77,7 +91,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_FUZZ=ON \
   -DZD_BUILD_TESTS=OFF -DZD_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_all -j4 >/dev/null
+cmake --build "$build" --target fuzz_all -j"${ZD_JOBS:-4}" >/dev/null
 
 if [ ${#targets[@]} -eq 0 ]; then
   for exe in "$build"/fuzz/*Fuzz; do targets+=("$(basename "$exe")"); done
@@ -110,7 +124,7 @@ run_target() {
   local dict=()
   if [ -f "$root/fuzz/dict/$target.dict" ]; then dict=("-dict=$root/fuzz/dict/$target.dict"); fi
   "$build/fuzz/$target" "$corpus" "$build/seeds/$target" "${dict[@]}" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -close_fd_mask=2 \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len_of "$target")" -close_fd_mask=2 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
     >"$build/logs/$target.log" 2>&1
 }

@@ -1,11 +1,12 @@
 #include "app/Application.h"
 
+#include "app/CameraFrustum.h"
 #include "app/Clock.h"
 #include "app/MainPart.h"
+#include "app/MessagePump.h"
 #include "app/Midi.h"
 #include "app/SoundSystem.h"
 #include "foundation/Diagnostics.h"
-#include "foundation/Frustum.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/Matrix.h"
@@ -82,7 +83,8 @@ void Application::create(const StartSettings& settings) {
                          outer.right - outer.left, outer.bottom - outer.top, GetDesktopWindow(), nullptr, hInstance,
                          nullptr);
   if (hWnd == nullptr) {
-    fatalError("Couldn't create main window");
+    // The size asked for is what the user can change.
+    fatalError(String("Couldn't create main window: ") + String(width) + " x " + String(height));
     return;
   }
   createRenderer();
@@ -107,11 +109,17 @@ void Application::createPart(const StartSettings& settings) {
     if (partFactory != nullptr) part = partFactory(mode, renderer);
     break;
   }
+  // The default frustum comes before the part's create, where a part whose
+  // content lies far away sets its own (CameraFrustum::farScene).
+  renderer->setFrustum(CameraFrustum::standard());
   if (part != nullptr) {
     part->create();
     part->setGlow(settings.glow);
     part->load();
   }
+  // Keys and mouse reach the part from here on; while it loads, the loading
+  // screen dispatches the window's messages to a part that is half built.
+  partReady = true;
 
   if (iniFile.getBool("stencilShadows")) {
     stencilShadow = new StencilShadow(renderer);
@@ -119,8 +127,6 @@ void Application::createPart(const StartSettings& settings) {
     stencilShadow = nullptr;
   }
 
-  Frustum frustum(-0.0006f, -0.0006f, 0.0006f, 0.0006f, 0.001f, 7.0f, false);
-  renderer->setFrustum(frustum);
   Matrix camera;
   camera.setTranslation(Vector(0.0f, 0.0f, -5.0f));
   renderer->setCameraMatrix(camera);
@@ -132,7 +138,10 @@ void Application::createPart(const StartSettings& settings) {
   } else {
     midi->loadDemo();
   }
-  soundSystem.setMP3Source(iniFile.getString("musicFileName"), false);
+  String music = iniFile.getString("musicFileName");
+  soundSystem.setMP3Source(music, false);
+  // The music's error then names no file: say which setting is missing.
+  if (music.length() == 0 && !soundSystem.isNoSound()) trace("Application::createPart - no \"musicFileName\" in the settings");
   if (createMidiOption && iniFile.getBool("waitForSyncSignal")) waitForSyncSignal();
   // The first frame's time step is measured from here.
   Clock::getTime();
@@ -147,12 +156,7 @@ void Application::waitForSyncSignal() {
     MidiPort* port = midi->getPort(0);
     if (port == nullptr) break;
     port->update(false, true);
-    MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) continue;
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
+    MessagePump::dispatchPending();
     if (sysIsQuitRequested()) return;
     Sleep(1);
   }
@@ -163,6 +167,7 @@ void Application::waitForSyncSignal() {
 }
 
 void Application::destroyPart() {
+  partReady = false;
   delete part;
   part = nullptr;
 }
@@ -175,6 +180,7 @@ void Application::pumpMessages() {
     if (message.message == WM_QUIT) {
       sysTakeQuitRequest();
       running = false;
+      exitCode = static_cast<int>(message.wParam);
       return;
     }
     TranslateMessage(&message);
@@ -266,7 +272,8 @@ void Application::resize(int, int) {
 bool Application::isFullScreen() const { return renderer != nullptr && renderer->isFullScreen(); }
 
 void Application::keyDown(int virtualKey) {
-  if (part != nullptr) part->key(virtualKey, false);
+  MainPart* target = inputPart();
+  if (target != nullptr) target->key(virtualKey, false);
   switch (virtualKey) {
     case VK_ESCAPE:
       PostQuitMessage(0);
@@ -275,7 +282,7 @@ void Application::keyDown(int virtualKey) {
       setPaused(true);
       break;
     case 'A':
-      if (part != nullptr) part->screenShot();
+      if (target != nullptr) target->screenShot();
       break;
     case VK_F11:
       if (renderer == nullptr) break;
@@ -289,23 +296,24 @@ void Application::keyDown(int virtualKey) {
 }
 
 void Application::keyUp(int virtualKey) {
-  if (part != nullptr) part->key(virtualKey, true);
+  if (MainPart* target = inputPart()) target->key(virtualKey, true);
   if (virtualKey == VK_SPACE) setPaused(false);
 }
 
 void Application::mouseMove(float x, float y) {
-  if (part == nullptr || clientWidth <= 0 || clientHeight <= 0) return;
-  part->mouseMove(x / static_cast<float>(clientWidth), y / static_cast<float>(clientHeight));
+  MainPart* target = inputPart();
+  if (target == nullptr || clientWidth <= 0 || clientHeight <= 0) return;
+  target->mouseMove(x / static_cast<float>(clientWidth), y / static_cast<float>(clientHeight));
 }
 
 void Application::mouseLeft(bool released) {
-  if (part != nullptr) part->mouseLeft(released);
+  if (MainPart* target = inputPart()) target->mouseLeft(released);
 }
 
 void Application::mouseMiddle(bool released) {
-  if (part != nullptr) part->mouseMiddle(released);
+  if (MainPart* target = inputPart()) target->mouseMiddle(released);
 }
 
 void Application::mouseRight(bool released) {
-  if (part != nullptr) part->mouseRight(released);
+  if (MainPart* target = inputPart()) target->mouseRight(released);
 }

@@ -43,6 +43,8 @@ class Application : public Object {
   void render();
 
   bool isRunning() const { return running; }
+  // The exit code of the quit that ended the frame loop (0 until then).
+  int getExitCode() const { return exitCode; }
   bool isActive() const { return active; }
   void setActive(bool isActive);
   void setPaused(bool paused);
@@ -68,6 +70,9 @@ class Application : public Object {
   void handOverMidi();
   void measureFrameRate();
   void drawFrame();
+  // The part that hears keys and mouse: none until its create and load have
+  // returned.
+  MainPart* inputPart() const { return partReady ? part : nullptr; }
 
   bool fullScreen = false;
   bool stencil = false;
@@ -78,6 +83,7 @@ class Application : public Object {
   HINSTANCE hInstance = nullptr;
   HWND hWnd = nullptr;
   bool running = false;
+  int exitCode = 0;
   Renderer* renderer = nullptr;
   TextureFormat backBufferFormat;
   int32_t width = 0;
@@ -85,6 +91,7 @@ class Application : public Object {
   int32_t clientWidth = 0;
   int32_t clientHeight = 0;
   MainPart* part = nullptr;
+  bool partReady = false;
   Midi* midi = nullptr;
 
   // Frame-rate measurement and the "noRender" setting of the first frame.

@@ -18,6 +18,12 @@ int CarriedStepClock::stepsOfLength(double time, double step) {
   return n;
 }
 
+void DroppedStepClock::start(double time) {
+  if (started) return;
+  started = true;
+  reference = time;
+}
+
 int DroppedStepClock::steps(double time, double step) {
   if (!started) {
     started = true;

@@ -29,6 +29,11 @@ class Effect : public AnimatedRenderable {
   static bool drawsInMainPasses(int passFlags) {
     return passFlags == PassFlag::normal || passFlags == PassFlag::secondMain;
   }
+  // The same, and also every pass with the glow bit set (cube faces of a
+  // glow pass included).
+  static bool drawsInMainOrGlowPasses(int passFlags) {
+    return drawsInMainPasses(passFlags) || (passFlags & PassFlag::glow) != 0;
+  }
 
  protected:
   // The common start of update: false while inactive (the time stands still),
@@ -69,6 +74,9 @@ class CarriedStepClock {
 class DroppedStepClock {
  public:
   int steps(double time, double step);
+  // Sets the reference at the class's first update, active or not; later
+  // calls do nothing.
+  void start(double time);
   void reset() { started = false; }
 
  private:

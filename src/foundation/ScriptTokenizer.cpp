@@ -21,6 +21,20 @@ void ScriptTokenizer::freeBuffer() {
   delete[] buffer;
   buffer = nullptr;
   size = 0;
+  lineStart = 0;
+  lineNumber = 1;
+}
+
+int32_t ScriptTokenizer::lineAt(int32_t pos) const {
+  if (pos > size) pos = size;
+  if (pos < lineStart) {
+    lineStart = 0;
+    lineNumber = 1;
+  }
+  for (; lineStart < pos; ++lineStart) {
+    if (buffer[lineStart] == '\n') ++lineNumber;
+  }
+  return lineNumber;
 }
 
 void ScriptTokenizer::loadText(const char* text, int32_t count) {

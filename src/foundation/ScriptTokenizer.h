@@ -27,12 +27,18 @@ class ScriptTokenizer : public Object {
   void loadText(const char* text, int32_t count);
   int32_t getSize() const { return size; }
 
+  // True when nothing but blanks and comments is left from `pos` on.
+  bool atEnd(int32_t pos) const { return !skipToToken(pos); }
   // The next token; "" at or past the end.
   String nextToken(int32_t& pos);
   // The text of the next double-quoted string, "-empty-" when the next token
   // is not one (the position then stays on it), "" at or past the end.
   String nextQuotedString(int32_t& pos);
   void freeBuffer();
+
+  // The line, counted from 1, that `pos` lies on, for reports that name it.
+  // Asking for positions in increasing order costs one pass over the text.
+  int32_t lineAt(int32_t pos) const;
 
  private:
   // Skips blanks and comments; false when the end was reached.
@@ -41,4 +47,7 @@ class ScriptTokenizer : public Object {
 
   char* buffer = nullptr;
   int32_t size = 0;
+  // The last answer of lineAt: the line at lineStart.
+  mutable int32_t lineStart = 0;
+  mutable int32_t lineNumber = 1;
 };

@@ -62,6 +62,10 @@ Renderer::~Renderer() {
 
 void Renderer::prepareDrawing(Renderable& item, int passFlags) {
   constexpr int kScratchSize = 64;
+  if (sceneOpen) {
+    trace("Renderer::prepareDrawing - called inside a frame, nothing prepared");
+    return;
+  }
   RefPtr<RenderTarget> scratch = createRenderTarget();
   scratch->resize(kScratchSize, kScratchSize);
   RefPtr<RenderTarget> kept = getTarget();
@@ -228,6 +232,9 @@ void Renderer::beginScene() {
   resetRenderStates();
   resetTextureStageStates();
   device->BeginScene();
+  sceneOpen = true;
+  // Every gate opens again with the defaults, the deferred-mode gate too.
+  writeEnabled[RenderGate::deferredMode] = true;
   setDeferredMode(1);
   clearDeferred();
 }
@@ -235,6 +242,7 @@ void Renderer::beginScene() {
 void Renderer::endScene() {
   drawDeferred();
   device->EndScene();
+  sceneOpen = false;
   clearDeferred();
 }
 
@@ -431,7 +439,11 @@ void Renderer::forgetBoundTarget(BaseTexture* target) {
   }
 }
 
+// What the frame queued in deferred mode belongs to the target it was queued
+// for: it is drawn before every switch, not into the next target, where it
+// would vanish from the picture.
 void Renderer::setTarget(RenderTarget* target) {
+  drawDeferred();
   forgetBoundTarget(target);
   device->EndScene();
   if (FAILED(device->SetRenderTarget(target->getSurface(), target->getDepthSurface()))) {
@@ -441,6 +453,7 @@ void Renderer::setTarget(RenderTarget* target) {
 }
 
 void Renderer::setCubeTarget(CubeRenderTarget* target, int face) {
+  drawDeferred();
   forgetBoundTarget(target);
   device->EndScene();
   D3DXMATRIX projection;

@@ -82,6 +82,8 @@ class Renderer : public Object {
   void clear(int flags, const Color& color, int stencil, float z);
   void beginScene();
   void endScene();
+  // Between a beginScene and its endScene.
+  bool isSceneOpen() const { return sceneOpen; }
   // 1 when the device is lost.
   int present();
   // 0 when the device is usable; 1 while it is lost or could not be reset.
@@ -249,4 +251,5 @@ class Renderer : public Object {
   bool mirrored = false;
   // A reset the device refused: frames are skipped until one succeeds.
   bool resetOutstanding = false;
+  bool sceneOpen = false;
 };

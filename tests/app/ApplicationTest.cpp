@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -12,8 +13,10 @@
 
 #include "app/AppTestSupport.h"
 #include "app/Application.h"
+#include "app/CameraFrustum.h"
 #include "app/ControllerValues.h"
 #include "app/MainPart.h"
+#include "app/MessagePump.h"
 #include "app/MidiServices.h"
 #include "app/ProgramServices.h"
 #include "app/Midi.h"
@@ -42,6 +45,7 @@ struct PartLog {
   std::vector<std::string> buttons;
   std::vector<std::string> order;
   int mode = -1;
+  std::function<void()> onCreate;
   std::function<void()> onLoad;
 };
 PartLog* partLog = nullptr;
@@ -81,7 +85,10 @@ class RecordingPart : public MainPart {
   void mouseMiddle(bool released) override { partLog->buttons.push_back(released ? "middle up" : "middle down"); }
   void mouseRight(bool released) override { partLog->buttons.push_back(released ? "right up" : "right down"); }
   void setGlow(bool on) override { partLog->calls.push_back(on ? "setGlow on" : "setGlow off"); }
-  void create() override { partLog->calls.push_back("create"); }
+  void create() override {
+    partLog->calls.push_back("create");
+    if (partLog->onCreate) partLog->onCreate();
+  }
   void load() override {
     partLog->calls.push_back("load");
     if (partLog->onLoad) partLog->onLoad();
@@ -280,6 +287,7 @@ TEST_F(ApplicationTest, EscapeAndClosingTheWindowEndTheLoopAfterThatPassesTick) 
     app.pumpMessages();
     EXPECT_FALSE(app.isRunning());
     EXPECT_FALSE(sysIsQuitRequested()) << "the frame loop took the quit";
+    EXPECT_EQ(app.getExitCode(), 0) << "a normal quit";
     int controllers = log.controllers;
     app.tick();
     EXPECT_EQ(log.controllers, controllers + 255) << "that pass's tick still runs";
@@ -292,15 +300,12 @@ TEST_F(ApplicationTest, AFatalErrorWhileLoadingStillEndsTheProgram) {
   log.onLoad = [] {
     fatalError("Part::load - missing picture");
     // A loading frame dispatches what is waiting, as the loading screen does.
-    MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
+    MessagePump::dispatchPending();
   };
   Application& app = start("mode 2");
   app.pumpMessages();
   EXPECT_FALSE(app.isRunning());
+  EXPECT_EQ(app.getExitCode(), fatalErrorExitStatus);
 }
 
 TEST_F(ApplicationTest, TheSyncWaitEndsWithTheSyncNoteOrWithEscape) {
@@ -338,16 +343,32 @@ TEST_F(ApplicationTest, WindowFailuresAreFatalAndMakeNeitherRendererNorPart) {
     DebugCapture debug;
     sysInjectFault(fault);
     Application& app = start("mode 2");
+    // The window's error names the size asked for.
     EXPECT_TRUE(debug.contains(std::string(fault) == "RegisterClassA" ? "Couldn't register WndClass"
-                                                                      : "Couldn't create main window"));
+                                                                      : "Couldn't create main window: 64 x 48"));
     EXPECT_EQ(app.getRenderer(), nullptr);
     EXPECT_EQ(app.getPart(), nullptr);
     app.pumpMessages();
     app.tick();
     EXPECT_FALSE(app.isRunning());
+    EXPECT_EQ(app.getExitCode(), fatalErrorExitStatus);
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(ApplicationTest, MusicWithoutAMusicSettingNamesTheMissingSetting) {
+  soundSystem.initSetSoundDriver(1);
+  DebugCapture debug;
+  start("mode 2");
+  const std::vector<std::string>& lines = debug.lines();
+  auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("SoundSystem::setMP3Source - file not found: [", 0) == 0;
+  });
+  ASSERT_NE(error, lines.end());
+  ASSERT_NE(error + 1, lines.end());
+  EXPECT_EQ(*(error + 1), "Application::createPart - no \"musicFileName\" in the settings") << "right after it";
+  soundSystem.initSetSoundDriver(0);
 }
 
 TEST_F(ApplicationTest, StencilShadowsAreMadeOnlyWhenTheSettingAsksAndGoWithTheApplication) {
@@ -372,6 +393,66 @@ TEST_F(ApplicationTest, TheFrameLimitAsksToQuitAfterThatManyFrames) {
   loopOnce();
   loopOnce();
   EXPECT_FALSE(app.isRunning());
+}
+
+TEST_F(ApplicationTest, KeysAndMouseWaitForThePartToFinishLoading) {
+  // The loading screen dispatches the window's messages while the part is
+  // half built: none of them may reach it.
+  auto postInput = [] {
+    HWND window = application->getWindow();
+    winPostMessage(window, WM_KEYDOWN, 'A', 0);
+    winPostMessage(window, WM_KEYUP, 'B', 0);
+    winPostMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(32, 24));
+    winPostMessage(window, WM_LBUTTONDOWN, 0, 0);
+    MessagePump::dispatchPending();
+  };
+  log.onCreate = postInput;
+  log.onLoad = postInput;
+  Application& app = start("mode 2");
+  EXPECT_TRUE(log.keysDown.empty());
+  EXPECT_TRUE(log.keysUp.empty());
+  EXPECT_EQ(log.screenShots, 0);
+  EXPECT_FLOAT_EQ(log.mouseX, -1.0f);
+  EXPECT_TRUE(log.buttons.empty());
+
+  post(WM_KEYDOWN, 'B');
+  post(WM_MOUSEMOVE, 0, MAKELPARAM(16, 12));
+  loopOnce();
+  EXPECT_EQ(log.keysDown, std::vector<int>{'B'});
+  EXPECT_FLOAT_EQ(log.mouseX, 0.25f);
+  EXPECT_TRUE(app.isRunning());
+}
+
+TEST_F(ApplicationTest, PartsMayDispatchMessagesAndAskToQuit) {
+  Application& app = start("mode 2");
+  post(WM_KEYDOWN, 'C');
+  MessagePump::requestQuit();
+  MessagePump::dispatchPending();
+  EXPECT_EQ(log.keysDown, std::vector<int>{'C'}) << "what was waiting is dispatched";
+  EXPECT_TRUE(sysIsQuitRequested()) << "the quit request stays for the frame loop";
+  app.pumpMessages();
+  EXPECT_FALSE(app.isRunning());
+}
+
+TEST_F(ApplicationTest, ThePartsCreateMaySetTheFarFrustumInPlaceOfTheStandardOne) {
+  struct Case {
+    bool far;
+    float near, farPlane;
+  } cases[] = {{false, 0.001f, 7.0f}, {true, 1.0f, 7000.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.far ? "far scene" : "standard");
+    log = PartLog{};
+    if (c.far) log.onCreate = [] { CameraFrustum::useFarScene(application->getRenderer()); };
+    Application& app = start("mode 1");
+    Frustum frustum = app.getRenderer()->getFrustum();
+    EXPECT_FLOAT_EQ(frustum.getNear(), c.near);
+    EXPECT_FLOAT_EQ(frustum.getFar(), c.farPlane);
+    EXPECT_FALSE(frustum.isOrthographic());
+    EXPECT_TRUE(frustum.getKeepAspect());
+    EXPECT_FLOAT_EQ(frustum.getRight() / frustum.getNear(), 0.6f) << "the same opening";
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

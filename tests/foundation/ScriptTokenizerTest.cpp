@@ -92,6 +92,15 @@ TEST(ScriptTokenizer, PositionsCanBeSavedAndRestored) {
   EXPECT_EQ(tokenizer.nextToken(pos), "second");
 }
 
+TEST(ScriptTokenizer, PositionsTellTheirLine) {
+  ScriptTokenizer tokenizer;
+  load(tokenizer, "a\nbb\r\n\nc");
+  const struct {
+    int32_t pos, line;
+  } rows[] = {{0, 1}, {1, 1}, {2, 2}, {5, 2}, {6, 3}, {7, 4}, {100, 4}, {3, 2}, {0, 1}};
+  for (const auto& row : rows) EXPECT_EQ(tokenizer.lineAt(row.pos), row.line) << "position " << row.pos;
+}
+
 TEST(ScriptTokenizer, TokensOfAnyLength) {
   std::string word(100000, 'w');
   std::string quoted(70000, 'q');
@@ -119,5 +128,5 @@ TEST_F(ScriptTokenizerFileTest, LoadsPlainAndPackedFiles) {
 
   tokenizer.loadFile(String(path("missing.txt").c_str()));
   EXPECT_EQ(tokenizer.getSize(), 0);
-  EXPECT_TRUE(debug.contains("wFile::size - file not opened"));
+  EXPECT_TRUE(debug.contains("wFile::size - file not opened:[" + path("missing.txt") + "]"));
 }

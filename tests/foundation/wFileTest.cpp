@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "foundation/LoadingScreen.h"
 #include "foundation/FileLayerFixture.h"
 
 namespace {
@@ -176,10 +175,11 @@ TEST_F(wFileTest, MisuseIsReported) {
   EXPECT_TRUE(debug.contains("NotFoundContainerFile1" + missing));
   char c;
   closed.read(&c, 1);
-  EXPECT_TRUE(debug.contains("wFile::read - error"));
+  // Each fatal error names the file it could not use.
+  EXPECT_TRUE(debug.contains("wFile::read - error:[" + missing + "]"));
   EXPECT_TRUE(sysTakeQuitRequest()) << "a fatal error";
   EXPECT_EQ(closed.size(true), 0);
-  EXPECT_TRUE(debug.contains("wFile::size - file not opened"));
+  EXPECT_TRUE(debug.contains("wFile::size - file not opened:[" + missing + "]"));
   closed.close();
   EXPECT_TRUE(debug.contains("wFile::close - file not opened"));
 
@@ -194,6 +194,10 @@ TEST_F(wFileTest, MisuseIsReported) {
   reading.write("zz", 2);
   EXPECT_TRUE(debug.contains("wFile::write - error"));
   reading.close();
+  wFile writing(String(path("w.txt").c_str()), true);
+  writing.read(&c, 1);
+  EXPECT_TRUE(debug.contains("wFile::read - error:[" + path("w.txt") + "] open for writing"));
+  sysTakeQuitRequest();
   EXPECT_EQ(readBytes(path("r.txt")), "abc");
 }
 
@@ -245,32 +249,22 @@ TEST_F(wFileTest, ReadOpensAreRecordedWhileRecording) {
 }
 
 namespace {
-class CountingScreen : public LoadingScreen {
- public:
-  int frames = 0;
-  std::string openWhileDrawing;  // a file a dispatched message opens
-
- protected:
-  void drawLoadingFrame() override {
-    ++frames;
-    if (!openWhileDrawing.empty()) wFile nested(String(openWhileDrawing.c_str()), false);
-  }
-};
+int opensSeen = 0;
+void countOpen() { ++opensSeen; }
 }  // namespace
 
-TEST_F(wFileTest, EveryOpenAdvancesTheLoadingScreen) {
+TEST_F(wFileTest, EveryOpenCallsTheOpenHookFirst) {
   writeBytes(path("a.txt"), "a");
-  { wFile file(String(path("a.txt").c_str()), false); }  // no screen: nothing happens
-  CountingScreen screen;
-  LoadingScreen::setCurrent(&screen);
+  opensSeen = 0;
+  { wFile file(String(path("a.txt").c_str()), false); }  // no hook: nothing happens
+  wFile::setOpenHook(countOpen);
   { wFile file(String(path("a.txt").c_str()), false); }
   { wFile file(String(path("b.txt").c_str()), true); }
   { wFile file(String(path("missing.txt").c_str()), false); }
-  EXPECT_EQ(screen.frames, 3);
-  screen.openWhileDrawing = path("a.txt");
+  EXPECT_EQ(opensSeen, 3);
+  wFile::setOpenHook(nullptr);
   { wFile file(String(path("a.txt").c_str()), false); }
-  EXPECT_EQ(screen.frames, 4) << "the nested open draws no frame";
-  LoadingScreen::setCurrent(nullptr);
+  EXPECT_EQ(opensSeen, 3);
 }
 
 TEST_F(wFileTest, CaseDiffersFromTheDisk) {

@@ -145,9 +145,14 @@ TEST_F(CacheTest, ClosedGatesFreezeStatesAndIgnoredCallsAreNotReplayed) {
   EXPECT_EQ(renderer->getDeferredMode(), 1);
   draw();
   EXPECT_EQ(stateCalls(), 0);
-  // Only init opens the deferred-mode gate; a new frame leaves it closed.
+  // A new frame opens the deferred-mode gate with the others and starts in
+  // mode 1, whatever the frame before left locked.
+  renderer->setRenderStateEnabled(RenderGate::deferredMode, true);
+  renderer->setDeferredMode(0);
+  renderer->setRenderStateEnabled(RenderGate::deferredMode, false);
   renderer->beginScene();
-  EXPECT_FALSE(renderer->isRenderStateEnabled(RenderGate::deferredMode));
+  EXPECT_TRUE(renderer->isRenderStateEnabled(RenderGate::deferredMode));
+  EXPECT_EQ(renderer->getDeferredMode(), 1);
 }
 
 TEST_F(CacheTest, MirroringSwapsTheCullOrderOnce) {

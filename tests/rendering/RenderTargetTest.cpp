@@ -194,6 +194,31 @@ TEST_F(RenderTargetTest, PreparedDrawingBuildsItsProgramsAwayFromTheBackBuffer) 
   EXPECT_EQ(pixel(8, 8), 0xFF0000u);
 }
 
+TEST_F(RenderTargetTest, WhatTheFrameQueuedIsDrawnIntoTheFrameBeforeASwitch) {
+  RefPtr<RenderTarget> target = renderer->createRenderTarget();
+  target->resize(16, 16);
+  RefPtr<Texture> texture = quadrants();
+  RefPtr<RenderTarget> backBuffer = renderer->getTarget();
+  renderer->beginScene();
+  drawTextured(texture.get(), [this] {
+    renderer->setRenderState(RenderStateId::alphaBlend, 1);
+    renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
+    renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendZero);
+  });
+  ASSERT_GT(renderer->getDeferredTriangleCount(), 0);
+  renderer->setTarget(target.get());
+  EXPECT_EQ(renderer->getDeferredTriangleCount(), 0);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::alphaBlend), 1) << "the frame's states are kept";
+  renderer->clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+  renderer->endScene();
+  renderer->beginScene();
+  renderer->setTarget(backBuffer.get());
+  renderer->endScene();
+  EXPECT_EQ(at(target->getImage(0), 8, 8), 0x000000u) << "nothing of the frame in the offscreen target";
+  EXPECT_EQ(pixel(16, 16), 0xFF0000u) << "the queued square is in the frame";
+  EXPECT_EQ(pixel(48, 48), 0xFFFFFFu);
+}
+
 TEST_F(RenderTargetTest, AWrapperKeepsItsFirstSurface) {
   RefPtr<RenderTarget> backBuffer = renderer->getTarget();
   IDirect3DSurface8* kept = backBuffer->getSurface();

@@ -4,6 +4,7 @@
 // Header-only, so only test executables that draw pull in the device layer.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/d3d8/d3d8.h"
 
@@ -39,4 +40,41 @@ inline uint32_t readTargetPixel(IDirect3DDevice8* device, int x, int y) {
   uint32_t value = readSurfacePixel(device, target, x, y);
   target->Release();
   return value;
+}
+
+// Every pixel of the current render target as 0x00RRGGBB, top row first;
+// empty when the target cannot be read.
+struct TargetPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+inline TargetPixels readTargetPixels(IDirect3DDevice8* device) {
+  TargetPixels read;
+  IDirect3DSurface8* target = nullptr;
+  if (FAILED(device->GetRenderTarget(&target))) return read;
+  D3DSURFACE_DESC desc{};
+  target->GetDesc(&desc);
+  IDirect3DTexture8* copy = nullptr;
+  if (SUCCEEDED(device->CreateTexture(desc.Width, desc.Height, 1, 0, desc.Format, D3DPOOL_SYSTEMMEM, &copy))) {
+    IDirect3DSurface8* level = nullptr;
+    copy->GetSurfaceLevel(0, &level);
+    device->CopyRects(target, nullptr, 0, level, nullptr);
+    D3DLOCKED_RECT locked{};
+    level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    read.width = static_cast<int>(desc.Width);
+    read.height = static_cast<int>(desc.Height);
+    read.pixels.resize(static_cast<size_t>(read.width) * read.height);
+    for (int y = 0; y < read.height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < read.width; ++x) read.pixels[static_cast<size_t>(y) * read.width + x] = row[x] & 0x00FFFFFFu;
+    }
+    level->UnlockRect();
+    level->Release();
+    copy->Release();
+  }
+  target->Release();
+  return read;
 }

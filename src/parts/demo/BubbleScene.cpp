@@ -1,0 +1,75 @@
+#include "parts/demo/BubbleScene.h"
+
+#include "foundation/MathFunctions.h"
+#include "foundation/Matrix.h"
+#include "parts/demo/BoxSphere.h"
+#include "rendering/Renderer.h"
+
+Vector BubbleScene::cameraEye(int i, double t) {
+  const float s = static_cast<float>(t);
+  switch (i & 3) {
+    case 0:
+      return Vector(-600.0f * fastSin(1.5f * s), 750.0f + 250.0f * fastSin(s), -600.0f * fastCos(1.5f * s));
+    case 1:
+      return Vector(-600.0f * fastSin(1.5f * s), -750.0f - 250.0f * fastSin(s), -600.0f * fastCos(1.5f * s));
+    case 2:
+      return Vector(-600.0f * fastSin(1.5f * s), 750.0f - 250.0f * fastSin(s), 600.0f * fastCos(1.5f * s));
+    default:
+      return Vector(-600.0f * fastSin(-1.5f * s), -750.0f - 250.0f * fastSin(s), -600.0f * fastCos(1.5f * s));
+  }
+}
+
+void BubbleScene::create() {
+  time = 0.0;
+  rings = new Effect32(getRenderer());
+  rings->init();
+  rings->setActive(true);
+  boxes = new Effect35(getRenderer());
+  boxes->init("bubble");
+  boxes->setActive(true);
+  BoxSphere::addBoxes(*boxes);
+  camera.setIndex(0);
+}
+
+void BubbleScene::setGlow(RefPtr<GlowFilter> filter) {
+  glow = filter;
+  glowOn = !glow.isNull();
+}
+
+void BubbleScene::load() {
+  update(0.0);
+  render(nullptr, PassFlag::normal);
+}
+
+void BubbleScene::update(double dt) {
+  time += dt;
+  rings->update(dt);
+  boxes->update(dt);
+}
+
+void BubbleScene::render(Renderable* requester, int passFlags) {
+  Renderer* renderer = getRenderer();
+  renderer->disableLights();
+  camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
+  if (isMainPass(passFlags)) {
+    Matrix placement;
+    placement.setLookAt(cameraEye(camera.getIndex(), time), Vector(0, 0, 0), Vector(0, 1, 0));
+    renderer->setCameraMatrix(placement);
+  }
+  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
+  renderer->clear(7, Color(0.04f, 0.08f, 0.2f, 1.0f), 0, 1.0f);
+
+  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
+  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
+  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceColor);
+  renderer->setDeferredMode(0);
+  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
+  boxes->render(requester, passFlags);
+  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
+  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
+  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
+
+  renderer->setDeferredMode(1);
+  rings->render(requester, passFlags);
+  if (isMainPass(passFlags) && glowOn) glow->render(requester, passFlags);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// BubbleScene: 600 translucent boxes textured "bubble" on a sphere of radius
+// 1400, blended over a dark blue background (source one, destination
+// inverse source colour, drawn at once and writing no depth, so nothing
+// drawn after them is hidden by them), with the additive dotted rings in
+// front, seen from inside the sphere along one of four circling camera
+// paths that note 12 steps through on its press; with the demo part's glow
+// when it has one. The second tunnel scene keeps a private instance, which
+// it draws into a texture and never gives a glow.
+#include "effects/Effect32.h"
+#include "effects/Effect35.h"
+#include "effects/GlowFilter.h"
+#include "foundation/RefPtr.h"
+#include "foundation/Vector.h"
+#include "parts/demo/DemoScene.h"
+
+class BubbleScene : public DemoScene {
+ public:
+  explicit BubbleScene(PartSTDFunctions* parentPart) : DemoScene(parentPart) {}
+
+  void create();
+  // The demo part's glow filter, or an empty pointer for none.
+  void setGlow(RefPtr<GlowFilter> filter);
+  void load();
+  void render(Renderable* requester, int passFlags) override;
+  void update(double dt) override;
+
+  Effect35* getBoxes() { return boxes.get(); }
+  Effect32* getRings() { return rings.get(); }
+  int getCameraIndex() const { return camera.getIndex(); }
+  // The eye of camera path i at scene time t, looking at the origin.
+  static Vector cameraEye(int i, double t);
+
+ private:
+  RefPtr<GlowFilter> glow;
+  RefPtr<Effect32> rings;
+  RefPtr<Effect35> boxes;
+  bool glowOn = false;
+  NoteStepper camera{4, NoteStepper::Edge::press};
+};

@@ -1,0 +1,239 @@
+// The bitmap font on small font pages of the test's own: glyph tables, the
+// measured widths, the line layout, and a printed glyph on the screen.
+#include "effects/Effect13.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "EffectDeviceFixture.h"
+#include "effects/LoadingScreen.h"
+#include "support/DefaultData.h"
+
+namespace {
+
+class FontTest : public EffectDeviceTest {
+ protected:
+  void page(const std::string& name, int side, int cell, const std::vector<FontCell>& cells) {
+    saveFontPage(name, side, cell, cells);
+  }
+  void standardPages() { saveStandardFontPages(); }
+
+  // Left edges of the quads of page 0, in the font's own space.
+  static std::vector<float> inkLefts(const Effect13& font) {
+    std::vector<float> lefts;
+    const Mesh& mesh = *font.getPage(0)->mesh;
+    for (int v = 0; v < mesh.vertices.getCount(); v += 4) lefts.push_back(mesh.vertices[v].x);
+    return lefts;
+  }
+};
+
+TEST_F(FontTest, GlyphTablesDefineWhatTheirCellsShow) {
+  standardPages();
+  Effect13 font(renderer.get());
+  font.init(true, 0);
+  ASSERT_EQ(font.getPageCount(), 2);
+  const struct {
+    char code;
+    bool defined;
+    int page, column, row;
+    float offsetX, width;
+    const char* what;
+  } rows[] = {
+      {'A', true, 0, 0, 0, 0.25f, 0.5f, "ink measured from the cell"},
+      {'I', true, 0, 1, 0, 0.4375f, 0.125f, "a narrow glyph"},
+      {' ', true, 0, 2, 0, 0.0f, 0.7f, "a space is 0.7 wide, unmeasured"},
+      {'E', true, 0, 3, 0, 0.0f, 31.0f / 32.0f, "no ink: the whole cell but its last column"},
+      {'W', true, 0, 0, 1, 0.0f, 31.0f / 32.0f, "the last column is never seen from the right"},
+      {'B', false, 0, 0, 0, 0.0f, 0.0f, "a short table defines only what it holds"},
+      {'Z', true, 1, 0, 0, 0.125f, 0.75f, "the second page"},
+      {'c', true, 1, 1, 1, 0.125f, 0.75f, "its last cell"},
+      {'d', false, 0, 0, 0, 0.0f, 0.0f, "bytes beyond the cells are ignored"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Glyph& glyph = font.getGlyph(row.code);
+    ASSERT_EQ(glyph.defined, row.defined);
+    if (!row.defined) continue;
+    EXPECT_EQ(glyph.page, font.getPage(row.page));
+    EXPECT_EQ(glyph.column, row.column);
+    EXPECT_EQ(glyph.row, row.row);
+    EXPECT_NEAR(glyph.offsetX, row.offsetX, 1e-6f);
+    EXPECT_NEAR(glyph.width, row.width, 1e-6f);
+    EXPECT_EQ(glyph.height, 1.0f);
+  }
+  EXPECT_FALSE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found"));
+}
+
+TEST_F(FontTest, AMissingGlyphTableIsReportedAndThatPageStaysEmpty) {
+  standardPages();
+  std::remove(data.file("FONT2.rlc").c_str());
+  Effect13 font(renderer.get());
+  font.init(true, 0);
+  EXPECT_TRUE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found"));
+  EXPECT_EQ(font.getPageCount(), 2);
+  EXPECT_FALSE(font.getGlyph('Z').defined);
+  EXPECT_TRUE(font.getGlyph('A').defined);
+}
+
+TEST_F(FontTest, CharactersFollowEachOtherByTheirWidthsAndTheSpacing) {
+  standardPages();
+  Effect13 font(renderer.get());
+  font.init(true, 0);
+  const float height = 0.1f, cell = height * 0.75f;
+  // Each glyph's ink starts one advance (its width plus 0.0625) after the
+  // previous character's: 'A' 0.5625, 'I' 0.1875, ' ' 0.7625; a character
+  // without glyph takes the advance of 'A'.
+  const struct {
+    const char* text;
+    std::vector<float> lefts;  // in cell widths from the first ink
+    float textWidth;
+  } rows[] = {{"AI", {0.0f, 0.5625f}, 0.75f},
+              {"IA", {0.0f, 0.1875f}, 0.75f},
+              {"A I", {0.0f, 1.325f}, 1.5125f},
+              {"A?I", {0.0f, 1.125f}, 1.3125f},
+              {"", {}, 0.0f}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    font.clearText();
+    font.printText(0.2f, 0.3f, row.text, Color(1, 1, 1, 1), height);
+    std::vector<float> lefts = inkLefts(font);
+    ASSERT_EQ(lefts.size(), row.lefts.size());
+    for (size_t i = 0; i < lefts.size(); ++i) {
+      EXPECT_NEAR((lefts[i] - lefts[0]) / cell, row.lefts[i], 1e-4f) << "character " << i;
+    }
+    if (!lefts.empty()) {
+      EXPECT_NEAR(lefts[0], 0.2f + height / 8.0f - 0.5f, 1e-6f) << "the first ink at x + size / 8";
+    }
+    EXPECT_NEAR(font.getTextWidth(row.text), row.textWidth, 1e-5f);
+  }
+  // The line's top is y, its bottom y + size (the font's space runs upwards).
+  font.clearText();
+  font.printText(0.2f, 0.3f, "A", Color(1, 1, 1, 1), height);
+  const Mesh& mesh = *font.getPage(0)->mesh;
+  EXPECT_NEAR(mesh.vertices[0].y, 0.5f - 0.3f, 1e-6f);
+  EXPECT_NEAR(mesh.vertices[2].y, 0.5f - 0.3f - height, 1e-6f);
+}
+
+TEST_F(FontTest, FixedWidthsAndFontsWithoutAnA) {
+  // Kind 2: 5 x 5 cells, never proportional, whatever init is asked.
+  page("FONTA32x32", 32, 5, {{'H', 1, 2}, {'i', 2, 2}, {' ', 0, 4}});
+  Effect13 font(renderer.get());
+  font.init(true, 2);
+  ASSERT_EQ(font.getPageCount(), 1);
+  for (char c : {'H', 'i', ' '}) {
+    EXPECT_FLOAT_EQ(font.getCharWidth(c), 1.0625f) << c;
+    EXPECT_FLOAT_EQ(font.getCharOffset(c), 0.0f) << c;
+  }
+  // Neither the character nor an 'A': no advance at all.
+  EXPECT_FLOAT_EQ(font.getCharWidth('Q'), 0.0f);
+  EXPECT_FLOAT_EQ(font.getTextWidth("HQi"), 2.125f);
+}
+
+TEST_F(FontTest, APrintedGlyphLandsOnItsPixelsOverTheFrame) {
+  standardPages();
+  Effect13 font(renderer.get());
+  font.init(true, 0);
+  // 'A' at (0.25, 0.25), half the screen high: its cell is 24 pixels wide
+  // and its ink, half the cell, covers columns 20 to 31 and rows 16 to 47.
+  const struct {
+    int passFlags;
+    bool drawn;
+  } rows[] = {{PassFlag::normal, true},
+              {PassFlag::secondMain, true},
+              {PassFlag::normal | PassFlag::secondMain, false},
+              {PassFlag::glow, false},
+              {PassFlag::mirrored, false},
+              {PassFlag::normal | PassFlag::cubeFace(0), false}};
+  font.clearText();
+  font.printText(0.25f, 0.25f, "A", Color(1, 0, 0, 0), 0.5f);  // the colour's alpha is not used
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "pass " << row.passFlags);
+    renderer->beginScene();
+    renderer->clear(3, Color(0, 0, 1, 1), 0, 1.0f);
+    font.render(nullptr, row.passFlags);
+    renderer->endScene();
+    if (row.drawn) {
+      EXPECT_GE(red(pixel(26, 32)), 0xE0) << "the ink in the text colour";
+      EXPECT_LE(blue(pixel(26, 32)), 0x20) << "opaque where the alpha picture is white";
+      EXPECT_GE(red(pixel(21, 17)), 0xE0);
+      EXPECT_GE(red(pixel(30, 46)), 0xE0);
+    } else {
+      EXPECT_EQ(pixel(26, 32), 0x0000FFu);
+    }
+    for (const auto& outside : {std::make_pair(17, 32), std::make_pair(35, 32), std::make_pair(26, 12),
+                                std::make_pair(26, 51)}) {
+      EXPECT_EQ(pixel(outside.first, outside.second), 0x0000FFu) << outside.first << ", " << outside.second;
+    }
+  }
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::alphaBlend), RenderStateValue::off);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::zWrite), RenderStateValue::on);
+  EXPECT_EQ(renderer->getDeferredMode(), 1);
+  EXPECT_FALSE(renderer->getFrustum().isOrthographic());
+}
+
+TEST_F(FontTest, TextStaysUntilItIsClearedAndPagesDrawOnlyWhatTheyHold) {
+  standardPages();
+  Effect13 font(renderer.get());
+  font.init(true, 0);
+  font.clearText();
+  EXPECT_TRUE(font.getPage(0)->displayDirty) << "clearing marks every page";
+  font.printText(0.25f, 0.25f, "A", Color(0, 1, 0, 1), 0.5f);
+  font.printText(0.0f, 0.9f, "Z", Color(0, 1, 0, 1), 0.1f);
+  EXPECT_EQ(font.getPage(0)->quadCount(), 1);
+  EXPECT_EQ(font.getPage(1)->quadCount(), 1);
+  for (int frame = 0; frame < 2; ++frame) {
+    d3d8ResetStatistics();
+    renderer->beginScene();
+    renderer->clear(3, Color(0, 0, 0, 1), 0, 1.0f);
+    font.render(nullptr, PassFlag::normal);
+    renderer->endScene();
+    EXPECT_GE(green(pixel(26, 32)), 0xE0) << "frame " << frame;
+    EXPECT_EQ(d3d8GetStatistics().drawCalls, 2u) << "one draw per page that shows text";
+  }
+  font.clearText();
+  EXPECT_EQ(font.getPage(0)->quadCount(), 0);
+  renderer->beginScene();
+  renderer->clear(3, Color(0, 0, 0, 1), 0, 1.0f);
+  font.render(nullptr, PassFlag::normal);
+  renderer->endScene();
+  EXPECT_EQ(pixel(26, 32), 0u);
+}
+
+TEST_F(FontTest, RotatedTextIsPlacedAboutItsCentreAndClippedAtTheBorder) {
+  standardPages();
+  Effect13 font(renderer.get());
+  font.init(true, 0);
+  font.clearText();
+  // A quarter turn: the 'I' at the centre stands on its side; the second,
+  // pushed 30 sizes along, lies off the screen and is left out.
+  font.printTextRotated(0.0f, 0.0f, 1.5707964f, 0.2f, 0.0f, 0.0f, Color(1, 1, 1, 1), "I");
+  font.printTextRotated(-30.0f, 0.0f, 0.0f, 0.2f, 0.0f, 0.0f, Color(1, 1, 1, 1), "I");
+  const Mesh& mesh = *font.getPage(0)->mesh;
+  ASSERT_EQ(mesh.vertices.getCount(), 4);
+  const Vector topLeft = mesh.vertices[0], topRight = mesh.vertices[1];
+  EXPECT_NEAR(topLeft.x, topRight.x, 1e-5f) << "the glyph's top edge now runs vertically";
+  EXPECT_NEAR(std::abs(topRight.y - topLeft.y), 0.2f * 0.125f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontTest, TheDefaultFontHoldsEveryCharacterTheLoadingScreenPrints) {
+  DefaultDataScope defaultData;
+  Effect13 font(renderer.get());
+  font.init(true, 0);
+  EXPECT_FALSE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found"));
+  for (const char* line : LoadingScreen::kMessage) {
+    for (const char* c = line; *c != '\0'; ++c) {
+      const Glyph& glyph = font.getGlyph(*c);
+      EXPECT_TRUE(glyph.defined) << "'" << *c << "'";
+      EXPECT_GT(glyph.width, 0.0f) << "'" << *c << "'";
+      EXPECT_LE(glyph.offsetX + glyph.width, 1.0f) << "'" << *c << "'";
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The settings files of the default data: each defines every key that the
+// start-up and its mode read, keeps to the syntax (no '=', strings quoted,
+// its own lines before the shared ones so that they win), and every name it
+// gives is a file of the data.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/FilePaths.h"
+#include "foundation/IniFile.h"
+#include "foundation/ScriptTokenizer.h"
+#include "support/DefaultData.h"
+
+namespace {
+
+// clang-format off
+const char* const kEveryKey[] = {
+    "mode", "objectPath", "vrmlPath", "demoPath", "levelPath", "miscPath", "musicPath", "texturePath",
+    "generateContainer", "containerFileName", "useContainer", "extractContainer", "fullScreen", "softwareVertex",
+    "createMidi", "16BitTarget", "isGlow", "isStencil", "16BitTextures", "screenWidth", "screenHeight", "fastStart",
+    "musicOn", "stencilShadows", "stencilSelfShadow", "stencilDirectional", "demoFileName", "saveDemo",
+    "midiInputPort", "waitForSyncSignal", "musicFileName", "noRender", "vrmlEveryTime", "generateVYN",
+    "ConvVYNWithShadowInformation", "checkVYN", "waitForFader", "fileCount", "loadedObject", "skyBoxFileName",
+    "ObjectBright", "useFirstFileCam", "RGBDirLights", "mouseScaleX", "mouseScaleY", "mouseScaleZ"};
+// clang-format on
+
+const char* const kSettingsFiles[] = {
+    "mode1", "mode2", "mode4", "mode5", "mode6", "container-record", "container-use", "container-extract"};
+
+// The value a file gives a key (the first definition), as text.
+struct Expected {
+  const char* file;
+  const char* key;
+  const char* value;
+};
+const Expected kValues[] = {
+    {"mode1", "mode", "1"},
+    {"mode1", "demoFileName", "demo"},
+    {"mode1", "musicOn", "true"},
+    {"mode1", "createMidi", "false"},
+    {"mode2", "mode", "2"},
+    {"mode2", "loadedObject", "viewertest"},
+    {"mode2", "demoFileName", "idle"},
+    {"mode4", "mode", "4"},
+    {"mode4", "loadedObject", "dorinobj1"},
+    {"mode4", "isStencil", "true"},
+    {"mode4", "stencilShadows", "true"},
+    {"mode4", "mouseScaleZ", "10"},
+    {"mode5", "mode", "5"},
+    {"mode5", "loadedObject", "testscene"},
+    {"mode6", "mode", "6"},
+    {"mode6", "loadedObject", "scriptscene"},
+    {"mode6", "useFirstFileCam", "true"},
+    {"mode2", "skyBoxFileName", "himmel"},
+    {"mode2", "texturePath", "data/textures/"},
+    {"container-record", "generateContainer", "true"},
+    {"container-record", "mode", "1"},
+    {"container-use", "useContainer", "true"},
+    {"container-use", "extractContainer", "false"},
+    {"container-extract", "useContainer", "true"},
+    {"container-extract", "extractContainer", "true"},
+};
+
+std::string valueText(const IniEntry& e) {
+  if (e.type == IniEntry::StringType) return e.stringValue.getChars();
+  if (e.type == IniEntry::Bool) return e.boolValue ? "true" : "false";
+  return std::to_string(static_cast<int>(e.floatValue));
+}
+
+const IniEntry* first(const IniFile& settings, const char* key) {
+  for (int32_t i = 0; i < settings.getEntryCount(); ++i) {
+    if (settings.getEntry(i).name == key) return &settings.getEntry(i);
+  }
+  return nullptr;
+}
+
+TEST(DefaultDataSettings, EveryFileDefinesEveryKeyWithoutEqualsSigns) {
+  for (const char* name : kSettingsFiles) {
+    SCOPED_TRACE(name);
+    const std::string text = defaultDataSettings(name);
+    ASSERT_FALSE(text.empty());
+    IniFile settings;
+    settings.parseText(text.data(), static_cast<int32_t>(text.size()));
+    for (const char* key : kEveryKey) EXPECT_NE(nullptr, first(settings, key)) << key;
+    ScriptTokenizer tokens;
+    tokens.loadText(text.data(), static_cast<int32_t>(text.size()));
+    for (int32_t pos = 0; pos < tokens.getSize();) EXPECT_FALSE(tokens.nextToken(pos) == "=");
+    // Directories and names are strings (an unquoted one would read as "").
+    for (const char* key : {"texturePath", "vrmlPath", "loadedObject", "skyBoxFileName", "demoFileName"}) {
+      ASSERT_NE(nullptr, first(settings, key));
+      EXPECT_EQ(IniEntry::StringType, first(settings, key)->type) << key;
+    }
+  }
+}
+
+TEST(DefaultDataSettings, EachFileGivesItsModeItsOwnValues) {
+  for (const Expected& e : kValues) {
+    const std::string text = defaultDataSettings(e.file);
+    IniFile settings;
+    settings.parseText(text.data(), static_cast<int32_t>(text.size()));
+    const IniEntry* entry = first(settings, e.key);
+    ASSERT_NE(nullptr, entry) << e.file << " " << e.key;
+    EXPECT_EQ(e.value, valueText(*entry)) << e.file << " " << e.key;
+  }
+}
+
+TEST(DefaultDataSettings, EveryNameTheFilesGiveIsAFileOfTheData) {
+  DefaultDataScope data;
+  for (const char* name : kSettingsFiles) {
+    SCOPED_TRACE(name);
+    const std::string text = defaultDataSettings(name);
+    IniFile settings;
+    settings.parseText(text.data(), static_cast<int32_t>(text.size()));
+    String path;
+    const String object = first(settings, "loadedObject")->stringValue;
+    EXPECT_TRUE(buildFilePath(path, object, "wrl", "vrml") || buildFilePath(path, object, "vyn", "vyn"));
+    EXPECT_TRUE(buildFilePath(path, first(settings, "skyBoxFileName")->stringValue, "jpg", "textures"));
+    EXPECT_TRUE(buildFilePath(path, first(settings, "demoFileName")->stringValue, "dmo", "demo"));
+    EXPECT_TRUE(buildFilePath(path, first(settings, "musicFileName")->stringValue, "mp3", "music"));
+  }
+}
+
+TEST(DefaultDataSettings, ThePlayerHasADemoCfgBesideIt) { EXPECT_FALSE(defaultDataSettings("../demo").empty()); }
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// The settings files of the default data: one per mode ("mode" 1, 2, 4, 5,
+// 6) and three for the container (record it, use it, extract it). Each is
+// its own lines first (the first definition of a key wins) and then the
+// block every mode shares, so it defines every key the start-up and its
+// mode read. The player reads only "demo.cfg" beside it: a copy of one of
+// these.
+#include <string>
+#include <vector>
+
+struct SettingsFile {
+  std::string name;  // without ".cfg"
+  std::string text;
+};
+
+std::vector<SettingsFile> settingsFiles();
+// The settings copied to "demo.cfg" when there is none yet.
+std::string defaultSettingsName();
