@@ -13,8 +13,10 @@
 #include "support/LeakSuppressions.h"
 
 namespace {
+// As the test command's (intercept_tls_get_addr=0: see scripts/run-tests.sh).
 constexpr const char* kAddressOptions =
-    "detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1";
+    "detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:"
+    "intercept_tls_get_addr=0";
 constexpr const char* kUndefinedOptions = "halt_on_error=1:print_stacktrace=1";
 }  // namespace
 
