@@ -494,7 +494,9 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   // The vertices must lie inside the buffer.
   const uint64_t end = (static_cast<uint64_t>(startVertex) + count) * streamStride;
   if (end > stream->store->size() || streamStride < vertexFormat.stride) return D3DERR_INVALIDCALL;
-  glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+  if (!d3d8SkippingRasterWork()) {
+    glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+  }
   d3d8Counters().drawCalls++;
   d3d8Counters().primitives += primitiveCount;
   return D3D_OK;
@@ -521,7 +523,9 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*
   bindIndexBuffer();
   indices->store->flush();
   const GLenum indexType = indexBytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-  if (baseVertexIndex == 0) {
+  if (d3d8SkippingRasterWork()) {
+    // Checked and counted, not handed to GL.
+  } else if (baseVertexIndex == 0) {
     glDrawElements(primitiveMode(type), static_cast<GLsizei>(count), indexType, offsetPointer(startIndex * indexBytes));
   } else {
     glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), indexType,
