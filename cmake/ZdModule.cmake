@@ -6,7 +6,7 @@ function(zd_module target)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE zd_warnings ${ARG_PRIVATE_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE zd_src_warnings ${ARG_PRIVATE_DEPS})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -14,7 +14,8 @@ function(zd_module target)
   endif()
 endfunction()
 
-# One GoogleTest executable per test folder, each test a CTest case.
+# One GoogleTest executable per test folder, each test a CTest case; the
+# main of tests/support sets up the headless world every test expects.
 function(zd_test_module target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -22,7 +23,7 @@ function(zd_test_module target)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zd_test_support GTest::gtest_main GTest::gmock zd_warnings)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} zd_test_support GTest::gmock zd_warnings)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ZD_TEST_DATA=${PROJECT_BINARY_DIR}/testdata")
 endfunction()

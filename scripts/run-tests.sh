@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test through CTest. Any
-# sanitizer report fails the run. Runs headless: no display, no sound card.
+# UndefinedBehaviorSanitizer (float-to-integer overflow included), and runs
+# every test through CTest. Any sanitizer report fails the run, and so does
+# a warning in src/. Runs headless: no display, no sound card.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-test"
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZD_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"${ZD_JOBS:-$(nproc)}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZD_SANITIZE=ON -DZD_WERROR=ON >/dev/null
+if ! cmake --build "$build" -j"${ZD_JOBS:-$(nproc)}"; then
+  echo "run-tests: the build failed; the sources under src/ build with -Werror here," \
+    "so a warning there is an error (tests, benchmarks and tools only warn)" >&2
+  exit 1
+fi
 
 # intercept_tls_get_addr=0: the leak checker of this toolchain can crash at
 # exit walking the dynamic thread-local blocks of the GL driver's threads; the

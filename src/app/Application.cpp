@@ -14,6 +14,7 @@
 #include "foundation/Viewport.h"
 #include "platform/sys/Quit.h"
 #include "platform/sys/Timing.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
 #include "scene/StencilShadow.h"
@@ -246,7 +247,7 @@ void Application::drawFrame() {
     float red = 0.6f * randomFloat();
     renderer->clear(3, Color(red, 0.0f, blue, 1.0f), 0, 1.0f);
   } else if (part != nullptr) {
-    part->render(nullptr, 1);
+    part->render(nullptr, PassFlag::normal);
   } else {
     // Without a part the frames are cleared, never left undefined.
     renderer->clear(3, colorBlack, 0, 1.0f);

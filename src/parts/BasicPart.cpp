@@ -1,6 +1,7 @@
 #include "parts/BasicPart.h"
 
 #include "app/ControllerValues.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
 
@@ -24,7 +25,7 @@ BasicPart::BasicPart(Renderer* partRenderer, const Color& color)
 }
 
 void BasicPart::render(Renderable*, int passFlags) {
-  if (renderer == nullptr || (passFlags & 1) == 0) return;
+  if (renderer == nullptr || (passFlags & PassFlag::normal) == 0) return;
   // Target and depth buffer.
   renderer->clear(3, clearColor, 0, 1.0f);
 }

@@ -70,33 +70,33 @@ void BumpEnvTexture::setupStages(Renderer* renderer, int stageIndex, BaseTexture
                                  BaseTexture* environmentTexture) {
   renderer->setTexture(stageIndex, bumpTexture);
   renderer->setTexture(stageIndex + 1, environmentTexture);
-  renderer->setTextureState(stageIndex + 1, stage::colorOp, stage::modulate);
-  renderer->setTextureState(stageIndex + 1, stage::colorArg1, stage::texture);
-  renderer->setTextureState(stageIndex + 1, stage::colorArg2, stage::current);
+  renderer->setTextureState(stageIndex + 1, TextureStateId::colorOp, TextureStateValue::opModulate);
+  renderer->setTextureState(stageIndex + 1, TextureStateId::colorArg1, TextureStateValue::argTexture);
+  renderer->setTextureState(stageIndex + 1, TextureStateId::colorArg2, TextureStateValue::argCurrent);
 }
 
 void BumpEnvTexture::applyBumpMatrix(int stageIndex) {
   for (int i = 0; i < 4; ++i) {
-    renderer->setTextureState(stageIndex, stage::bumpMatrix00 + i, floatBits(bumpMatrix[i]));
+    renderer->setTextureState(stageIndex, TextureStateId::bumpMatrix00 + i, floatBits(bumpMatrix[i]));
   }
 }
 
 void BumpEnvTexture::bind(int stageIndex) {
-  savedColorOp = renderer->getTextureState(stageIndex, stage::colorOp);
-  savedColorArg1 = renderer->getTextureState(stageIndex, stage::colorArg1);
-  savedColorArg2 = renderer->getTextureState(stageIndex, stage::colorArg2);
-  renderer->setTextureState(stageIndex, stage::colorOp, bumpSupported ? stage::bumpEnvMap : stage::modulate);
-  renderer->setTextureState(stageIndex, stage::colorArg1, stage::texture);
-  renderer->setTextureState(stageIndex, stage::colorArg2, stage::current);
+  savedColorOp = renderer->getTextureState(stageIndex, TextureStateId::colorOp);
+  savedColorArg1 = renderer->getTextureState(stageIndex, TextureStateId::colorArg1);
+  savedColorArg2 = renderer->getTextureState(stageIndex, TextureStateId::colorArg2);
+  renderer->setTextureState(stageIndex, TextureStateId::colorOp, bumpSupported ? TextureStateValue::opBumpEnvMap : TextureStateValue::opModulate);
+  renderer->setTextureState(stageIndex, TextureStateId::colorArg1, TextureStateValue::argTexture);
+  renderer->setTextureState(stageIndex, TextureStateId::colorArg2, TextureStateValue::argCurrent);
   if (!bumpSupported) return;
   applyBumpMatrix(stageIndex);
   if (sphereMapped) setSphereMapping(renderer, stageIndex, textureMatrix * sphereMapMatrix());
 }
 
 void BumpEnvTexture::unbind(int stageIndex) {
-  renderer->setTextureState(stageIndex, stage::colorOp, savedColorOp);
-  renderer->setTextureState(stageIndex, stage::colorArg1, savedColorArg1);
-  renderer->setTextureState(stageIndex, stage::colorArg2, savedColorArg2);
+  renderer->setTextureState(stageIndex, TextureStateId::colorOp, savedColorOp);
+  renderer->setTextureState(stageIndex, TextureStateId::colorArg1, savedColorArg1);
+  renderer->setTextureState(stageIndex, TextureStateId::colorArg2, savedColorArg2);
   if (sphereMapped) clearCoordinateGeneration(renderer, stageIndex);
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/Frustum.h"
 #include "foundation/Viewport.h"
 #include "rendering/CubeTexture.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/RenderTarget.h"
 #include "rendering/Renderable.h"
 #include "rendering/Renderer.h"
@@ -113,7 +114,7 @@ void CubeRenderTarget::renderScene(Renderable* requester, int passFlags) {
     base.setPosition(0.0f, 0.0f, 0.0f);
   }
   const Vector centre = world.getPosition();
-  const int flags = passFlags == -1 ? 2 : passFlags;
+  const int flags = passFlags == -1 ? PassFlag::reflection : passFlags;
   Renderable* part = Renderable::getActivePart();
   for (int face = 0; face < cubeFaceCount; ++face) {
     renderer->setCubeTarget(this, face);
@@ -121,7 +122,7 @@ void CubeRenderTarget::renderScene(Renderable* requester, int passFlags) {
     faceCamera.invert();
     faceCamera.setPosition(faceCamera.getPosition() + centre);
     renderer->setCameraMatrix(faceCamera);
-    if (part != nullptr) part->render(requester, flags | (face + 1) << 6);
+    if (part != nullptr) part->render(requester, flags | PassFlag::cubeFace(face));
     releaseFaceSurface();
     renderer->endScene();
     renderer->beginScene();

@@ -8,6 +8,7 @@
 #include "foundation/RefPtr.h"
 #include "rendering/BaseTexture.h"
 #include "rendering/IndexBuffer.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/VertexBuffer.h"
 
 class DeferredBatch : public Object {
@@ -45,6 +46,6 @@ class StateSnapshot : public Object {
   Matrix world;
   Matrix camera;
   RefPtr<BaseTexture> textures[kTextureStageCount];
-  int renderStates[46] = {};
-  int stageStates[kTextureStageCount][20] = {};
+  int renderStates[RenderStateId::count] = {};
+  int stageStates[kTextureStageCount][TextureStateId::count] = {};
 };

@@ -10,6 +10,8 @@ class DepthBucketSort {
 
   DepthBucketSort();
   void insert(int bucket, int value);
+  // Empty again, keeping the storage for the next sort.
+  void clear();
 
   template <class Visit>
   void traverse(Visit visit) const {

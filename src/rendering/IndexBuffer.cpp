@@ -1,5 +1,7 @@
 #include "rendering/IndexBuffer.h"
 
+#include <algorithm>
+
 #include "foundation/Diagnostics.h"
 #include "rendering/Renderer.h"
 
@@ -64,10 +66,16 @@ void IndexBuffer::unLock() {
 int* IndexBuffer::lockInt(int firstIndex, int count, bool discard) {
   if (count == -1) count = indexCount - firstIndex;
   if (count < 0) count = 0;
-  delete[] staging;
+  // The staging array is kept from one lock to the next while it is large
+  // enough: a buffer locked every frame allocates nothing.
+  if (count > stagingCapacity || staging == nullptr) {
+    delete[] staging;
+    stagingCapacity = std::max(count, 1);
+    staging = new int[static_cast<size_t>(stagingCapacity)];
+  }
+  std::fill(staging, staging + count, 0);
   stagingFirst = firstIndex;
   stagingCount = count;
-  staging = new int[static_cast<size_t>(count)]();
   uint16_t* indices = lock(firstIndex, count, discard);
   if (indices != nullptr && !discard) {
     for (int i = 0; i < count; ++i) staging[i] = indices[i];
@@ -88,8 +96,6 @@ void IndexBuffer::writeBackStaging() {
 void IndexBuffer::unLockInt(bool readOnly) {
   if (!readOnly) writeBackStaging();
   unLock();
-  delete[] staging;
-  staging = nullptr;
   stagingCount = 0;
   locked = nullptr;
 }

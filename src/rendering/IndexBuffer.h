@@ -47,6 +47,7 @@ class IndexBuffer : public Object {
   int indexCount = 0;
   int lockCount = 0;
   int* staging = nullptr;
+  int stagingCapacity = 0;
   int stagingFirst = 0;
   int stagingCount = 0;
   uint16_t* locked = nullptr;

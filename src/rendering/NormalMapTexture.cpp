@@ -74,25 +74,25 @@ void NormalMapTexture::buildNormalMap(int level) {
 void NormalMapTexture::applyLightFactor() {
   const Vector& l = lightDirection;
   const Color factor(l.getX() / 2.0f + 0.5f, l.getY() / 2.0f + 0.5f, l.getZ() / 2.0f + 0.5f, 0.0f);
-  renderer->setRenderState(stage::textureFactorState, static_cast<int>(factor.toARGB()));
+  renderer->setRenderState(RenderStateId::textureFactor, static_cast<int>(factor.toARGB()));
 }
 
 void NormalMapTexture::bind(int stageIndex) {
-  savedColorOp = renderer->getTextureState(stageIndex, stage::colorOp);
-  savedColorArg1 = renderer->getTextureState(stageIndex, stage::colorArg1);
-  savedColorArg2 = renderer->getTextureState(stageIndex, stage::colorArg2);
+  savedColorOp = renderer->getTextureState(stageIndex, TextureStateId::colorOp);
+  savedColorArg1 = renderer->getTextureState(stageIndex, TextureStateId::colorArg1);
+  savedColorArg2 = renderer->getTextureState(stageIndex, TextureStateId::colorArg2);
   const bool perPixel = renderer->getDeviceCaps()->dot3;
-  renderer->setTextureState(stageIndex, stage::colorOp, perPixel ? stage::dotProduct3 : stage::selectArg1);
-  renderer->setTextureState(stageIndex, stage::colorArg1, stage::texture);
-  renderer->setTextureState(stageIndex, stage::colorArg2, stage::textureFactor);
+  renderer->setTextureState(stageIndex, TextureStateId::colorOp, perPixel ? TextureStateValue::opDotProduct3 : TextureStateValue::opSelectArg1);
+  renderer->setTextureState(stageIndex, TextureStateId::colorArg1, TextureStateValue::argTexture);
+  renderer->setTextureState(stageIndex, TextureStateId::colorArg2, TextureStateValue::argTextureFactor);
   applyLightFactor();
   if (sphereMapped) setSphereMapping(renderer, stageIndex, textureMatrix * sphereMapMatrix());
 }
 
 void NormalMapTexture::unbind(int stageIndex) {
-  renderer->setTextureState(stageIndex, stage::colorOp, savedColorOp);
-  renderer->setTextureState(stageIndex, stage::colorArg1, savedColorArg1);
-  renderer->setTextureState(stageIndex, stage::colorArg2, savedColorArg2);
+  renderer->setTextureState(stageIndex, TextureStateId::colorOp, savedColorOp);
+  renderer->setTextureState(stageIndex, TextureStateId::colorArg1, savedColorArg1);
+  renderer->setTextureState(stageIndex, TextureStateId::colorArg2, savedColorArg2);
   if (sphereMapped) clearCoordinateGeneration(renderer, stageIndex);
 }
 

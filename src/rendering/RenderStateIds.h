@@ -204,6 +204,8 @@ constexpr int opModulateInverseColorAddAlpha = 20;
 constexpr int opBumpEnvMap = 21;
 constexpr int opBumpEnvMapLuminance = 22;
 constexpr int opDotProduct3 = 23;
+constexpr int opMultiplyAdd = 24;
+constexpr int opLerp = 25;
 // Arguments.
 constexpr int argCurrent = 0;
 constexpr int argDiffuse = 1;

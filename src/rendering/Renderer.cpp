@@ -11,6 +11,7 @@
 #include "rendering/FullScreenWindow.h"
 #include "rendering/NormalMapTexture.h"
 #include "rendering/RenderTarget.h"
+#include "rendering/Renderable.h"
 #include "rendering/SphereMapTexture.h"
 #include "rendering/Texture.h"
 
@@ -42,11 +43,13 @@ Renderer::Renderer() : settings(new DeviceSettings) {
 Renderer::~Renderer() {
   if (device != nullptr) {
     // No stage may keep a texture of a renderer that is gone, gate or not.
-    writeEnabled[kGateTextureBinding] = true;
+    writeEnabled[RenderGate::textureBinding] = true;
     for (int stage = 0; stage < kTextureStageCount; ++stage) setTexture(stage, nullptr);
   }
   cubeTargets.clear();
   renderTargets.clear();
+  sortedIndices = RefPtr<IndexBuffer>();
+  freeSnapshots.clear();
   delete settings;
   settings = nullptr;
   if (device != nullptr) device->Release();
@@ -56,6 +59,30 @@ Renderer::~Renderer() {
 }
 
 // Device ----------------------------------------------------------------------
+
+void Renderer::prepareDrawing(Renderable& item, int passFlags) {
+  constexpr int kScratchSize = 64;
+  if (sceneOpen) {
+    trace("Renderer::prepareDrawing - called inside a frame, nothing prepared");
+    return;
+  }
+  RefPtr<RenderTarget> scratch = createRenderTarget();
+  scratch->resize(kScratchSize, kScratchSize);
+  RefPtr<RenderTarget> kept = getTarget();
+  const Viewport keptViewport = viewport;
+  const Matrix keptCamera = cameraMatrix;
+  const Matrix keptWorld = worldMatrices[0];
+  if (FAILED(device->SetRenderTarget(scratch->getSurface(), scratch->getDepthSurface()))) return;
+  beginScene();
+  item.render(nullptr, passFlags);
+  endScene();
+  if (FAILED(device->SetRenderTarget(kept->getSurface(), kept->getDepthSurface()))) {
+    fatalError("Renderer::prepareDrawing - couldn't restore the target");
+  }
+  setViewport(keptViewport);
+  setCameraMatrix(keptCamera);
+  setObjectTransform(keptWorld, 0);
+}
 
 void Renderer::init(HWND window, int width, int height, bool fullScreen, bool stencil,
                     bool softwareVertexProcessing, const TextureFormat& renderTargetFormat, unsigned adapter,
@@ -79,7 +106,7 @@ void Renderer::init(HWND window, int width, int height, bool fullScreen, bool st
   refreshTextureFormatSupport();
   resetRenderStates();
   resetTextureStageStates();
-  writeEnabled[kGateDeferredMode] = true;
+  writeEnabled[RenderGate::deferredMode] = true;
   globalTransform.setIdentity();
   mirrored = false;
 }
@@ -207,7 +234,7 @@ void Renderer::beginScene() {
   device->BeginScene();
   sceneOpen = true;
   // Every gate opens again with the defaults, the deferred-mode gate too.
-  writeEnabled[kGateDeferredMode] = true;
+  writeEnabled[RenderGate::deferredMode] = true;
   setDeferredMode(1);
   clearDeferred();
 }
@@ -401,11 +428,23 @@ void Renderer::setClipPlane(int index, const Quaternion& plane) {
 
 // Targets ---------------------------------------------------------------------
 
+// The device drops a texture from the stages when it becomes the target (a
+// texture is never sampled and drawn into at once); the stage table follows,
+// whatever the binding gate says, so the next setTexture binds it again.
+void Renderer::forgetBoundTarget(BaseTexture* target) {
+  for (int stage = 0; stage < kTextureStageCount; ++stage) {
+    if (boundTextures[stage] != target) continue;
+    target->unbind(stage);
+    boundTextures[stage] = nullptr;
+  }
+}
+
 // What the frame queued in deferred mode belongs to the target it was queued
 // for: it is drawn before every switch, not into the next target, where it
 // would vanish from the picture.
 void Renderer::setTarget(RenderTarget* target) {
   drawDeferred();
+  forgetBoundTarget(target);
   device->EndScene();
   if (FAILED(device->SetRenderTarget(target->getSurface(), target->getDepthSurface()))) {
     fatalError("Renderer::setTarget - failed");
@@ -415,6 +454,7 @@ void Renderer::setTarget(RenderTarget* target) {
 
 void Renderer::setCubeTarget(CubeRenderTarget* target, int face) {
   drawDeferred();
+  forgetBoundTarget(target);
   device->EndScene();
   D3DXMATRIX projection;
   D3DXMatrixPerspectiveFovLH(&projection, kPi / 2.0f, 1.0f, frustum.getNear(), frustum.getFar());

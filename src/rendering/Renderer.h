@@ -23,10 +23,12 @@
 #include "platform/d3d8/d3d8.h"
 #include "rendering/BaseTexture.h"
 #include "rendering/DeferredRecords.h"
+#include "rendering/DepthBucketSort.h"
 #include "rendering/DeviceCaps.h"
 #include "rendering/DeviceMaterial.h"
 #include "rendering/DeviceSettings.h"
 #include "rendering/IndexBuffer.h"
+#include "rendering/RenderStateIds.h"
 #include "rendering/TextureFormat.h"
 #include "rendering/VertexBuffer.h"
 
@@ -36,6 +38,7 @@ class SphereMapTexture;
 class NormalMapTexture;
 class BumpEnvTexture;
 class RenderTarget;
+class Renderable;
 class DepthTarget;
 class CubeTexture;
 class CubeRenderTarget;
@@ -46,14 +49,12 @@ extern IDirect3D8* direct3DInterface;
 // Triangles drawn in the current frame (reset by the application per frame).
 extern int frameTriangleCount;
 
-constexpr int kRenderStateCount = 46;
-constexpr int kTextureStateCount = 20;
+constexpr int kRenderStateCount = RenderStateId::count;
+constexpr int kTextureStateCount = TextureStateId::count;
 constexpr int kWorldMatrixCount = 256;
-// Write gates: 0-45 the render state of the same id, then these three.
-constexpr int kGateDeferredMode = 47;
-constexpr int kGateTextureBinding = 48;
-constexpr int kGateTextureStates = 49;
-constexpr int kGateCount = 50;
+// Write gates: 0-45 the render state of the same id, then those of
+// RenderGate (46 is none).
+constexpr int kGateCount = RenderGate::textureStates + 1;
 
 // Ids, stages, gates and matrix indices outside their ranges name no entry:
 // setters ignore them and getters answer 0 (false, identity).
@@ -91,6 +92,12 @@ class Renderer : public Object {
   void setFullScreen(bool fullScreen, int width, int height, bool noReset);
   // Resets the device from the settings; false when the device refused.
   bool reset();
+  // Draws `item` once, as a frame would, into a small scratch target in the
+  // back buffer's formats, so that the programs its drawing needs are built
+  // now (while a loading screen shows) and not in the first frame that
+  // shows it. Between frames only; the current target, viewport, camera and
+  // world transform are kept, the states are at their defaults afterwards.
+  void prepareDrawing(Renderable& item, int passFlags);
 
   // Transforms --------------------------------------------------------------
   void setFrustum(const Frustum& frustum);
@@ -191,6 +198,7 @@ class Renderer : public Object {
   void releaseTargetsForReset(const Array<CubeRenderTarget*>& cubes, const Array<RenderTarget*>& targets);
   void recreateTargetsAfterReset(const Array<CubeRenderTarget*>& cubes, const Array<RenderTarget*>& targets);
   void wrapBackBuffer(RenderTarget* target);
+  void forgetBoundTarget(BaseTexture* target);
 
   void queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib, int firstTriangle,
                       int triangleCount, int batch);
@@ -215,6 +223,11 @@ class Renderer : public Object {
   // (every value, -1 included, is a valid state value).
   bool renderStateStale[kRenderStateCount] = {};
   bool textureStateStale[kTextureStageCount][kTextureStateCount] = {};
+  // Entries set (or made stale) since the last application: the only ones
+  // an application looks at. One bit per id, and per stage.
+  uint64_t renderStatesTouched = 0;
+  uint32_t stageStatesTouched[kTextureStageCount] = {};
+  uint32_t stagesTouched = 0;
   DeviceCaps caps;
   DeviceSettings* settings;
   Array<CubeRenderTarget*> cubeTargets;
@@ -223,6 +236,12 @@ class Renderer : public Object {
   Array<DeferredTriangle> triangles;
   Array<DeferredDrawCall> drawCalls;
   Array<RefPtr<StateSnapshot>> snapshots;
+  // Kept from one deferred drawing to the next: released snapshots for
+  // reuse, the sort, its runs and the index buffer of the sorted triangles.
+  Array<RefPtr<StateSnapshot>> freeSnapshots;
+  DepthBucketSort bucketSort;
+  Array<VertexGroup> sortedGroups;
+  RefPtr<IndexBuffer> sortedIndices;
   bool writeEnabled[kGateCount] = {};
   int deferredMode = 0;
   float minDepth = 100000.0f;

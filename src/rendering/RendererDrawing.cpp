@@ -3,7 +3,8 @@
 // queues its triangles with a view-space depth key (mode 1) or queues the
 // whole draw (mode 2). drawDeferred sorts every queued triangle into 4096
 // depth buckets and draws them back to front through one temporary index
-// buffer, restoring the source draw's state wherever the source changes.
+// buffer (kept and grown from one call to the next), restoring the source
+// draw's state wherever the source changes.
 #include <cmath>
 #include <cstring>
 
@@ -12,10 +13,6 @@
 #include "rendering/Renderer.h"
 
 namespace {
-constexpr int kFogColor = 37;
-constexpr int kSourceBlend = 9;
-constexpr int kDestinationBlend = 10;
-constexpr int kAlphaBlend = 11;
 constexpr int kOpaqueBlack = static_cast<int>(0xFF000000u);
 
 // The third column of the world-view matrix: z_view = x m02 + y m12 + z m22 + m32.
@@ -32,10 +29,11 @@ int positionOffsetOf(VertexFormat* format) {
 
 void Renderer::drawIndexedTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib,
                                     int firstTriangle, int triangleCount) {
-  int fogColor = getRenderState(kFogColor);
-  if (getRenderState(kAlphaBlend) == 1 && getRenderState(kSourceBlend) == 1 &&
-      getRenderState(kDestinationBlend) == 1) {
-    setRenderState(kFogColor, kOpaqueBlack);
+  int fogColor = getRenderState(RenderStateId::fogColor);
+  if (getRenderState(RenderStateId::alphaBlend) == RenderStateValue::on &&
+      getRenderState(RenderStateId::sourceBlend) == RenderStateValue::blendOne &&
+      getRenderState(RenderStateId::destinationBlend) == RenderStateValue::blendOne) {
+    setRenderState(RenderStateId::fogColor, kOpaqueBlack);
   }
   applyRenderStates();
   applyTextureStageStates();
@@ -45,7 +43,7 @@ void Renderer::drawIndexedTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr
   }
   frameTriangleCount += triangleCount;
 
-  if (getRenderState(kAlphaBlend) != 1 || deferredMode == 0) {
+  if (getRenderState(RenderStateId::alphaBlend) != RenderStateValue::on || deferredMode == 0) {
     vb->setActive(0);
     ib->setActive();
     if (FAILED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vb->getVertexCount()),
@@ -69,7 +67,7 @@ void Renderer::drawIndexedTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr
       drawCalls.add(call);
     }
   }
-  setRenderState(kFogColor, fogColor);
+  setRenderState(RenderStateId::fogColor, fogColor);
 }
 
 void Renderer::queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<IndexBuffer>& ib, int firstTriangle,
@@ -77,14 +75,16 @@ void Renderer::queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<Index
   Matrix view = cameraMatrix;
   view.invert();
   Matrix worldView = worldMatrices[0] * view;
-  int* indices = ib->lockInt(firstTriangle * 3, triangleCount * 3, false);
+  // The indices are read as they are stored (unsigned 16-bit), without an
+  // int copy of the whole range.
+  const uint16_t* indices = ib->lock(firstTriangle * 3, triangleCount * 3, false);
   const BYTE* vertices = static_cast<const BYTE*>(vb->lock(0, -1, true));
   VertexFormat* format = vb->getVertexFormat();
   int stride = format->getStride();
   int offset = positionOffsetOf(format);
   int vertexCount = vb->getVertexCount();
-  for (int t = 0; vertices != nullptr && offset >= 0 && t < triangleCount; ++t) {
-    const int* corner = indices + t * 3;
+  for (int t = 0; indices != nullptr && vertices != nullptr && offset >= 0 && t < triangleCount; ++t) {
+    const int corner[3] = {indices[t * 3], indices[t * 3 + 1], indices[t * 3 + 2]};
     // An index outside the vertex buffer names no position to read.
     if (corner[0] >= vertexCount || corner[1] >= vertexCount || corner[2] >= vertexCount) continue;
     float largest = -1000.0f;
@@ -110,12 +110,12 @@ void Renderer::queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<Index
     triangle.depth = key;
     triangles.add(triangle);
   }
-  ib->unLockInt(true);
+  if (indices != nullptr) ib->unLock();
   if (vertices != nullptr) vb->unLock();
 }
 
 void Renderer::setDeferredMode(int mode) {
-  if (writeEnabled[kGateDeferredMode]) deferredMode = mode;
+  if (writeEnabled[RenderGate::deferredMode]) deferredMode = mode;
 }
 
 void Renderer::drawDeferred() {
@@ -133,7 +133,8 @@ void Renderer::drawDeferred() {
 }
 
 void Renderer::drawSortedTriangles() {
-  DepthBucketSort sort;
+  DepthBucketSort& sort = bucketSort;
+  sort.clear();
   float range = maxDepth - minDepth;
   const int lastBucket = DepthBucketSort::kBucketCount - 1;
   // Equal keys (one triangle, or all at one depth) have no range to scale:
@@ -150,10 +151,14 @@ void Renderer::drawSortedTriangles() {
     sort.insert(lastBucket - static_cast<int>(position), i);
   }
 
-  RefPtr<IndexBuffer> sortedIndices = createIndexBuffer();
-  sortedIndices->create(triangles.getCount() * 3, false);
-  int* staging = sortedIndices->lockInt(0, -1, true);
-  Array<VertexGroup> groups;
+  const int indexCount = triangles.getCount() * 3;
+  if (sortedIndices.isNull() || sortedIndices->getIndexCount() < indexCount) {
+    sortedIndices = createIndexBuffer();
+    sortedIndices->create(indexCount + indexCount / 4, true);
+  }
+  int* staging = sortedIndices->lockInt(0, indexCount, true);
+  Array<VertexGroup>& groups = sortedGroups;
+  groups.setCount(0);
   VertexGroup run;
   run.batch = -1;
   int position = 0;
@@ -209,7 +214,13 @@ void Renderer::drawQueuedDrawCalls() {
 }
 
 int Renderer::saveState() {
-  RefPtr<StateSnapshot> snapshot(new StateSnapshot);
+  RefPtr<StateSnapshot> snapshot;
+  if (freeSnapshots.getCount() > 0) {
+    snapshot = freeSnapshots[freeSnapshots.getCount() - 1];
+    freeSnapshots.setCount(freeSnapshots.getCount() - 1);
+  } else {
+    snapshot = RefPtr<StateSnapshot>(new StateSnapshot);
+  }
   snapshot->world = worldMatrices[0];
   snapshot->camera = cameraMatrix;
   for (int stage = 0; stage < kTextureStageCount; ++stage) snapshot->textures[stage] = boundTextures[stage];
@@ -236,7 +247,15 @@ void Renderer::restoreState(int index) {
   }
 }
 
-void Renderer::releaseState(int index) { snapshots[index] = RefPtr<StateSnapshot>(); }
+// The slot is free again; the snapshot drops its texture references and
+// waits for the next saveState.
+void Renderer::releaseState(int index) {
+  RefPtr<StateSnapshot> snapshot = snapshots[index];
+  snapshots[index] = RefPtr<StateSnapshot>();
+  if (snapshot.isNull()) return;
+  for (RefPtr<BaseTexture>& texture : snapshot->textures) texture = RefPtr<BaseTexture>();
+  freeSnapshots.add(snapshot);
+}
 
 void Renderer::clearDeferred() {
   for (int i = 0; i < batches.getCount(); ++i) releaseState(batches[i].stateIndex);

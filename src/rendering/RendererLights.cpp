@@ -6,7 +6,6 @@
 #include "rendering/Renderer.h"
 
 namespace {
-constexpr int kAmbientState = 7;
 // The square root of the largest float, minus 23, as a float: the float just
 // below 2 to the power 64.
 constexpr uint32_t kUnlimitedRangeBits = 0x5F7FFFFFu;
@@ -79,7 +78,7 @@ int Renderer::addLight(Light* light) {
 void Renderer::removeLight(int index) {
   if (index < 0 || index >= lights.getCount() || lights[index] == nullptr) return;
   if (lights[index]->getLightType() == Light::kAmbient) {
-    setRenderState(kAmbientState, 0);
+    setRenderState(RenderStateId::ambient, 0);
   } else {
     device->LightEnable(static_cast<DWORD>(index), FALSE);
   }
@@ -89,7 +88,7 @@ void Renderer::removeLight(int index) {
 void Renderer::setLight(int index, Light* light) {
   lights.set(index, light);
   if (light->getLightType() == Light::kAmbient) {
-    setRenderState(kAmbientState, static_cast<int>(static_cast<AmbientLight*>(light)->getColor().toARGB()));
+    setRenderState(RenderStateId::ambient, static_cast<int>(static_cast<AmbientLight*>(light)->getColor().toARGB()));
     return;
   }
   DWORD deviceIndex = static_cast<DWORD>(index);

@@ -4,8 +4,8 @@
 #include "rendering/TextureStages.h"
 
 void SphereMapTexture::bind(int stageIndex) {
-  renderer->setTextureState(stageIndex, stage::transformFlags, stage::twoCoordinates);
-  renderer->setTextureState(stageIndex, stage::texCoordIndex, stage::cameraSpaceNormal);
+  renderer->setTextureState(stageIndex, TextureStateId::transformFlags, TextureStateValue::transformCount2);
+  renderer->setTextureState(stageIndex, TextureStateId::texCoordIndex, TextureStateValue::coordinatesCameraSpaceNormal);
 }
 
 void SphereMapTexture::unbind(int stageIndex) { clearCoordinateGeneration(renderer, stageIndex); }

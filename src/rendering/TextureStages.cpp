@@ -20,18 +20,18 @@ Matrix coordinateBase(Renderer* renderer, bool worldSpace) {
 }
 
 void setSphereMapping(Renderer* renderer, int stageIndex, const Matrix& transform) {
-  renderer->setTextureState(stageIndex, stage::transformFlags, stage::twoCoordinates);
-  renderer->setTextureState(stageIndex, stage::texCoordIndex, stage::cameraSpaceNormal);
+  renderer->setTextureState(stageIndex, TextureStateId::transformFlags, TextureStateValue::transformCount2);
+  renderer->setTextureState(stageIndex, TextureStateId::texCoordIndex, TextureStateValue::coordinatesCameraSpaceNormal);
   renderer->setTextureTransform(transform, stageIndex);
 }
 
 void setReflectionMapping(Renderer* renderer, int stageIndex) {
-  renderer->setTextureState(stageIndex, stage::texCoordIndex, stage::cameraSpaceReflection);
-  renderer->setTextureState(stageIndex, stage::transformFlags, stage::threeCoordinates);
+  renderer->setTextureState(stageIndex, TextureStateId::texCoordIndex, TextureStateValue::coordinatesCameraSpaceReflection);
+  renderer->setTextureState(stageIndex, TextureStateId::transformFlags, TextureStateValue::transformCount3);
 }
 
 void clearCoordinateGeneration(Renderer* renderer, int stageIndex) {
-  renderer->setTextureState(stageIndex, stage::texCoordIndex, stage::passThrough);
-  renderer->setTextureState(stageIndex, stage::transformFlags, stage::transformDisabled);
+  renderer->setTextureState(stageIndex, TextureStateId::texCoordIndex, TextureStateValue::coordinatesPassThrough);
+  renderer->setTextureState(stageIndex, TextureStateId::transformFlags, TextureStateValue::transformDisable);
   renderer->setTextureTransform(Matrix(), stageIndex);
 }

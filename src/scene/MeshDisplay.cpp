@@ -79,11 +79,11 @@ void MeshDisplayPart::render(Renderer* renderer) {
     renderer->setTexture(0, nullptr);
   }
   if (m.blendOperation != 0) {
-    renderer->setRenderState(RenderStateId::alphaBlend, 1);
+    renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
     renderer->setRenderState(RenderStateId::blendOperation, m.blendOperation);
     renderer->setRenderState(RenderStateId::sourceBlend, m.srcBlend);
     renderer->setRenderState(RenderStateId::destinationBlend, m.destBlend);
-    renderer->setRenderState(RenderStateId::zWrite, 0);
+    renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
   }
   if (m.lit) {
     DeviceMaterial deviceMaterial;
@@ -93,15 +93,15 @@ void MeshDisplayPart::render(Renderer* renderer) {
     deviceMaterial.emissive = m.emissive;
     deviceMaterial.power = m.power;
     renderer->setMaterial(deviceMaterial);
-    renderer->setRenderState(RenderStateId::lighting, 1);
+    renderer->setRenderState(RenderStateId::lighting, RenderStateValue::on);
   }
   renderer->setRenderState(RenderStateId::cullMode, m.twoSided ? RenderStateValue::cullNone : RenderStateValue::cullCounterClockwise);
   renderer->drawIndexedTriangles(vertexBuffer, indexBuffer, 0, indexBuffer->getIndexCount() / 3);
-  if (m.lit) renderer->setRenderState(RenderStateId::lighting, 0);
+  if (m.lit) renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
   if (m.blendOperation != 0) {
-    renderer->setRenderState(RenderStateId::alphaBlend, 0);
+    renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
     renderer->setRenderState(RenderStateId::blendOperation, RenderStateValue::blendAdd);
-    renderer->setRenderState(RenderStateId::zWrite, 1);
+    renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
   }
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
 }

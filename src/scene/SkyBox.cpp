@@ -6,12 +6,7 @@
 
 namespace {
 
-constexpr int kPassNormal = 1;
-constexpr int kPassReflection = 2;
-constexpr int kPassGlow = 4;
-constexpr int kPassSecondFull = 16;
-constexpr int kPassDepth = 32;
-constexpr int kMainPasses = kPassNormal | kPassReflection | kPassSecondFull;
+constexpr int kMainPasses = PassFlag::normal | PassFlag::reflection | PassFlag::secondMain;
 
 // D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER
 constexpr int kClearTargetAndDepth = 1 | 2;
@@ -62,11 +57,11 @@ void SkyBox::init(const String& textureName) {
 }
 
 void SkyBox::render(Renderable*, int passFlags) {
-  if ((passFlags & kPassGlow) != 0) {
+  if ((passFlags & PassFlag::glow) != 0) {
     renderer->clear(kClearTargetAndDepth, Color(0, 0, 0, 0), 0, 1.0f);
     return;
   }
-  if ((passFlags & kPassDepth) != 0 || mesh.isNull()) return;
+  if ((passFlags & PassFlag::depth) != 0 || mesh.isNull()) return;
   bool mainPass = (passFlags & kMainPasses) != 0;
   if (mainPass) renderer->clear(kClearTargetAndDepth, Color(0, 0, 0, 0), 0, 1.0f);
   Matrix camera = renderer->getCameraMatrix();
@@ -77,7 +72,7 @@ void SkyBox::render(Renderable*, int passFlags) {
   placement.setPosition(camera.getPosition() + ahead);
   renderer->setObjectTransform(placement, 0);
   renderer->setRenderState(RenderStateId::zFunction, mainPass ? RenderStateValue::compareAlways : RenderStateValue::compareLessEqual);
-  renderer->setRenderState(RenderStateId::alphaBlend, 0);
+  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
   renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
   mesh->renderMeshDisplay();
   renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);

@@ -15,8 +15,8 @@ constexpr int32_t kNeighbourMask = static_cast<int32_t>(0x87FFFFFFu);
 
 // No colour changes, flat shading, stencil always passing its test.
 void stencilOnlyStates(Renderer& r, int reference) {
-  r.setRenderState(RenderStateId::zWrite, 0);
-  r.setRenderState(RenderStateId::stencilEnable, 1);
+  r.setRenderState(RenderStateId::zWrite, RenderStateValue::off);
+  r.setRenderState(RenderStateId::stencilEnable, RenderStateValue::on);
   r.setRenderState(RenderStateId::shadeMode, RenderStateValue::shadeFlat);
   r.setRenderState(RenderStateId::stencilFunction, RenderStateValue::compareAlways);
   r.setRenderState(RenderStateId::stencilZFail, RenderStateValue::stencilKeep);
@@ -24,7 +24,7 @@ void stencilOnlyStates(Renderer& r, int reference) {
   r.setRenderState(RenderStateId::stencilReference, reference);
   r.setRenderState(RenderStateId::stencilMask, static_cast<int>(0xFFFFFFFFu));
   r.setRenderState(RenderStateId::stencilWriteMask, static_cast<int>(0xFFFFFFFFu));
-  r.setRenderState(RenderStateId::alphaBlend, 1);
+  r.setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
   r.setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendZero);
   r.setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
   r.setDeferredMode(0);
@@ -33,9 +33,9 @@ void stencilOnlyStates(Renderer& r, int reference) {
 void normalStates(Renderer& r) {
   r.setRenderState(RenderStateId::shadeMode, RenderStateValue::shadeGouraud);
   r.setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
-  r.setRenderState(RenderStateId::zWrite, 1);
-  r.setRenderState(RenderStateId::stencilEnable, 0);
-  r.setRenderState(RenderStateId::alphaBlend, 0);
+  r.setRenderState(RenderStateId::zWrite, RenderStateValue::on);
+  r.setRenderState(RenderStateId::stencilEnable, RenderStateValue::off);
+  r.setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
   r.setDeferredMode(1);
 }
 
@@ -116,10 +116,10 @@ void StencilShadow::drawDarkeningQuad() {
   r.setFrustum(screen);
   r.setDeferredMode(0);
   r.setTexture(0, nullptr);
-  r.setRenderState(RenderStateId::zWrite, 0);
+  r.setRenderState(RenderStateId::zWrite, RenderStateValue::off);
   r.setRenderState(RenderStateId::zFunction, RenderStateValue::compareAlways);
-  r.setRenderState(RenderStateId::stencilEnable, 1);
-  r.setRenderState(RenderStateId::alphaBlend, 1);
+  r.setRenderState(RenderStateId::stencilEnable, RenderStateValue::on);
+  r.setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
   r.setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendZero);
   r.setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendSourceColor);
   r.setRenderState(RenderStateId::stencilReference, 129);
@@ -129,10 +129,10 @@ void StencilShadow::drawDarkeningQuad() {
   r.setRenderState(RenderStateId::stencilZFail, RenderStateValue::stencilKeep);
   quad->renderMeshDisplay();
   r.setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
-  r.setRenderState(RenderStateId::zWrite, 1);
+  r.setRenderState(RenderStateId::zWrite, RenderStateValue::on);
   r.setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
-  r.setRenderState(RenderStateId::stencilEnable, 0);
-  r.setRenderState(RenderStateId::alphaBlend, 0);
+  r.setRenderState(RenderStateId::stencilEnable, RenderStateValue::off);
+  r.setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
   r.setDeferredMode(1);
   r.setFrustum(saved);
 }

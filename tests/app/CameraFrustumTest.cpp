@@ -34,7 +34,7 @@ bool drawnAt(Renderer& renderer, const Frustum& frustum, float distance) {
   renderer.clear(3, Color(0, 0, 0, 1), 0, 1.0f);
   renderer.setRenderState(RenderStateId::cullMode, RenderStateValue::cullNone);
   renderer.setRenderState(RenderStateId::lighting, 0);
-  renderer.setTextureState(0, stage::colorOp, stage::selectArg2);
+  renderer.setTextureState(0, TextureStateId::colorOp, TextureStateValue::opSelectArg2);
   renderer.setObjectTransform(Matrix(), 0);
   renderer.drawIndexedTriangles(square.vb, square.ib, 0, -1);
   renderer.endScene();

@@ -164,14 +164,14 @@ TEST_F(CubeRenderTargetTest, BindingGeneratesReflectionVectors) {
   RefPtr<CubeRenderTarget> cube = r.createCubeRenderTarget();
   cube->resize(4);
   r.setTexture(2, cube.get());
-  EXPECT_EQ(r.getTextureState(2, 8), 3);
-  EXPECT_EQ(r.getTextureState(2, 9), 3);
+  EXPECT_EQ(r.getTextureState(2, TextureStateId::texCoordIndex), 3);
+  EXPECT_EQ(r.getTextureState(2, TextureStateId::transformFlags), 3);
   cube->setWorldSpace(true);
   EXPECT_EQ(boundTextures[2], nullptr);
   r.setTexture(2, cube.get());
   r.setTexture(2, nullptr);
-  EXPECT_EQ(r.getTextureState(2, 8), 0);
-  EXPECT_EQ(r.getTextureState(2, 9), 0);
+  EXPECT_EQ(r.getTextureState(2, TextureStateId::texCoordIndex), 0);
+  EXPECT_EQ(r.getTextureState(2, TextureStateId::transformFlags), 0);
 }
 
 }  // namespace

@@ -107,6 +107,34 @@ TEST_F(DeferredTest, TrianglesOfOneSourceShareOneDrawCall) {
             (std::vector<uint16_t>{9, 10, 11, 3, 4, 5, 6, 7, 8, 0, 1, 2}));
 }
 
+// The sorted triangles go through one index buffer kept from one deferred
+// drawing to the next; it grows only when a drawing has more of them.
+TEST_F(DeferredTest, TheSortedIndicesOfOneDrawingLeaveNothingForTheNext) {
+  Mesh many = flat({1.0f, 3.0f, 2.0f});
+  Mesh few = flat({5.0f});
+  Mesh more = flat({1.0f, 2.0f, 3.0f, 4.0f, 5.0f});
+  struct Round {
+    const Mesh* source;
+    std::vector<uint16_t> indices;
+    int created;  // index buffers made for the sorted triangles so far
+  };
+  const Round rounds[] = {{&many, {3, 4, 5, 6, 7, 8, 0, 1, 2}, 1},
+                          {&few, {0, 1, 2}, 1},
+                          {&more, {12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2}, 2}};
+  const int before = log().count("CreateIndexBuffer");
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.indices.size());
+    const size_t from = device().draws.size();
+    blend(1);
+    renderer->drawIndexedTriangles(round.source->vb, round.source->ib, 0, -1);
+    renderer->drawDeferred();
+    const std::vector<FakeDevice::Draw> draws = drawsAfter(from);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].indices, round.indices);
+    EXPECT_EQ(log().count("CreateIndexBuffer") - before, round.created);
+  }
+}
+
 TEST_F(DeferredTest, DepthKeyIsTheThirdCornerAndTrianglesBehindTheCameraAreDropped) {
   Mesh m = mesh({{5.0f, 2.0f, -1.0f}, {-5.0f, -2.0f, -1.0f}, {1.0f, 2.0f, 7.0f}});
   blend(1);

@@ -100,10 +100,10 @@ TEST_F(LightTest, AmbientLightSetsTheAmbientStateWithoutItsIntensity) {
   AmbientLight ambient(renderer.get(), Color(0.2f, 0.2f, 0.2f, 1.0f));
   ambient.setIntensity(0.5f);
   ambient.setEnabled(true);
-  EXPECT_EQ(static_cast<uint32_t>(renderer->getRenderState(7)), Color(0.2f, 0.2f, 0.2f, 1.0f).toARGB());
+  EXPECT_EQ(static_cast<uint32_t>(renderer->getRenderState(RenderStateId::ambient)), Color(0.2f, 0.2f, 0.2f, 1.0f).toARGB());
   EXPECT_EQ(log().count("SetLight"), 0);
   ambient.setEnabled(false);
-  EXPECT_EQ(renderer->getRenderState(7), 0);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::ambient), 0);
   EXPECT_EQ(log().count("LightEnable"), 0);
 }
 

@@ -95,10 +95,10 @@ TEST_F(CacheTest, OnlyChangedStatesReachTheDeviceAndOnlyAtTheDraw) {
   draw();
   EXPECT_EQ(stateCalls(), 0);
   log().clear();
-  renderer->setRenderState(4, 1);
-  renderer->setRenderState(4, 1);
-  renderer->setRenderState(0, 1);  // already the default
-  renderer->setTextureState(1, 4, 1);
+  renderer->setRenderState(RenderStateId::lighting, 1);
+  renderer->setRenderState(RenderStateId::lighting, 1);
+  renderer->setRenderState(RenderStateId::zWrite, 1);  // already the default
+  renderer->setTextureState(1, TextureStateId::magFilter, 1);
   EXPECT_EQ(stateCalls(), 0);
   draw();
   ASSERT_EQ(stateCalls(), 2);
@@ -108,78 +108,78 @@ TEST_F(CacheTest, OnlyChangedStatesReachTheDeviceAndOnlyAtTheDraw) {
   // Both come before the draw they serve.
   EXPECT_LT(log().find("SetRenderState"), log().find("DrawIndexedPrimitive"));
   log().clear();
-  renderer->setRenderState(4, 0);
-  renderer->setRenderState(4, 1);
+  renderer->setRenderState(RenderStateId::lighting, 0);
+  renderer->setRenderState(RenderStateId::lighting, 1);
   draw();
   EXPECT_EQ(stateCalls(), 0);
 }
 
 TEST_F(CacheTest, EveryFrameStartsFromTheDefaults) {
-  renderer->setRenderState(3, 0);
-  renderer->setRenderState(11, 1);
-  renderer->setTextureState(0, 10, 6);
-  renderer->setRenderStateEnabled(4, false);
-  renderer->setRenderStateEnabled(kGateTextureStates, false);
+  renderer->setRenderState(RenderStateId::cullMode, 0);
+  renderer->setRenderState(RenderStateId::alphaBlend, 1);
+  renderer->setTextureState(0, TextureStateId::colorOp, 6);
+  renderer->setRenderStateEnabled(RenderStateId::lighting, false);
+  renderer->setRenderStateEnabled(RenderGate::textureStates, false);
   draw();
   renderer->endScene();
   renderer->beginScene();
-  EXPECT_EQ(renderer->getRenderState(3), 2);
-  EXPECT_EQ(renderer->getRenderState(11), 0);
-  EXPECT_EQ(renderer->getTextureState(0, 10), 3);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::cullMode), 2);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::alphaBlend), 0);
+  EXPECT_EQ(renderer->getTextureState(0, TextureStateId::colorOp), 3);
   EXPECT_TRUE(renderer->isRenderStateEnabled(4));
-  EXPECT_TRUE(renderer->isRenderStateEnabled(kGateTextureStates));
+  EXPECT_TRUE(renderer->isRenderStateEnabled(RenderGate::textureStates));
   EXPECT_EQ(deviceState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CCW));
   EXPECT_EQ(deviceStage(0, D3DTSS_COLOROP), static_cast<DWORD>(D3DTOP_MODULATE));
 }
 
 TEST_F(CacheTest, ClosedGatesFreezeStatesAndIgnoredCallsAreNotReplayed) {
-  renderer->setRenderStateEnabled(4, false);
-  renderer->setRenderState(4, 1);
-  renderer->setRenderStateEnabled(4, true);
-  EXPECT_EQ(renderer->getRenderState(4), 0);
-  renderer->setRenderStateEnabled(kGateTextureStates, false);
-  renderer->setTextureState(0, 10, 6);
-  EXPECT_EQ(renderer->getTextureState(0, 10), 3);
-  renderer->setRenderStateEnabled(kGateDeferredMode, false);
+  renderer->setRenderStateEnabled(RenderStateId::lighting, false);
+  renderer->setRenderState(RenderStateId::lighting, 1);
+  renderer->setRenderStateEnabled(RenderStateId::lighting, true);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::lighting), 0);
+  renderer->setRenderStateEnabled(RenderGate::textureStates, false);
+  renderer->setTextureState(0, TextureStateId::colorOp, 6);
+  EXPECT_EQ(renderer->getTextureState(0, TextureStateId::colorOp), 3);
+  renderer->setRenderStateEnabled(RenderGate::deferredMode, false);
   renderer->setDeferredMode(0);
   EXPECT_EQ(renderer->getDeferredMode(), 1);
   draw();
   EXPECT_EQ(stateCalls(), 0);
   // A new frame opens the deferred-mode gate with the others and starts in
   // mode 1, whatever the frame before left locked.
-  renderer->setRenderStateEnabled(kGateDeferredMode, true);
+  renderer->setRenderStateEnabled(RenderGate::deferredMode, true);
   renderer->setDeferredMode(0);
-  renderer->setRenderStateEnabled(kGateDeferredMode, false);
+  renderer->setRenderStateEnabled(RenderGate::deferredMode, false);
   renderer->beginScene();
-  EXPECT_TRUE(renderer->isRenderStateEnabled(kGateDeferredMode));
+  EXPECT_TRUE(renderer->isRenderStateEnabled(RenderGate::deferredMode));
   EXPECT_EQ(renderer->getDeferredMode(), 1);
 }
 
 TEST_F(CacheTest, MirroringSwapsTheCullOrderOnce) {
   renderer->setMirrored(true);
-  EXPECT_EQ(renderer->getRenderState(3), 1);
-  renderer->setRenderState(3, 1);
-  EXPECT_EQ(renderer->getRenderState(3), 2);
-  renderer->setRenderState(3, 0);
-  EXPECT_EQ(renderer->getRenderState(3), 0);
-  renderer->setRenderState(3, 1);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::cullMode), 1);
+  renderer->setRenderState(RenderStateId::cullMode, 1);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::cullMode), 2);
+  renderer->setRenderState(RenderStateId::cullMode, 0);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::cullMode), 0);
+  renderer->setRenderState(RenderStateId::cullMode, 1);
   renderer->setMirrored(false);
-  EXPECT_EQ(renderer->getRenderState(3), 2);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::cullMode), 2);
   EXPECT_FALSE(renderer->isMirrored());
 }
 
 TEST_F(CacheTest, TheTwoAlphaTestIdsKeepTheirOwnCaches) {
-  renderer->setRenderState(8, 1);
+  renderer->setRenderState(RenderStateId::alphaTest, 1);
   draw();
   EXPECT_EQ(deviceState(D3DRS_ALPHATESTENABLE), 1u);
   log().clear();
-  renderer->setRenderState(42, 0);
+  renderer->setRenderState(RenderStateId::alphaTestAgain, 0);
   draw();
   EXPECT_EQ(stateCalls(), 0);
   EXPECT_EQ(deviceState(D3DRS_ALPHATESTENABLE), 1u);
-  renderer->setRenderState(42, 1);
+  renderer->setRenderState(RenderStateId::alphaTestAgain, 1);
   draw();
-  renderer->setRenderState(42, 0);
+  renderer->setRenderState(RenderStateId::alphaTestAgain, 0);
   draw();
   EXPECT_EQ(deviceState(D3DRS_ALPHATESTENABLE), 0u);
 }
@@ -244,17 +244,17 @@ TEST_F(CacheTest, ValuesAreTranslatedByTheirTables) {
 }
 
 TEST_F(CacheTest, IdsOutsideTheCachesNameNothing) {
-  renderer->setRenderState(46, 1);
+  renderer->setRenderState(RenderStateId::count, 1);
   renderer->setRenderState(-1, 1);
-  renderer->setTextureState(8, 0, 1);
-  renderer->setTextureState(0, 20, 1);
-  renderer->setRenderStateEnabled(50, false);
+  renderer->setTextureState(8, TextureStateId::addressU, 1);
+  renderer->setTextureState(0, TextureStateId::count, 1);
+  renderer->setRenderStateEnabled(kGateCount, false);
   renderer->setRenderStateP(46, 1);
   renderer->setTextureStateP(9, 0, 1);
   renderer->setObjectTransform(Matrix(), 256);
   renderer->setTexture(-1, nullptr);
-  EXPECT_EQ(renderer->getRenderState(46), 0);
-  EXPECT_EQ(renderer->getTextureState(8, 0), 0);
+  EXPECT_EQ(renderer->getRenderState(RenderStateId::count), 0);
+  EXPECT_EQ(renderer->getTextureState(8, TextureStateId::addressU), 0);
   EXPECT_FALSE(renderer->isRenderStateEnabled(50));
   EXPECT_TRUE(renderer->getObjectTransform(256).equals(Matrix()));
   draw();
@@ -272,7 +272,7 @@ TEST_F(CacheTest, StagesBeyondTheDeviceAreTracedAndIgnored) {
   renderer->setTexture(2, &texture);
   EXPECT_TRUE(debug.contains("Renderer::setTexture - Not enough texture blending stages"));
   EXPECT_EQ(texture.binds, 0);
-  renderer->setTextureState(3, 4, 1);
+  renderer->setTextureState(3, TextureStateId::magFilter, 1);
   renderer->applyTextureStageStates();
   EXPECT_GT(debug.count("Renderer::setTextureStateP - Not enough texture blending stages"), 0);
 }
@@ -289,7 +289,7 @@ TEST_F(CacheTest, SettingTheBoundTextureAgainOnlyReappliesItsStates) {
   EXPECT_EQ(log().count("SetTexture"), 1);
   EXPECT_EQ(boundTextures[1], texture.get());
   // A closed binding gate keeps it bound through the next frame's unbinding.
-  renderer->setRenderStateEnabled(kGateTextureBinding, false);
+  renderer->setRenderStateEnabled(RenderGate::textureBinding, false);
   renderer->setTexture(1, nullptr);
   EXPECT_EQ(boundTextures[1], texture.get());
   renderer->beginScene();
@@ -306,7 +306,7 @@ TEST_F(CacheTest, SettingTheBoundTextureAgainOnlyReappliesItsStates) {
 TEST_F(CacheTest, DestroyingTheRendererUnbindsEveryStageEvenBehindAClosedGate) {
   RefPtr<CountingTexture> texture(new CountingTexture);
   renderer->setTexture(3, texture.get());
-  renderer->setRenderStateEnabled(kGateTextureBinding, false);
+  renderer->setRenderStateEnabled(RenderGate::textureBinding, false);
   vb = RefPtr<VertexBuffer>();
   ib = RefPtr<IndexBuffer>();
   renderer.reset();

@@ -3,6 +3,7 @@
 // texture.
 #include "TextureDeviceFixture.h"
 #include "rendering/RenderStateIds.h"
+#include "rendering/Renderable.h"
 #include "rendering/Texture.h"
 
 namespace {
@@ -34,6 +35,15 @@ class RenderTargetTest : public TextureDeviceTest {
     EXPECT_EQ(renderer->respondToLostDevice(), 0);
   }
 
+ public:
+  // For the drawings handed to the renderer.
+  template <class SetUp>
+  void drawSquare(BaseTexture* texture, SetUp setUp) {
+    drawTextured(texture, setUp);
+  }
+  Renderer* rendererOf() { return renderer.get(); }
+
+ protected:
   static uint32_t at(const RefPtr<Image>& image, int x, int y) {
     return image->getPixels()[y * image->getWidth() + x] & 0x00FFFFFFu;
   }
@@ -116,6 +126,72 @@ TEST_F(RenderTargetTest, ReadingBackInTheMiddleOfAFrameDrawsTheQueuedBlendedTria
   renderer->endScene();
   EXPECT_EQ(at(picture, 12, 12), 0xFFFFFFu);
   EXPECT_EQ(at(picture, 4, 4), 0xFF0000u);
+}
+
+TEST_F(RenderTargetTest, ATargetBoundOnAStageIsUnboundWhileItIsDrawnInto) {
+  RefPtr<RenderTarget> target = renderer->createRenderTarget();
+  target->resize(16, 16);
+  RefPtr<Texture> texture = quadrants();
+  drawInto(target.get(), texture.get());
+  RefPtr<RenderTarget> backBuffer = renderer->getTarget();
+  renderer->beginScene();
+  renderer->setTexture(0, target.get());
+  renderer->setRenderStateEnabled(RenderGate::textureBinding, false);
+  renderer->setTarget(target.get());
+  EXPECT_EQ(boundTextures[0], nullptr) << "gate or not";
+  IDirect3DBaseTexture8* onDevice = nullptr;
+  renderer->getDevice()->GetTexture(0, &onDevice);
+  EXPECT_EQ(onDevice, nullptr);
+  renderer->setRenderStateEnabled(RenderGate::textureBinding, true);
+  renderer->setTarget(backBuffer.get());
+  // Binding it again samples the picture drawn into it.
+  drawTextured(target.get());
+  renderer->endScene();
+  EXPECT_EQ(pixel(8, 8), 0xFF0000u);
+  EXPECT_EQ(pixel(56, 56), 0xFFFFFFu);
+}
+
+// A textured square drawn blended, as a part's first frame might draw it.
+class SquareDrawing : public Renderable {
+ public:
+  SquareDrawing(RenderTargetTest* owner, BaseTexture* picture) : test(owner), texture(picture) {}
+  void render(Renderable*, int flags) override {
+    passFlags = flags;
+    test->drawSquare(texture, [this] {
+      Renderer* r = test->rendererOf();
+      r->setRenderState(RenderStateId::alphaBlend, 1);  // queued, and drawn at the frame's end
+      r->setTextureState(0, TextureStateId::colorOp, TextureStateValue::opSelectArg1);
+    });
+  }
+  int passFlags = 0;
+
+ private:
+  RenderTargetTest* test;
+  BaseTexture* texture;
+};
+
+TEST_F(RenderTargetTest, PreparedDrawingBuildsItsProgramsAwayFromTheBackBuffer) {
+  renderer->beginScene();
+  renderer->clear(3, Color(1.0f, 0.0f, 1.0f, 1.0f), 0, 1.0f);
+  renderer->endScene();
+  const int targets = renderer->getRenderTargetCount();
+  const Viewport viewport = renderer->getViewport();
+  RefPtr<Texture> texture = quadrants();
+  SquareDrawing item(this, texture.get());
+  d3d8ResetStatistics();
+  renderer->prepareDrawing(item, PassFlag::normal);
+  EXPECT_EQ(item.passFlags, PassFlag::normal);
+  EXPECT_GT(d3d8GetStatistics().programsBuilt, 0u);
+  EXPECT_EQ(pixel(32, 32), 0xFF00FFu) << "the back buffer was left alone";
+  EXPECT_EQ(renderer->getRenderTargetCount(), targets) << "no scratch target stays registered";
+  EXPECT_EQ(renderer->getViewport().getWidth(), viewport.getWidth());
+
+  d3d8ResetStatistics();
+  renderer->beginScene();
+  item.render(nullptr, PassFlag::normal);
+  renderer->endScene();
+  EXPECT_EQ(d3d8GetStatistics().programsBuilt, 0u) << "the frame finds every program built";
+  EXPECT_EQ(pixel(8, 8), 0xFF0000u);
 }
 
 TEST_F(RenderTargetTest, WhatTheFrameQueuedIsDrawnIntoTheFrameBeforeASwitch) {

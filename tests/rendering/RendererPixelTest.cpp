@@ -65,8 +65,8 @@ class PixelTest : public ::testing::Test {
     renderer->setRenderState(RenderStateId::alphaBlend, 1);
     renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendSourceAlpha);
     renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceAlpha);
-    renderer->setTextureState(0, stage::colorOp, stage::selectArg2);
-    renderer->setTextureState(0, stage::alphaOp, stage::selectArg2);
+    renderer->setTextureState(0, TextureStateId::colorOp, TextureStateValue::opSelectArg2);
+    renderer->setTextureState(0, TextureStateId::alphaOp, TextureStateValue::opSelectArg2);
   }
 
   uint32_t pixel(int x, int y) { return readTargetPixel(renderer->getDevice(), x, y); }

@@ -83,9 +83,9 @@ class TextureDeviceTest : public ::testing::Test {
     renderer->setRenderState(RenderStateId::lighting, 0);
     renderer->setRenderState(RenderStateId::zWrite, 0);
     renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareAlways);
-    renderer->setTextureState(0, stage::magFilter, stage::filterPoint);
-    renderer->setTextureState(0, stage::minFilter, stage::filterPoint);
-    renderer->setTextureState(0, stage::mipFilter, stage::filterNone);
+    renderer->setTextureState(0, TextureStateId::magFilter, TextureStateValue::filterPoint);
+    renderer->setTextureState(0, TextureStateId::minFilter, TextureStateValue::filterPoint);
+    renderer->setTextureState(0, TextureStateId::mipFilter, TextureStateValue::filterNone);
   }
 
   // Draws the square with `texture` on stage 0 into the current target,

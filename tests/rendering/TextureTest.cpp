@@ -282,7 +282,7 @@ TEST_F(TextureTest, BindingANormalMapSavesTheStageAndUnbindingRestoresIt) {
   EXPECT_EQ(renderer->getTextureState(1, kColorOp), 23);
   EXPECT_EQ(renderer->getTextureState(1, kColorArg1), 3);
   EXPECT_EQ(renderer->getTextureState(1, kColorArg2), 4);
-  EXPECT_EQ(uint32_t(renderer->getRenderState(23)), 0x007FFF7Fu) << "light (0, 1, 0), alpha 0";
+  EXPECT_EQ(uint32_t(renderer->getRenderState(RenderStateId::textureFactor)), 0x007FFF7Fu) << "light (0, 1, 0), alpha 0";
   EXPECT_EQ(renderer->getTextureState(1, kTexCoordIndex), 1) << "sphere-mapped";
   renderer->setTexture(1, nullptr);
   EXPECT_EQ(renderer->getTextureState(1, kColorOp), 6);
@@ -344,7 +344,7 @@ TEST_F(TextureTest, ABumpMapWithDeviceSupportHoldsDuDvAndTheBumpMatrix) {
   renderer->setTexture(0, &texture);
   EXPECT_EQ(renderer->getTextureState(0, kColorOp), 21);
   float element = 0.0f;
-  const int bits = renderer->getTextureState(0, 17);
+  const int bits = renderer->getTextureState(0, TextureStateId::bumpMatrix01);
   std::memcpy(&element, &bits, sizeof element);
   EXPECT_EQ(element, 0.25f);
   texture.setBumpMatrix(0, 2.0f);

@@ -1,25 +1,38 @@
 #pragma once
 // Vertex and index buffers: a GL buffer and a CPU copy of its contents.
 // Lock hands out the CPU copy (DISCARD keeps the contents: callers rewrite
-// parts and read back); Unlock sends the written range to GL. Locks may
-// nest; each written range goes to GL when its Unlock arrives.
-#include <unordered_map>
+// parts and read back); Unlock sends the written range to GL, and a
+// DISCARD lock of a dynamic buffer orphans the GL storage (the whole copy
+// goes to fresh storage) instead of writing into storage the GPU may still
+// read. Locks may nest; each written range goes to GL when its Unlock
+// arrives. The stores are pooled by the device: a new buffer may take the
+// store a released one of its size left.
 #include <vector>
 
 #include "platform/d3d8/D3D8Resource.h"
 #include "platform/d3d8/GL.h"
 
+class GLStateCache;
+
 class BufferStore {
  public:
-  BufferStore(UINT size, DWORD usage);
+  BufferStore(GLStateCache& gl, UINT size, DWORD usage);
   ~BufferStore();
   BufferStore(const BufferStore&) = delete;
   BufferStore& operator=(const BufferStore&) = delete;
 
+  // Ready for a new owner: all zero, as a new store is.
+  void renew();
   HRESULT lock(UINT offset, UINT size, BYTE** data, DWORD flags);
-  HRESULT unlock();
+  // `written` receives the byte range the unlock sent (size 0: nothing).
+  HRESULT unlock(UINT* writtenOffset = nullptr, UINT* writtenSize = nullptr);
+  // Gives GL the contents of a store no unlock has sent yet.
+  void flush() {
+    if (wholePending) uploadWhole();
+  }
   GLuint glName() const { return glBuffer; }
   UINT size() const { return static_cast<UINT>(memory.size()); }
+  DWORD usage() const { return bufferUsage; }
   const uint8_t* data() const { return memory.data(); }
   // Bumped by every written unlock.
   uint64_t version() const { return contentVersion; }
@@ -29,11 +42,17 @@ class BufferStore {
     UINT offset;
     UINT size;
     bool write;
+    bool discard;
   };
+  void uploadWhole();
+
+  GLStateCache* gl;
   GLuint glBuffer = 0;
+  DWORD bufferUsage;
   std::vector<uint8_t> memory;
   std::vector<Range> open;
   uint64_t contentVersion = 0;
+  bool wholePending = true;  // GL has no storage of the contents yet
 };
 
 class D3D8VertexBuffer : public D3D8Resource<IDirect3DVertexBuffer8> {
@@ -43,13 +62,13 @@ class D3D8VertexBuffer : public D3D8Resource<IDirect3DVertexBuffer8> {
   HRESULT GetDevice(IDirect3DDevice8** result) override { return deviceOf(result); }
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-  HRESULT Unlock() override { return store.unlock(); }
+  HRESULT Unlock() override { return store->unlock(); }
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
-  BufferStore store;
+  BufferStore* store;
 
  private:
-  ~D3D8VertexBuffer() override = default;
+  ~D3D8VertexBuffer() override;
   DWORD usage;
   DWORD fvf;
 };
@@ -61,19 +80,21 @@ class D3D8IndexBuffer : public D3D8Resource<IDirect3DIndexBuffer8> {
   HRESULT GetDevice(IDirect3DDevice8** result) override { return deviceOf(result); }
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-  HRESULT Unlock() override { return store.unlock(); }
+  HRESULT Unlock() override;
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
   UINT indexSize() const { return format == D3DFMT_INDEX32 ? 4 : 2; }
-  // Largest index among `count` indices from `first` (cached per range).
-  UINT largestIndex(UINT first, UINT count);
+  // At least the largest index the buffer holds, known since the last
+  // unlock (exact after a whole rewrite).
+  UINT largestIndex() const { return largest; }
+  // The largest among `count` indices from `first`, looked up.
+  UINT largestIndex(UINT first, UINT count) const;
 
-  BufferStore store;
+  BufferStore* store;
 
  private:
-  ~D3D8IndexBuffer() override = default;
+  ~D3D8IndexBuffer() override;
   DWORD usage;
   D3DFORMAT format;
-  uint64_t cachedVersion = ~0ull;
-  std::unordered_map<uint64_t, UINT> largestByRange;
+  UINT largest = 0;
 };

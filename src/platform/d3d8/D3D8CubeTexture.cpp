@@ -1,5 +1,6 @@
 #include "platform/d3d8/D3D8CubeTexture.h"
 
+#include "platform/d3d8/D3D8Device.h"
 #include "platform/d3d8/D3D8Texture.h"
 
 D3D8CubeTexture* D3D8CubeTexture::create(D3D8Device* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
@@ -13,9 +14,7 @@ D3D8CubeTexture* D3D8CubeTexture::create(D3D8Device* device, UINT edge, UINT lev
   cube->levelCount = count;
   if (pool != D3DPOOL_SYSTEMMEM) {
     glGenTextures(1, &cube->glTexture);
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &previous);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, cube->glTexture);
+    device->glState().bindTexture(GLStateCache::kUploadUnit, GL_TEXTURE_CUBE_MAP, cube->glTexture);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(count - 1));
     glTexParameteriv(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_SWIZZLE_RGBA, info->swizzle);
@@ -27,7 +26,6 @@ D3D8CubeTexture* D3D8CubeTexture::create(D3D8Device* device, UINT edge, UINT lev
                      static_cast<GLsizei>(size), 0, info->uploadFormat, info->uploadType, nullptr);
       }
     }
-    glBindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLuint>(previous));
   }
   for (GLenum face = 0; face < 6; ++face) {
     for (UINT i = 0; i < count; ++i) {
@@ -43,7 +41,10 @@ D3D8CubeTexture* D3D8CubeTexture::create(D3D8Device* device, UINT edge, UINT lev
 
 D3D8CubeTexture::~D3D8CubeTexture() {
   for (D3D8Surface* s : surfaces) delete s;
-  if (glTexture != 0) glDeleteTextures(1, &glTexture);
+  if (glTexture != 0) {
+    owner()->forgetTexture(glTexture);
+    glDeleteTextures(1, &glTexture);
+  }
 }
 
 D3D8Surface* D3D8CubeTexture::surface(D3DCUBEMAP_FACES face, UINT level) const {

@@ -89,12 +89,11 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
 #endif
   glGenFramebuffers(1, &drawFramebuffer);
   glGenFramebuffers(1, &readFramebuffer);
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
+  glGenFramebuffers(1, &copyFramebuffer);
   glGenSamplers(D3D8_MAX_TEXTURE_STAGES, samplers);
   for (GLuint unit = 0; unit < D3D8_MAX_TEXTURE_STAGES; ++unit) glBindSampler(unit, samplers[unit]);
   glGenBuffers(1, &worldBuffer);
-  glBindBuffer(GL_UNIFORM_BUFFER, worldBuffer);
+  gl.bindBuffer(GL_UNIFORM_BUFFER, worldBuffer);
   glBufferData(GL_UNIFORM_BUFFER, sizeof(world), nullptr, GL_DYNAMIC_DRAW);
   glBindBufferBase(GL_UNIFORM_BUFFER, kWorldMatrixBinding, worldBuffer);
   // Direct3D 8 defaults GL does not share: no dithering, flat shading takes
@@ -118,9 +117,11 @@ D3D8Device::~D3D8Device() {
     SDL_GL_MakeCurrent(window, context);
     programs.clear();
     releaseBackBuffer();
+    releaseVertexArrays();
+    releaseBufferPool();
     glDeleteFramebuffers(1, &drawFramebuffer);
     glDeleteFramebuffers(1, &readFramebuffer);
-    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteFramebuffers(1, &copyFramebuffer);
     glDeleteSamplers(D3D8_MAX_TEXTURE_STAGES, samplers);
     glDeleteBuffers(1, &worldBuffer);
     SDL_GL_MakeCurrent(window, nullptr);
@@ -209,15 +210,16 @@ HRESULT D3D8Device::createBackBuffer(D3DPRESENT_PARAMETERS& parameters) {
   if (depthStencil != nullptr) depthStencil->AddRef();
   bindTargets();
   // New buffers start defined: black, far depth, stencil 0.
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
+  gl.enable(GL_SCISSOR_TEST, false);
+  gl.colorMask(true, true, true, true);
+  gl.depthMask(true);
+  gl.stencilMask(0xFF);
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | (autoDepthStencil != nullptr ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
   applyWindowMode(parameters);
+  rasterDirty = kRasterAll;
   return D3D_OK;
 }
 
@@ -306,7 +308,8 @@ void D3D8Device::resetStates() {
   fvf = 0;
   vertexFormat = VertexFormat();
   setFullViewport();
-  keyDirty = rasterDirty = arraysDirty = true;
+  keyDirty = arraysDirty = true;
+  rasterDirty = kRasterAll;
   for (auto& version : groupVersion) ++version;
 }
 
@@ -401,8 +404,8 @@ HRESULT D3D8Device::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
   backBuffer->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.enable(GL_SCISSOR_TEST, false);
+  gl.colorMask(true, true, true, true);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   // Rows are stored top first: flip on the way to the window.
@@ -410,8 +413,9 @@ HRESULT D3D8Device::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/
   glBlitFramebuffer(0, 0, w, h, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
   SDL_GL_SwapWindow(window);
   bindTargets();
-  rasterDirty = true;
+  rasterDirty |= kRasterColourMask;
   d3d8Counters().presents++;
+  d3d8EndFrame();
   return D3D_OK;
 }
 

@@ -3,18 +3,23 @@
 // on the window's SDL window. The back buffer is a framebuffer of the
 // presentation size and format with its automatic depth-stencil; Present
 // shows it in the window. Draws run generated fixed-function programs
-// (ProgramKey / FixedFunctionProgram); fixed GL state is derived from the
-// render states before each draw that follows a change.
+// (ProgramKey / FixedFunctionProgram), looked up only when a state the key
+// depends on changed; fixed GL state is derived from the render states, by
+// groups, before a draw that follows a change, and reaches GL only where it
+// differs from what GL has (GLStateCache). One vertex array object serves
+// each vertex layout.
 //
 // Conventions: every target is drawn upside down so that row 0 holds the
 // top of the picture as Direct3D stores it; culling, viewports and the
 // pixel centres are set up for that.
+#include <unordered_map>
 #include <vector>
 
 #include "platform/d3d8/D3D8Buffer.h"
 #include "platform/d3d8/D3D8Surface.h"
 #include "platform/d3d8/FixedFunctionProgram.h"
 #include "platform/d3d8/GL.h"
+#include "platform/d3d8/GLStateCache.h"
 #include "platform/d3d8/VertexFormat.h"
 #include "platform/d3d8/d3d8.h"
 
@@ -89,6 +94,15 @@ class D3D8Device : public IDirect3DDevice8 {
   void holdResource(D3DPOOL pool);
   void dropResource(D3DPOOL pool);
 
+  // What the context holds; resources bind and upload through it.
+  GLStateCache& glState() { return gl; }
+  // Buffer storage pooled by size and kind (D3D8DeviceBuffers.cpp): a new
+  // buffer takes a free store of its size, a released one goes back.
+  BufferStore* takeBufferStore(UINT size, DWORD usage);
+  void returnBufferStore(BufferStore* store);
+  // A GL texture about to be deleted.
+  void forgetTexture(GLuint texture);
+
  private:
   struct LightSlot {
     D3DLIGHT8 light;
@@ -111,23 +125,55 @@ class D3D8Device : public IDirect3DDevice8 {
 
   // Targets (D3D8DeviceTargets.cpp).
   void bindTargets();
+  void unbindTargetTextures();
   void setFullViewport();
 
-  // State translation (D3D8DeviceStates.cpp).
+  // State translation (D3D8DeviceStates.cpp). Raster state is applied by
+  // these groups of render states.
+  enum RasterGroup : uint32_t {
+    kRasterDepth = 1u << 0,
+    kRasterBias = 1u << 1,
+    kRasterCull = 1u << 2,
+    kRasterFill = 1u << 3,
+    kRasterBlend = 1u << 4,
+    kRasterColourMask = 1u << 5,
+    kRasterStencil = 1u << 6,
+    kRasterClip = 1u << 7,
+    kRasterAll = (1u << 8) - 1,
+  };
   void applyRasterState();
+  void applyDepth();
+  void applyBias();
+  void applyCull();
+  void applyBlend();
+  void applyStencil();
   void applySampler(DWORD stage);
-  void markProgramState(D3DRENDERSTATETYPE state);
+  void markState(D3DRENDERSTATETYPE state);
   StageTexture stageTextureKind(DWORD stage) const;
   void bump(UniformGroup group) { ++groupVersion[group]; }
 
   // Drawing (D3D8DeviceDraw.cpp).
+  struct VertexArray {
+    GLuint name = 0;
+    GLuint arrayBuffer = 0;    // the buffer its attributes point into
+    GLuint elementBuffer = 0;  // its index buffer
+  };
   HRESULT prepareDraw(D3DPRIMITIVETYPE type);
-  void buildKey();
-  void bindVertexArrays();
+  void selectProgram();
+  void buildKey(ProgramKey& k);
+  void bindVertexArray();
+  void bindIndexBuffer();
+  void pointAttributes(VertexArray& array);
   void uploadUniforms(FixedFunctionProgram& program);
+  void uploadTransforms(const UniformLocations& u, bool world, bool view, bool projection);
   void uploadLights(const UniformLocations& u);
   void uploadStageUniforms(const UniformLocations& u);
   void uploadWorldMatrices();
+
+  // Buffer stores (D3D8DeviceBuffers.cpp).
+  void deleteBufferStore(BufferStore* store);
+  void releaseBufferPool();
+  void releaseVertexArrays();
 
   ULONG references = 1;
   ULONG resourceReferences = 0;
@@ -142,10 +188,12 @@ class D3D8Device : public IDirect3DDevice8 {
   D3D8Surface* autoDepthStencil = nullptr;
   D3D8Surface* renderTarget = nullptr;
   D3D8Surface* depthStencil = nullptr;
+  GLStateCache gl;
   GLuint drawFramebuffer = 0;
   GLuint readFramebuffer = 0;
-  GLuint vertexArray = 0;
+  GLuint copyFramebuffer = 0;
   GLuint samplers[D3D8_MAX_TEXTURE_STAGES] = {};
+  bool samplerCompares[D3D8_MAX_TEXTURE_STAGES] = {};
   GLuint worldBuffer = 0;  // the 256 world matrices for vertex blending
   bool worldsDirty = true;
   bool inScene = false;
@@ -171,12 +219,18 @@ class D3D8Device : public IDirect3DDevice8 {
 
   ProgramCache programs;
   ProgramKey key{};
-  FixedFunctionProgram* currentProgram = nullptr;
+  FixedFunctionProgram* currentProgram = nullptr;  // the program of `key`
   uint64_t groupVersion[kGroupCount] = {};
   bool keyDirty = true;
-  bool rasterDirty = true;
+  uint32_t rasterDirty = kRasterAll;
   bool arraysDirty = true;
   bool samplerDirty[D3D8_MAX_TEXTURE_STAGES] = {};
+  std::unordered_map<uint64_t, VertexArray> vertexArrays;  // by stride and FVF
+  VertexArray* currentArray = nullptr;
+  uint64_t lastLayouts[2] = {~0ull, ~0ull};  // the two layouts drawn last
+  VertexArray* lastArrays[2] = {};
+  std::unordered_map<uint64_t, std::vector<BufferStore*>> freeStores;  // by size and kind
+  size_t freeStoreBytes = 0;
   bool tracedLightLimit = false;
   bool drawingPoints = false;
 };

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/d3d8/D3D8Device.h"
 #include "platform/d3d8/D3D8Texture.h"
-#include "platform/d3d8/ShaderGenerator.h"
 #include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"
@@ -89,6 +89,11 @@ UINT vertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
 
 const void* offsetPointer(UINT offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); }
 
+// A vec4 uniform (array) the program has; one it lacks costs no call.
+void uniform4(GLint location, GLsizei count, const float* values) {
+  if (location >= 0) glUniform4fv(location, count, values);
+}
+
 }  // namespace
 
 HRESULT D3D8Device::SetVertexShader(DWORD code) {
@@ -131,15 +136,14 @@ HRESULT D3D8Device::SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertex
   if (buffer != nullptr) buffer->AddRef();
   if (indices != nullptr) indices->Release();
   indices = buffer;
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices != nullptr ? indices->store.glName() : 0);
   return D3D_OK;
 }
 
 // The states that shape the program, in key form.
-void D3D8Device::buildKey() {
+void D3D8Device::buildKey(ProgramKey& k) {
   const DWORD* rs = renderStates;
   const VertexFormat& f = vertexFormat;
-  ProgramKey k{};
+  k = ProgramKey{};
   k.transformed = f.transformed;
   k.normal = f.normal;
   k.diffuse = f.diffuse;
@@ -195,15 +199,11 @@ void D3D8Device::buildKey() {
     k.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE;
     k.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE;
   }
+  k.clipping = rs[D3DRS_CLIPPLANEENABLE] != 0 && !f.transformed;
   for (DWORD s = 0; s < D3D8_MAX_TEXTURE_STAGES; ++s) {
     const DWORD* ts = stageStates[s];
     StageKey& st = k.stage[s];
     st.colorOp = static_cast<uint8_t>(ts[D3DTSS_COLOROP]);
-    if (st.colorOp == D3DTOP_DISABLE || st.colorOp == 0 || st.colorOp > D3DTOP_LERP) {
-      st = StageKey{};
-      st.colorOp = D3DTOP_DISABLE;
-      break;
-    }
     st.colorArg0 = static_cast<uint8_t>(ts[D3DTSS_COLORARG0]);
     st.colorArg1 = static_cast<uint8_t>(ts[D3DTSS_COLORARG1]);
     st.colorArg2 = static_cast<uint8_t>(ts[D3DTSS_COLORARG2]);
@@ -213,13 +213,6 @@ void D3D8Device::buildKey() {
     st.alphaArg2 = static_cast<uint8_t>(ts[D3DTSS_ALPHAARG2]);
     st.resultArg = static_cast<uint8_t>(ts[D3DTSS_RESULTARG] == D3DTA_TEMP ? D3DTA_TEMP : D3DTA_CURRENT);
     st.texture = static_cast<uint8_t>(stageTextureKind(s));
-    // A stage whose colour operation reads a missing texture ends the
-    // cascade, as Direct3D's reference behaviour does.
-    if (textures[s] == nullptr && stageColourReadsTexture(st)) {
-      st = StageKey{};
-      st.colorOp = D3DTOP_DISABLE;
-      break;
-    }
     const DWORD index = ts[D3DTSS_TEXCOORDINDEX];
     st.texCoordSet = static_cast<uint8_t>(index & 7);
     st.texCoordMode = static_cast<uint8_t>((index >> 16) & 3);
@@ -227,43 +220,72 @@ void D3D8Device::buildKey() {
     st.transformCount = static_cast<uint8_t>(flags & 7) > 4 ? 4 : static_cast<uint8_t>(flags & 7);
     st.projected = (flags & D3DTTFF_PROJECTED) != 0;
   }
-  key = k;
-  keyDirty = false;
+  k.canonicalize();
 }
 
-void D3D8Device::bindVertexArrays() {
-  const VertexFormat& f = vertexFormat;
-  const GLsizei stride = static_cast<GLsizei>(streamStride);
-  glBindBuffer(GL_ARRAY_BUFFER, stream->store.glName());
-  auto floats = [&](GLuint location, GLint size, UINT offset) {
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, offsetPointer(offset));
-  };
-  for (GLuint location = 0; location < 16; ++location) glDisableVertexAttribArray(location);
-  floats(0, f.transformed ? 4 : 3, f.positionOffset);
-  if (f.weightCount > 0) floats(1, static_cast<GLint>(f.weightCount > 4 ? 4 : f.weightCount), f.weightOffset);
-  if (f.indices) {
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, offsetPointer(f.indicesOffset));
+// The vertex array of the stream's layout, pointing into the stream's buffer.
+void D3D8Device::bindVertexArray() {
+  const uint64_t layout = (static_cast<uint64_t>(streamStride) << 32) | fvf;
+  if (lastLayouts[0] != layout) {
+    std::swap(lastLayouts[0], lastLayouts[1]);
+    std::swap(lastArrays[0], lastArrays[1]);
+    if (lastLayouts[0] != layout || lastArrays[0] == nullptr) {
+      lastLayouts[0] = layout;
+      lastArrays[0] = &vertexArrays[layout];
+    }
   }
-  if (f.normal) floats(3, 3, f.normalOffset);
-  if (f.pointSize) floats(4, 1, f.pointSizeOffset);
-  // Colours are D3DCOLOR: bytes B, G, R, A in memory.
-  if (f.diffuse) {
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetPointer(f.diffuseOffset));
+  VertexArray& array = *lastArrays[0];
+  if (array.name == 0) {
+    glGenVertexArrays(1, &array.name);
+    gl.bindVertexArray(array.name);
+    const VertexFormat& f = vertexFormat;
+    glEnableVertexAttribArray(0);
+    if (f.weightCount > 0) glEnableVertexAttribArray(1);
+    if (f.indices) glEnableVertexAttribArray(2);
+    if (f.normal) glEnableVertexAttribArray(3);
+    if (f.pointSize) glEnableVertexAttribArray(4);
+    if (f.diffuse) glEnableVertexAttribArray(5);
+    if (f.specular) glEnableVertexAttribArray(6);
+    for (UINT set = 0; set < f.texSetCount; ++set) glEnableVertexAttribArray(7 + set);
   }
-  if (f.specular) {
-    glEnableVertexAttribArray(6);
-    glVertexAttribPointer(6, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetPointer(f.specularOffset));
-  }
-  for (UINT set = 0; set < f.texSetCount; ++set) {
-    floats(7 + set, static_cast<GLint>(f.texSetSize[set]), f.texSetOffset[set]);
-  }
+  gl.bindVertexArray(array.name);
+  if (array.arrayBuffer != stream->store->glName()) pointAttributes(array);
+  currentArray = &array;
   arraysDirty = false;
 }
 
+void D3D8Device::pointAttributes(VertexArray& array) {
+  const VertexFormat& f = vertexFormat;
+  const GLsizei stride = static_cast<GLsizei>(streamStride);
+  array.arrayBuffer = stream->store->glName();
+  gl.bindBuffer(GL_ARRAY_BUFFER, array.arrayBuffer);
+  auto floats = [&](GLuint location, GLint size, UINT offset) {
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, offsetPointer(offset));
+  };
+  floats(0, f.transformed ? 4 : 3, f.positionOffset);
+  if (f.weightCount > 0) floats(1, static_cast<GLint>(f.weightCount > 4 ? 4 : f.weightCount), f.weightOffset);
+  if (f.indices) glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, offsetPointer(f.indicesOffset));
+  if (f.normal) floats(3, 3, f.normalOffset);
+  if (f.pointSize) floats(4, 1, f.pointSizeOffset);
+  // Colours are D3DCOLOR: bytes B, G, R, A in memory.
+  if (f.diffuse) glVertexAttribPointer(5, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetPointer(f.diffuseOffset));
+  if (f.specular) glVertexAttribPointer(6, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetPointer(f.specularOffset));
+  for (UINT set = 0; set < f.texSetCount; ++set) {
+    floats(7 + set, static_cast<GLint>(f.texSetSize[set]), f.texSetOffset[set]);
+  }
+}
+
+// The index buffer belongs to the vertex array bound for the draw.
+void D3D8Device::bindIndexBuffer() {
+  const GLuint name = indices->store->glName();
+  if (currentArray->elementBuffer == name) return;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+  currentArray->elementBuffer = name;
+}
+
 void D3D8Device::uploadLights(const UniformLocations& u) {
+  // Every lit program reads the lights' ambient colours; unlit ones none.
+  if (u.lightAmbient < 0) return;
   float diffuse[32] = {}, specular[32] = {}, ambient[32] = {}, position[24] = {}, direction[24] = {};
   float attenuation[32] = {}, spot[32] = {};
   int n = 0;
@@ -294,16 +316,17 @@ void D3D8Device::uploadLights(const UniformLocations& u) {
     spot[n * 4 + 2] = l.Falloff;
     ++n;
   }
-  glUniform4fv(u.lightDiffuse, 8, diffuse);
-  glUniform4fv(u.lightSpecular, 8, specular);
-  glUniform4fv(u.lightAmbient, 8, ambient);
-  glUniform3fv(u.lightPosition, 8, position);
-  glUniform3fv(u.lightDirection, 8, direction);
-  glUniform4fv(u.lightAttenuation, 8, attenuation);
-  glUniform4fv(u.lightSpot, 8, spot);
+  uniform4(u.lightDiffuse, 8, diffuse);
+  uniform4(u.lightSpecular, 8, specular);
+  uniform4(u.lightAmbient, 8, ambient);
+  if (u.lightPosition >= 0) glUniform3fv(u.lightPosition, 8, position);
+  if (u.lightDirection >= 0) glUniform3fv(u.lightDirection, 8, direction);
+  uniform4(u.lightAttenuation, 8, attenuation);
+  uniform4(u.lightSpot, 8, spot);
 }
 
-// Sends the uniform groups that changed since this program last saw them.
+// Sends the uniform groups that changed since this program last saw them,
+// to the uniforms the program has.
 void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
   const UniformLocations& u = program.uniforms();
   auto stale = [&](UniformGroup group) {
@@ -311,29 +334,19 @@ void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
     program.uploadedVersion[group] = groupVersion[group];
     return true;
   };
-  if (stale(kGroupTransform)) {
-    // Matrices go up unchanged: GLSL then sees their transposes, and
-    // M^T * v equals Direct3D's v x M.
-    const D3DMATRIX worldView = multiply(world[0], view);
-    float normals[9];
-    normalMatrix(worldView, normals);
-    glUniformMatrix4fv(u.world, 1, GL_FALSE, &world[0].m[0][0]);
-    glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &worldView.m[0][0]);
-    glUniformMatrix4fv(u.projection, 1, GL_FALSE, &projection.m[0][0]);
-    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normals);
-    float viewNormals[9];
-    normalMatrix(view, viewNormals);
-    glUniformMatrix4fv(u.view, 1, GL_FALSE, &view.m[0][0]);
-    glUniformMatrix3fv(u.viewNormal, 1, GL_FALSE, viewNormals);
-  }
+  const bool worldStale = stale(kGroupWorld), viewStale = stale(kGroupView);
+  const bool projectionStale = stale(kGroupProjection);
+  if (worldStale || viewStale || projectionStale) uploadTransforms(u, worldStale, viewStale, projectionStale);
   if (stale(kGroupStages)) uploadStageUniforms(u);
   if (stale(kGroupViewport)) {
-    glUniform4f(u.viewport, static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
-                static_cast<float>(viewport.Width), static_cast<float>(viewport.Height));
-    glUniform2f(u.depthRange, viewport.MinZ, viewport.MaxZ);
+    if (u.viewport >= 0) {
+      glUniform4f(u.viewport, static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
+                  static_cast<float>(viewport.Width), static_cast<float>(viewport.Height));
+    }
+    if (u.depthRange >= 0) glUniform2f(u.depthRange, viewport.MinZ, viewport.MaxZ);
   }
-  if (stale(kGroupTexMatrix)) glUniformMatrix4fv(u.texMatrix, 8, GL_FALSE, &textureMatrix[0].m[0][0]);
-  if (stale(kGroupClipPlanes)) {
+  if (stale(kGroupTexMatrix) && u.texMatrix >= 0) glUniformMatrix4fv(u.texMatrix, 8, GL_FALSE, &textureMatrix[0].m[0][0]);
+  if (stale(kGroupClipPlanes) && u.clipPlane >= 0) {
     // Disabled planes keep everything, whatever the driver does with
     // distances it was not asked to clip by.
     float planes[8][4];
@@ -344,41 +357,72 @@ void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
     glUniform4fv(u.clipPlane, 8, &planes[0][0]);
   }
   if (stale(kGroupMaterial)) {
-    glUniform4fv(u.materialDiffuse, 1, &material.Diffuse.r);
-    glUniform4fv(u.materialAmbient, 1, &material.Ambient.r);
-    glUniform4fv(u.materialSpecular, 1, &material.Specular.r);
-    glUniform4fv(u.materialEmissive, 1, &material.Emissive.r);
-    glUniform1f(u.materialPower, material.Power);
+    uniform4(u.materialDiffuse, 1, &material.Diffuse.r);
+    uniform4(u.materialAmbient, 1, &material.Ambient.r);
+    uniform4(u.materialSpecular, 1, &material.Specular.r);
+    uniform4(u.materialEmissive, 1, &material.Emissive.r);
+    if (u.materialPower >= 0) glUniform1f(u.materialPower, material.Power);
     float ambient[4];
     colourOf(renderStates[D3DRS_AMBIENT], ambient);
-    glUniform4fv(u.ambient, 1, ambient);
+    uniform4(u.ambient, 1, ambient);
   }
   if (stale(kGroupLights)) uploadLights(u);
   if (stale(kGroupFog)) {
-    glUniform4f(u.fogParams, floatOf(renderStates[D3DRS_FOGSTART]), floatOf(renderStates[D3DRS_FOGEND]),
-                floatOf(renderStates[D3DRS_FOGDENSITY]), 0.0f);
+    if (u.fogParams >= 0) {
+      glUniform4f(u.fogParams, floatOf(renderStates[D3DRS_FOGSTART]), floatOf(renderStates[D3DRS_FOGEND]),
+                  floatOf(renderStates[D3DRS_FOGDENSITY]), 0.0f);
+    }
     float fogColour[4];
     colourOf(renderStates[D3DRS_FOGCOLOR], fogColour);
-    glUniform4fv(u.fogColor, 1, fogColour);
+    uniform4(u.fogColor, 1, fogColour);
   }
-  if (stale(kGroupPoints)) {
+  if (stale(kGroupPoints) && u.pointSize >= 0) {
     glUniform3f(u.pointSize, floatOf(renderStates[D3DRS_POINTSIZE]), floatOf(renderStates[D3DRS_POINTSIZE_MIN]),
                 floatOf(renderStates[D3DRS_POINTSIZE_MAX]));
-    glUniform3f(u.pointScale, floatOf(renderStates[D3DRS_POINTSCALE_A]), floatOf(renderStates[D3DRS_POINTSCALE_B]),
-                floatOf(renderStates[D3DRS_POINTSCALE_C]));
+    if (u.pointScale >= 0) {
+      glUniform3f(u.pointScale, floatOf(renderStates[D3DRS_POINTSCALE_A]), floatOf(renderStates[D3DRS_POINTSCALE_B]),
+                  floatOf(renderStates[D3DRS_POINTSCALE_C]));
+    }
   }
   if (stale(kGroupPixel)) {
     float factor[4];
     colourOf(renderStates[D3DRS_TEXTUREFACTOR], factor);
-    glUniform4fv(u.textureFactor, 1, factor);
-    glUniform1f(u.alphaRef, static_cast<float>(renderStates[D3DRS_ALPHAREF] & 0xFF));
+    uniform4(u.textureFactor, 1, factor);
+    if (u.alphaRef >= 0) glUniform1f(u.alphaRef, static_cast<float>(renderStates[D3DRS_ALPHAREF] & 0xFF));
   }
+}
+
+// Matrices go up unchanged: GLSL then sees their transposes, and M^T * v
+// equals Direct3D's v x M. World-view and its normal matrix follow world 0
+// and the view.
+void D3D8Device::uploadTransforms(const UniformLocations& u, bool worldChanged, bool viewChanged,
+                                  bool projectionChanged) {
+  if (worldChanged) {
+    if (u.world >= 0) glUniformMatrix4fv(u.world, 1, GL_FALSE, &world[0].m[0][0]);
+    const D3DMATRIX worldView = multiply(world[0], view);
+    if (u.worldView >= 0) glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &worldView.m[0][0]);
+    if (u.normalMatrix >= 0) {
+      float normals[9];
+      normalMatrix(worldView, normals);
+      glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, normals);
+    }
+  }
+  if (viewChanged) {
+    if (u.view >= 0) glUniformMatrix4fv(u.view, 1, GL_FALSE, &view.m[0][0]);
+    if (u.viewNormal >= 0) {
+      float viewNormals[9];
+      normalMatrix(view, viewNormals);
+      glUniformMatrix3fv(u.viewNormal, 1, GL_FALSE, viewNormals);
+    }
+  }
+  if (projectionChanged && u.projection >= 0) glUniformMatrix4fv(u.projection, 1, GL_FALSE, &projection.m[0][0]);
 }
 
 // Bump matrices (column-major: the du column, then the dv column),
 // luminance scale and offset, and the scale that turns a depth-compare
 // reference in integer units into the 0..1 range of the depth texture.
 void D3D8Device::uploadStageUniforms(const UniformLocations& u) {
+  if (u.bumpMatrix < 0 && u.bumpLuminance < 0 && u.depthScale < 0) return;
   float bumpMatrix[32], luminance[16], depthScale[8];
   for (DWORD s = 0; s < D3D8_MAX_TEXTURE_STAGES; ++s) {
     const DWORD* ts = stageStates[s];
@@ -395,15 +439,29 @@ void D3D8Device::uploadStageUniforms(const UniformLocations& u) {
       depthScale[s] = static_cast<float>(1.0 / (std::pow(2.0, bits) - 1.0));
     }
   }
-  glUniformMatrix2fv(u.bumpMatrix, 8, GL_FALSE, bumpMatrix);
-  glUniform2fv(u.bumpLuminance, 8, luminance);
-  glUniform1fv(u.depthScale, 8, depthScale);
+  if (u.bumpMatrix >= 0) glUniformMatrix2fv(u.bumpMatrix, 8, GL_FALSE, bumpMatrix);
+  if (u.bumpLuminance >= 0) glUniform2fv(u.bumpLuminance, 8, luminance);
+  if (u.depthScale >= 0) glUniform1fv(u.depthScale, 8, depthScale);
 }
 
 void D3D8Device::uploadWorldMatrices() {
-  glBindBuffer(GL_UNIFORM_BUFFER, worldBuffer);
+  gl.bindBuffer(GL_UNIFORM_BUFFER, worldBuffer);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(world), world);
+  d3d8Counters().bytesUploaded += sizeof(world);
   worldsDirty = false;
+}
+
+// The program of the current key: looked up only when a state the key
+// depends on changed, and only when the key itself changed.
+void D3D8Device::selectProgram() {
+  ProgramKey wanted;
+  buildKey(wanted);
+  keyDirty = false;
+  if (wanted == key && currentProgram != nullptr) return;
+  key = wanted;
+  bool built = false;
+  currentProgram = programs.find(key, &built);
+  if (built && currentProgram != nullptr) gl.programIsCurrent(currentProgram->id());
 }
 
 HRESULT D3D8Device::prepareDraw(D3DPRIMITIVETYPE type) {
@@ -413,21 +471,17 @@ HRESULT D3D8Device::prepareDraw(D3DPRIMITIVETYPE type) {
     drawingPoints = points;
     keyDirty = true;
   }
-  if (keyDirty) buildKey();
-  FixedFunctionProgram* program = programs.find(key);
-  if (program == nullptr) return D3DERR_INVALIDCALL;
-  if (program != currentProgram) {
-    glUseProgram(program->id());
-    currentProgram = program;
-    d3d8Counters().programSwitches++;
-  }
-  uploadUniforms(*program);
+  if (keyDirty) selectProgram();
+  if (currentProgram == nullptr) return D3DERR_INVALIDCALL;
+  if (gl.useProgram(currentProgram->id())) d3d8Counters().programSwitches++;
+  uploadUniforms(*currentProgram);
   if (key.vertexBlend != 0 && worldsDirty) uploadWorldMatrices();
-  if (rasterDirty) applyRasterState();
+  if (rasterDirty != 0) applyRasterState();
   for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
     if (samplerDirty[stage]) applySampler(stage);
   }
-  if (arraysDirty) bindVertexArrays();
+  if (arraysDirty) bindVertexArray();
+  stream->store->flush();
   return D3D_OK;
 }
 
@@ -439,7 +493,7 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   if (FAILED(ready)) return ready;
   // The vertices must lie inside the buffer.
   const uint64_t end = (static_cast<uint64_t>(startVertex) + count) * streamStride;
-  if (end > stream->store.size() || streamStride < vertexFormat.stride) return D3DERR_INVALIDCALL;
+  if (end > stream->store->size() || streamStride < vertexFormat.stride) return D3DERR_INVALIDCALL;
   if (!d3d8SkippingRasterWork()) {
     glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
   }
@@ -456,14 +510,24 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*
   const HRESULT ready = prepareDraw(type);
   if (FAILED(ready)) return ready;
   const UINT indexBytes = indices->indexSize();
-  if ((static_cast<uint64_t>(startIndex) + count) * indexBytes > indices->store.size()) return D3DERR_INVALIDCALL;
+  if ((static_cast<uint64_t>(startIndex) + count) * indexBytes > indices->store->size()) return D3DERR_INVALIDCALL;
   // Every index must name a vertex of the stream: GL would read past it.
-  const uint64_t largest = static_cast<uint64_t>(indices->largestIndex(startIndex, count)) + baseVertexIndex;
-  if ((largest + 1) * streamStride > stream->store.size() || streamStride < vertexFormat.stride) {
+  // The buffer's largest index is known since its last unlock; only a
+  // buffer that holds larger ones than this stream has is looked into.
+  if (streamStride < vertexFormat.stride) return D3DERR_INVALIDCALL;
+  const uint64_t vertices = stream->store->size() / streamStride;
+  if (static_cast<uint64_t>(indices->largestIndex()) + baseVertexIndex >= vertices &&
+      static_cast<uint64_t>(indices->largestIndex(startIndex, count)) + baseVertexIndex >= vertices) {
     return D3DERR_INVALIDCALL;
   }
+  bindIndexBuffer();
+  indices->store->flush();
   const GLenum indexType = indexBytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-  if (!d3d8SkippingRasterWork()) {
+  if (d3d8SkippingRasterWork()) {
+    // Checked and counted, not handed to GL.
+  } else if (baseVertexIndex == 0) {
+    glDrawElements(primitiveMode(type), static_cast<GLsizei>(count), indexType, offsetPointer(startIndex * indexBytes));
+  } else {
     glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), indexType,
                              offsetPointer(startIndex * indexBytes), static_cast<GLint>(baseVertexIndex));
   }

@@ -105,14 +105,15 @@ HRESULT D3D8Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
   if (isWorld(state)) {
     world[state - 256] = *matrix;
     worldsDirty = true;
-    if (state == D3DTS_WORLD) bump(kGroupTransform);
+    if (state == D3DTS_WORLD) bump(kGroupWorld);
   } else if (state == D3DTS_VIEW) {
     view = *matrix;
-    bump(kGroupTransform);
+    bump(kGroupView);
+    bump(kGroupWorld);   // world-view
     bump(kGroupLights);  // lights are given in world space
   } else if (state == D3DTS_PROJECTION) {
     projection = *matrix;
-    bump(kGroupTransform);
+    bump(kGroupProjection);
   } else if (isTexture(state)) {
     textureMatrix[state - D3DTS_TEXTURE0] = *matrix;
     bump(kGroupTexMatrix);
@@ -214,8 +215,9 @@ HRESULT D3D8Device::GetClipPlane(DWORD index, float* plane) {
   return D3D_OK;
 }
 
-// Which part of the pipeline a render state feeds.
-void D3D8Device::markProgramState(D3DRENDERSTATETYPE state) {
+// Which part of the pipeline a render state feeds: the program's key, a
+// uniform group or a group of raster state.
+void D3D8Device::markState(D3DRENDERSTATETYPE state) {
   switch (state) {
     case D3DRS_LIGHTING:
     case D3DRS_NORMALIZENORMALS:
@@ -236,37 +238,45 @@ void D3D8Device::markProgramState(D3DRENDERSTATETYPE state) {
     case D3DRS_VERTEXBLEND:
     case D3DRS_INDEXEDVERTEXBLENDENABLE:
     case D3DRS_POINTSPRITEENABLE:
-    case D3DRS_POINTSCALEENABLE:
-      keyDirty = true;
-      break;
+    case D3DRS_POINTSCALEENABLE: keyDirty = true; break;
     case D3DRS_POINTSIZE:
     case D3DRS_POINTSIZE_MIN:
     case D3DRS_POINTSIZE_MAX:
     case D3DRS_POINTSCALE_A:
     case D3DRS_POINTSCALE_B:
-    case D3DRS_POINTSCALE_C:
-      bump(kGroupPoints);
-      break;
-    case D3DRS_AMBIENT:
-      bump(kGroupMaterial);
-      break;
+    case D3DRS_POINTSCALE_C: bump(kGroupPoints); break;
+    case D3DRS_AMBIENT: bump(kGroupMaterial); break;
     case D3DRS_FOGCOLOR:
     case D3DRS_FOGSTART:
     case D3DRS_FOGEND:
-    case D3DRS_FOGDENSITY:
-      bump(kGroupFog);
-      break;
+    case D3DRS_FOGDENSITY: bump(kGroupFog); break;
     case D3DRS_TEXTUREFACTOR:
-    case D3DRS_ALPHAREF:
-      bump(kGroupPixel);
-      break;
+    case D3DRS_ALPHAREF: bump(kGroupPixel); break;
     case D3DRS_CLIPPLANEENABLE:
+      keyDirty = true;
       bump(kGroupClipPlanes);
-      rasterDirty = true;
+      rasterDirty |= kRasterClip;
       break;
-    default:
-      rasterDirty = true;
-      break;
+    case D3DRS_ZENABLE:
+    case D3DRS_ZFUNC:
+    case D3DRS_ZWRITEENABLE: rasterDirty |= kRasterDepth; break;
+    case D3DRS_ZBIAS: rasterDirty |= kRasterBias; break;
+    case D3DRS_CULLMODE: rasterDirty |= kRasterCull; break;
+    case D3DRS_FILLMODE: rasterDirty |= kRasterFill; break;
+    case D3DRS_ALPHABLENDENABLE:
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND:
+    case D3DRS_BLENDOP: rasterDirty |= kRasterBlend; break;
+    case D3DRS_COLORWRITEENABLE: rasterDirty |= kRasterColourMask; break;
+    case D3DRS_STENCILENABLE:
+    case D3DRS_STENCILFAIL:
+    case D3DRS_STENCILZFAIL:
+    case D3DRS_STENCILPASS:
+    case D3DRS_STENCILFUNC:
+    case D3DRS_STENCILREF:
+    case D3DRS_STENCILMASK:
+    case D3DRS_STENCILWRITEMASK: rasterDirty |= kRasterStencil; break;
+    default: break;  // states the layer does not draw with
   }
 }
 
@@ -275,7 +285,7 @@ HRESULT D3D8Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   d3d8Counters().renderStateCalls++;
   if (renderStates[state] == value) return D3D_OK;
   renderStates[state] = value;
-  markProgramState(state);
+  markState(state);
   return D3D_OK;
 }
 
@@ -297,22 +307,23 @@ HRESULT D3D8Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   // System-memory textures cannot be sampled.
   if (texture != nullptr && name == 0) return D3DERR_INVALIDCALL;
   const StageTexture before = stageTextureKind(stage);
-  glActiveTexture(GL_TEXTURE0 + stage);
   if (textures[stage] != nullptr) {
     GLenum previousTarget = GL_TEXTURE_2D;
     glTextureOf(textures[stage], &previousTarget);
-    if (previousTarget != target) glBindTexture(previousTarget, 0);
+    if (previousTarget != target) gl.bindTexture(stage, previousTarget, 0);
   }
   if (texture != nullptr) texture->AddRef();
   if (textures[stage] != nullptr) textures[stage]->Release();
   textures[stage] = texture;
-  glBindTexture(target, name);
+  gl.bindTexture(stage, target, name);
   const StageTexture after = stageTextureKind(stage);
-  if (before != after) {
-    keyDirty = true;
-    samplerDirty[stage] = true;  // depth textures compare
+  if (before != after) keyDirty = true;
+  // Depth textures compare, and the stage uniforms scale their references
+  // by their format.
+  if (before == StageTexture::depth || after == StageTexture::depth) {
+    samplerDirty[stage] = true;
+    bump(kGroupStages);
   }
-  bump(kGroupStages);
   return D3D_OK;
 }
 
@@ -386,8 +397,11 @@ void D3D8Device::applySampler(DWORD stage) {
   // A depth texture answers with the comparison of the coordinate's depth
   // against its own (lit where not farther).
   const bool depth = stageTextureKind(stage) == StageTexture::depth;
-  glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, depth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
-  glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  if (depth != samplerCompares[stage]) {
+    glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, depth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+    glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    samplerCompares[stage] = depth;
+  }
   samplerDirty[stage] = false;
 }
 
@@ -398,84 +412,96 @@ StageTexture D3D8Device::stageTextureKind(DWORD stage) const {
   return isDepthFormat(static_cast<D3D8Texture*>(texture)->format()) ? StageTexture::depth : StageTexture::flat2D;
 }
 
-// GL state derived from the render states, applied before a draw that
-// follows a change (and after Clear and Present, which borrow GL state).
+// GL state derived from the render states, applied by the groups that
+// changed before a draw (Clear, Present and copies, which borrow GL state,
+// mark what they touched).
 void D3D8Device::applyRasterState() {
   const DWORD* rs = renderStates;
-  // Depth: Direct3D's depth test needs a depth buffer and ZENABLE.
-  const bool depthTest = depthStencil != nullptr && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
-  if (depthTest) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(compareFunction(rs[D3DRS_ZFUNC]));
-  } else {
-    glDisable(GL_DEPTH_TEST);
+  const uint32_t dirty = rasterDirty;
+  if (dirty & kRasterDepth) applyDepth();
+  if (dirty & kRasterBias) applyBias();
+  if (dirty & kRasterCull) applyCull();
+  if (dirty & kRasterFill) {
+    switch (rs[D3DRS_FILLMODE]) {
+      case D3DFILL_POINT: gl.polygonMode(GL_POINT); break;
+      case D3DFILL_WIREFRAME: gl.polygonMode(GL_LINE); break;
+      default: gl.polygonMode(GL_FILL); break;
+    }
   }
-  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-  if (rs[D3DRS_ZBIAS] != 0) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_POLYGON_OFFSET_LINE);
-    glEnable(GL_POLYGON_OFFSET_POINT);
-    glPolygonOffset(0.0f, -static_cast<float>(rs[D3DRS_ZBIAS]));
-  } else {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_POLYGON_OFFSET_LINE);
-    glDisable(GL_POLYGON_OFFSET_POINT);
+  if (dirty & kRasterBlend) applyBlend();
+  if (dirty & kRasterColourMask) {
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    gl.colorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
+                 (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
   }
-  // Culling by on-screen winding: targets are drawn upside down, so an
-  // on-screen clockwise triangle is counter-clockwise for GL.
-  switch (rs[D3DRS_CULLMODE]) {
+  if (dirty & kRasterStencil) applyStencil();
+  if (dirty & kRasterClip) {
+    for (GLuint plane = 0; plane < 8; ++plane) {
+      gl.enable(GL_CLIP_DISTANCE0 + plane, (rs[D3DRS_CLIPPLANEENABLE] & (1u << plane)) != 0);
+    }
+  }
+  rasterDirty = 0;
+}
+
+// Direct3D's depth test needs a depth buffer and ZENABLE.
+void D3D8Device::applyDepth() {
+  const DWORD* rs = renderStates;
+  const bool test = depthStencil != nullptr && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+  gl.enable(GL_DEPTH_TEST, test);
+  if (test) gl.depthFunc(compareFunction(rs[D3DRS_ZFUNC]));
+  gl.depthMask(rs[D3DRS_ZWRITEENABLE] != 0);
+}
+
+void D3D8Device::applyBias() {
+  const bool bias = renderStates[D3DRS_ZBIAS] != 0;
+  gl.enable(GL_POLYGON_OFFSET_FILL, bias);
+  gl.enable(GL_POLYGON_OFFSET_LINE, bias);
+  gl.enable(GL_POLYGON_OFFSET_POINT, bias);
+  if (bias) gl.polygonOffset(0.0f, -static_cast<float>(renderStates[D3DRS_ZBIAS]));
+}
+
+// Culling by on-screen winding: targets are drawn upside down, so an
+// on-screen clockwise triangle is counter-clockwise for GL.
+void D3D8Device::applyCull() {
+  switch (renderStates[D3DRS_CULLMODE]) {
     case D3DCULL_CW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_FRONT);
+      gl.enable(GL_CULL_FACE, true);
+      gl.cullFace(GL_FRONT);
       break;
     case D3DCULL_CCW:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
+      gl.enable(GL_CULL_FACE, true);
+      gl.cullFace(GL_BACK);
       break;
-    default:
-      glDisable(GL_CULL_FACE);
-      break;
+    default: gl.enable(GL_CULL_FACE, false); break;
   }
-  switch (rs[D3DRS_FILLMODE]) {
-    case D3DFILL_POINT: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
-    case D3DFILL_WIREFRAME: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
-    default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+}
+
+void D3D8Device::applyBlend() {
+  const DWORD* rs = renderStates;
+  const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+  gl.enable(GL_BLEND, blend);
+  if (!blend) return;
+  GLenum source = blendFactor(rs[D3DRS_SRCBLEND]), destination = blendFactor(rs[D3DRS_DESTBLEND]);
+  // The two BOTH factors set the destination factor themselves.
+  if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
+    source = GL_SRC_ALPHA;
+    destination = GL_ONE_MINUS_SRC_ALPHA;
+  } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
+    source = GL_ONE_MINUS_SRC_ALPHA;
+    destination = GL_SRC_ALPHA;
   }
-  if (rs[D3DRS_ALPHABLENDENABLE]) {
-    glEnable(GL_BLEND);
-    GLenum source = blendFactor(rs[D3DRS_SRCBLEND]), destination = blendFactor(rs[D3DRS_DESTBLEND]);
-    // The two BOTH factors set the destination factor themselves.
-    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
-      source = GL_SRC_ALPHA;
-      destination = GL_ONE_MINUS_SRC_ALPHA;
-    } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
-      source = GL_ONE_MINUS_SRC_ALPHA;
-      destination = GL_SRC_ALPHA;
-    }
-    glBlendFunc(source, destination);
-    glBlendEquation(blendEquation(rs[D3DRS_BLENDOP]));
-  } else {
-    glDisable(GL_BLEND);
-  }
-  const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-  glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
-              (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
-  if (rs[D3DRS_STENCILENABLE] && depthStencil != nullptr && depthStencil->formatInfo().stencil) {
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(compareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
-                  rs[D3DRS_STENCILMASK]);
-    glStencilOp(stencilOperation(rs[D3DRS_STENCILFAIL]), stencilOperation(rs[D3DRS_STENCILZFAIL]),
-                stencilOperation(rs[D3DRS_STENCILPASS]));
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-  } else {
-    glDisable(GL_STENCIL_TEST);
-  }
-  for (GLuint plane = 0; plane < 8; ++plane) {
-    if (rs[D3DRS_CLIPPLANEENABLE] & (1u << plane)) {
-      glEnable(GL_CLIP_DISTANCE0 + plane);
-    } else {
-      glDisable(GL_CLIP_DISTANCE0 + plane);
-    }
-  }
-  rasterDirty = false;
+  gl.blendFunc(source, destination);
+  gl.blendEquation(blendEquation(rs[D3DRS_BLENDOP]));
+}
+
+void D3D8Device::applyStencil() {
+  const DWORD* rs = renderStates;
+  const bool stencil = rs[D3DRS_STENCILENABLE] && depthStencil != nullptr && depthStencil->formatInfo().stencil;
+  gl.enable(GL_STENCIL_TEST, stencil);
+  if (!stencil) return;
+  gl.stencilFunc(compareFunction(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
+                 rs[D3DRS_STENCILMASK]);
+  gl.stencilOp(stencilOperation(rs[D3DRS_STENCILFAIL]), stencilOperation(rs[D3DRS_STENCILZFAIL]),
+               stencilOperation(rs[D3DRS_STENCILPASS]));
+  gl.stencilMask(rs[D3DRS_STENCILWRITEMASK]);
 }

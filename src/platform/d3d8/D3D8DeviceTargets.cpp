@@ -20,7 +20,28 @@ void D3D8Device::bindTargets() {
   renderTarget->attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   if (depthStencil != nullptr) depthStencil->attach(GL_FRAMEBUFFER, depthAttachment(*depthStencil));
-  rasterDirty = true;
+  // Depth testing and the stencil follow the target's depth buffer.
+  rasterDirty |= kRasterDepth | kRasterStencil;
+}
+
+// A texture is never sampled while it is drawn into: a stage that has the
+// new target's texture (or the texture of its depth buffer) loses it.
+void D3D8Device::unbindTargetTextures() {
+  const IDirect3DUnknown8* colour = renderTarget->owningTexture();
+  const IDirect3DUnknown8* depth = depthStencil != nullptr ? depthStencil->owningTexture() : nullptr;
+  for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
+    const IDirect3DUnknown8* bound = textures[stage];
+    if (bound == nullptr || (bound != colour && bound != depth)) continue;
+    const bool cube = textures[stage]->GetType() == D3DRTYPE_CUBETEXTURE;
+    gl.bindTexture(stage, cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
+    if (stageTextureKind(stage) == StageTexture::depth) {
+      samplerDirty[stage] = true;
+      bump(kGroupStages);
+    }
+    textures[stage]->Release();
+    textures[stage] = nullptr;
+    keyDirty = true;
+  }
 }
 
 void D3D8Device::setFullViewport() {
@@ -45,6 +66,7 @@ HRESULT D3D8Device::SetRenderTarget(IDirect3DSurface8* newTarget, IDirect3DSurfa
   if (depthStencil != nullptr) depthStencil->Release();
   renderTarget = colour;
   depthStencil = depth;
+  unbindTargetTextures();
   bindTargets();
   // Direct3D resets the viewport to the whole new target.
   setFullViewport();
@@ -104,14 +126,14 @@ HRESULT D3D8Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
   if (flags & D3DCLEAR_STENCIL) mask |= GL_STENCIL_BUFFER_BIT;
   if (mask == 0) return D3D_OK;
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
+  gl.colorMask(true, true, true, true);
+  gl.depthMask(true);
+  gl.stencilMask(0xFF);
   glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                ((color >> 24) & 0xFF) / 255.0f);
   glClearDepth(static_cast<double>(std::min(std::max(z, 0.0f), 1.0f)));
   glClearStencil(static_cast<GLint>(stencil & 0xFF));
-  glEnable(GL_SCISSOR_TEST);
+  gl.enable(GL_SCISSOR_TEST, true);
   const LONG vx0 = static_cast<LONG>(viewport.X), vy0 = static_cast<LONG>(viewport.Y);
   const LONG vx1 = vx0 + static_cast<LONG>(viewport.Width), vy1 = vy0 + static_cast<LONG>(viewport.Height);
   auto clearRect = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
@@ -128,8 +150,8 @@ HRESULT D3D8Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   } else {
     for (DWORD i = 0; i < count; ++i) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
   }
-  glDisable(GL_SCISSOR_TEST);
-  rasterDirty = true;
+  gl.enable(GL_SCISSOR_TEST, false);
+  rasterDirty |= kRasterDepth | kRasterColourMask | kRasterStencil;
   d3d8Counters().clears++;
   return D3D_OK;
 }
@@ -180,15 +202,14 @@ HRESULT D3D8Device::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* sour
     }
     if (destination->hasGL()) {
       // A texture level or another target: copy inside GL.
-      GLuint scratch = 0;
-      glGenFramebuffers(1, &scratch);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFramebuffer);
       destination->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-      glDisable(GL_SCISSOR_TEST);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      gl.enable(GL_SCISSOR_TEST, false);
+      gl.colorMask(true, true, true, true);
+      rasterDirty |= kRasterColourMask;
       glBlitFramebuffer(static_cast<GLint>(ux), static_cast<GLint>(uy), static_cast<GLint>(ux + uw),
                         static_cast<GLint>(uy + uh), dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      glDeleteFramebuffers(1, &scratch);
+      glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
     }
   }
   bindTargets();

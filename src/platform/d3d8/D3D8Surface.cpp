@@ -1,6 +1,8 @@
 #include "platform/d3d8/D3D8Surface.h"
 
+#include "platform/d3d8/D3D8Device.h"
 #include "platform/d3d8/D3D8Resource.h"
+#include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/FaultInjection.h"
 
 D3D8Surface::D3D8Surface(D3D8Device* owner, IDirect3DUnknown8* texture, const SurfaceShape& surfaceShape,
@@ -74,6 +76,7 @@ HRESULT D3D8Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWOR
   if (sysShouldFail("LockRect")) return D3DERR_INVALIDCALL;
   if (lockedRect == nullptr || memory.empty() || locked) return D3DERR_INVALIDCALL;
   UINT x = 0, y = 0;
+  lockedArea = {0, 0, static_cast<LONG>(shape.width), static_cast<LONG>(shape.height)};
   if (rect != nullptr) {
     if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<LONG>(shape.width) ||
         rect->bottom > static_cast<LONG>(shape.height) || rect->left >= rect->right || rect->top >= rect->bottom) {
@@ -81,6 +84,7 @@ HRESULT D3D8Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWOR
     }
     x = static_cast<UINT>(rect->left);
     y = static_cast<UINT>(rect->top);
+    lockedArea = *rect;
   }
   locked = true;
   lockFlags = flags;
@@ -92,7 +96,11 @@ HRESULT D3D8Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWOR
 HRESULT D3D8Surface::UnlockRect() {
   if (!locked) return D3DERR_INVALIDCALL;
   locked = false;
-  if ((lockFlags & D3DLOCK_READONLY) == 0 && glTexture != 0) upload();
+  // Only the locked rectangle goes to GL.
+  if ((lockFlags & D3DLOCK_READONLY) == 0 && glTexture != 0) {
+    upload(static_cast<UINT>(lockedArea.left), static_cast<UINT>(lockedArea.top),
+           static_cast<UINT>(lockedArea.right - lockedArea.left), static_cast<UINT>(lockedArea.bottom - lockedArea.top));
+  }
   return D3D_OK;
 }
 
@@ -104,28 +112,32 @@ void D3D8Surface::attach(GLenum framebufferTarget, GLenum attachment) const {
   }
 }
 
-void D3D8Surface::upload() {
-  if (glTexture == 0 || memory.empty() || info->depth) return;
-  GLenum bindTarget = glTarget == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
-  GLint previous = 0;
-  glGetIntegerv(bindTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP, &previous);
-  glBindTexture(bindTarget, glTexture);
-  // Rows are 4-byte aligned in layer memory, as GL reads them by default.
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+void D3D8Surface::upload() { upload(0, 0, shape.width, shape.height); }
+
+// On the device's upload unit, whose binding the device knows: no query,
+// and no stage's binding changes.
+void D3D8Surface::upload(UINT x, UINT y, UINT w, UINT h) {
+  if (glTexture == 0 || memory.empty() || info->depth || w == 0 || h == 0) return;
+  GLStateCache& gl = device->glState();
+  gl.bindTexture(GLStateCache::kUploadUnit, glTarget == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP, glTexture);
   const void* pixels = memory.data();
   std::vector<int16_t> widened;
   if (isWidenedBumpFormat(shape.format)) {
-    widened.resize(static_cast<size_t>(shape.width) * shape.height * 4);
-    for (UINT row = 0; row < shape.height; ++row) {
-      widenBumpRow(shape.format, memory.data() + static_cast<size_t>(row) * rowBytes, shape.width,
-                   widened.data() + static_cast<size_t>(row) * shape.width * 4);
+    widened.resize(static_cast<size_t>(w) * h * 4);
+    for (UINT row = 0; row < h; ++row) {
+      widenBumpRow(shape.format, memory.data() + static_cast<size_t>(y + row) * rowBytes + x * info->bytesPerPixel, w,
+                   widened.data() + static_cast<size_t>(row) * w * 4);
     }
     pixels = widened.data();
+    gl.unpackRows(0, 0, 0);
+  } else {
+    // Rows are 4-byte aligned in layer memory, as GL reads them (the
+    // device's unpack alignment).
+    gl.unpackRows(static_cast<GLint>(shape.width), static_cast<GLint>(x), static_cast<GLint>(y));
   }
-  glTexSubImage2D(glTarget, glLevel, 0, 0, static_cast<GLsizei>(shape.width), static_cast<GLsizei>(shape.height),
-                  info->uploadFormat, info->uploadType, pixels);
-  glBindTexture(bindTarget, static_cast<GLuint>(previous));
+  glTexSubImage2D(glTarget, glLevel, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w),
+                  static_cast<GLsizei>(h), info->uploadFormat, info->uploadType, pixels);
+  d3d8Counters().bytesUploaded += static_cast<uint64_t>(w) * h * info->bytesPerPixel;
 }
 
 void D3D8Surface::readBack(UINT x, UINT y, UINT w, UINT h, uint8_t* destination, UINT destinationPitch) const {

@@ -49,11 +49,14 @@ class D3D8Surface : public IDirect3DSurface8 {
   uint8_t* bits() { return memory.data(); }
   bool isLocked() const { return locked; }
   ULONG standaloneReferences() const { return references; }
+  // The texture whose level the surface is (null for standalone surfaces).
+  IDirect3DUnknown8* owningTexture() const { return container; }
 
   // Attaches the surface to the bound framebuffer at `attachment`.
   void attach(GLenum framebufferTarget, GLenum attachment) const;
-  // Sends the whole CPU copy to GL.
+  // Sends the whole CPU copy to GL, or the rectangle x, y, w, h of it.
   void upload();
+  void upload(UINT x, UINT y, UINT w, UINT h);
   // Reads the GL pixels of the bound read framebuffer into the CPU copy.
   void readBack(UINT x, UINT y, UINT w, UINT h, uint8_t* destination, UINT destinationPitch) const;
 
@@ -72,6 +75,7 @@ class D3D8Surface : public IDirect3DSurface8 {
   UINT rowBytes = 0;
   bool locked = false;
   DWORD lockFlags = 0;
+  RECT lockedArea{};
   ULONG references = 1;  // standalone surfaces only
   bool holdsDevice = false;
 };

@@ -1,11 +1,17 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 
+#include "platform/d3d8/GL.h"
 #include "platform/d3d8/TestSeamState.h"
+
+D3D8Statistics d3d8CounterValues;
 
 namespace {
 
 struct SeamState {
-  D3D8Statistics statistics;
+  uint64_t glCallsAtReset = d3d8GlCalls;
+  D3D8Statistics atFrameStart;  // the totals when the last frame ended
+  D3D8Statistics lastFrame;
+  bool frameStarted = false;
   bool lost = false;
   int lostQueriesLeft = 0;
   D3D8CapsOverride capsOverride;
@@ -18,11 +24,54 @@ SeamState& seam() {
   return state;
 }
 
+// The totals since the program started, the GL calls included.
+D3D8Statistics totals() {
+  D3D8Statistics s = d3d8CounterValues;
+  s.glCalls = d3d8GlCalls - seam().glCallsAtReset;
+  return s;
+}
+
+D3D8Statistics difference(const D3D8Statistics& later, const D3D8Statistics& earlier) {
+  D3D8Statistics d;
+  d.renderStateCalls = later.renderStateCalls - earlier.renderStateCalls;
+  d.textureStageCalls = later.textureStageCalls - earlier.textureStageCalls;
+  d.textureCalls = later.textureCalls - earlier.textureCalls;
+  d.transformCalls = later.transformCalls - earlier.transformCalls;
+  d.otherStateCalls = later.otherStateCalls - earlier.otherStateCalls;
+  d.drawCalls = later.drawCalls - earlier.drawCalls;
+  d.primitives = later.primitives - earlier.primitives;
+  d.clears = later.clears - earlier.clears;
+  d.presents = later.presents - earlier.presents;
+  d.programsBuilt = later.programsBuilt - earlier.programsBuilt;
+  d.programSwitches = later.programSwitches - earlier.programSwitches;
+  d.glCalls = later.glCalls - earlier.glCalls;
+  d.bytesUploaded = later.bytesUploaded - earlier.bytesUploaded;
+  return d;
+}
+
 }  // namespace
 
-D3D8Statistics d3d8GetStatistics() { return seam().statistics; }
-void d3d8ResetStatistics() { seam().statistics = D3D8Statistics(); }
-D3D8Statistics& d3d8Counters() { return seam().statistics; }
+D3D8Statistics d3d8GetStatistics() { return totals(); }
+
+void d3d8ResetStatistics() {
+  SeamState& s = seam();
+  d3d8CounterValues = D3D8Statistics();
+  s.glCallsAtReset = d3d8GlCalls;
+  s.atFrameStart = D3D8Statistics();
+  s.lastFrame = D3D8Statistics();
+  s.frameStarted = false;
+}
+
+
+void d3d8EndFrame() {
+  SeamState& s = seam();
+  const D3D8Statistics now = totals();
+  if (s.frameStarted) s.lastFrame = difference(now, s.atFrameStart);
+  s.atFrameStart = now;
+  s.frameStarted = true;
+}
+
+D3D8Statistics d3d8FrameStatistics() { return seam().lastFrame; }
 
 void d3d8LoseDevice(int lostQueries) {
   seam().lost = true;
@@ -66,4 +115,5 @@ bool d3d8SkippingRasterWork() { return seam().skipRasterWork; }
 
 void d3d8ClearTestSeam() {
   seam() = SeamState();
+  d3d8CounterValues = D3D8Statistics();
 }

@@ -10,7 +10,8 @@
 
 #include "platform/d3d8/d3d8.h"
 
-// What the device has been asked to do since the last reset of the counters.
+// What the device has been asked to do since the last reset of the counters,
+// and what it did with GL for it.
 struct D3D8Statistics {
   uint64_t renderStateCalls = 0;     // SetRenderState
   uint64_t textureStageCalls = 0;    // SetTextureStageState
@@ -23,10 +24,15 @@ struct D3D8Statistics {
   uint64_t presents = 0;
   uint64_t programsBuilt = 0;        // generated programs compiled (cache misses)
   uint64_t programSwitches = 0;      // glUseProgram calls
+  uint64_t glCalls = 0;              // GL entry points the layer called
+  uint64_t bytesUploaded = 0;        // buffer, texture and world-matrix bytes sent to GL
 };
 
 D3D8Statistics d3d8GetStatistics();
 void d3d8ResetStatistics();
+// The figures of the last whole frame: from one Present to the next (all
+// zero before the second Present).
+D3D8Statistics d3d8FrameStatistics();
 
 // Loses every device: Present answers D3DERR_DEVICELOST, TestCooperativeLevel
 // answers D3DERR_DEVICELOST for `lostQueries` calls and then

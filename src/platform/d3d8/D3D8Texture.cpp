@@ -1,5 +1,7 @@
 #include "platform/d3d8/D3D8Texture.h"
 
+#include "platform/d3d8/D3D8Device.h"
+
 UINT fullChainLength(UINT width, UINT height) {
   UINT size = width > height ? width : height;
   UINT count = 1;
@@ -20,9 +22,7 @@ D3D8Texture* D3D8Texture::create(D3D8Device* device, UINT width, UINT height, UI
   texture->textureFormat = format;
   if (pool != D3DPOOL_SYSTEMMEM) {
     glGenTextures(1, &texture->glTexture);
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, texture->glTexture);
+    device->glState().bindTexture(GLStateCache::kUploadUnit, GL_TEXTURE_2D, texture->glTexture);
     // A texture samples only the levels it has: D3D's default mip filter
     // must not make a one-level texture incomplete.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -34,7 +34,6 @@ D3D8Texture* D3D8Texture::create(D3D8Device* device, UINT width, UINT height, UI
                    static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, info->uploadFormat, info->uploadType,
                    nullptr);
     }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   }
   for (UINT i = 0; i < count; ++i) {
     const UINT w = width >> i ? width >> i : 1, h = height >> i ? height >> i : 1;
@@ -49,7 +48,10 @@ D3D8Texture* D3D8Texture::create(D3D8Device* device, UINT width, UINT height, UI
 
 D3D8Texture::~D3D8Texture() {
   for (D3D8Surface* surface : levels) delete surface;
-  if (glTexture != 0) glDeleteTextures(1, &glTexture);
+  if (glTexture != 0) {
+    owner()->forgetTexture(glTexture);
+    glDeleteTextures(1, &glTexture);
+  }
 }
 
 HRESULT D3D8Texture::GetLevelDesc(UINT index, D3DSURFACE_DESC* desc) {

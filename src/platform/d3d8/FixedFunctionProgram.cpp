@@ -77,19 +77,44 @@ FixedFunctionProgram::~FixedFunctionProgram() {
 
 ProgramCache::~ProgramCache() { clear(); }
 
-FixedFunctionProgram* ProgramCache::find(const ProgramKey& key) {
-  auto found = programs.find(key);
-  if (found != programs.end()) return found->second;
-  auto* program = new FixedFunctionProgram(key);
-  if (!program->isValid()) {
-    delete program;
-    program = nullptr;
+FixedFunctionProgram* ProgramCache::find(const ProgramKey& key, bool* built) {
+  *built = false;
+  for (const Recent& r : recent) {
+    if (r.key != nullptr && *r.key == key) {
+      FixedFunctionProgram* program = r.program;
+      remember(r.key, program);
+      return program;
+    }
   }
-  programs.emplace(key, program);
-  return program;
+  auto found = programs.find(key);
+  if (found == programs.end()) {
+    *built = true;
+    auto* program = new FixedFunctionProgram(key);
+    if (!program->isValid()) {
+      delete program;
+      program = nullptr;
+    }
+    found = programs.emplace(key, program).first;
+  }
+  // Map entries stay where they are: their keys can be kept.
+  remember(&found->first, found->second);
+  return found->second;
+}
+
+void ProgramCache::remember(const ProgramKey* key, FixedFunctionProgram* program) {
+  int at = kRecent - 1;
+  for (int i = 0; i < kRecent; ++i) {
+    if (recent[i].key == key) {
+      at = i;
+      break;
+    }
+  }
+  for (int i = at; i > 0; --i) recent[i] = recent[i - 1];
+  recent[0] = {key, program};
 }
 
 void ProgramCache::clear() {
   for (auto& entry : programs) delete entry.second;
   programs.clear();
+  for (Recent& r : recent) r = Recent{};
 }

@@ -8,7 +8,9 @@
 #include "platform/d3d8/ProgramKey.h"
 
 enum UniformGroup {
-  kGroupTransform,
+  kGroupWorld,  // world matrix 0, and the matrices made of it and the view
+  kGroupView,
+  kGroupProjection,
   kGroupViewport,
   kGroupTexMatrix,
   kGroupClipPlanes,
@@ -53,11 +55,22 @@ class FixedFunctionProgram {
 class ProgramCache {
  public:
   ~ProgramCache();
-  // The program of `key`, built on first use; NULL when it cannot be built.
-  FixedFunctionProgram* find(const ProgramKey& key);
+  // The program of `key`, built on first use (`built` then says so; a new
+  // program is left current in GL); NULL when it cannot be built.
+  FixedFunctionProgram* find(const ProgramKey& key, bool* built);
   size_t size() const { return programs.size(); }
   void clear();
 
  private:
+  // The programs found last, most recent first: drawing that switches
+  // between a few set-ups finds them without hashing the key.
+  static constexpr int kRecent = 4;
+  struct Recent {
+    const ProgramKey* key = nullptr;
+    FixedFunctionProgram* program = nullptr;
+  };
+  void remember(const ProgramKey* key, FixedFunctionProgram* program);
+
   std::unordered_map<ProgramKey, FixedFunctionProgram*, ProgramKeyHash> programs;
+  Recent recent[kRecent];
 };

@@ -1,8 +1,11 @@
 #pragma once
 // The states that change the generated fixed-function program, packed into
 // one byte-comparable key. Everything else (matrices, colours, light
-// parameters, fog range, reference values) is a uniform. Stages after the
-// end of the cascade are zeroed so equal pictures share a program.
+// parameters, fog range, reference values) is a uniform. A canonical key
+// keeps only what changes the generated code: stages after the end of the
+// cascade, arguments an operation does not read, coordinates of stages that
+// sample nothing and vertex inputs no code reads are zero, so set-ups that
+// draw alike share one program.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,16 +67,43 @@ struct ProgramKey {
   uint8_t points;        // the draw is a point list
   uint8_t pointSprite;   // points take every stage's coordinates across the sprite
   uint8_t pointScale;    // point size shrinks with the distance
+  uint8_t clipping;      // user clip planes are on
   StageKey stage[8];
 
   bool operator==(const ProgramKey& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+  bool operator!=(const ProgramKey& other) const { return !(*this == other); }
+
+  // Applies the stage rules to a key filled from the states as they are (a
+  // stage whose operation reads a texture it does not have acts as disabled
+  // for that operation: colour ends the cascade, alpha passes the current
+  // alpha on) and zeroes what no generated code reads.
+  void canonicalize();
 };
 
+// Whether operation `op` (D3DTOP_*) reads its argument 0, 1 or 2.
+bool operationReadsArgument(uint8_t op, int argument);
+// Whether the stage's colour operation reads its texture.
+bool colourReadsTexture(const StageKey& stage);
+// Whether the stage's alpha operation reads its texture.
+bool alphaReadsTexture(const StageKey& stage);
+// Whether the stage samples its texture: an operation reads it, or it is a
+// bump stage whose values move the next stage's coordinates.
+bool stageSamples(const StageKey& stage);
+bool isBumpOperation(uint8_t op);
+
 struct ProgramKeyHash {
+  // Eight bytes at a time, the tail byte by byte.
   size_t operator()(const ProgramKey& key) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
     uint64_t hash = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(key); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= sizeof(key); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      hash = (hash ^ word) * 1099511628211ull;
+      hash ^= hash >> 29;
+    }
+    for (; i < sizeof(key); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
     return static_cast<size_t>(hash);
   }
 };

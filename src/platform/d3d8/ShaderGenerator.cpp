@@ -14,32 +14,6 @@ namespace {
 
 std::string num(int value) { return std::to_string(value); }
 
-bool usesArg(DWORD op, int argIndex) {
-  switch (op) {
-    case D3DTOP_DISABLE: return false;
-    case D3DTOP_SELECTARG1: return argIndex == 1;
-    case D3DTOP_SELECTARG2: return argIndex == 2;
-    case D3DTOP_MULTIPLYADD:
-    case D3DTOP_LERP: return true;
-    default: return argIndex == 1 || argIndex == 2;
-  }
-}
-
-bool argIsTexture(uint8_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
-
-bool opReadsTexture(uint8_t op, uint8_t arg0, uint8_t arg1, uint8_t arg2) {
-  if (op == D3DTOP_BLENDTEXTUREALPHA || op == D3DTOP_BLENDTEXTUREALPHAPM) return true;
-  return (usesArg(op, 0) && argIsTexture(arg0)) || (usesArg(op, 1) && argIsTexture(arg1)) ||
-         (usesArg(op, 2) && argIsTexture(arg2));
-}
-
-bool colourOpReadsTexture(const StageKey& s) { return opReadsTexture(s.colorOp, s.colorArg0, s.colorArg1, s.colorArg2); }
-
-bool stageReadsTexture(const StageKey& s) {
-  return colourOpReadsTexture(s) || (s.alphaOp != D3DTOP_DISABLE &&
-                                     opReadsTexture(s.alphaOp, s.alphaArg0, s.alphaArg1, s.alphaArg2));
-}
-
 // GLSL expression of an argument register with its modifiers.
 std::string argument(uint8_t arg, int stage) {
   std::string reg;
@@ -196,7 +170,7 @@ std::string texCoordCode(const ProgramKey& key, int s) {
     }
     default: {
       const int set = st.texCoordSet;
-      if (set >= key.texSetCount) {
+      if (key.texSetSize[set] == 0) {
         c += "    t = vec4(0.0);\n";
       } else {
         // A stored coordinate of k components continues with 1 and then 0.
@@ -227,8 +201,9 @@ std::string vertexAttributes(const ProgramKey& key) {
   if (key.pointSize) c += "layout(location = 4) in float aPointSize;\n";
   if (key.diffuse) c += "layout(location = 5) in vec4 aDiffuse;\n";
   if (key.specular) c += "layout(location = 6) in vec4 aSpecular;\n";
-  for (int set = 0; set < key.texSetCount; ++set) {
+  for (int set = 0; set < 8; ++set) {
     const int size = key.texSetSize[set];
+    if (size == 0) continue;
     const std::string type = size == 1 ? "float" : "vec" + num(size);
     c += "layout(location = " + num(7 + set) + ") in " + type + " aTex" + num(set) + ";\n";
   }
@@ -283,18 +258,17 @@ std::string transformedPosition() {
          "  float z = depthSpan != 0.0 ? 2.0 * (aPosition.z - uDepthRange.x) / depthSpan - 1.0 : 2.0 * aPosition.z - 1.0;\n"
          "  gl_Position = vec4(ndc, z, 1.0) * w;\n"
          "  vec3 eyePos = vec3(0.0, 0.0, w);\n"
-         "  vec3 eyeNormal = vec3(0.0, 0.0, -1.0);\n"
-         "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = 1.0;\n";
+         "  vec3 eyeNormal = vec3(0.0, 0.0, -1.0);\n";
 }
 
-std::string projectedPosition() {
+std::string projectedPosition(const ProgramKey& key) {
   std::string c = "  vec4 clip = uProjection * vec4(eyePos, 1.0);\n";
   // Direct3D's pixel centres sit half a pixel up-left of GL's; its depth runs
   // 0..w; the target is drawn upside down.
   c += "  clip.x += clip.w / uViewport.z;\n";
   c += "  clip.y -= clip.w / uViewport.w;\n";
   c += "  gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);\n";
-  c += "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = dot(uClipPlane[i], worldPos);\n";
+  if (key.clipping) c += "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = dot(uClipPlane[i], worldPos);\n";
   return c;
 }
 
@@ -321,7 +295,7 @@ std::string blendedPosition(const ProgramKey& key) {
 }
 
 std::string cameraSpacePosition(const ProgramKey& key) {
-  if (key.vertexBlend != 0) return blendedPosition(key) + projectedPosition();
+  if (key.vertexBlend != 0) return blendedPosition(key) + projectedPosition(key);
   std::string c = "  vec4 position = vec4(aPosition.xyz, 1.0);\n";
   c += "  vec4 worldPos = uWorld * position;\n";
   c += "  vec3 eyePos = (uWorldView * position).xyz;\n";
@@ -331,7 +305,7 @@ std::string cameraSpacePosition(const ProgramKey& key) {
   } else {
     c += "  vec3 eyeNormal = vec3(0.0);\n";
   }
-  return c + projectedPosition();
+  return c + projectedPosition(key);
 }
 
 // Direct3D's point size: the state (or the vertex's own), shrunk with the
@@ -355,7 +329,7 @@ std::string generateVertexShader(const ProgramKey& key) {
   c += kVertexUniforms;
   if (key.vertexBlend != 0 && !key.transformed) c += "layout(std140) uniform WorldMatrices { mat4 uWorlds[256]; };\n";
   c += varyings(key, "out");
-  c += "out float gl_ClipDistance[8];\n";
+  if (key.clipping) c += "out float gl_ClipDistance[8];\n";
   c += "invariant gl_Position;\n";
   c += "void main() {\n";
   c += key.transformed ? transformedPosition() : cameraSpacePosition(key);
@@ -382,11 +356,6 @@ std::string generateVertexShader(const ProgramKey& key) {
 
 namespace {
 
-bool isBumpOp(uint8_t op) { return op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE; }
-
-// A bump stage always reads its du, dv (and luminance) for the next stage.
-bool stageSamples(const StageKey& st) { return stageReadsTexture(st) || isBumpOp(st.colorOp); }
-
 // The stage's coordinate as the sampler takes it: projected when asked,
 // then moved by the previous stage's bump values.
 std::string stageCoordinate(const ProgramKey& key, int s) {
@@ -398,7 +367,7 @@ std::string stageCoordinate(const ProgramKey& key, int s) {
     const std::string last = std::string(1, "xyzw"[st.transformCount - 1]);
     c += "    tc = vec4(tc.xyz / tc." + last + ", 1.0);\n";
   }
-  if (s > 0 && isBumpOp(key.stage[s - 1].colorOp)) {
+  if (s > 0 && isBumpOperation(key.stage[s - 1].colorOp)) {
     c += "    tc.xy += uBumpMatrix[" + num(s - 1) + "] * texel" + num(s - 1) + ".rg;\n";
   }
   if (key.points && key.pointSprite && texture != StageTexture::cube) c += "    tc.xy = gl_PointCoord;\n";
@@ -460,7 +429,7 @@ std::string generateFragmentShader(const ProgramKey& key) {
     c += "  {\n";
     // A bump stage hands the current colour on; its values move the next
     // stage's coordinates.
-    if (isBumpOp(st.colorOp)) {
+    if (isBumpOperation(st.colorOp)) {
       c += "    vec3 rgb = current.rgb;\n";
     } else {
       c += "    vec3 rgb = " + operation(st.colorOp, argument(st.colorArg0, s), argument(st.colorArg1, s),
@@ -495,6 +464,3 @@ std::string generateFragmentShader(const ProgramKey& key) {
   c += "  fragColor = current;\n}\n";
   return c;
 }
-
-bool stageSamplesTexture(const StageKey& stage) { return stageReadsTexture(stage); }
-bool stageColourReadsTexture(const StageKey& stage) { return colourOpReadsTexture(stage); }

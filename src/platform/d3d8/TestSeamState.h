@@ -5,7 +5,11 @@
 
 #include "platform/d3d8/D3D8TestSeam.h"
 
-D3D8Statistics& d3d8Counters();
+// The counters the layer advances (inline: they are advanced per call).
+extern D3D8Statistics d3d8CounterValues;
+inline D3D8Statistics& d3d8Counters() { return d3d8CounterValues; }
+// Present ends a frame: its figures become d3d8FrameStatistics().
+void d3d8EndFrame();
 
 // Lost-device state shared by every device.
 bool d3d8IsLost();

@@ -20,4 +20,6 @@ bool sysShouldFail(const std::string& name) {
   return true;
 }
 
+bool sysShouldFail(const char* name) { return !armed().empty() && sysShouldFail(std::string(name)); }
+
 void sysClearFaults() { armed().clear(); }

@@ -8,5 +8,7 @@
 void sysInjectFault(const std::string& name, int times = 1);
 // Asked by a layer at the top of a call: true when that call must fail now.
 bool sysShouldFail(const std::string& name);
+// The same for a literal name; nothing is made of it while no fault is armed.
+bool sysShouldFail(const char* name);
 // Disarms every fault.
 void sysClearFaults();

@@ -92,6 +92,36 @@ TEST_F(TargetTest, RenderedTexturesSampleTheSameWayUp) {
   release(t);
 }
 
+TEST_F(TargetTest, ATargetsTextureLeavesEveryStageWhenItBecomesTheTarget) {
+  Target t = makeTarget(device(), 16);
+  IDirect3DTexture8* other = texelTexture(1, 1, {0xFF00FF00});
+  ASSERT_NE(other, nullptr);
+  device()->SetTexture(0, t.texture);
+  device()->SetTexture(1, other);
+  device()->SetTexture(3, t.texture);
+  ASSERT_EQ(device()->SetRenderTarget(t.colour, t.depth), D3D_OK);
+  for (DWORD stage : {0u, 1u, 3u}) {
+    IDirect3DBaseTexture8* bound = nullptr;
+    device()->GetTexture(stage, &bound);
+    EXPECT_EQ(bound, stage == 1 ? static_cast<IDirect3DBaseTexture8*>(other) : nullptr) << stage;
+    if (bound != nullptr) bound->Release();
+  }
+  // Back on the back buffer, the target's picture is sampled again.
+  clear(0xFF0000FF);
+  device()->SetRenderTarget(backBuffer, backDepth);
+  clear(0xFF000000);
+  device()->SetTexture(0, t.texture);
+  device()->SetTexture(1, nullptr);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  const ScreenTexVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+  drawTriangles(kScreenTexFvf, sizeof(ScreenTexVertex), v, 3);
+  EXPECT_TRUE(near(pixelAt(4, 4), {0, 0, 255, 255}, 0));
+  device()->SetTexture(0, nullptr);
+  other->Release();
+  release(t);
+}
+
 TEST_F(TargetTest, TargetsWithoutDepthDrawWithoutDepthTest) {
   Target t = makeTarget(device(), 16);
   device()->SetRenderTarget(t.colour, nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DeviceFixture.h"
+#include "platform/d3d8/D3D8TestSeam.h"
 
 namespace {
 
@@ -200,6 +201,138 @@ TEST_F(TextureTest, AnUnboundStageReadingItsTextureEndsTheCascade) {
   device()->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
   drawTextured(0xFFFFFFFF);
   EXPECT_TRUE(near(pixelAt(8, 8), {160, 160, 160, -1}, 1));
+  device()->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+// Stages without a texture: an operation that reads the texture acts as
+// disabled, for colour (the cascade ends) and for alpha (the current alpha
+// passes on). Read back as colour x alpha over black (SRCALPHA, ZERO).
+struct UntexturedCase {
+  const char* name;
+  DWORD stage;  // the stage under test; stage 0 before it selects (DIFFUSE, TFACTOR)
+  DWORD colorOp, colorArg1, colorArg2;
+  DWORD alphaOp, alphaArg1, alphaArg2;
+  D3DCOLOR colour;  // the expected colour (alpha taken from `alpha`)
+  float alpha;
+};
+
+constexpr D3DCOLOR kUntexturedDiffuse = 0x80FF8040;  // a 0.50
+constexpr D3DCOLOR kUntexturedFactor = 0x4040C0FF;   // a 0.25
+
+const UntexturedCase kUntexturedCases[] = {
+    {"DefaultStages", 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT,
+     kUntexturedDiffuse, 0.50f},
+    {"AlphaSelectsTheMissingTexture", 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_SELECTARG1,
+     D3DTA_TEXTURE, D3DTA_CURRENT, kUntexturedFactor, 0.50f},
+    {"AlphaModulatesTheMissingTexture", 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_MODULATE,
+     D3DTA_TEXTURE, D3DTA_TFACTOR, kUntexturedFactor, 0.50f},
+    {"AlphaBlendsByTheMissingTexturesAlpha", 0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_CURRENT,
+     D3DTOP_BLENDTEXTUREALPHA, D3DTA_TFACTOR, D3DTA_DIFFUSE, kUntexturedFactor, 0.50f},
+    {"AlphaOfTheFactorNeedsNoTexture", 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1,
+     D3DTA_TFACTOR, D3DTA_CURRENT, kUntexturedDiffuse, 0.25f},
+    {"LaterStageAlphaPassesTheCurrentAlphaOn", 1, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_CURRENT, D3DTOP_SELECTARG1,
+     D3DTA_TEXTURE, D3DTA_CURRENT, kUntexturedDiffuse, 0.25f},
+    {"LaterStageColourEndsTheCascade", 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1,
+     D3DTA_DIFFUSE, D3DTA_CURRENT, kUntexturedDiffuse, 0.25f},
+};
+
+TEST_F(TextureTest, StagesWithoutATextureActAsDisabledForColourAndAlpha) {
+  for (const UntexturedCase& c : kUntexturedCases) {
+    SCOPED_TRACE(c.name);
+    resetTo(D3DFMT_X8R8G8B8);
+    clear(0xFF000000);
+    device()->SetRenderState(D3DRS_TEXTUREFACTOR, kUntexturedFactor);
+    if (c.stage == 1) {
+      device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+      device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+      device()->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      device()->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+    }
+    device()->SetTextureStageState(c.stage, D3DTSS_COLOROP, c.colorOp);
+    device()->SetTextureStageState(c.stage, D3DTSS_COLORARG1, c.colorArg1);
+    device()->SetTextureStageState(c.stage, D3DTSS_COLORARG2, c.colorArg2);
+    device()->SetTextureStageState(c.stage, D3DTSS_ALPHAOP, c.alphaOp);
+    device()->SetTextureStageState(c.stage, D3DTSS_ALPHAARG1, c.alphaArg1);
+    device()->SetTextureStageState(c.stage, D3DTSS_ALPHAARG2, c.alphaArg2);
+    device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    drawTextured(kUntexturedDiffuse);
+    const V4 colour = v4(c.colour);
+    EXPECT_TRUE(near(pixelAt(8, 8),
+                     {to255(colour.c[0] * c.alpha), to255(colour.c[1] * c.alpha), to255(colour.c[2] * c.alpha), -1},
+                     2));
+  }
+}
+
+// Set-ups that draw alike build one program: what an operation does not
+// read does not count.
+struct SharedProgramCase {
+  const char* name;
+  std::function<void(IDirect3DDevice8*)> first, second;
+};
+
+const SharedProgramCase kSharedProgramCases[] = {
+    {"ASecondArgumentSelectArg1DoesNotRead",
+     [](IDirect3DDevice8* d) { d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE); },
+     [](IDirect3DDevice8* d) { d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR); }},
+    {"ArgumentsOfADisabledAlphaOperation",
+     [](IDirect3DDevice8* d) {
+       d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+       d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+     },
+     [](IDirect3DDevice8* d) {
+       d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+       d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+     }},
+    {"CoordinatesOfAStageThatSamplesNothing",
+     [](IDirect3DDevice8* d) {
+       d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+       d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+       d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+     },
+     [](IDirect3DDevice8* d) {
+       d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+       d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+       d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+     }},
+    {"TheEyeVectorWithoutLightingOrReflections",
+     [](IDirect3DDevice8* d) { d->SetRenderState(D3DRS_LOCALVIEWER, TRUE); },
+     [](IDirect3DDevice8* d) { d->SetRenderState(D3DRS_LOCALVIEWER, FALSE); }},
+    {"AnAlwaysPassingAlphaTest",
+     [](IDirect3DDevice8* d) { d->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE); },
+     [](IDirect3DDevice8* d) {
+       d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+       d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_ALWAYS);
+     }},
+};
+
+TEST_F(TextureTest, WhatNoCodeReadsDoesNotSplitThePrograms) {
+  IDirect3DTexture8* texture = solidTexture(device(), 4, 0xFF808080);
+  auto programsFor = [&](const std::function<void(IDirect3DDevice8*)>& setUp) {
+    resetTo(D3DFMT_X8R8G8B8);
+    device()->SetTexture(0, texture);
+    device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    setUp(device());
+    const uint64_t before = d3d8GetStatistics().programsBuilt;
+    drawTextured(0xFFFFFFFF);
+    return d3d8GetStatistics().programsBuilt - before;
+  };
+  for (const SharedProgramCase& c : kSharedProgramCases) {
+    SCOPED_TRACE(c.name);
+    programsFor(c.first);
+    EXPECT_EQ(programsFor(c.first), 0u) << "the same set-up again";
+    EXPECT_EQ(programsFor(c.second), 0u);
+  }
+  // An argument that is read makes a program of its own.
+  programsFor([](IDirect3DDevice8* d) { d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD); });
+  EXPECT_EQ(programsFor([](IDirect3DDevice8* d) {
+              d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+              d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+            }),
+            1u);
   device()->SetTexture(0, nullptr);
   texture->Release();
 }
