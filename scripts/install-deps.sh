@@ -16,8 +16,9 @@ packages=(
   clang libclang-rt-14-dev
   # data and fixture generators: MP3 encoder, a second JPEG encoder and decoder
   lame imagemagick libjpeg-turbo-progs
-  # a display for tests that want one
-  xvfb xauth
+  # a display for tests that want one, with the core X fonts SDL's message
+  # boxes are drawn in (without them a box falls back to stderr alone)
+  xvfb xauth xfonts-base
 )
 
 missing=()

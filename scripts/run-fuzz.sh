@@ -43,7 +43,8 @@ readers_of() {
     JpegImageFuzz) echo src/foundation/Image.cpp ;;
     MeshRecordFuzz) echo src/scene/Mesh.cpp src/scene/MeshElements.cpp src/scene/CoordKeys.cpp src/scene/OneMesh.cpp \
       src/scene/KeySearch.cpp src/scene/MeshGeometry.cpp ;;
-    VrmlFuzz) echo src/scene/VrmlImport.cpp src/scene/VrmlSection.cpp ;;
+    VrmlFuzz) echo src/scene/VrmlImport.cpp src/scene/VrmlSection.cpp src/scene/VrmlImportConvert.cpp \
+      src/scene/MeshContainer.cpp ;;
     MidiStreamFuzz) echo src/app/MidiDemo.cpp src/app/MidiEvent.cpp src/app/MidiPort.cpp ;;
     GlyphTableFuzz) echo src/effects/Effect13.cpp ;;
     TimingScriptFuzz) echo src/parts/TimingScriptFile.cpp src/foundation/ScriptTokenizer.cpp ;;
@@ -51,6 +52,15 @@ readers_of() {
     VynSceneFuzz) echo src/scene/MeshContainer.cpp src/scene/MeshContainerVyn.cpp src/scene/OneCamera.cpp \
       src/scene/OneLight.cpp src/scene/Route.cpp src/scene/Timer.cpp src/scene/PositionInterPolator.cpp \
       src/scene/RotationInterPolator.cpp src/scene/CoordInterPolator.cpp ;;
+  esac
+}
+
+# The longest input a target is given: scene texts nested to the VRML
+# reader's limit and past it take more than the others' inputs.
+max_len_of() {
+  case "$1" in
+    VrmlFuzz) echo 262144 ;;
+    *) echo 65536 ;;
   esac
 }
 
@@ -114,7 +124,7 @@ run_target() {
   local dict=()
   if [ -f "$root/fuzz/dict/$target.dict" ]; then dict=("-dict=$root/fuzz/dict/$target.dict"); fi
   "$build/fuzz/$target" "$corpus" "$build/seeds/$target" "${dict[@]}" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -close_fd_mask=2 \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len_of "$target")" -close_fd_mask=2 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
     >"$build/logs/$target.log" 2>&1
 }

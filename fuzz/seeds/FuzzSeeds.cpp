@@ -26,6 +26,7 @@
 #include "scene/RotationInterPolator.h"
 #include "scene/Route.h"
 #include "scene/Timer.h"
+#include "scene/VrmlImport.h"
 #include "support/FuzzDevice.h"
 #include "support/FuzzSupport.h"
 #include "support/SampleScene.h"
@@ -108,6 +109,8 @@ void packedSeeds() {
   twice.insert(twice.end(), second.begin(), second.end());
   writeSeed("PackedFileFuzz", "two-streams", twice);
   writeSeed("PackedFileFuzz", "plain", bytesOf("not packed at all"));
+  // Unpacks to a thousand times its size: measured before it is unpacked.
+  writeSeed("PackedFileFuzz", "zeros", packed(std::vector<char>(size_t(1) << 20, '\0')));
 }
 
 // A container's content: count, then per entry the name (String form),
@@ -161,6 +164,15 @@ void containerSeeds() {
   hostile.add("dir/", bytesOf("slash"));
   hostile.add("ok.txt", bytesOf("fine"));
   writeSeed("ContainerFuzz", "hostile", hostile.content());
+
+  // A count of 60 million entries ahead of three empty ones: the shape of a
+  // container whose entries fill 0.5 GiB but could never be held.
+  ContainerWriter counted;
+  for (int i = 0; i < 3; ++i) counted.add("", {});
+  std::vector<char> content = counted.content();
+  int32_t claimed = 60000000;
+  std::memcpy(content.data(), &claimed, 4);
+  writeSeed("ContainerFuzz", "huge-count", content);
 }
 
 // ---------------------------------------------------------------------------
@@ -362,15 +374,131 @@ const char* const vrmlTexts[] = {
     "DEF Pick Switch { whichChoice 1 choice [ Transform { } DEF Inner Transform { children [ USE Ball ] } ] }\n",
     "DEF A Transform { children [ DEF B Transform { children [ USE A ] } ] }\n# a node that names itself",
     "Transform { children [ Transform { children [ Transform { children [ ] } ] } ] }",
+    // Shared materials and coordinates, and the uses that may not be made:
+    // a node using itself, a node around it, a name never defined.
+    "DEF Base Transform { children [\n"
+    "  Shape { appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } }\n"
+    "    geometry IndexedFaceSet { coord DEF Corners Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+    "      texCoord DEF Uvs TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n"
+    "      coordIndex [ 0 1 2 -1 0 2 3 -1 ] texCoordIndex [ 0 1 2 -1 0 2 3 -1 ] } }\n"
+    "  Shape { appearance Appearance { material USE Red }\n"
+    "    geometry IndexedFaceSet { coord USE Corners texCoord USE Uvs coordIndex [ 0 1 2 -1 ] texCoordIndex [ 0 1 2 -1 ] } }\n"
+    "  Shape { appearance DEF Self Appearance { material USE Self }\n"
+    "    geometry DEF Face IndexedFaceSet { coord USE Face coordIndex [ 0 1 2 -1 ] } }\n"
+    "  Shape { appearance Appearance { material USE Nobody } geometry IndexedFaceSet { coord USE Base } }\n"
+    "] }\n",
+    // Every kind of route the scene links: a timer to each interpolator, a
+    // path and a turn to the camera, the lights and a node's scale, a
+    // colour to the lights, a morph to a shape's coordinates.
+    "DEF Cam Viewpoint { position 0 0 10 orientation 0 1 0 0 }\n"
+    "DEF Lamp PointLight { location 0 5 0 }\n"
+    "DEF Spot SpotLight { location 0 2 0 direction 0 -1 0 }\n"
+    "DEF Sun DirectionalLight { direction 0 -1 0 }\n"
+    "DEF Clock TimeSensor { cycleInterval 2 loop TRUE }\n"
+    "DEF Path PositionInterpolator { key [ 0 0.5 1 ] keyValue [ 0 0 0, 1 2 3, 0 0 5 ] }\n"
+    "DEF Spin OrientationInterpolator { key [ 0 0.5 1 ] keyValue [ 0 1 0 0, 0 1 0 3.14, 1 0 0 1 ] }\n"
+    "DEF Grow PositionInterpolator { key [ 0 1 ] keyValue [ 1 1 1, 2 3 4 ] }\n"
+    "DEF Tint ColorInterpolator { key [ 0 1 ] keyValue [ 1 0 0, 0 0 1 ] }\n"
+    "DEF Morph CoordinateInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 0 0 1, 1 0 1, 1 1 1, 0 1 1 ] }\n"
+    "DEF Body Transform { children [ Shape { geometry IndexedFaceSet {\n"
+    "  coord DEF Skin Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] } } ] }\n"
+    "ROUTE Clock.fraction_changed TO Path.set_fraction\n"
+    "ROUTE Clock.fraction_changed TO Spin.set_fraction\n"
+    "ROUTE Clock.fraction_changed TO Grow.set_fraction\n"
+    "ROUTE Clock.fraction_changed TO Tint.set_fraction\n"
+    "ROUTE Clock.fraction_changed TO Morph.set_fraction\n"
+    "ROUTE Path.value_changed TO Cam.set_position\n"
+    "ROUTE Spin.value_changed TO Cam.set_orientation\n"
+    "ROUTE Path.value_changed TO Lamp.set_translation\n"
+    "ROUTE Tint.value_changed TO Lamp.set_color\n"
+    "ROUTE Path.value_changed TO Spot.set_translation\n"
+    "ROUTE Spin.value_changed TO Spot.set_rotation\n"
+    "ROUTE Spin.value_changed TO Sun.set_rotation\n"
+    "ROUTE Tint.value_changed TO Sun.set_color\n"
+    "ROUTE Grow.value_changed TO Body.set_scale\n"
+    "ROUTE Spin.value_changed TO Body.set_scaleOrientation\n"
+    "ROUTE Path.value_changed TO Body.set_translation\n"
+    "ROUTE Spin.value_changed TO Body.set_rotation\n"
+    "ROUTE Morph.value_changed TO Skin.set_point\n",
 };
+
+// Transforms nested `depth` deep around one sphere.
+std::string nestedTransforms(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "Transform { children [\n";
+  text += "Shape { geometry Sphere { radius 1 } }\n";
+  for (int i = 0; i < depth; ++i) text += "] }\n";
+  return text;
+}
 
 void vrmlSeeds() {
   int i = 0;
   for (const char* text : vrmlTexts) writeSeed("VrmlFuzz", "scene" + std::to_string(i++), std::string(text));
+  // At the nesting limit, and past it.
+  writeSeed("VrmlFuzz", "nested-at-limit", nestedTransforms(VrmlImport::maxNesting - 2));
+  writeSeed("VrmlFuzz", "nested-too-deep", nestedTransforms(VrmlImport::maxNesting + 8));
 }
 
 // ---------------------------------------------------------------------------
-// VYN scenes: a parent a timer moves, a child below it, an instance of the
+// VYN scenes.
+
+// Every route target the linking knows: a camera's position and
+// orientation, each light kind's translation, colour and direction, a
+// node's scale and scale orientation, and a morph bound by the name of the
+// node's coordinates.
+void vynRoutedSeed(Renderer& renderer) {
+  MeshContainer scene(&renderer, "routed");
+  addParentChildAndInstance(scene);
+  RefPtr<Mesh> quad(new Mesh);
+  buildMesh(*quad);
+  RefPtr<OneMesh> skin(new OneMesh(quad, "skin"));
+  skin->setScale(Vector(1, 1, 1));
+  skin->setCoordName("skinPoints");
+  scene.addOneMesh(skin, "parent");
+  RefPtr<Timer> timer(new Timer("clock"));
+  timer->setCycleInterval(4.0f);
+  timer->setLoop(true);
+  scene.addTimer(timer);
+  const char* paths[] = {"path", "grow", "tint"};
+  for (const char* name : paths) {
+    RefPtr<PositionInterPolator> p(new PositionInterPolator(name));
+    p->addKeyAndValue(0.0f, Vector(0, 0, 0));
+    p->addKeyAndValue(0.5f, Vector(1, 2, 3));
+    p->addKeyAndValue(1.0f, Vector(1, 1, 1));
+    scene.addPositionInterPolator(p);
+    scene.addRoute("clock", name, "fraction_changed", "fraction");
+  }
+  RefPtr<RotationInterPolator> turn(new RotationInterPolator("turn"));
+  turn->addKeyAndValue(0.0f, Quaternion(0, 1, 0, 0));
+  turn->addKeyAndValue(0.5f, Quaternion(0, 1, 0, 3));
+  turn->addKeyAndValue(1.0f, Quaternion(1, 0, 0, 1));
+  scene.addRotationInterPolator(turn);
+  scene.addRoute("clock", "turn", "fraction_changed", "fraction");
+  RefPtr<CoordInterPolator> morph(new CoordInterPolator("morph"));
+  for (int k = 0; k < 3; ++k) {
+    morph->addKey(0.5f * static_cast<float>(k));
+    for (int j = 0; j < 4; ++j) morph->addKeyValue(Vector(static_cast<float>(j), static_cast<float>(k), 0.5f));
+  }
+  scene.addCoordInterPolator(morph);
+  scene.addRoute("clock", "morph", "fraction_changed", "fraction");
+  scene.addRoute("morph", "skinPoints", "value_changed", "point");
+  scene.addCamera(RefPtr<OneCamera>(new OneCamera("view")));
+  scene.addRoute("path", "view", "value_changed", "position");
+  scene.addRoute("turn", "view", "value_changed", "orientation");
+  scene.addLight(RefPtr<OneLight>(new OnePointLight("lamp", &renderer)), "child");
+  scene.addLight(RefPtr<OneLight>(new OneSpotLight("spot", &renderer)), "");
+  scene.addLight(RefPtr<OneLight>(new OneDirectionalLight("sun", &renderer)), "parent");
+  for (const char* light : {"lamp", "spot"}) scene.addRoute("path", light, "value_changed", "translation");
+  for (const char* light : {"lamp", "spot", "sun"}) scene.addRoute("tint", light, "value_changed", "color");
+  for (const char* light : {"spot", "sun"}) scene.addRoute("turn", light, "value_changed", "rotation");
+  scene.addRoute("grow", "child", "value_changed", "scale");
+  scene.addRoute("turn", "child", "value_changed", "scaleOrientation");
+  scene.addRoute("path", "nobody", "value_changed", "translation");
+  scene.link();
+  writeSeed("VynSceneFuzz", "routed", storedForm(scene));
+}
+
+// A parent a timer moves, a child below it, an instance of the
 // child's mesh, a camera, lights and a morphing node.
 
 void vynSeeds() {
@@ -415,6 +543,7 @@ void vynSeeds() {
   scene.addLight(RefPtr<OneLight>(new OneSpotLight("spot", &renderer)), "parent");
   scene.link();
   writeSeed("VynSceneFuzz", "scene", storedForm(scene));
+  vynRoutedSeed(renderer);
 }
 
 // ---------------------------------------------------------------------------
@@ -431,6 +560,12 @@ void midiSeeds() {
   run.addEvent(MidiEvent(MidiEvent::note, 72, 1.0f, 1.5f));
   run.addEvent(MidiEvent(MidiEvent::note, 60, 90.0f, 3.0f));
   writeSeed("MidiStreamFuzz", "run", storedForm(run));
+  // A count of 67,108,863 events ahead of the six: the shape of a stream
+  // that fills 1 GiB but whose events could never be held.
+  std::vector<char> counted = storedForm(run);
+  int32_t claimed = 67108863;
+  std::memcpy(counted.data(), &claimed, 4);
+  writeSeed("MidiStreamFuzz", "huge-count", counted);
 }
 
 // ---------------------------------------------------------------------------
@@ -452,9 +587,13 @@ const char* const textObjectTexts[] = {
 
 void scriptSeeds() {
   int i = 0;
-  for (const char* text : timingScripts) writeSeed("TimingScriptFuzz", "script" + std::to_string(i++), std::string(text));
+  for (const char* text : timingScripts) {
+    writeSeed("TimingScriptFuzz", "script" + std::to_string(i++), std::string(text));
+  }
   i = 0;
-  for (const char* text : textObjectTexts) writeSeed("TextObjectsFuzz", "texte" + std::to_string(i++), std::string(text));
+  for (const char* text : textObjectTexts) {
+    writeSeed("TextObjectsFuzz", "texte" + std::to_string(i++), std::string(text));
+  }
 }
 
 // A choice byte (kind, second table, proportional), then the table.

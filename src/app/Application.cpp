@@ -82,7 +82,8 @@ void Application::create(const StartSettings& settings) {
                          outer.right - outer.left, outer.bottom - outer.top, GetDesktopWindow(), nullptr, hInstance,
                          nullptr);
   if (hWnd == nullptr) {
-    fatalError("Couldn't create main window");
+    // The size asked for is what the user can change.
+    fatalError(String("Couldn't create main window: ") + String(width) + " x " + String(height));
     return;
   }
   createRenderer();
@@ -136,7 +137,10 @@ void Application::createPart(const StartSettings& settings) {
   } else {
     midi->loadDemo();
   }
-  soundSystem.setMP3Source(iniFile.getString("musicFileName"), false);
+  String music = iniFile.getString("musicFileName");
+  soundSystem.setMP3Source(music, false);
+  // The music's error then names no file: say which setting is missing.
+  if (music.length() == 0 && !soundSystem.isNoSound()) trace("Application::createPart - no \"musicFileName\" in the settings");
   if (createMidiOption && iniFile.getBool("waitForSyncSignal")) waitForSyncSignal();
   // The first frame's time step is measured from here.
   Clock::getTime();
@@ -175,6 +179,7 @@ void Application::pumpMessages() {
     if (message.message == WM_QUIT) {
       sysTakeQuitRequest();
       running = false;
+      exitCode = static_cast<int>(message.wParam);
       return;
     }
     TranslateMessage(&message);

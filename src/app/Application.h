@@ -43,6 +43,8 @@ class Application : public Object {
   void render();
 
   bool isRunning() const { return running; }
+  // The exit code of the quit that ended the frame loop (0 until then).
+  int getExitCode() const { return exitCode; }
   bool isActive() const { return active; }
   void setActive(bool isActive);
   void setPaused(bool paused);
@@ -81,6 +83,7 @@ class Application : public Object {
   HINSTANCE hInstance = nullptr;
   HWND hWnd = nullptr;
   bool running = false;
+  int exitCode = 0;
   Renderer* renderer = nullptr;
   TextureFormat backBufferFormat;
   int32_t width = 0;

@@ -92,12 +92,18 @@ void Midi::loadDemo() {
 
 void Midi::saveDemo() {
   if (replay || !midiServices().getBool("saveDemo")) return;
+  // A file that cannot be created and one that cannot be written to the end
+  // (a full disk) are the same failure; either way the previous file stays.
   wFile file(demoPath, true);
-  if (!file.isOpened()) {
+  bool written = file.isOpened();
+  if (written) {
+    demo.serialize(file);
+    file.close();
+    written = !file.isDamaged();
+  }
+  if (!written) {
     fatalError(String("Midi::saveDemo - couldn't write the recording ") + demoPath);
     return;
   }
-  demo.serialize(file);
-  file.close();
   midiServices().registerUsedFile(demoPath);
 }

@@ -22,8 +22,8 @@ void MidiBufferEvent::assign(int64_t time, uint32_t group, uint32_t count, const
   channelGroup = group;
   length = source != nullptr ? count : 0;
   if (length == 0) return;
-  bytes = static_cast<uint8_t*>(memAlloc(static_cast<int32_t>(length)));
-  memCopy(source, bytes, static_cast<int32_t>(length));
+  bytes = static_cast<uint8_t*>(memAlloc(length));
+  memCopy(source, bytes, length);
 }
 
 void MidiBufferEvent::freeBytes() {

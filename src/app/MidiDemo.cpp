@@ -12,15 +12,15 @@ void MidiDemo::import(wFile& file) {
   file.read(&count, 4);
   // An unopened file has reported its error already.
   if (!file.isOpened()) return;
-  if (file.isDamaged() || count < 0 || count > file.bytesRemaining() / MidiEvent::storedBytes) {
-    fatalError("MidiDemo::import - damaged stream");
+  if (file.isDamaged() || count < 0 || count > file.bytesRemaining() / MidiEvent::storedBytes ||
+      !events.setCountFromFile(count, file)) {
+    fatalError(String("MidiDemo::import - damaged stream:[") + file.getPath() + "]");
     return;
   }
-  events.setCount(count);
   for (int32_t i = 0; i < count; ++i) events[i].import(file);
   if (file.isDamaged()) {
     events.clear();
-    fatalError("MidiDemo::import - damaged stream");
+    fatalError(String("MidiDemo::import - damaged stream:[") + file.getPath() + "]");
   }
 }
 

@@ -103,13 +103,13 @@ void SoundSystem::setMP3Source(String name, bool loop) {
   if (noSound) return;
   String path;
   if (!buildFilePath(path, name, "mp3", "music")) {
-    fatalError(String("SoundSystem::setMP3Source - file not found:") + name);
+    fatalError(String("SoundSystem::setMP3Source - file not found:") + name + " [" + path + "]");
     return;
   }
   wFile file(path, false);
   int n = file.size(true);
   closeStream();
-  mp3Data = static_cast<char*>(memAlloc(n));
+  mp3Data = static_cast<char*>(memAlloc(static_cast<size_t>(n)));
   file.read(mp3Data, n);
   file.close();
   stream = FSOUND_Stream_OpenFile(mp3Data, kStreamMode | (loop ? FSOUND_LOOP_NORMAL : 0u), n);

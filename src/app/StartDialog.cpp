@@ -8,6 +8,7 @@
 #include "foundation/String.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/sys/Quit.h"
+#include "platform/sys/Signals.h"
 #include "rendering/Renderer.h"
 
 Array<DisplayMode> displayModes;
@@ -275,13 +276,20 @@ void runStartDialog(HWND dialog) {
     fillResolutionList(dialog);
     MSG message{};
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      // A quit posted before the dialog closes has no effect.
+      // A quit posted before the dialog closes has no effect, unless a stop
+      // signal asked for it: then the dialog ends as if cancelled.
       if (message.message == WM_QUIT) {
         sysTakeQuitRequest();
+        if (sysStopSignal() != 0) break;
         continue;
       }
       TranslateMessage(&message);
       DispatchMessageA(&message);
+    }
+    if (startDialogAlive && sysStopSignal() != 0) {
+      startDialogCancelled = true;
+      DestroyWindow(dialog);
+      break;
     }
     if (startDialogAlive && iniFile.getBool("fastStart")) clickControl(dialog, kStartButton);
     if (startDialogAlive) dialogWaitForMessage(kDialogIdleMs);

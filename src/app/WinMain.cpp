@@ -12,6 +12,8 @@
 #include "foundation/System.h"
 #include "foundation/wContainer.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/sys/Quit.h"
+#include "platform/sys/Signals.h"
 #include "platform/sys/Timing.h"
 #include "rendering/Renderer.h"
 
@@ -19,6 +21,8 @@ namespace {
 
 constexpr UINT kSdkVersion = 120;
 constexpr const char* kTitle = "TRVN/Ysel";
+// The exit status when start-up could not get as far as the application.
+constexpr int kStartFailed = 1;
 
 // The interface is the renderer's once it has made the device; until then,
 // and on every early return, it is released here.
@@ -45,7 +49,8 @@ StartSettings settingsFromDialog(HINSTANCE instance) {
   return settings;
 }
 
-void runApplication(const StartSettings& settings) {
+// The exit code of the quit that ended the frame loop.
+int runApplication(const StartSettings& settings) {
   soundSystem.initSetSoundDriver(soundDriverIndex);
   application = new Application;
   application->create(settings);
@@ -54,9 +59,36 @@ void runApplication(const StartSettings& settings) {
     application->tick();
     Sleep(2);
   }
+  int exitCode = application->getExitCode();
   delete application;
   application = nullptr;
   releaseDirect3D();
+  return exitCode;
+}
+
+// Start-up that ends before the application runs.
+int endStartUp(int status) {
+  releaseDirect3D();
+  return sysStopSignal() != 0 ? sysStopSignalExitStatus() : status;
+}
+
+// A run's exit status: a stop signal's, else the frame loop's quit code, else
+// the code of a fatal error reported while the run was put away (the
+// recording, the container).
+int exitStatusAfterRun(int loopExitCode) {
+  if (sysStopSignal() != 0) return sysStopSignalExitStatus();
+  if (loopExitCode != 0) return loopExitCode;
+  return sysIsQuitRequested() ? sysQuitExitCode() : 0;
+}
+
+// Nobody would see the start dialog: say what to do instead.
+bool startDialogWouldBeUnseen() {
+  if (iniFile.getBool("fastStart") || winWindowsAreVisible()) return false;
+  String settings;
+  buildFilePath(settings, "demo", "cfg", "main");
+  trace(String("WinMain - no display for the start dialog: set \"fastStart\" true in ") + settings +
+        " to start without it");
+  return true;
 }
 
 }  // namespace
@@ -83,29 +115,29 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
   fileContainer.setup(iniFile.getString("containerFileName"), iniFile.getBool("generateContainer"));
   takeCommandLine(commandLine != nullptr ? commandLine : "");
 
+  // A stop signal during start-up ends it here, before anything is shown.
+  if (sysStopSignal() != 0) return endStartUp(0);
+
   direct3DInterface = Direct3DCreate8(kSdkVersion);
   if (direct3DInterface == nullptr) {
     warningBox("Couldn't create Direct3D8 interface probably need to set drivers");
-    return 0;
+    return endStartUp(kStartFailed);
   }
   HWND dialog = openStartDialog(instance);
   // Without the dialog nothing has been chosen: start-up ends here.
-  if (dialog == nullptr) {
-    releaseDirect3D();
-    return 0;
+  if (dialog == nullptr) return endStartUp(kStartFailed);
+  if (startDialogWouldBeUnseen()) {
+    DestroyWindow(dialog);
+    return endStartUp(kStartFailed);
   }
   runStartDialog(dialog);
-  if (startDialogCancelled) {
-    releaseDirect3D();
-    return 0;
-  }
+  if (startDialogCancelled) return endStartUp(0);
   if (resolutionIndex < 0 || resolutionIndex >= displayModes.getCount()) {
     warningBox("ModeSelection failed");
-    releaseDirect3D();
-    return 0;
+    return endStartUp(kStartFailed);
   }
   if (textures16BitOption) defaultTextureFormat.set15Bit(true);
-  runApplication(settingsFromDialog(instance));
+  int loopExitCode = runApplication(settingsFromDialog(instance));
   fileContainer.save();
-  return 0;
+  return exitStatusAfterRun(loopExitCode);
 }

@@ -4,11 +4,19 @@
 // Every allocated slot always holds a constructed element; elements move
 // between blocks as raw bytes, so an element type must not point into itself.
 //
+// Sizes are computed in size_t: an array holds at most 2^30 elements in a
+// block of at most 1 GiB (as large as the largest file content). Growth the
+// program asks for beyond that stops it with a diagnostic; a size read from
+// a file that cannot be held is reported naming the file, and the file is
+// marked damaged.
+//
 // Two stored forms: the raw form (count, then the bytes of the elements) for
 // plain element types, and the element-wise form (count, then each element's
 // own serialize) for records. A count read from a file is checked against the
 // bytes the file still holds before anything is allocated.
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <type_traits>
 
 #include "foundation/Diagnostics.h"
@@ -19,6 +27,10 @@
 template <class T, int N = 0>
 class Array : public Object {
  public:
+  // The most elements and the largest block an array holds.
+  static constexpr int32_t maxCount = int32_t(1) << 30;
+  static constexpr size_t maxBlockBytes = size_t(1) << 30;
+
   Array() {
     allocate(N);
     constructSlots(0, capacity);
@@ -37,7 +49,7 @@ class Array : public Object {
     allocate(other.count);
     if constexpr (std::is_trivially_copyable_v<T>) {
       constructSlots(other.count, capacity);
-      memCopy(other.data, data, other.count * static_cast<int32_t>(sizeof(T)));
+      memCopy(other.data, data, bytesFor(other.count));
     } else {
       constructSlots(0, capacity);
       for (int32_t i = 0; i < other.count; ++i) data[i] = other.data[i];
@@ -61,6 +73,25 @@ class Array : public Object {
     }
     count = n;
   }
+
+  // setCount for a size that may not be had: false, and the array as it
+  // was, when the block for n elements exceeds the limits or the heap.
+  bool trySetCount(int32_t n) {
+    if (n > capacity) {
+      if (!canHold(n)) return false;
+      int32_t c = capacityFor(n);
+      void* block = memTryAlloc(bytesFor(c));
+      if (block == nullptr) return false;
+      moveInto(static_cast<T*>(block), c, n);
+    }
+    setCount(n);
+    return true;
+  }
+
+  // setCount for a count read from `file`. When the elements cannot be
+  // held: the trace "Array::import - can't allocate" naming the count, the
+  // element size and the file; the file marked damaged, the array empty.
+  bool setCountFromFile(int32_t n, wFile& file);
 
   T* grow(int32_t n) {
     if (n == 0) return data;
@@ -106,11 +137,16 @@ class Array : public Object {
   void serializeElements(wFile& file);
   void importElements(wFile& file);
 
-  // The capacity for n elements: the smallest power of two >= 4 and >= n.
-  static int32_t capacityFor(int32_t n) {
-    int32_t c = 4;
+  // The capacity for n elements: the smallest power of two >= 4 and >= n
+  // (n at most maxCount).
+  static int32_t capacityFor(int64_t n) {
+    int64_t c = 4;
     while (c < n) c *= 2;
-    return c;
+    return c < maxCount ? static_cast<int32_t>(c) : maxCount;
+  }
+  // Whether n elements fit the limits at all.
+  static bool canHold(int64_t n) {
+    return n >= 0 && n <= maxCount && static_cast<size_t>(capacityFor(n)) <= maxBlockBytes / sizeof(T);
   }
 
  private:
@@ -118,10 +154,20 @@ class Array : public Object {
   // remain in the file; a damaged count leaves the array empty.
   static bool readCount(wFile& file, int32_t& n, int32_t minBytesEach);
 
+  static size_t bytesFor(int32_t elements) { return static_cast<size_t>(elements) * sizeof(T); }
+
+  // Growth the program asked for and the limits cannot give.
+  [[noreturn]] static void cannotHold(int32_t n) {
+    trace(String("Array::setCount - can't allocate ") + String(n) + " elements of " +
+          String(static_cast<int>(sizeof(T))) + " bytes");
+    std::abort();
+  }
+
   void allocate(int32_t n) {
     freeStorage();
+    if (!canHold(n)) cannotHold(n);
     int32_t c = capacityFor(n);
-    data = static_cast<T*>(memAlloc(c * static_cast<int32_t>(sizeof(T))));
+    data = static_cast<T*>(memAlloc(bytesFor(c)));
     capacity = c;
     count = n;
   }
@@ -139,10 +185,15 @@ class Array : public Object {
   }
 
   void reallocate(int32_t n) {
+    if (!canHold(n)) cannotHold(n);
     int32_t c = capacityFor(n);
-    T* block = static_cast<T*>(memAlloc(c * static_cast<int32_t>(sizeof(T))));
+    moveInto(static_cast<T*>(memAlloc(bytesFor(c))), c, n);
+  }
+
+  // Moves the elements into `block` of c slots, sized for n elements.
+  void moveInto(T* block, int32_t c, int32_t n) {
     int32_t k = count < n ? count : n;
-    memCopy(data, block, k * static_cast<int32_t>(sizeof(T)));
+    memCopy(data, block, bytesFor(k));
     for (int32_t i = k; i < c; ++i) new (&block[i]) T;
     destroySlots(k, capacity);
     if (data != nullptr) memFree(data);

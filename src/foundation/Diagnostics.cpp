@@ -15,7 +15,7 @@ void trace(const String& text) { trace(text.getChars()); }
 void fatalError(const char* text) {
   trace(text);
   MessageBoxA(nullptr, text, text, MB_OK);
-  PostQuitMessage(0);
+  PostQuitMessage(fatalErrorExitStatus);
 }
 
 void fatalError(const String& text) { fatalError(text.getChars()); }

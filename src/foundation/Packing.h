@@ -1,9 +1,11 @@
 #pragma once
 // Packing of whole files: one zlib stream (RFC 1950) holding the whole
 // content, deflated at level 9 with zlib's default window and memory.
-// Neither direction has a fixed size area: output grows as needed up to
-// maxPackedContent, and a stream that is cut off, damaged, followed by
-// stray bytes or larger than that limit is a failure, never shorter data.
+// Neither direction has a fixed size area: output takes what it needs up to
+// maxPackedContent (a stream that unpacks to more than a few times its size
+// is measured first, so no block larger than the content is held), and a
+// stream that is cut off, damaged, followed by stray bytes or larger than
+// that limit is a failure, never shorter data.
 #include <cstdint>
 #include <vector>
 

@@ -75,7 +75,7 @@ void wContainer::import(wFile& file) {
     file.markDamaged();
     return;
   }
-  entries.setCount(count);
+  if (!entries.setCountFromFile(count, file)) return;
   for (int32_t i = 0; i < count && !file.isDamaged(); ++i) entries[i].import(file);
   if (file.isDamaged()) entries.clear();
 }
@@ -83,6 +83,10 @@ void wContainer::import(wFile& file) {
 void wContainer::setup(const String& containerName, bool generateMode) {
   name = containerName;
   generate = generateMode;
+  // What a write killed before it finished (the container's, a recording's)
+  // left beside the files it was to replace.
+  int stale = sysRemoveStaleReplaceFiles(baseDirectory.getChars());
+  if (stale > 0) trace(String("wContainer::setup - removed stale temporary files: ") + String(stale));
   if (generate) {
     recordUsedFiles = true;
     readFromContainer = false;

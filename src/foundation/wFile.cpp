@@ -39,6 +39,7 @@ void wFile::open(const String& path, bool write) {
   if (openHook != nullptr) openHook();
   if (isOpen) close();
   if (!write) registerUsedFile(path);
+  openedPath = path;
   inMemory = isPackedName(path);
   position = 0;
   damaged = false;
@@ -121,7 +122,7 @@ void wFile::unpackOrMarkDamaged(const String& path, const char* packed, int32_t 
 
 void wFile::read(void* destination, int bytes) {
   if (!isOpen || isWrite) {
-    fatalError("wFile::read - error");
+    reportNotOpen("wFile::read - error");
     return;
   }
   if (bytes <= 0) return;
@@ -165,7 +166,7 @@ void wFile::write(const void* source, int bytes) {
 
 int wFile::size(bool memoryAware) {
   if (!isOpen) {
-    fatalError("wFile::size - file not opened");
+    reportNotOpen("wFile::size - file not opened");
     return 0;
   }
   if ((memoryAware && inMemory) || stream == nullptr) return memoryLength();
@@ -179,7 +180,7 @@ int wFile::size(bool memoryAware) {
 
 int wFile::tell() {
   if (!isOpen) {
-    fatalError("wFile::tell - file not opened");
+    reportNotOpen("wFile::tell - file not opened");
     return 0;
   }
   if (inMemory || stream == nullptr) return position;
@@ -188,11 +189,15 @@ int wFile::tell() {
 
 void wFile::seek(int offset) {
   if (!isOpen) {
-    fatalError("wFile::seek - file not opened");
+    reportNotOpen("wFile::seek - file not opened");
     return;
   }
   position = offset;
   if (!inMemory && stream != nullptr) std::fseek(stream, offset, SEEK_SET);
+}
+
+void wFile::reportNotOpen(const char* text) {
+  fatalError(String(text) + ":[" + openedPath + (isOpen ? "] open for writing" : "]"));
 }
 
 int64_t wFile::bytesRemaining() {

@@ -48,6 +48,9 @@ class wFile : public Object {
   bool isDamaged() const { return damaged; }
   void markDamaged() { damaged = true; }
 
+  // The path of the last open, whether it succeeded or not.
+  const String& getPath() const { return openedPath; }
+
   static bool isPackedName(const String& path);
 
   // Called at the start of every open, before the file is touched: while a
@@ -65,6 +68,8 @@ class wFile : public Object {
   void unpackOrMarkDamaged(const String& path, const char* packed, int32_t count);
   int32_t memoryLength() const { return static_cast<int32_t>(memory.size()); }
   void finishWrite();
+  // A fatal error for a use that needs an open file, naming the file.
+  void reportNotOpen(const char* text);
 
   FILE* stream = nullptr;
   bool isOpen = false;
@@ -75,13 +80,14 @@ class wFile : public Object {
   bool damaged = false;
   int64_t diskLength = 0;  // of a plain file read from disk
   SysReplaceFile target;   // of a file open for writing
+  String openedPath;
 };
 
 // Array's stored forms, defined here where wFile is complete.
 template <class T, int N>
 void Array<T, N>::serialize(wFile& file) {
   file.write(&count, 4);
-  file.write(data, count * static_cast<int32_t>(sizeof(T)));
+  file.write(data, static_cast<int>(bytesFor(count)));
 }
 
 template <class T, int N>
@@ -89,8 +95,9 @@ void Array<T, N>::import(wFile& file) {
   clear();
   int32_t n = 0;
   if (!readCount(file, n, static_cast<int32_t>(sizeof(T)))) return;
-  setCount(n);
-  file.read(data, n * static_cast<int32_t>(sizeof(T)));
+  if (!setCountFromFile(n, file)) return;
+  // readCount bounded n * sizeof(T) by the bytes left, so it fits an int.
+  file.read(data, static_cast<int>(bytesFor(n)));
   if (file.isDamaged()) clear();
 }
 
@@ -106,10 +113,20 @@ void Array<T, N>::importElements(wFile& file) {
   int32_t n = 0;
   // Every stored record takes at least one byte.
   if (!readCount(file, n, 1)) return;
-  setCount(n);
+  if (!setCountFromFile(n, file)) return;
   for (int32_t i = 0; i < n && !file.isDamaged(); ++i) data[i].import(file);
   // Records cut off by the end of the file are not taken as good.
   if (file.isDamaged()) clear();
+}
+
+template <class T, int N>
+bool Array<T, N>::setCountFromFile(int32_t n, wFile& file) {
+  if (trySetCount(n)) return true;
+  trace(String("Array::import - can't allocate ") + String(n) + " elements of " + String(static_cast<int>(sizeof(T))) +
+        " bytes for:[" + file.getPath() + "]");
+  file.markDamaged();
+  clear();
+  return false;
 }
 
 template <class T, int N>

@@ -85,7 +85,12 @@ void CoordKeys::import(wFile& file) {
     keys.clear();
     return;
   }
-  keyValues.setCount(c * k);
+  // Bounded by the bytes left as checked above: the product fits an int32.
+  int64_t values = static_cast<int64_t>(c) * k;
+  if (!keyValues.setCountFromFile(static_cast<int32_t>(values), file)) {
+    keys.clear();
+    return;
+  }
   for (int32_t j = 0; j < c; ++j) keyValues[j].import(file);
   for (int32_t key = 1; key < k; ++key) {
     Vector step, centre;

@@ -39,7 +39,7 @@ void readRecords(wFile& file, Array<RefPtr<T>>& items, int32_t minBytes) {
   int32_t n = 0;
   items.clear();
   if (!readCount(file, n, minBytes)) return;
-  items.setCount(n);
+  if (!items.setCountFromFile(n, file)) return;
   for (int32_t i = 0; i < n && !file.isDamaged(); ++i) {
     items[i] = new T;
     items[i]->import(file);
@@ -101,8 +101,7 @@ void MeshContainer::import(wFile& file) {
   readRecords(file, routes, kRouteBytes);
   int32_t slots = 0;
   coordKeys.clear();
-  if (readCount(file, slots, 1)) {
-    coordKeys.setCount(slots);
+  if (readCount(file, slots, 1) && coordKeys.setCountFromFile(slots, file)) {
     for (int32_t i = 0; i < slots && !file.isDamaged(); ++i) {
       char empty = 1;
       file.read(&empty, 1);
@@ -135,8 +134,7 @@ void MeshContainer::import(wFile& file) {
 bool MeshContainer::importLights(wFile& file) {
   int32_t n = 0;
   lights.clear();
-  if (!readCount(file, n, kLightBytes)) return true;
-  lights.setCount(n);
+  if (!readCount(file, n, kLightBytes) || !lights.setCountFromFile(n, file)) return true;
   for (int32_t i = 0; i < n && !file.isDamaged(); ++i) {
     int32_t type = 0;
     file.read(&type, 4);

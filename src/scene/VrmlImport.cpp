@@ -36,7 +36,7 @@ void VrmlImport::loadVrml(const String& name) {
   }
   int length = file.size(true);
   Array<char> buffer;
-  buffer.setCount(length);
+  if (!buffer.setCountFromFile(length, file)) length = 0;
   if (length > 0) file.read(buffer.at(0), length);
   file.close();
   setText(buffer.at(0), length);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -286,6 +287,7 @@ TEST_F(ApplicationTest, EscapeAndClosingTheWindowEndTheLoopAfterThatPassesTick) 
     app.pumpMessages();
     EXPECT_FALSE(app.isRunning());
     EXPECT_FALSE(sysIsQuitRequested()) << "the frame loop took the quit";
+    EXPECT_EQ(app.getExitCode(), 0) << "a normal quit";
     int controllers = log.controllers;
     app.tick();
     EXPECT_EQ(log.controllers, controllers + 255) << "that pass's tick still runs";
@@ -303,6 +305,7 @@ TEST_F(ApplicationTest, AFatalErrorWhileLoadingStillEndsTheProgram) {
   Application& app = start("mode 2");
   app.pumpMessages();
   EXPECT_FALSE(app.isRunning());
+  EXPECT_EQ(app.getExitCode(), fatalErrorExitStatus);
 }
 
 TEST_F(ApplicationTest, TheSyncWaitEndsWithTheSyncNoteOrWithEscape) {
@@ -340,16 +343,32 @@ TEST_F(ApplicationTest, WindowFailuresAreFatalAndMakeNeitherRendererNorPart) {
     DebugCapture debug;
     sysInjectFault(fault);
     Application& app = start("mode 2");
+    // The window's error names the size asked for.
     EXPECT_TRUE(debug.contains(std::string(fault) == "RegisterClassA" ? "Couldn't register WndClass"
-                                                                      : "Couldn't create main window"));
+                                                                      : "Couldn't create main window: 64 x 48"));
     EXPECT_EQ(app.getRenderer(), nullptr);
     EXPECT_EQ(app.getPart(), nullptr);
     app.pumpMessages();
     app.tick();
     EXPECT_FALSE(app.isRunning());
+    EXPECT_EQ(app.getExitCode(), fatalErrorExitStatus);
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(ApplicationTest, MusicWithoutAMusicSettingNamesTheMissingSetting) {
+  soundSystem.initSetSoundDriver(1);
+  DebugCapture debug;
+  start("mode 2");
+  const std::vector<std::string>& lines = debug.lines();
+  auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("SoundSystem::setMP3Source - file not found: [", 0) == 0;
+  });
+  ASSERT_NE(error, lines.end());
+  ASSERT_NE(error + 1, lines.end());
+  EXPECT_EQ(*(error + 1), "Application::createPart - no \"musicFileName\" in the settings") << "right after it";
+  soundSystem.initSetSoundDriver(0);
 }
 
 TEST_F(ApplicationTest, StencilShadowsAreMadeOnlyWhenTheSettingAsksAndGoWithTheApplication) {

@@ -104,7 +104,8 @@ TEST_F(MidiStream, DamagedStreamsAreReportedAndReplayNothing) {
     DebugCapture capture;
     std::unique_ptr<Midi> midi = replayMidi("damaged");
     EXPECT_EQ(c.events, midi->getDemo().getCount()) << c.name;
-    EXPECT_EQ(c.damaged, capture.contains("MidiDemo::import - damaged stream")) << c.name;
+    EXPECT_EQ(c.damaged, capture.contains("MidiDemo::import - damaged stream:[" + dir.file("damaged.dmo") + "]"))
+        << c.name;
     EXPECT_EQ(c.damaged, sysTakeQuitRequest()) << c.name;
     ASSERT_NE(nullptr, midi->getPort(0)) << c.name;
     if (c.damaged) {
@@ -128,13 +129,14 @@ TEST_F(MidiStream, APackedStreamCutShortIsDamaged) {
   DebugCapture capture;
   std::unique_ptr<Midi> midi = replayMidi("cut");
   EXPECT_EQ(0, midi->getDemo().getCount());
-  EXPECT_TRUE(capture.contains("MidiDemo::import - damaged stream"));
+  EXPECT_TRUE(capture.contains("MidiDemo::import - damaged stream:[" + path + "]"));
 }
 
 TEST_F(MidiStream, AMissingStreamReportsTheReadErrorAndReplaysNothing) {
   DebugCapture capture;
   std::unique_ptr<Midi> midi = replayMidi("missing");
-  EXPECT_TRUE(capture.contains("wFile::read - error"));
+  // The read error names the stream it could not read.
+  EXPECT_TRUE(capture.contains("wFile::read - error:[" + dir.file("missing.dmo") + "]"));
   EXPECT_TRUE(sysTakeQuitRequest());
   EXPECT_TRUE(midi->isReplay());
   ASSERT_NE(nullptr, midi->getPort(0));

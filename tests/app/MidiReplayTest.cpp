@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <limits>
 #include <map>
 
 #include "MidiTestFixture.h"
 #include "app/MidiPort.h"
+#include "platform/sys/MessageBox.h"
 #include "support/DebugCapture.h"
 
 namespace {
@@ -141,17 +145,74 @@ TEST_F(MidiReplay, ALiveRunWritesOnlyWhenAsked) {
   EXPECT_TRUE(registered.empty());
 }
 
-TEST_F(MidiReplay, ARecordingThatCannotBeWrittenIsReported) {
-  saveDemoSetting = true;
-  DebugCapture capture;
-  {
-    std::unique_ptr<Midi> midi = liveMidi("missing-directory/take");
-    play({0xB0, 7, 127});
-    midi->getPort(0)->update(true, true);
+// A small file system of its own at `path`, in a mount namespace of this
+// process's own; false where mounting is not allowed.
+bool mountSmallDisk(const std::string& path) {
+  static bool privateMounts = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return privateMounts && mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+}
+
+void fillDisk(const std::string& path) {
+  FILE* filler = std::fopen(path.c_str(), "wb");
+  std::vector<char> block(4096, 'x');
+  while (filler != nullptr && std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
   }
-  EXPECT_TRUE(capture.contains("Midi::saveDemo - couldn't write the recording " + dir.file("missing-directory/take.dmo")));
-  EXPECT_TRUE(sysTakeQuitRequest());
-  EXPECT_TRUE(registered.empty());
+  if (filler != nullptr) std::fclose(filler);
+}
+
+// Every way the recording can fail to reach the disk is reported the same
+// way, a box and its line, and the previous recording is kept.
+TEST_F(MidiReplay, ARecordingThatCannotBeWrittenIsReported) {
+  enum class Disk { MissingDirectory, Full, ReadOnly, FailedCommit };
+  struct Case {
+    const char* what;
+    Disk disk;
+  };
+  const Case cases[] = {
+      {"a missing directory", Disk::MissingDirectory},
+      {"a full disk", Disk::Full},
+      {"a read-only directory", Disk::ReadOnly},
+      {"a write that fails at the end (injected)", Disk::FailedCommit},
+  };
+  saveDemoSetting = true;
+  const Bytes previous = {1, 2, 3, 4, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string directory = dir.file(std::string("disk") + std::to_string(static_cast<int>(c.disk)));
+    std::string target = directory + "/take.dmo";
+    if (c.disk != Disk::MissingDirectory) {
+      ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+      bool mounted = c.disk == Disk::FailedCommit || mountSmallDisk(directory);
+      if (!mounted) {
+        std::cout << "no tmpfs can be mounted here: " << c.what << " is left to the injected fault\n";
+        continue;
+      }
+      std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(previous.data()), 5);
+      if (c.disk == Disk::Full) fillDisk(directory + "/filler");
+      if (c.disk == Disk::ReadOnly) {
+        ASSERT_EQ(mount(nullptr, directory.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+      }
+      if (c.disk == Disk::FailedCommit) sysInjectFault("sysCommitReplace");
+    }
+    std::vector<std::string> boxes;
+    sysSetMessageBoxHook([&](const MessageBoxRecord& box) { boxes.push_back(box.text); });
+    DebugCapture capture;
+    {
+      std::unique_ptr<Midi> midi = liveMidi((directory.substr(dir.path().size()) + "/take").c_str());
+      play({0xB0, 7, 127});
+      midi->getPort(0)->update(true, true);
+    }
+    sysSetMessageBoxHook(nullptr);
+    std::string error = "Midi::saveDemo - couldn't write the recording " + target;
+    EXPECT_TRUE(capture.contains(error));
+    EXPECT_EQ(boxes, std::vector<std::string>{error});
+    EXPECT_TRUE(sysTakeQuitRequest());
+    EXPECT_TRUE(registered.empty());
+    if (c.disk != Disk::MissingDirectory) {
+      EXPECT_EQ(fileBytes(target), previous) << "the previous recording is kept";
+    }
+    if (c.disk == Disk::Full || c.disk == Disk::ReadOnly) umount2(directory.c_str(), MNT_DETACH);
+  }
 }
 
 // A replay of a stored stream, ticked at the given times.

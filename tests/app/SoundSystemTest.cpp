@@ -182,9 +182,10 @@ TEST_F(SoundSystemTest, MusicThatCannotPlayIsFatal) {
   writeFile("empty.mp3", "");
   struct Case {
     const char* name;
-    const char* report;
+    std::string report;
   } cases[] = {
-      {"missing", "SoundSystem::setMP3Source - file not found:missing"},
+      // The missing file's error names the path looked for.
+      {"missing", "SoundSystem::setMP3Source - file not found:missing [" + dir.path() + "music\\missing.mp3]"},
       {"text", "SoundSystem::setMP3Source - Unknown file format:text"},
       {"empty", "SoundSystem::setMP3Source - An invalid parameter was passed to this function:empty"},
   };

@@ -2,6 +2,7 @@
 // sound-driver lists over display modes injected into the Direct3D layer,
 // the dialog procedure, and the dialog loop.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
+#include "platform/sys/Signals.h"
 #include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
 #include "support/DebugCapture.h"
@@ -195,12 +197,13 @@ TEST_F(StartDialogTest, AdapterAndSoundDriverLists) {
 }
 
 TEST_F(StartDialogTest, StartExitEscapeAndClosingEndTheDialog) {
-  enum class End { Start, Exit, Escape, Close };
+  enum class End { Start, Exit, Escape, Close, StopSignal };
   struct Case {
     End how;
     bool cancelled;
   };
-  for (Case c : {Case{End::Start, false}, Case{End::Exit, true}, Case{End::Escape, true}, Case{End::Close, true}}) {
+  for (Case c : {Case{End::Start, false}, Case{End::Exit, true}, Case{End::Escape, true}, Case{End::Close, true},
+                 Case{End::StopSignal, true}}) {
     SCOPED_TRACE(static_cast<int>(c.how));
     ASSERT_NE(open(""), nullptr);
     switch (c.how) {
@@ -216,6 +219,12 @@ TEST_F(StartDialogTest, StartExitEscapeAndClosingEndTheDialog) {
       case End::Close:
         winPostMessage(dialog, WM_CLOSE, 0, 0);
         runStartDialog(dialog);
+        break;
+      case End::StopSignal:  // SIGINT or SIGTERM while the dialog waits
+        sysSetStopSignal(SIGINT);
+        runStartDialog(dialog);
+        sysSetStopSignal(0);
+        sysTakeQuitRequest();
         break;
     }
     EXPECT_FALSE(startDialogAlive);

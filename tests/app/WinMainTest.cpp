@@ -1,8 +1,11 @@
-// The start-up sequence's early ends: without a Direct3D interface, and
-// with a start dialog that cannot be made (start-up ends instead of waiting
-// for a dialog that never closes).
+// The start-up sequence's early ends and their exit statuses: without a
+// Direct3D interface, with a start dialog that cannot be made (start-up ends
+// instead of waiting for a dialog that never closes), with one that nobody
+// would see (no display and no "fastStart"), and after a stop signal.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,37 +15,55 @@
 #include "foundation/FilePaths.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/MessageBox.h"
+#include "platform/sys/Process.h"
 #include "platform/sys/Quit.h"
+#include "platform/sys/Signals.h"
 #include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
 #include "support/DebugCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
-TEST(WinMain, StartUpEndsWithoutDirect3DOrWithoutTheStartDialog) {
+TEST(WinMain, StartUpEndsEarlyWithItsExitStatus) {
+  TempDir base;
+  std::string settingsFile = base.file("demo.cfg");
+  std::string unseen = "WinMain - no display for the start dialog: set \"fastStart\" true in " + settingsFile +
+                       " to start without it";
   struct Case {
-    const char* fault;
+    const char* what;
+    const char* settings;
+    const char* fault;  // armed before start-up, or ""
+    int signal;         // arrived before start-up, or 0
     const char* box;    // the warning box shown, or ""
-    const char* trace;  // a debug line written, or ""
+    std::string trace;  // a debug line written, or ""
+    int status;
   };
   const Case cases[] = {
-      {"Direct3DCreate8", "Couldn't create Direct3D8 interface probably need to set drivers|ZirivIzozedu", ""},
-      {"CreateWindowExA", "", "Not found"},
+      {"no Direct3D", "fastStart true", "Direct3DCreate8", 0,
+       "Couldn't create Direct3D8 interface probably need to set drivers|ZirivIzozedu", "", 1},
+      {"no dialog", "fastStart true", "CreateWindowExA", 0, "", "Not found", 1},
+      {"a dialog nobody would see", "", "", 0, "", unseen, 1},
+      {"a stop signal during start-up", "fastStart true", "", SIGTERM, "", "", 128 + SIGTERM},
   };
   String savedBase = baseDirectory;
+  sysOverrideExecutablePath(base.file("player"));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
+    SCOPED_TRACE(c.what);
+    std::ofstream(settingsFile) << c.settings;
     std::vector<std::string> boxes;
     sysSetMessageBoxHook([&](const MessageBoxRecord& box) {
       if (box.caption == "ZirivIzozedu") boxes.push_back(box.text + "|" + box.caption);
     });
     DebugCapture debug;
-    sysInjectFault(c.fault);
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 5), 0);
+    if (c.fault[0] != '\0') sysInjectFault(c.fault);
+    sysSetStopSignal(c.signal);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 5), c.status);
     EXPECT_EQ(boxes, c.box[0] != '\0' ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-    EXPECT_TRUE(c.trace[0] == '\0' || debug.contains(c.trace)) << c.trace;
+    EXPECT_TRUE(c.trace.empty() || debug.contains(c.trace)) << c.trace;
     EXPECT_FALSE(startDialogAlive);
     EXPECT_EQ(direct3DInterface, nullptr) << "released on the way out";
+    sysSetStopSignal(0);
     sysSetMessageBoxHook(nullptr);
     sysClearFaults();
     sysTakeQuitRequest();
@@ -50,6 +71,7 @@ TEST(WinMain, StartUpEndsWithoutDirect3DOrWithoutTheStartDialog) {
     resetStartDialogState();
     useSettings("");
   }
+  sysOverrideExecutablePath("");
   baseDirectory = savedBase;
 }
 

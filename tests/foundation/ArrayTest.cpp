@@ -5,6 +5,7 @@
 #include "foundation/Array.h"
 #include "foundation/RefPtr.h"
 #include "foundation/String.h"
+#include "foundation/System.h"
 #include "support/DebugCapture.h"
 #include "support/TempDir.h"
 
@@ -212,6 +213,49 @@ TEST_F(ArrayFileTest, DamagedCountsLeaveTheArrayEmpty) {
     records.importElements(again);
     EXPECT_EQ(records.getCount(), 0) << c.name;
   }
+}
+
+// A record far larger in memory than stored: a count that fits the file's
+// bytes may still ask for more than any block holds (2^20 of them were 4 GiB,
+// which a 32-bit size multiplication made 0).
+struct Bulky {
+  char payload[4096] = {};
+  void serialize(wFile& file) { file.write(payload, 1); }
+  void import(wFile& file) { file.read(payload, 1); }
+};
+
+TEST(ArrayTest, LimitsAreComputedWithoutOverflow) {
+  EXPECT_EQ(Array<char>::capacityFor(Array<char>::maxCount), 1 << 30);
+  EXPECT_TRUE(Array<char>::canHold(1 << 30));
+  EXPECT_FALSE(Array<char>::canHold(int64_t(1) << 31));
+  EXPECT_TRUE(Array<int>::canHold(1 << 28));
+  EXPECT_FALSE(Array<int>::canHold((1 << 28) + 1));
+  EXPECT_FALSE(Array<Bulky>::canHold(1 << 20));
+  EXPECT_FALSE(Array<int>::canHold(-1));
+}
+
+TEST_F(ArrayFileTest, AStoredCountWhoseElementsCannotBeHeldIsReportedNotAllocated) {
+  std::string file = dir.file("bulky.bin");
+  FILE* f = std::fopen(file.c_str(), "wb");
+  int32_t count = 1 << 20;
+  std::fwrite(&count, 4, 1, f);
+  std::vector<char> records(static_cast<size_t>(count), 0);
+  std::fwrite(records.data(), 1, records.size(), f);
+  std::fclose(f);
+  DebugCapture capture;
+  wFile in(String(file.c_str()), false);
+  Array<Bulky> back;
+  memResetLargestRequest();
+  back.importElements(in);
+  EXPECT_EQ(back.getCount(), 0);
+  EXPECT_TRUE(in.isDamaged());
+  EXPECT_LT(memLargestRequest(), size_t(1) << 20);
+  EXPECT_TRUE(capture.contains("Array::import - can't allocate 1048576 elements of 4096 bytes for:[" + file + "]"));
+}
+
+TEST(ArrayDeathTest, GrowthBeyondTheLimitsStopsTheProgramWithADiagnostic) {
+  Array<Bulky> bulky;
+  EXPECT_DEATH(bulky.setCount(1 << 20), "Array::setCount - can't allocate 1048576 elements of 4096 bytes");
 }
 
 }  // namespace

@@ -128,5 +128,5 @@ TEST_F(ScriptTokenizerFileTest, LoadsPlainAndPackedFiles) {
 
   tokenizer.loadFile(String(path("missing.txt").c_str()));
   EXPECT_EQ(tokenizer.getSize(), 0);
-  EXPECT_TRUE(debug.contains("wFile::size - file not opened"));
+  EXPECT_TRUE(debug.contains("wFile::size - file not opened:[" + path("missing.txt") + "]"));
 }

@@ -175,10 +175,11 @@ TEST_F(wFileTest, MisuseIsReported) {
   EXPECT_TRUE(debug.contains("NotFoundContainerFile1" + missing));
   char c;
   closed.read(&c, 1);
-  EXPECT_TRUE(debug.contains("wFile::read - error"));
+  // Each fatal error names the file it could not use.
+  EXPECT_TRUE(debug.contains("wFile::read - error:[" + missing + "]"));
   EXPECT_TRUE(sysTakeQuitRequest()) << "a fatal error";
   EXPECT_EQ(closed.size(true), 0);
-  EXPECT_TRUE(debug.contains("wFile::size - file not opened"));
+  EXPECT_TRUE(debug.contains("wFile::size - file not opened:[" + missing + "]"));
   closed.close();
   EXPECT_TRUE(debug.contains("wFile::close - file not opened"));
 
@@ -193,6 +194,10 @@ TEST_F(wFileTest, MisuseIsReported) {
   reading.write("zz", 2);
   EXPECT_TRUE(debug.contains("wFile::write - error"));
   reading.close();
+  wFile writing(String(path("w.txt").c_str()), true);
+  writing.read(&c, 1);
+  EXPECT_TRUE(debug.contains("wFile::read - error:[" + path("w.txt") + "] open for writing"));
+  sysTakeQuitRequest();
   EXPECT_EQ(readBytes(path("r.txt")), "abc");
 }
 

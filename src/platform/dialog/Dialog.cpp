@@ -54,7 +54,7 @@ LRESULT notifyDialog(DialogControl& control, WORD code) {
   HWND dialog = control.dialog;
   DialogState* state = dialogStateOf(dialog);
   if (state == nullptr) return 0;
-  state->dirty = true;
+  state->changed();
   return SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control.layout.id, code), reinterpret_cast<LPARAM>(control.handle));
 }
 
@@ -154,7 +154,7 @@ LRESULT comboMessage(DialogControl& control, UINT message, WPARAM wParam, LPARAM
 }
 
 LRESULT controlMessage(DialogControl& control, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (DialogState* state = dialogStateOf(control.dialog)) state->dirty = true;
+  if (DialogState* state = dialogStateOf(control.dialog)) state->changed();
   switch (control.layout.kind) {
     case DialogControlKind::PushButton:
     case DialogControlKind::AutoCheckBox:
@@ -342,8 +342,15 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
 }
 
 void dialogWaitForMessage(int timeoutMs) {
-  for (auto& dialog : dialogs()) {
-    if (dialog->dirty) dialogDraw(dialog->window);
+  // A frame may deliver a click that ends its dialog: look each one up anew.
+  std::vector<HWND> windows;
+  for (auto& dialog : dialogs()) windows.push_back(dialog->window);
+  for (HWND window : windows) {
+    for (int drawn = 0; drawn < 4; ++drawn) {
+      DialogState* state = dialogStateOf(window);
+      if (state == nullptr || state->framesOwed == 0) break;
+      dialogDraw(window);
+    }
   }
   MSG waiting{};
   if (PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) return;

@@ -26,7 +26,11 @@ struct DialogState {
   const DialogTemplate* resource = nullptr;
   std::vector<std::unique_ptr<DialogControl>> controls;
   std::unique_ptr<DialogView> view;
-  bool dirty = true;
+  // Frames still to draw for the last change: a change is drawn twice,
+  // since ImGui lays out in one frame what it measured in the one before
+  // (a rebuilt list's scroll bar, for one).
+  int framesOwed = 2;
+  void changed() { framesOwed = 2; }
   int framesDrawn = 0;
 };
 

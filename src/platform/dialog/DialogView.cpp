@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dialog/DialogState.h"
+#include "platform/dialog/DialogTestSeam.h"
 #include "platform/dialog/DialogView.h"
 
 namespace {
@@ -35,6 +36,10 @@ void useDialogFont() {
     io.Fonts->AddFontFromFileTTF(kFontFile, kFontPixels);
   }
   ImGuiStyle& style = ImGui::GetStyle();
+  // Each frame paints the whole window: the back buffer still holds an older
+  // frame, which translucent backgrounds would let show through (a rebuilt
+  // list over the faded entries of the old one).
+  style.Colors[ImGuiCol_WindowBg].w = 1.0f;
   style.FramePadding = ImVec2(3.0f, 0.0f);
   style.WindowPadding = ImVec2(0.0f, 0.0f);
   style.ItemInnerSpacing = ImVec2(4.0f, 0.0f);
@@ -141,7 +146,32 @@ std::vector<PendingAction> buildFrame(DialogState& state, int width, int height)
   return actions;
 }
 
+bool keepFrames = false;
+
+void keepFrame(DialogView& view, int width, int height) {
+  using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+  auto readPixels = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+  constexpr unsigned kRgba = 0x1908;
+  constexpr unsigned kUnsignedByte = 0x1401;
+  view.keptFrame.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+  view.keptWidth = width;
+  view.keptHeight = height;
+  if (readPixels != nullptr) readPixels(0, 0, width, height, kRgba, kUnsignedByte, view.keptFrame.data());
+}
+
 }  // namespace
+
+void dialogKeepFrames(bool keep) { keepFrames = keep; }
+
+uint32_t dialogPixel(HWND window, int x, int y) {
+  DialogState* state = dialogStateOf(window);
+  if (state == nullptr || state->view == nullptr) return 0;
+  const DialogView& view = *state->view;
+  if (x < 0 || y < 0 || x >= view.keptWidth || y >= view.keptHeight) return 0;
+  const uint8_t* p = &view.keptFrame[(static_cast<size_t>(view.keptHeight - 1 - y) * static_cast<size_t>(view.keptWidth) +
+                                      static_cast<size_t>(x)) * 4];
+  return (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+}
 
 std::unique_ptr<DialogView> dialogMakeView(DialogState& state) {
   SDL_Window* window = state.window->sdlWindow;
@@ -184,7 +214,7 @@ void dialogDestroyView(std::unique_ptr<DialogView>& view) {
 void dialogDraw(HWND window) {
   DialogState* state = dialogStateOf(window);
   if (state == nullptr) return;
-  state->dirty = false;
+  if (state->framesOwed > 0) --state->framesOwed;
   if (state->view == nullptr) return;
   DialogView& view = *state->view;
   int width = 0;
@@ -195,6 +225,7 @@ void dialogDraw(HWND window) {
   ImGui::SetCurrentContext(view.imgui);
   std::vector<PendingAction> actions = buildFrame(*state, width, height);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (keepFrames) keepFrame(view, width, height);
   SDL_GL_SwapWindow(window->sdlWindow);
   ImGui::SetCurrentContext(previous);
   ++state->framesDrawn;
@@ -209,7 +240,7 @@ void dialogDraw(HWND window) {
 }
 
 void dialogViewInput(DialogState& state, UINT message, WPARAM, LPARAM lParam) {
-  state.dirty = true;
+  state.changed();
   if (state.view == nullptr || message == WM_KEYDOWN || message == WM_KEYUP) return;
   DialogView& view = *state.view;
   view.mouseX = static_cast<float>(LOWORD(static_cast<uintptr_t>(lParam)));

@@ -3,6 +3,7 @@
 // window with a Dear ImGui context drawing the controls.
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 struct ImGuiContext;
@@ -15,4 +16,8 @@ struct DialogView {
   bool mouseDown[3] = {false, false, false};
   float wheel = 0.0f;
   Uint32 lastTicks = 0;
+  // The frame last drawn, bottom row first (kept for tests only).
+  std::vector<uint8_t> keptFrame;
+  int keptWidth = 0;
+  int keptHeight = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 struct DebugChannel {
@@ -22,6 +24,7 @@ void writeWholeLine(const std::string& line) {
   size_t left = out.size();
   while (left > 0) {
     ssize_t written = ::write(STDERR_FILENO, data, left);
+    if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
     data += written;
     left -= static_cast<size_t>(written);

@@ -1,12 +1,15 @@
 #include "platform/sys/FileShim.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/sys/FaultInjection.h"
@@ -54,10 +57,28 @@ std::vector<std::string> splitComponents(const std::string& path) {
   return parts;
 }
 
+constexpr const char* kTempMark = ".tmp-";
+
 std::string tempNameFor(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  return target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  return target + kTempMark + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
+
+bool allDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The writer's process id of a name made by tempNameFor, 0 for other names.
+pid_t writerOf(const std::string& name) {
+  size_t mark = name.rfind(kTempMark);
+  if (mark == std::string::npos || mark == 0) return 0;
+  std::string rest = name.substr(mark + std::strlen(kTempMark));
+  size_t dash = rest.find('-');
+  if (dash == std::string::npos || !allDigits(rest.substr(0, dash)) || !allDigits(rest.substr(dash + 1))) return 0;
+  return static_cast<pid_t>(std::strtol(rest.substr(0, dash).c_str(), nullptr, 10));
+}
+
+bool isRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 }  // namespace
 
@@ -144,6 +165,22 @@ bool sysCommitReplace(SysReplaceFile& file) {
   if (good) good = std::rename(file.temp.c_str(), file.target.c_str()) == 0;
   if (!good) ::unlink(file.temp.c_str());
   return good;
+}
+
+int sysRemoveStaleReplaceFiles(const char* directory) {
+  std::string resolved = sysResolvePath(directory);
+  DIR* dir = ::opendir(resolved.empty() ? "." : resolved.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    pid_t writer = writerOf(entry->d_name);
+    if (writer > 0 && writer != ::getpid() && !isRunning(writer)) stale.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  int removed = 0;
+  std::string prefix = resolved.empty() || resolved.back() == '/' ? resolved : resolved + "/";
+  for (const std::string& name : stale) removed += ::unlink((prefix + name).c_str()) == 0 ? 1 : 0;
+  return removed;
 }
 
 void sysAbandonReplace(SysReplaceFile& file) {

@@ -45,3 +45,7 @@ bool sysBeginReplace(const char* path, SysReplaceFile& file);
 bool sysCommitReplace(SysReplaceFile& file);
 // Closes and removes the temporary file; the target is left as it was.
 void sysAbandonReplace(SysReplaceFile& file);
+// Removes the temporary files of replacing writes in `directory` whose
+// writer is no longer running (a write killed before its commit); the
+// count removed.
+int sysRemoveStaleReplaceFiles(const char* directory);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/sys/Quit.h"
+#include "platform/sys/Signals.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
   const char* safeText = text ? text : "";
   const char* safeCaption = caption ? caption : "";
   if (boxesEnabled() < 0) boxesEnabled() = displayAvailable() ? 1 : 0;
-  bool show = boxesEnabled() == 1 && !sysIsQuitRequested();
+  // After a stop signal nobody waits for a box either.
+  bool show = boxesEnabled() == 1 && !sysIsQuitRequested() && sysStopSignal() == 0;
   logBox(safeCaption, safeText);
   bool shown = false;
   if (show) {

@@ -10,8 +10,8 @@ std::function<void()>& wakeHook() {
 }  // namespace
 
 void PostQuitMessage(int exitCode) {
+  if (!quitRequested || quitExitCode == 0) quitExitCode = exitCode;
   quitRequested = true;
-  quitExitCode = exitCode;
   if (wakeHook()) wakeHook()();
 }
 

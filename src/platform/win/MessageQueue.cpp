@@ -7,6 +7,7 @@
 
 #include <deque>
 
+#include "platform/sys/Signals.h"
 #include "platform/sys/Timing.h"
 #include "platform/win/VirtualKeys.h"
 #include "platform/win/WindowRegistry.h"
@@ -159,7 +160,7 @@ void translate(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       translateWindowEvent(event.window);
       break;
-    case SDL_QUIT:  // a signal asked the program to end
+    case SDL_QUIT:  // the system asked the program to end
       PostQuitMessage(0);
       break;
     default:
@@ -167,8 +168,15 @@ void translate(const SDL_Event& event) {
   }
 }
 
+// A stop signal is a quit request until the program ends: a consumer that
+// discards quits (the start dialog's loop) sees it again at its next look.
+void takeStopSignal() {
+  if (sysStopSignal() != 0 && !sysIsQuitRequested()) PostQuitMessage(sysStopSignalExitStatus());
+}
+
 void pumpEvents() {
   ensureWakeHook();
+  takeStopSignal();
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) translate(event);
@@ -210,7 +218,10 @@ BOOL WaitMessage() {
     Sleep(1);
     return TRUE;
   }
-  SDL_WaitEvent(nullptr);
+  // In slices, so a stop signal is seen even when the wait did not return
+  // for it.
+  while (sysStopSignal() == 0 && SDL_WaitEventTimeout(nullptr, 100) == 0) {
+  }
   return TRUE;
 }
 

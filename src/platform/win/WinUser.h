@@ -205,6 +205,9 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HGDIOBJ GetStockObject(int object);
 HWND GetDesktopWindow();
+// Not a Win32 call: whether anyone can see the windows made here (false
+// without a video system, and on SDL's offscreen and dummy drivers).
+bool winWindowsAreVisible();
 
 // The message queue.
 BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -277,6 +278,12 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
 HGDIOBJ GetStockObject(int object) { return object == BLACK_BRUSH ? &blackBrush : nullptr; }
 
 HWND GetDesktopWindow() { return &desktopWindow(); }
+
+bool winWindowsAreVisible() {
+  if (!winEnsureVideo()) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
 
 void winResetForTest() {
   winDestroyAllWindows();

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -252,7 +254,38 @@ TEST_F(DialogFixture, AnIdleDialogIsNotDrawnAgain) {
   EXPECT_EQ(dialogFramesDrawn(dialog), drawn) << "nothing changed, nothing drawn";
   add(kList, LB_ADDSTRING, "new");
   dialogWaitForMessage(0);
-  EXPECT_EQ(dialogFramesDrawn(dialog), dialogHasView(dialog) ? drawn + 1 : 0);
+  EXPECT_EQ(dialogFramesDrawn(dialog), dialogHasView(dialog) ? drawn + 2 : 0) << "a change is drawn until it settles";
+  dialogWaitForMessage(0);
+  EXPECT_EQ(dialogFramesDrawn(dialog), dialogHasView(dialog) ? drawn + 2 : 0);
+}
+
+// Pixels of the list box's inside below its first entry that differ from
+// the colour most of them have.
+int marksBelowTheFirstEntry(HWND dialog) {
+  // The list at dialog units (6, 40), 80 x 30: pixels 9..129 by 65..113.
+  std::map<uint32_t, int> colours;
+  std::vector<uint32_t> pixels;
+  for (int y = 65 + 20; y < 113 - 2; ++y) {
+    for (int x = 9 + 2; x < 129 - 2; ++x) pixels.push_back(dialogPixel(dialog, x, y));
+  }
+  for (uint32_t p : pixels) ++colours[p];
+  int most = 0;
+  for (const auto& [colour, count] : colours) most = std::max(most, count);
+  return static_cast<int>(pixels.size()) - most;
+}
+
+TEST_F(DialogFixture, ARebuiltListLeavesNothingOfTheOldOneOnScreen) {
+  if (!dialogHasView(dialog)) GTEST_SKIP() << "no OpenGL for the dialog's picture";
+  dialogKeepFrames(true);
+  for (int i = 0; i < 6; ++i) add(kList, LB_ADDSTRING, "WWWWWWWWWWWWWW");
+  dialogWaitForMessage(0);
+  EXPECT_GT(marksBelowTheFirstEntry(dialog), 0) << "the entries are drawn where the test looks";
+  send(kList, LB_RESETCONTENT);
+  add(kList, LB_ADDSTRING, "W");
+  dialogWaitForMessage(0);
+  dialogKeepFrames(false);
+  // No faded old entries, no scroll bar of the longer list.
+  EXPECT_EQ(marksBelowTheFirstEntry(dialog), 0);
 }
 
 TEST(Dialog, UnknownResourcesAndMissingProceduresMakeNoDialog) {

@@ -1,10 +1,15 @@
 #include "platform/sys/FileShim.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/sys/FaultInjection.h"
 #include "support/TempDir.h"
@@ -125,4 +130,27 @@ TEST(FileShim, ReplacingWritesLeaveTheOldFileUntilCommitted) {
   sysInjectFault("sysOpenFile");
   EXPECT_FALSE(sysBeginReplace(target.c_str(), file));
   sysClearFaults();
+}
+
+// A write killed before its commit leaves its temporary file; a later run
+// removes those whose writer is gone, and nothing else.
+TEST(FileShim, StaleTemporaryFilesOfWritersThatAreGoneAreRemoved) {
+  TempDir dir;
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string dead = std::to_string(gone);
+  std::string alive = std::to_string(getpid());
+  const std::vector<std::string> kept = {"run.pkd", "run.pkd.tmp-" + alive + "-1", "notes.tmp-x-1", "run.pkd.tmp-1-0",
+                                         ".tmp-" + dead + "-0"};
+  const std::vector<std::string> stale = {"run.pkd.tmp-" + dead + "-0", "take.dmo.tmp-" + dead + "-12"};
+  for (const auto& name : kept) put(dir.file(name), "");
+  for (const auto& name : stale) put(dir.file(name), "");
+  EXPECT_EQ(sysRemoveStaleReplaceFiles(dir.path().c_str()), 2);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }

@@ -45,10 +45,16 @@ TEST_F(DiagnosticsTest, FatalErrorLogsShowsABoxAndRequestsQuit) {
   EXPECT_EQ(boxes[0].caption, "wFile::read - error");
   EXPECT_FALSE(boxes[0].shown);  // headless: the log line only
   EXPECT_TRUE(sysIsQuitRequested());
-  // The request is sticky until a consumer takes it.
+  EXPECT_EQ(sysQuitExitCode(), fatalErrorExitStatus);
+  // The request is sticky until a consumer takes it, and a normal quit
+  // posted meanwhile does not hide the failure.
+  PostQuitMessage(0);
   EXPECT_TRUE(sysIsQuitRequested());
+  EXPECT_EQ(sysQuitExitCode(), fatalErrorExitStatus);
   EXPECT_TRUE(sysTakeQuitRequest());
   EXPECT_FALSE(sysIsQuitRequested());
+  PostQuitMessage(0);
+  EXPECT_EQ(sysQuitExitCode(), 0) << "a new request starts afresh";
 }
 
 TEST_F(DiagnosticsTest, TraceAndWarningBox) {

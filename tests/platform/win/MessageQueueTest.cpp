@@ -1,8 +1,11 @@
 // SDL events as the messages a window procedure gets: keys with their
 // virtual-key codes (and the system keys that window procedures leave to
 // the default), mouse, size, activation and close; and the quit request.
+#include <signal.h>
+
 #include <string>
 
+#include "platform/sys/Signals.h"
 #include "platform/win/WinTestFixture.h"
 
 namespace {
@@ -213,6 +216,23 @@ TEST_F(MessageQueueTest, QuitIsReportedOncePerPassUntilTaken) {
   EXPECT_FALSE(GetMessageA(&message, nullptr, 0, 0));
   EXPECT_EQ(message.wParam, WPARAM{3});
   EXPECT_EQ(DispatchMessageA(&message), 0);
+}
+
+TEST_F(MessageQueueTest, AStopSignalIsAQuitThatComesBackUntilTheEnd) {
+  sysSetStopSignal(SIGTERM);
+  MSG message{};
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, WM_QUIT);
+  EXPECT_EQ(message.wParam, WPARAM{128 + SIGTERM});
+  // Discarded (as the start dialog's loop does), it is reported again in
+  // the next pass.
+  EXPECT_TRUE(sysTakeQuitRequest());
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, WM_QUIT);
+  EXPECT_TRUE(WaitMessage()) << "nothing waits once a stop signal came";
+  sysSetStopSignal(0);
+  sysTakeQuitRequest();
 }
 
 TEST_F(MessageQueueTest, PeekWithoutRemovalLeavesTheMessage) {

@@ -1,0 +1,239 @@
+// How the player ends, seen from outside as a script sees it: a child
+// process in a fresh base directory, its exit status and the files it
+// leaves. Stop signals at start-up, in the start dialog (under Xvfb, since
+// without a display the dialog does not open) and in the frame loop; the
+// start without a display and without "fastStart"; a fatal error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string playerPath() {
+  const char* testData = std::getenv("ZD_TEST_DATA");
+  if (testData == nullptr) return "";
+  return (fs::path(testData).parent_path() / "bin" / "player").string();
+}
+
+std::string readText(const std::string& file) {
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  return text.str();
+}
+
+// The player copied into `base` and started there; the settings file is
+// written first unless it already exists (a test may make it a FIFO).
+class PlayerProcess {
+ public:
+  PlayerProcess(const TempDir& base, const std::string& settings, const std::string& display = "")
+      : log(base.file("stderr.txt")) {
+    fs::copy_file(playerPath(), base.file("player"), fs::copy_options::overwrite_existing);
+    if (!fs::exists(base.file("demo.cfg"))) std::ofstream(base.file("demo.cfg")) << settings;
+    child = fork();
+    if (child == 0) {
+      if (!freopen(log.c_str(), "w", stderr)) _exit(126);
+      unsetenv("ZD_FRAME_LIMIT");
+      if (!display.empty()) {
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+      }
+      std::string exe = base.file("player");
+      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PlayerProcess() {
+    if (child > 0 && !ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+  }
+
+  // Waits (at most 60 s) until `ready` holds or the player has ended.
+  bool waitUntil(const std::function<bool()>& ready) {
+    auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
+      if (ready()) return true;
+      if (hasEnded()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  bool waitForLine(const std::string& text) {
+    return waitUntil([&] { return output().find(text) != std::string::npos; });
+  }
+  // Blocked opening a FIFO that has no writer.
+  bool waitUntilBlockedOnAFifo() {
+    return waitUntil([&] { return readText("/proc/" + std::to_string(child) + "/wchan") == "wait_for_partner"; });
+  }
+  void signal(int number) const { kill(child, number); }
+
+  // The exit status once the player has ended (at most 60 s); -1 when it had
+  // to be killed, or ended by a signal.
+  int exitStatus() {
+    waitUntil([] { return false; });
+    if (!hasEnded()) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string output() const { return readText(log); }
+
+ private:
+  bool hasEnded() {
+    if (!ended && waitpid(child, &status, WNOHANG) == child) ended = true;
+    return ended;
+  }
+
+  std::string log;
+  pid_t child = -1;
+  int status = 0;
+  bool ended = false;
+};
+
+// A display of its own: Xvfb on the first free display number.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    server = fork();
+    if (server == 0) {
+      close(ready[0]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);
+      std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    char number[16] = {};
+    ssize_t got = read(ready[0], number, sizeof(number) - 1);
+    close(ready[0]);
+    if (got > 0) name = ":" + std::string(number, static_cast<size_t>(got - 1));
+  }
+  ~VirtualDisplay() {
+    if (server <= 0) return;
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+  }
+  const std::string& display() const { return name; }
+
+ private:
+  pid_t server = -1;
+  std::string name;
+};
+
+bool xvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+// Every file in the base directory but the player, its settings and its log.
+std::vector<std::string> filesLeft(const TempDir& base) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(base.path())) {
+    std::string name = entry.path().filename().string();
+    if (name != "player" && name != "demo.cfg" && name != "stderr.txt") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A live run that records its MIDI stream and generates a container: both
+// are written when the run ends as a quit ends it.
+const std::string kRecordingRun =
+    "fullScreen false screenWidth 64 screenHeight 48 fastStart true createMidi true mode 0 "
+    "saveDemo true demoFileName \"take\" generateContainer true containerFileName \"run\" ";
+// The first frame reads "noRender"; its missing-key trace says the frame
+// loop runs.
+constexpr const char* kFrameLoopRuns = "IniFile variable not found:noRender";
+// Each pass of the start dialog's loop reads "fastStart".
+constexpr const char* kDialogWaits = "IniFile variable not found:fastStart";
+
+TEST(PlayerEndings, AStopSignalInTheFrameLoopEndsTheRunWithTheSavingOfAQuit) {
+  for (int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(number);
+    TempDir base;
+    PlayerProcess player(base, kRecordingRun);
+    ASSERT_TRUE(player.waitForLine(kFrameLoopRuns)) << player.output();
+    player.signal(number);
+    EXPECT_EQ(player.exitStatus(), 128 + number) << player.output();
+    EXPECT_EQ(filesLeft(base), (std::vector<std::string>{"run.pkd", "take.dmo"})) << player.output();
+    EXPECT_GT(fs::file_size(base.file("take.dmo")), 0u);
+  }
+}
+
+TEST(PlayerEndings, AStopSignalDuringStartUpEndsItBeforeTheDialog) {
+  TempDir base;
+  // The settings file is a FIFO: start-up waits in its open until the test
+  // writes, which it does only after the signal. The settings then read are
+  // empty, so had the signal been lost, the run would end for want of a
+  // display (status 1) instead.
+  ASSERT_EQ(mkfifo(base.file("demo.cfg").c_str(), 0644), 0);
+  PlayerProcess player(base, "");
+  ASSERT_TRUE(player.waitUntilBlockedOnAFifo()) << player.output();
+  player.signal(SIGTERM);
+  int writer = open(base.file("demo.cfg").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(player.exitStatus(), 128 + SIGTERM) << player.output();
+  close(writer);
+  EXPECT_EQ(player.output().find("WinMain - no display"), std::string::npos) << player.output();
+  EXPECT_TRUE(filesLeft(base).empty());
+}
+
+TEST(PlayerEndings, AStopSignalInTheStartDialogEndsItAsExitDoes) {
+  if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay screen;
+  ASSERT_FALSE(screen.display().empty());
+  TempDir base;
+  std::string settings = kRecordingRun;
+  settings.replace(settings.find("fastStart true"), 14, "");
+  PlayerProcess player(base, settings, screen.display());
+  ASSERT_TRUE(player.waitForLine(kDialogWaits)) << player.output();
+  player.signal(SIGINT);
+  EXPECT_EQ(player.exitStatus(), 128 + SIGINT) << player.output();
+  // Nothing was recorded yet: nothing is written, as after "exit".
+  EXPECT_TRUE(filesLeft(base).empty());
+}
+
+TEST(PlayerEndings, FailuresEndWithANonZeroStatus) {
+  struct Case {
+    const char* what;
+    const char* settings;
+    std::string line;  // says why
+  };
+  TempDir base;
+  const Case cases[] = {
+      {"no display and no \"fastStart\"", "mode 0",
+       "WinMain - no display for the start dialog: set \"fastStart\" true in " + base.file("demo.cfg") +
+           " to start without it"},
+      {"a fatal error: the recorded stream is missing",
+       "fullScreen false screenWidth 64 screenHeight 48 fastStart true mode 0 demoFileName \"missing\"",
+       "wFile::read - error:[" + base.file("missing.dmo") + "]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(base.file("demo.cfg"));
+    PlayerProcess player(base, c.settings);
+    EXPECT_EQ(player.exitStatus(), 1) << player.output();
+    EXPECT_NE(player.output().find(c.line), std::string::npos) << player.output();
+  }
+}
+
+}  // namespace
