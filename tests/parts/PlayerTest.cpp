@@ -16,7 +16,9 @@ constexpr const char* kWindowed = "fullScreen false screenWidth 64 screenHeight 
 
 TEST(Player, EveryModeStartsHeadlessAndPresentsFrames) {
   ASSERT_TRUE(fs::exists(playerPath())) << playerPath();
-  for (const char* mode : {"mode 1", "mode 2", "mode 4", "mode 5", "mode 6", "mode 0"}) {
+  // The demo (mode 1) loads its scenes' files at start-up: it starts on the
+  // default data (DefaultDataPlayerTest.cpp, tests/parts/demo/DemoPartTest.cpp).
+  for (const char* mode : {"mode 2", "mode 4", "mode 5", "mode 6", "mode 0"}) {
     SCOPED_TRACE(mode);
     TempDir base;
     PlayerRun run = runPlayer(base, (std::string(kWindowed) + mode).c_str(), 3);
