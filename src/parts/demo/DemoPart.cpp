@@ -144,9 +144,9 @@ void DemoPart::createLayers() {
   logoPicture->init(String("veltroskymorvane256px"), true);
   endScreen = new FadeInWrapper(this);
   endScreen->init(String("EndScreen"), false);
-  DemoLayer* const inOrder[11] = {photo.get(),  glowSprites.get(), flash.get(),     fadeGlow.get(),
-                                  plasma.get(), scanlineJitter.get(), lyricsA.get(), lyricsB.get(),
-                                  greetings.get(), logoPicture.get(), endScreen.get()};
+  DemoLayer* const inOrder[11] = {photo.get(),     glowSprites.get(),    flash.get(),    fadeGlow.get(),
+                                  plasma.get(),    scanlineJitter.get(), lyricsA.get(),  lyricsB.get(),
+                                  greetings.get(), logoPicture.get(),    endScreen.get()};
   for (int i = 0; i < 11; ++i) {
     layers[i] = inOrder[i];
     layers[i]->setEnabled(true);
@@ -167,9 +167,9 @@ void DemoPart::load() {
     if (slot.load != nullptr) slot.load(slot.scene.get());
     LoadingScreen::update();
   }
-  DemoLayer* const loadOrder[11] = {photo.get(),   glowSprites.get(), flash.get(),      fadeGlow.get(),
-                                    plasma.get(),  scanlineJitter.get(), lyricsA.get(), greetings.get(),
-                                    lyricsB.get(), logoPicture.get(),   endScreen.get()};
+  DemoLayer* const loadOrder[11] = {photo.get(),   glowSprites.get(),    flash.get(),    fadeGlow.get(),
+                                    plasma.get(),  scanlineJitter.get(), lyricsA.get(),  greetings.get(),
+                                    lyricsB.get(), logoPicture.get(),    endScreen.get()};
   for (DemoLayer* layer : loadOrder) {
     if (layer != nullptr) layer->load();
     LoadingScreen::update();

@@ -9,18 +9,10 @@
 namespace {
 
 const GreetingsEffect::Entry kEntries[GreetingsEffect::kEntryCount] = {
-    {1, {"KOLIBRI"}},
-    {1, {"NOXFARM"}},
-    {1, {"ORBITAL"}},
-    {1, {"PIXELWERK"}},
-    {2, {"SAND", "STORM"}},
-    {3, {"TEAM", "BLAU", "HAUS"}},
-    {1, {"QUARTZ"}},
-    {1, {"FLUXION"}},
-    {1, {"MONOLITH"}},
-    {1, {"VERTEX"}},
-    {1, {"ZIRKON"}},
-    {1, {" "}},
+    {1, {"KOLIBRI"}},   {1, {"NOXFARM"}},       {1, {"ORBITAL"}},
+    {1, {"PIXELWERK"}}, {2, {"SAND", "STORM"}}, {3, {"TEAM", "BLAU", "HAUS"}},
+    {1, {"QUARTZ"}},    {1, {"FLUXION"}},       {1, {"MONOLITH"}},
+    {1, {"VERTEX"}},    {1, {"ZIRKON"}},        {1, {" "}},
 };
 const GreetingsEffect::Entry kNothing = {0, {}};
 

@@ -41,9 +41,14 @@ int byteOf(float fraction) { return std::min(255, static_cast<int>(fraction * 25
 constexpr float kHaloStep = 0.005f;
 constexpr float kHaloDiagonal = kHaloStep * 0.9f;
 const Vector kHaloOffsets[8] = {
-    {kHaloDiagonal, kHaloDiagonal, 20},  {-kHaloDiagonal, kHaloDiagonal, 40}, {-kHaloDiagonal, -kHaloDiagonal, 60},
-    {kHaloDiagonal, -kHaloDiagonal, 80}, {kHaloStep, 0, 100},                 {-kHaloStep, 0, 120},
-    {0, -kHaloStep, 140},                {0, kHaloStep, 160},
+    {kHaloDiagonal, kHaloDiagonal, 20},
+    {-kHaloDiagonal, kHaloDiagonal, 40},
+    {-kHaloDiagonal, -kHaloDiagonal, 60},
+    {kHaloDiagonal, -kHaloDiagonal, 80},
+    {kHaloStep, 0, 100},
+    {-kHaloStep, 0, 120},
+    {0, -kHaloStep, 140},
+    {0, kHaloStep, 160},
 };
 
 }  // namespace

@@ -73,9 +73,9 @@ void PhotoLayerEffect::slide() {
       const float a = shiftAt(maskFits ? static_cast<int>(mask->getPixels()[v] & 0xFFu) : 0, level);
       mesh->getColor(v).set(1.0f, 1.0f, 1.0f, 1.0f);
       for (int channel = 0; channel < 2; ++channel) {
-        mesh->getTextureCoordChannel(channel)->getCoord(v).set(
-            static_cast<float>(c) / static_cast<float>(columns) - a, static_cast<float>(r) / static_cast<float>(rows),
-            0.0f, 0.0f);
+        mesh->getTextureCoordChannel(channel)->getCoord(v).set(static_cast<float>(c) / static_cast<float>(columns) - a,
+                                                               static_cast<float>(r) / static_cast<float>(rows), 0.0f,
+                                                               0.0f);
       }
     }
   }

@@ -93,9 +93,9 @@ TEST_F(DemoPartTest, CreatesAndLoadsEveryChildEndsTheLoadingScreenAndShootsThe51
   EXPECT_EQ(part->getSceneIndex(), 0);
   EXPECT_NE(part->getGlowFilter(), nullptr);
   for (int i : {0, 3, 5, 6, 7, 8, 9, 10}) EXPECT_TRUE(part->hasScene(i)) << i;
-  DemoLayer* layers[] = {part->getPhoto(),  part->getGlowSprites(),   part->getFlash(),   part->getFadeGlow(),
-                         part->getPlasma(), part->getScanlineJitter(), part->getLyricsA(), part->getLyricsB(),
-                         part->getGreetings(), part->getLogoPicture(), part->getEndScreen()};
+  DemoLayer* layers[] = {part->getPhoto(),     part->getGlowSprites(),    part->getFlash(),    part->getFadeGlow(),
+                         part->getPlasma(),    part->getScanlineJitter(), part->getLyricsA(),  part->getLyricsB(),
+                         part->getGreetings(), part->getLogoPicture(),    part->getEndScreen()};
   for (DemoLayer* layer : layers) {
     ASSERT_NE(layer, nullptr);
     EXPECT_TRUE(layer->isEnabled()) << "switched on by create";
@@ -131,8 +131,8 @@ TEST_F(DemoPartTest, SceneKeysChooseTheLatestInSceneOrderReleaseKeepsItAndTheFin
     std::vector<int> held;
     int scene;
   } rows[] = {
-      {{}, 0},      {{2}, 1},      {{4, 11}, 6}, {{11, 1}, 7}, {{}, 7},  {{3}, 8},   {{6}, 9},
-      {{8}, 10},    {{10}, 11},    {{0}, 0},     {{9}, 5},     {{7}, 4}, {{0, 10}, 11},
+      {{}, 0},   {{2}, 1},   {{4, 11}, 6}, {{11, 1}, 7}, {{}, 7},  {{3}, 8},      {{6}, 9},
+      {{8}, 10}, {{10}, 11}, {{0}, 0},     {{9}, 5},     {{7}, 4}, {{0, 10}, 11},
   };
   for (const auto& row : rows) {
     hold(row.held);
@@ -241,7 +241,6 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
   EXPECT_NE(without.mean(region::whole, 8), with.mean(region::whole, 8)) << "the greeting's letters";
 }
 
-
 // The whole recorded demo of the default data through the application, as
 // the player runs it, under a scripted clock (no music, so the clock is the
 // counter alone), 25 frames a second at 64 x 48.
@@ -306,9 +305,7 @@ class DemoStreamTest : public ::testing::Test {
       application->tick();
     }
   }
-  Frame lastFrame() {
-    return Frame(readTargetPixels(application->getRenderer()->getDevice()), 0x000000);
-  }
+  Frame lastFrame() { return Frame(readTargetPixels(application->getRenderer()->getDevice()), 0x000000); }
 
   String savedBase;
 };
@@ -403,7 +400,6 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
     EXPECT_EQ(line.find("not found:"), std::string::npos) << line << ": every file the demo asks for is in the data";
   }
 }
-
 
 // The player on the demo's own settings, as the README starts it, with
 // SDL's disk audio driver taking the music in real time: the whole track

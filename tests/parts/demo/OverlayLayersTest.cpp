@@ -101,39 +101,58 @@ struct LayerMaker {
 TEST_F(OverlayLayersTest, EachLayerDrawsInTheMainPassOnly) {
   DefaultDataScope defaultData;  // the lyrics' objects, the greetings' fonts
   const LayerMaker layers[] = {
-      {"photo", [](OverlayLayersTest& t) {
+      {"photo",
+       [](OverlayLayersTest& t) {
          auto l = t.make<PhotoLayerEffect>();
          l->setLevel(0.0f);
          return RefPtr<DemoLayer>(l.get());
-       }, {}, kBlack},
-      {"glow sprites", [](OverlayLayersTest& t) {
+       },
+       {},
+       kBlack},
+      {"glow sprites",
+       [](OverlayLayersTest& t) {
          auto l = t.make<GlowSpriteWrapper>();
          l->setLevel(1.0f);
          l->render(nullptr, PassFlag::normal);  // the spots become active with the first main pass
          l->update(0.02);
          return RefPtr<DemoLayer>(l.get());
-       }, {}, kWhite},
-      {"flash", [](OverlayLayersTest& t) {
+       },
+       {},
+       kWhite},
+      {"flash",
+       [](OverlayLayersTest& t) {
          auto l = t.make<FlashEffect>();
          l->setLevel(1.0f);
          return RefPtr<DemoLayer>(l.get());
-       }, {}, kBlack},
-      {"fade glow", [](OverlayLayersTest& t) {
+       },
+       {},
+       kBlack},
+      {"fade glow",
+       [](OverlayLayersTest& t) {
          auto l = t.make<FadeGlowEffect>();
          l->setLevel(0.5f);
          return RefPtr<DemoLayer>(l.get());
-       }, {}, kBlue},
-      {"plasma", [](OverlayLayersTest& t) {
+       },
+       {},
+       kBlue},
+      {"plasma",
+       [](OverlayLayersTest& t) {
          auto l = t.make<PlasmaLayersEffect>();
          l->setLevel(1.0f);
          return RefPtr<DemoLayer>(l.get());
-       }, {}, kWhite},
-      {"scan-line jitter", [](OverlayLayersTest& t) {
+       },
+       {},
+       kWhite},
+      {"scan-line jitter",
+       [](OverlayLayersTest& t) {
          auto l = t.make<ScanlineJitterEffect>();
          l->setLevel(1.0f);
          return RefPtr<DemoLayer>(l.get());
-       }, {}, kBlack},
-      {"lyrics A", [](OverlayLayersTest& t) {
+       },
+       {},
+       kBlack},
+      {"lyrics A",
+       [](OverlayLayersTest& t) {
          auto l = t.make<LyricsEffect>(0);
          l->setLevel(0.0f);
          // The show key held until the line has left and dissolved in again.
@@ -142,17 +161,25 @@ TEST_F(OverlayLayersTest, EachLayerDrawsInTheMainPassOnly) {
            t.show(l.get(), PassFlag::normal);
          }
          return RefPtr<DemoLayer>(l.get());
-       }, {20}, kBlack},
-      {"logo picture", [](OverlayLayersTest& t) {
+       },
+       {20},
+       kBlack},
+      {"logo picture",
+       [](OverlayLayersTest& t) {
          auto l = t.make<FadeInWrapper>(String("veltroskymorvane256px"), true);
          l->setLevel(2.0f);
          return RefPtr<DemoLayer>(l.get());
-       }, {}, kBlack},
-      {"end screen", [](OverlayLayersTest& t) {
+       },
+       {},
+       kBlack},
+      {"end screen",
+       [](OverlayLayersTest& t) {
          auto l = t.make<FadeInWrapper>(String("EndScreen"), false);
          l->setLevel(2.0f);
          return RefPtr<DemoLayer>(l.get());
-       }, {}, kBlue},
+       },
+       {},
+       kBlue},
   };
   const int passes[] = {1, 2, 4, 8, 16, 32, 1 | PassFlag::cubeFace(0)};
   for (const LayerMaker& maker : layers) {
@@ -285,8 +312,8 @@ TEST_F(OverlayLayersTest, PhotoSlidesByItsMaskAndItsLightCirclesWhileOn) {
     float level;
     float shift;
   };
-  const Row rows[] = {{255, 1.0f, 1.0f}, {0, 1.0f, 0.0f}, {128, 1.0f, 128.0f / 255}, {255, 0.0f, 0.0f},
-                      {0, 2.0f, 1.0f},   {0, 0.5f, 0.0f}};
+  const Row rows[] = {{255, 1.0f, 1.0f}, {0, 1.0f, 0.0f}, {128, 1.0f, 128.0f / 255},
+                      {255, 0.0f, 0.0f}, {0, 2.0f, 1.0f}, {0, 0.5f, 0.0f}};
   for (const Row& row : rows) {
     EXPECT_NEAR(PhotoLayerEffect::shiftAt(row.mask, row.level), row.shift, 1e-6f) << row.mask << " at " << row.level;
   }
@@ -342,8 +369,8 @@ TEST_F(OverlayLayersTest, LyricsStartFreshAndCueTheirLines) {
     int line;
     bool empty;
     int exitMode;
-  } lines[] = {{0, false, 0}, {7, false, 1}, {8, true, 0}, {9, false, 1}, {17, true, 0},
-               {21, false, 1}, {25, false, 2}, {26, true, 0}};
+  } lines[] = {{0, false, 0}, {7, false, 1},  {8, true, 0},   {9, false, 1},
+               {17, true, 0}, {21, false, 1}, {25, false, 2}, {26, true, 0}};
   for (const auto& l : lines) {
     EXPECT_EQ(lyrics->getLine(l.line).container.isNull(), l.empty) << l.line;
     EXPECT_EQ(lyrics->getLine(l.line).exitMode, l.exitMode) << l.line;
