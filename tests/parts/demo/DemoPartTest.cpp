@@ -33,16 +33,11 @@
 #include "support/DebugCapture.h"
 #include "support/DefaultData.h"
 #include "support/DrawerFixture.h"
+#include "support/ModeApplication.h"
 #include "support/PlayerRun.h"
 #include "support/TempDir.h"
 
 namespace {
-
-void useSettings(const std::string& text) {
-  iniFile.~IniFile();
-  new (&iniFile) IniFile();
-  iniFile.parseText(text.data(), static_cast<int32_t>(text.size()));
-}
 
 // A demo part created, given the glow and loaded as the application does,
 // on the default data.
@@ -60,11 +55,11 @@ class DemoPartTest : public DrawerFixture {
     controllerTable.clear();
     DemoPart::resetRunFlags();
     DrawerFixture::TearDown();
-    useSettings("");
+    useSettingsText("");
   }
 
   void start(bool waitForFader = false, bool createOnly = false) {
-    useSettings(waitForFader ? "waitForFader true" : "");
+    useSettingsText(waitForFader ? "waitForFader true" : "");
     data = std::make_unique<DefaultDataScope>();
     part = std::make_unique<DemoPart>(renderer.get());
     part->create();
@@ -244,70 +239,27 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
 // The whole recorded demo of the default data through the application, as
 // the player runs it, under a scripted clock (no music, so the clock is the
 // counter alone), 25 frames a second at 64 x 48.
-int64_t streamTicks = 0;
-bool streamCounter(int64_t& counter, int64_t& frequency) {
-  counter = streamTicks;
-  frequency = 1000;
-  return true;
-}
-
 class DemoStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-    ASSERT_TRUE(videoHeld) << SDL_GetError();
+    ASSERT_TRUE(ModeApplication::videoReady()) << SDL_GetError();
     DemoPart::resetRunFlags();
-    savedBase = baseDirectory;
-    useSettings("fullScreen false\nscreenWidth 64\nscreenHeight 48\nmusicOn false\n" + defaultDataSettings("mode1"));
-    baseDirectory = defaultDataRoot().c_str();
-    dmusicUseSystemPorts(false);
-    soundSystem.initSetSoundDriver(0);
-    Application::setPartFactory(createModePart);
-    createMidiOption = false;  // the recorded stream
-    Clock::setCounterSource(streamCounter);
-    streamTicks = 0;
-    Clock::reset();
   }
   void TearDown() override {
-    delete application;
-    application = nullptr;
-    if (direct3DInterface != nullptr) direct3DInterface->Release();
-    direct3DInterface = nullptr;
-    Application::setPartFactory(nullptr);
-    Clock::setCounterSource(nullptr);
-    winResetForTest();
-    d3d8ClearTestSeam();
-    dmusicUseSystemPorts(true);
-    resetStartDialogState();
+    demo.reset();
     sysTakeQuitRequest();
-    controllerTable.clear();
-    useSettings("");
-    baseDirectory = savedBase;
     DemoPart::resetRunFlags();
   }
 
-  void start() {
-    direct3DInterface = Direct3DCreate8(120);
-    ASSERT_NE(direct3DInterface, nullptr);
-    application = new Application;
-    StartSettings settings;
-    settings.width = 64;
-    settings.height = 48;
-    settings.title = "TRVN/Ysel";
-    settings.glow = true;
-    application->create(settings);
-  }
+  void start() { demo = std::make_unique<ModeApplication>(1, 64, 48, true, "musicOn false\n"); }
   // Frames of 40 ms up to clock time `seconds`.
   void playTo(double seconds) {
-    while (streamTicks + 40 <= static_cast<int64_t>(seconds * 1000.0 + 0.5)) {
-      streamTicks += 40;
-      application->pumpMessages();
-      application->tick();
-    }
+    for (; played + 0.04 <= seconds + 1e-9; played += 0.04) demo->frame(0.04);
   }
   Frame lastFrame() { return Frame(readTargetPixels(application->getRenderer()->getDevice()), 0x000000); }
 
-  String savedBase;
+  std::unique_ptr<ModeApplication> demo;
+  double played = 0.0;
 };
 
 TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOnTheEndScreen) {
