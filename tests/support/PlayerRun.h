@@ -31,11 +31,11 @@ struct PlayerRun {
 };
 
 // Writes `settings` as the base's demo.cfg and runs the player copied into
-// it until it ends by itself (at most 60 s); ZD_FRAME_LIMIT ends it after
-// `frameLimit` presented frames. `environment` adds variables to the run's
-// (for instance SDL's disk audio driver, which gives it a sound driver).
-// With `stopWhen`, the run is sent SIGTERM (a user's stop) as soon as it
-// answers true, checked every 10 ms, and `seconds` bounds the run instead.
+// it until it ends by itself, at most `seconds`; ZD_FRAME_LIMIT ends it
+// after `frameLimit` presented frames. `environment` adds variables to the
+// run's (for instance SDL's disk audio driver, which gives it a sound
+// driver). With `stopWhen`, the run is sent SIGTERM (a user's stop) as soon
+// as it answers true, checked every 10 ms.
 inline PlayerRun runPlayer(const TempDir& base, const std::string& settings, int frameLimit,
                            const std::vector<std::pair<std::string, std::string>>& environment = {},
                            const std::function<bool()>& stopWhen = nullptr, int seconds = 60) {
