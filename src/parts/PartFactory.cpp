@@ -1,6 +1,6 @@
 #include "parts/PartFactory.h"
 
-#include "parts/DemoPart.h"
+#include "parts/demo/DemoPart.h"
 #include "parts/EffectTestPart.h"
 #include "parts/ObjectViewerPart.h"
 #include "parts/ParticleViewerPart.h"

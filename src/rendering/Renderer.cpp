@@ -221,7 +221,13 @@ bool Renderer::createDevice() {
 
 void Renderer::clear(int flags, const Color& color, int /*stencil*/, float z) {
   DWORD clearFlags = static_cast<DWORD>(flags);
-  if (settings->stencil) clearFlags |= D3DCLEAR_STENCIL;
+  // The stencil buffer is cleared whenever there is one, and never asked
+  // for without one: the device would refuse the whole clear.
+  if (settings->stencil) {
+    clearFlags |= D3DCLEAR_STENCIL;
+  } else {
+    clearFlags &= ~static_cast<DWORD>(D3DCLEAR_STENCIL);
+  }
   device->Clear(0, nullptr, clearFlags, color.toARGB(), z, 128);
 }
 

@@ -15,7 +15,7 @@
 #include "app/StartDialog.h"
 #include "foundation/IniFile.h"
 #include "parts/BasicPart.h"
-#include "parts/DemoPart.h"
+#include "parts/demo/DemoPart.h"
 #include "parts/EffectTestPart.h"
 #include "parts/ObjectViewerPart.h"
 #include "parts/ParticleViewerPart.h"
@@ -92,8 +92,6 @@ TEST(Parts, ControllersGoToTheGlobalTableAndThePartsThatReadItBack) {
     EXPECT_EQ(part->isNoteOn(4), 0);
     EXPECT_EQ(part->isNoteOn(49), 0);
   }
-  std::unique_ptr<MainPart> demo(createModePart(1, nullptr));
-  EXPECT_EQ(static_cast<DemoPart*>(demo.get())->getMode(), 1);
   controllerTable.clear();
   useSettings("");
 }
@@ -128,6 +126,9 @@ class ModeFrames : public ::testing::Test {
 
 TEST_F(ModeFrames, EveryModeStartsAndPresentsItsOwnFrame) {
   for (const Mode& mode : modes) {
+    // The demo part draws its scenes on the default data
+    // (tests/parts/demo/DemoPartTest.cpp).
+    if (mode.type == typeid(DemoPart)) continue;
     SCOPED_TRACE(mode.number);
     std::string settings = "mode " + std::to_string(mode.number);
     useSettings(settings.c_str());

@@ -148,15 +148,20 @@ TEST_F(DeviceTest, DestructionReleasesTheDeviceAndThenTheInterface) {
   EXPECT_TRUE(d3d->released);
 }
 
-TEST_F(DeviceTest, ClearAddsStencilAndAlwaysClearsItTo128) {
+// Without a stencil buffer a stencil bit is dropped: the device refuses
+// the whole clear otherwise, leaving colour and depth as they were.
+TEST_F(DeviceTest, ClearAddsStencilOnlyWithAStencilBufferAndAlwaysClearsItTo128) {
   struct Case {
     bool stencil;
+    int asked;
     DWORD flags;
   };
-  for (Case c : {Case{true, D3DCLEAR_TARGET | D3DCLEAR_STENCIL}, Case{false, D3DCLEAR_TARGET}}) {
+  const DWORD all = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+  for (Case c : {Case{true, 1, D3DCLEAR_TARGET | D3DCLEAR_STENCIL}, Case{false, 1, D3DCLEAR_TARGET},
+                 Case{true, 7, all}, Case{false, 7, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER}}) {
     fresh();
     Renderer& r = start(false, c.stencil);
-    r.clear(1, Color(1.0f, 0.0f, 0.0f, 1.0f), 7, 1.0f);
+    r.clear(c.asked, Color(1.0f, 0.0f, 0.0f, 1.0f), 7, 1.0f);
     FakeCall clear = log().named("Clear").at(0);
     EXPECT_EQ(clear.args[1], c.flags);
     EXPECT_EQ(clear.args[2], 0xFFFF0000u);

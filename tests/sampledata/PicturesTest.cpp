@@ -155,9 +155,9 @@ TEST(DefaultPictures, TheNormalMapHoldsUnitNormalsWithRelief) {
       double nx = 2 * c.r - 1, ny = 2 * c.g - 1, nz = 2 * c.b - 1;
       double length = std::sqrt(nx * nx + ny * ny + nz * nz);
       EXPECT_NEAR(1, length, 0.2) << x << "," << y;
-      EXPECT_GT(nz, 0) << x << "," << y << ": facing out of the picture";
+      EXPECT_LT(nz, 0) << x << "," << y << ": facing the viewer (-z), where the photo layer's light comes from";
       offLength += std::fabs(length - 1) > 0.06 ? 1 : 0;  // JPEG rings at the sharpest edges
-      tilted += nz < 0.9 ? 1 : 0;
+      tilted += nz > -0.9 ? 1 : 0;
       ++samples;
     }
   }

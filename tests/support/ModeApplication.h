@@ -42,14 +42,18 @@ class ModeApplication {
     return held;
   }
 
-  ModeApplication(int mode, int width, int height) {
+  // With `replay`, the mode's recorded stream ("demoFileName") is replayed
+  // from clock time 0 instead; `firstLines` come before the mode's
+  // settings, so they win over its own.
+  ModeApplication(int mode, int width, int height, bool replay = false, const std::string& firstLines = "") {
     dmusicUseSystemPorts(false);
     soundSystem.initSetSoundDriver(0);
     Application::setPartFactory(createModePart);
-    createMidiOption = true;  // live input without a port: no stream replayed
+    createMidiOption = !replay;  // live input without a port: no stream replayed
     ticks() = 10 * kTicksPerSecond;
     Clock::setCounterSource(steppedCounter);
-    useSettingsText(defaultDataSettings("mode" + std::to_string(mode)));
+    Clock::reset();
+    useSettingsText(firstLines + defaultDataSettings("mode" + std::to_string(mode)));
     data = std::make_unique<DefaultDataScope>();
     direct3DInterface = Direct3DCreate8(120);
     application = new Application;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,11 +31,14 @@ struct PlayerRun {
 };
 
 // Writes `settings` as the base's demo.cfg and runs the player copied into
-// it until it ends by itself (at most 60 s); ZD_FRAME_LIMIT ends it after
-// `frameLimit` presented frames. `environment` adds variables to the run's
-// (for instance SDL's disk audio driver, which gives it a sound driver).
+// it until it ends by itself, at most `seconds`; ZD_FRAME_LIMIT ends it
+// after `frameLimit` presented frames. `environment` adds variables to the
+// run's (for instance SDL's disk audio driver, which gives it a sound
+// driver). With `stopWhen`, the run is sent SIGTERM (a user's stop) as soon
+// as it answers true, checked every 10 ms.
 inline PlayerRun runPlayer(const TempDir& base, const std::string& settings, int frameLimit,
-                           const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                           const std::vector<std::pair<std::string, std::string>>& environment = {},
+                           const std::function<bool()>& stopWhen = nullptr, int seconds = 60) {
   namespace fs = std::filesystem;
   fs::copy_file(playerPath(), base.file("player"), fs::copy_options::overwrite_existing);
   std::ofstream(base.file("demo.cfg")) << settings;
@@ -50,8 +54,13 @@ inline PlayerRun runPlayer(const TempDir& base, const std::string& settings, int
   }
   PlayerRun run;
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool stopped = false;
   while (waitpid(child, &status, WNOHANG) == 0) {
+    if (stopWhen && !stopped && stopWhen()) {
+      kill(child, SIGTERM);
+      stopped = true;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);

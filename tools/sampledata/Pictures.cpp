@@ -568,7 +568,10 @@ Picture hexagonNormalMap() {
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       double dx = height(x + 1, y) - height(x - 1, y), dy = height(x, y + 1) - height(x, y - 1);
-      double nx = -dx * 2, ny = dy * 2, nz = 1;  // picture y runs down, the normal's y up
+      // Picture y runs down, the normal's y up. The photo layer's grid faces
+      // the camera (-z) and its light comes from the camera's side (z -1), so
+      // the relief's normals point out of the screen towards the viewer.
+      double nx = -dx * 2, ny = dy * 2, nz = -1;
       double length = std::sqrt(nx * nx + ny * ny + nz * nz);
       p.at(x, y) = rgb(nx / length * 0.5 + 0.5, ny / length * 0.5 + 0.5, nz / length * 0.5 + 0.5);
     }

@@ -128,4 +128,4 @@ std::vector<SettingsFile> settingsFiles() {
   return files;
 }
 
-std::string defaultSettingsName() { return "mode2"; }
+std::string defaultSettingsName() { return "mode1"; }

@@ -7,6 +7,9 @@
 // level halfway towards the target on every render; each layer keeps or
 // replaces these rules.
 #include "app/PartChild.h"
+#include "foundation/RefPtr.h"
+#include "rendering/RenderStateIds.h"
+#include "rendering/RenderTarget.h"
 
 class DemoLayer : public PartChild {
  public:
@@ -20,6 +23,12 @@ class DemoLayer : public PartChild {
     targetLevel = target;
     setEnabled(target >= kOnThreshold);
   }
+  // The warm-up of the demo part's load: one update of no time, one main
+  // pass.
+  void load() {
+    update(0.0);
+    render(nullptr, PassFlag::normal);
+  }
   float getLevel() const { return level; }
   float getTargetLevel() const { return targetLevel; }
 
@@ -28,6 +37,13 @@ class DemoLayer : public PartChild {
  protected:
   // The smoothed level moves halfway towards the target.
   void approachTarget() { level += (targetLevel - level) / 2.0f; }
+  // Layers draw only while on, and only in the main pass itself.
+  bool drawsIn(int passFlags) const { return enabled && passFlags == PassFlag::normal; }
+  // The whole part drawn again into `target` in the second main pass (in
+  // which the layers draw nothing), in a scene bracket of its own; what the
+  // frame had queued is drawn into the frame first. Returns the frame's own
+  // target, which stays to be set back by the caller.
+  RefPtr<RenderTarget> drawPartInto(RenderTarget* target);
 
   bool enabled = false;
   float targetLevel = 0.0f;

@@ -1,0 +1,391 @@
+// The demo part on the default data set, headless: what its notes and
+// controllers choose (scene keys, the latching end screen, the fader that
+// ends the waiting screen, the greetings key, the fade-glow layer standing
+// in for the scene), its screenshot, and the whole recorded demo stream
+// played through the application under a scripted clock, checked at the
+// stream's events for the scene shown, the layers' levels and the frame.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Clock.h"
+#include "app/ControllerValues.h"
+#include "app/SoundSystem.h"
+#include "app/StartDialog.h"
+#include "effects/LoadingScreen.h"
+#include "parts/PartFactory.h"
+#include "parts/demo/DemoPart.h"
+#include "platform/d3d8/D3D8TestSeam.h"
+#include "platform/dmusic/VirtualMidiPort.h"
+#include "platform/sys/Quit.h"
+#include "platform/win/WinTestSeam.h"
+#include "support/DebugCapture.h"
+#include "support/DefaultData.h"
+#include "support/DrawerFixture.h"
+#include "support/ModeApplication.h"
+#include "support/PlayerRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A demo part created, given the glow and loaded as the application does,
+// on the default data.
+class DemoPartTest : public DrawerFixture {
+ public:
+  void SetUp() override {
+    DrawerFixture::SetUp();
+    DemoPart::resetRunFlags();
+    controllerTable.clear();
+  }
+  void TearDown() override {
+    part.reset();
+    data.reset();
+    EXPECT_FALSE(sysIsQuitRequested()) << "no fatal error";
+    controllerTable.clear();
+    DemoPart::resetRunFlags();
+    DrawerFixture::TearDown();
+    useSettingsText("");
+  }
+
+  void start(bool waitForFader = false, bool createOnly = false) {
+    useSettingsText(waitForFader ? "waitForFader true" : "");
+    data = std::make_unique<DefaultDataScope>();
+    part = std::make_unique<DemoPart>(renderer.get());
+    part->create();
+    if (createOnly) return;
+    part->setGlow(true);
+    part->load();
+  }
+  void hold(const std::vector<int>& slots) {
+    for (int slot = 0; slot < DemoPart::kNoteSlots; ++slot) part->setNote(slot, 0);
+    for (int slot : slots) part->setNote(slot, 100);
+  }
+  // One frame of the part: its update, then its main pass.
+  Frame show(double dt = 0.04) {
+    part->update(dt);
+    return frame([&] { part->render(nullptr, PassFlag::normal); });
+  }
+
+  std::unique_ptr<DefaultDataScope> data;
+  std::unique_ptr<DemoPart> part;
+};
+
+TEST_F(DemoPartTest, CreatesAndLoadsEveryChildEndsTheLoadingScreenAndShootsThe512By512Frame) {
+  start(false, true);
+  EXPECT_NE(LoadingScreen::getCurrent(), nullptr) << "shown while the scenes load";
+  EXPECT_EQ(renderer->getFrustum().getFar(), CameraFrustum::farScene().getFar()) << "the demo's far frustum";
+  EXPECT_EQ(part->getSceneIndex(), 0);
+  EXPECT_NE(part->getGlowFilter(), nullptr);
+  for (int i : {0, 3, 5, 6, 7, 8, 9, 10}) EXPECT_TRUE(part->hasScene(i)) << i;
+  DemoLayer* layers[] = {part->getPhoto(),     part->getGlowSprites(),    part->getFlash(),    part->getFadeGlow(),
+                         part->getPlasma(),    part->getScanlineJitter(), part->getLyricsA(),  part->getLyricsB(),
+                         part->getGreetings(), part->getLogoPicture(),    part->getEndScreen()};
+  for (DemoLayer* layer : layers) {
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->isEnabled()) << "switched on by create";
+  }
+  part->setGlow(true);
+  part->load();
+  EXPECT_EQ(LoadingScreen::getCurrent(), nullptr) << "destroyed at the end of load";
+  Frame logo = show();
+  EXPECT_TRUE(logo.drawn(region::whole)) << "before any key, the logo scene";
+
+  // The shot is written to the working directory.
+  TempDir shots;
+  char kept[4096];
+  ASSERT_NE(getcwd(kept, sizeof kept), nullptr);
+  ASSERT_EQ(0, chdir(shots.path().c_str()));
+  renderer->beginScene();
+  part->render(nullptr, PassFlag::normal);
+  part->screenShot();
+  renderer->endScene();
+  ASSERT_EQ(0, chdir(kept));
+  Image shot;
+  ASSERT_TRUE(shot.decodeJPG(shots.file("screenShot.jpg").c_str()));
+  EXPECT_EQ(shot.getWidth(), 512);
+  EXPECT_EQ(shot.getHeight(), 512);
+
+  part->setGlow(false);
+  EXPECT_EQ(part->getGlowFilter(), nullptr) << "released when the glow is off";
+}
+
+TEST_F(DemoPartTest, SceneKeysChooseTheLatestInSceneOrderReleaseKeepsItAndTheFinalScenesReleaseLatchesTheEndScreen) {
+  start();
+  const struct {
+    std::vector<int> held;
+    int scene;
+  } rows[] = {
+      {{}, 0},   {{2}, 1},   {{4, 11}, 6}, {{11, 1}, 7}, {{}, 7},  {{3}, 8},      {{6}, 9},
+      {{8}, 10}, {{10}, 11}, {{0}, 0},     {{9}, 5},     {{7}, 4}, {{0, 10}, 11},
+  };
+  for (const auto& row : rows) {
+    hold(row.held);
+    part->update(0.04);
+    renderer->beginScene();
+    part->render(nullptr, PassFlag::glow);  // any pass chooses
+    renderer->endScene();
+    EXPECT_EQ(part->getSceneIndex(), row.scene) << "keys " << ::testing::PrintToString(row.held);
+  }
+  EXPECT_FALSE(DemoPart::isFinalSceneShown());
+
+  // Released before the final scene was ever drawn: nothing.
+  hold({5});
+  hold({});
+  show();
+  EXPECT_FALSE(DemoPart::isEndScreenLatched());
+  EXPECT_EQ(part->getEndScreen()->getTargetLevel(), 0.0f);
+
+  hold({5});
+  Frame finalScene = show();
+  EXPECT_EQ(part->getSceneIndex(), DemoPart::kFinalScene);
+  EXPECT_TRUE(DemoPart::isFinalSceneShown());
+  EXPECT_FALSE(DemoPart::isEndScreenLatched()) << "not while its key is held";
+  hold({});
+  show();
+  EXPECT_TRUE(DemoPart::isEndScreenLatched());
+  for (int i = 0; i < 40; ++i) show();
+  Frame endScreen = show();
+  // Another scene key afterwards: the end screen still covers the frame.
+  hold({2});
+  show();
+  hold({});
+  for (int i = 0; i < 10; ++i) show();
+  Frame later = show();
+  EXPECT_EQ(part->getEndScreen()->getTargetLevel(), 2.0f);
+  EXPECT_TRUE(endScreen.drawn(region::whole));
+  EXPECT_LE(std::abs(endScreen.mean(region::whole, 8) - later.mean(region::whole, 8)), 2.0)
+      << "the same opaque picture whatever scene lies below";
+  EXPECT_GT(std::abs(endScreen.mean(region::whole, 8) - finalScene.mean(region::whole, 8)), 10.0);
+}
+
+TEST_F(DemoPartTest, WaitForFaderKeepsTheScreenBlackUntilControllerThirteenFirstRises) {
+  start(true);
+  Frame waiting = show();
+  EXPECT_TRUE(waiting.untouched(region::whole)) << "black, nothing else drawn";
+  part->setController(13, 0.5f);
+  show();
+  EXPECT_TRUE(DemoPart::isFaderSeen());
+  part->setController(13, 0.0f);
+  show();
+  Frame afterwards = show();
+  EXPECT_TRUE(afterwards.drawn(region::whole)) << "lowered again, the black screen does not return";
+}
+
+TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheSceneAndTheGreetingsNeedTheirKey) {
+  start();
+  const struct {
+    int controller;
+    float value;
+    float level;
+    DemoLayer* (*layer)(DemoPart&);
+  } rows[] = {
+      {10, 0.0f, 2.0f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
+      {10, 0.25f, 1.5f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
+      {11, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getGlowSprites(); }},
+      {12, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getFlash(); }},
+      {14, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getPlasma(); }},
+      {15, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getScanlineJitter(); }},
+      {16, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsA(); }},
+      {16, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsB(); }},
+      {17, 0.5f, 1.0f, [](DemoPart& p) -> DemoLayer* { return p.getLogoPicture(); }},
+  };
+  for (const auto& row : rows) {
+    part->setController(row.controller, row.value);
+    renderer->beginScene();
+    part->render(nullptr, PassFlag::glow);
+    renderer->endScene();
+    EXPECT_FLOAT_EQ(row.layer(*part)->getTargetLevel(), row.level) << "controller " << row.controller;
+    part->setController(row.controller, 0.0f);
+  }
+  // Controller 10 at 0 is the photo's off; anything above it switches it on.
+  EXPECT_FALSE(part->getPhoto()->isEnabled());
+  part->setController(10, 1e-7f);
+  renderer->beginScene();
+  part->render(nullptr, PassFlag::glow);
+  renderer->endScene();
+  EXPECT_TRUE(part->getPhoto()->isEnabled());
+
+  hold({9});  // the metaballs
+  show();
+  part->setController(13, 0.3f);
+  show();
+  EXPECT_TRUE(part->getFadeGlow()->isEnabled());
+  Frame blocks = show();
+  EXPECT_TRUE(blocks.drawn(region::whole)) << "the scene through the fade-glow layer";
+  part->setController(13, 0.0f);
+  show();
+  EXPECT_FALSE(part->getFadeGlow()->isEnabled());
+
+  // The greetings: drawn only while note slot 23 is held, in the main pass.
+  hold({0});
+  Frame without = show();
+  hold({0, DemoPart::kGreetingsNote});
+  Frame with = show();
+  EXPECT_GT(with.difference(region::centre) + with.difference(region::whole), 0);
+  EXPECT_NE(without.mean(region::whole, 8), with.mean(region::whole, 8)) << "the greeting's letters";
+}
+
+// The whole recorded demo of the default data through the application, as
+// the player runs it, under a scripted clock (no music, so the clock is the
+// counter alone), 25 frames a second at 64 x 48.
+class DemoStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ModeApplication::videoReady()) << SDL_GetError();
+    DemoPart::resetRunFlags();
+  }
+  void TearDown() override {
+    demo.reset();
+    sysTakeQuitRequest();
+    DemoPart::resetRunFlags();
+  }
+
+  void start() { demo = std::make_unique<ModeApplication>(1, 64, 48, true, "musicOn false\n"); }
+  // Frames of 40 ms up to clock time `seconds`.
+  void playTo(double seconds) {
+    for (; played + 0.04 <= seconds + 1e-9; played += 0.04) demo->frame(0.04);
+  }
+  Frame lastFrame() { return Frame(readTargetPixels(application->getRenderer()->getDevice()), 0x000000); }
+
+  std::unique_ptr<ModeApplication> demo;
+  double played = 0.0;
+};
+
+TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOnTheEndScreen) {
+  DebugCapture debug;
+  start();
+  ASSERT_FALSE(sysIsQuitRequested()) << "created and loaded without a fatal error";
+  auto* part = dynamic_cast<DemoPart*>(application->getPart());
+  ASSERT_NE(part, nullptr);
+  // What the frame shows: the scene (with its layers), white added all over
+  // by the flash, or black where the glow sprites' spots, grown to cover
+  // the screen, take the whole picture away.
+  enum class Look { drawn, white, darkened };
+  // Times from the stream: a scene key every 5 s (slots 0, 2, 4, 7, 9, 11,
+  // 1, 3, 6, 8, 10), the final scene held from 55 s to 60 s; the layers'
+  // controllers ramped or set in between. A level of -1 is not checked.
+  struct Row {
+    double time;
+    int scene;
+    const char* what;
+    DemoLayer* (*layer)(DemoPart&);
+    float level;
+    bool on;
+    Look look;
+  };
+  auto photo = [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); };
+  auto sprites = [](DemoPart& p) -> DemoLayer* { return p.getGlowSprites(); };
+  auto flash = [](DemoPart& p) -> DemoLayer* { return p.getFlash(); };
+  auto fadeGlow = [](DemoPart& p) -> DemoLayer* { return p.getFadeGlow(); };
+  auto plasma = [](DemoPart& p) -> DemoLayer* { return p.getPlasma(); };
+  auto jitter = [](DemoPart& p) -> DemoLayer* { return p.getScanlineJitter(); };
+  auto lyricsB = [](DemoPart& p) -> DemoLayer* { return p.getLyricsB(); };
+  auto logo = [](DemoPart& p) -> DemoLayer* { return p.getLogoPicture(); };
+  auto endScreen = [](DemoPart& p) -> DemoLayer* { return p.getEndScreen(); };
+  const Row rows[] = {
+      {0.5, 0, "logo, its picture not yet up", logo, 0.0f, false, Look::drawn},
+      {2.5, 0, "logo picture up (c17 = 127)", logo, 2.0f, true, Look::drawn},
+      {4.6, 0, "logo picture down again", logo, 0.0f, false, Look::drawn},
+      {7.0, 1, "wavy tubes", photo, 2.0f, false, Look::drawn},
+      {12.0, 2, "ripple grid", photo, 2.0f, false, Look::drawn},
+      {17.0, 4, "cube sphere, the photo sliding in", photo, -1.0f, true, Look::drawn},
+      {18.2, 4, "the photo complete (c10 = 127)", photo, 0.0f, true, Look::drawn},
+      {20.5, 5, "metaballs, the photo gone (c10 = 0)", photo, 2.0f, false, Look::drawn},
+      {25.4, 6, "bubbles, the spots not yet up", sprites, 0.0f, true, Look::drawn},
+      {27.5, 6, "bubbles under the glow sprites (c11 = 100)", sprites, 100.0f / 127.0f, true, Look::darkened},
+      {31.9, 7, "ufo, the first flash (c12 = 127)", flash, 1.0f, true, Look::white},
+      {32.5, 7, "the flash gone at once (c12 = 0)", flash, 0.0f, false, Look::drawn},
+      {37.0, 8, "second tunnel", fadeGlow, 0.0f, false, Look::drawn},
+      {38.3, 8, "second tunnel in fade-glow blocks", fadeGlow, -1.0f, true, Look::drawn},
+      {38.7, 8, "second tunnel in fade-glow blocks", fadeGlow, -1.0f, true, Look::drawn},
+      {40.5, 9, "tronic, the blocks gone", fadeGlow, 0.0f, false, Look::drawn},
+      {42.5, 9, "plasma shadows (c14 = 100)", plasma, 100.0f / 127.0f, true, Look::drawn},
+      {46.5, 10, "colorama with the scan-line ghost (c15 = 80)", jitter, 80.0f / 127.0f, true, Look::drawn},
+      {48.5, 10, "the ghost gone", jitter, 0.0f, false, Look::drawn},
+      {52.5, 11, "growing tubes under the second lyrics and the greetings", lyricsB, -1.0f, true, Look::drawn},
+      {57.0, 3, "the final scene", endScreen, 0.0f, false, Look::drawn},
+      {60.5, 3, "released: the end screen latched", endScreen, 2.0f, true, Look::drawn},
+      {66.0, 3, "the end screen stays after the stream", endScreen, 2.0f, true, Look::drawn},
+  };
+  for (const Row& row : rows) {
+    playTo(row.time);
+    SCOPED_TRACE(std::to_string(row.time) + " s: " + row.what);
+    EXPECT_EQ(part->getSceneIndex(), row.scene);
+    DemoLayer* layer = row.layer(*part);
+    if (row.level >= 0.0f) {
+      EXPECT_NEAR(layer->getTargetLevel(), row.level, 1e-5f);
+    }
+    EXPECT_EQ(layer->isEnabled(), row.on);
+    Frame seen = lastFrame();
+    ASSERT_TRUE(seen.readable());
+    switch (row.look) {
+      case Look::drawn:
+        // A scene this build lacks leaves the frame black.
+        EXPECT_EQ(seen.drawn(region::whole), part->hasScene(row.scene) || layer->isEnabled());
+        break;
+      case Look::white:
+        EXPECT_GT(seen.mean(region::whole, 8), 200.0) << "white added";
+        break;
+      case Look::darkened:
+        EXPECT_LT(seen.mean(region::whole, 8), 10.0) << "taken away by the spots";
+        break;
+    }
+    ASSERT_FALSE(sysIsQuitRequested()) << "no fatal error";
+  }
+  EXPECT_TRUE(DemoPart::isEndScreenLatched());
+  // Two seconds apart the latched end screen shows the same opaque picture.
+  const double endMean = lastFrame().mean(region::whole, 8);
+  playTo(68.0);
+  EXPECT_NEAR(lastFrame().mean(region::whole, 8), endMean, 2.0);
+  for (const std::string& line : debug.lines()) {
+    EXPECT_EQ(line.find("not found:"), std::string::npos) << line << ": every file the demo asks for is in the data";
+  }
+}
+
+// The player on the demo's own settings, as the README starts it, with
+// SDL's disk audio driver taking the music in real time: the whole track
+// is played through while the demo runs, and a stop at the end finds no
+// fatal error on the way.
+TEST(DemoPlayerRun, TheWholeDemoRunsWithTheMusicHeardToItsEnd) {
+  namespace fs = std::filesystem;
+  TempDir base;
+  fs::create_directory_symlink(fs::path(defaultDataPath("data")), base.file("data"));
+  const std::string audio = base.file("audio.raw");
+  // 16-bit stereo at 44.1 kHz; the track lasts 65 s.
+  constexpr double kBytesPerSecond = 44100.0 * 4.0;
+  constexpr double kTrackSeconds = 65.0;
+  auto bytesWritten = [&] {
+    std::error_code error;
+    const auto size = fs::file_size(audio, error);
+    return error ? 0.0 : static_cast<double>(size);
+  };
+  const PlayerRun run = runPlayer(
+      base, "fullScreen false\nscreenWidth 64\nscreenHeight 48\nfastStart true\n" + defaultDataSettings("mode1"), 0,
+      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}},
+      [&] { return bytesWritten() >= (kTrackSeconds + 2.0) * kBytesPerSecond; }, 200);
+  EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "stopped by the test, not ended by an error\n" << run.output;
+  EXPECT_FALSE(run.says("fatal")) << run.output;
+  EXPECT_FALSE(run.says("not found:")) << run.output;
+  ASSERT_GE(bytesWritten(), kTrackSeconds * kBytesPerSecond) << "the music played to its end";
+  // Heard to the end: the track's last bar still sounds.
+  std::ifstream in(audio, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(60.0 * kBytesPerSecond));
+  std::vector<int16_t> samples(static_cast<size_t>(3.0 * kBytesPerSecond / 2));
+  in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+  int loudest = 0;
+  for (int16_t sample : samples) loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+  EXPECT_GT(loudest, 1000);
+}
+
+}  // namespace
