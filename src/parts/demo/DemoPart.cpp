@@ -7,12 +7,16 @@
 #include "foundation/IniFile.h"
 #include "parts/demo/BubbleScene.h"
 #include "parts/demo/ColoramaScene.h"
+#include "parts/demo/CubeSphereScene.h"
+#include "parts/demo/GrowTubeScene.h"
 #include "parts/demo/HakenbogenScene.h"
 #include "parts/demo/LogoScene.h"
 #include "parts/demo/MetaballScene.h"
+#include "parts/demo/RippleGridScene.h"
 #include "parts/demo/Tronic3Scene.h"
 #include "parts/demo/Tunnel2Scene.h"
 #include "parts/demo/UfoScene.h"
+#include "parts/demo/WavyTubeScene.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
 
@@ -50,17 +54,17 @@ using SceneMaker = DemoSceneSlot (*)(PartSTDFunctions*);
 // yet (its index still selects it, and shows black).
 const SceneMaker kSceneMakers[DemoPart::kSceneCount] = {
     sceneSlot<LogoScene>,            // 0, note slot 0
-    nullptr,                         // 1 WavyTubeScene, slot 2, glow
-    nullptr,                         // 2 RippleGridScene, slot 4, glow
+    glowSceneSlot<WavyTubeScene>,    // 1, slot 2
+    glowSceneSlot<RippleGridScene>,  // 2, slot 4
     glowSceneSlot<HakenbogenScene>,  // 3, slot 5: the final scene
-    nullptr,                         // 4 CubeSphereScene, slot 7, glow
+    glowSceneSlot<CubeSphereScene>,  // 4, slot 7
     glowSceneSlot<MetaballScene>,    // 5, slot 9
     glowSceneSlot<BubbleScene>,      // 6, slot 11
     glowSceneSlot<UfoScene>,         // 7, slot 1
     sceneSlot<Tunnel2Scene>,         // 8, slot 3
     sceneSlot<Tronic3Scene>,         // 9, slot 6
     sceneSlot<ColoramaScene>,        // 10, slot 8
-    nullptr,                         // 11 GrowTubeScene, slot 10, glow
+    glowSceneSlot<GrowTubeScene>,    // 11, slot 10
 };
 
 }  // namespace

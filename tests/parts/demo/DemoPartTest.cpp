@@ -87,7 +87,7 @@ TEST_F(DemoPartTest, CreatesAndLoadsEveryChildEndsTheLoadingScreenAndShootsThe51
   EXPECT_EQ(renderer->getFrustum().getFar(), CameraFrustum::farScene().getFar()) << "the demo's far frustum";
   EXPECT_EQ(part->getSceneIndex(), 0);
   EXPECT_NE(part->getGlowFilter(), nullptr);
-  for (int i : {0, 3, 5, 6, 7, 8, 9, 10}) EXPECT_TRUE(part->hasScene(i)) << i;
+  for (int i = 0; i < DemoPart::kSceneCount; ++i) EXPECT_TRUE(part->hasScene(i)) << i;
   DemoLayer* layers[] = {part->getPhoto(),     part->getGlowSprites(),    part->getFlash(),    part->getFadeGlow(),
                          part->getPlasma(),    part->getScanlineJitter(), part->getLyricsA(),  part->getLyricsB(),
                          part->getGreetings(), part->getLogoPicture(),    part->getEndScreen()};
