@@ -587,9 +587,13 @@ const char* const textObjectTexts[] = {
 
 void scriptSeeds() {
   int i = 0;
-  for (const char* text : timingScripts) writeSeed("TimingScriptFuzz", "script" + std::to_string(i++), std::string(text));
+  for (const char* text : timingScripts) {
+    writeSeed("TimingScriptFuzz", "script" + std::to_string(i++), std::string(text));
+  }
   i = 0;
-  for (const char* text : textObjectTexts) writeSeed("TextObjectsFuzz", "texte" + std::to_string(i++), std::string(text));
+  for (const char* text : textObjectTexts) {
+    writeSeed("TextObjectsFuzz", "texte" + std::to_string(i++), std::string(text));
+  }
 }
 
 // A choice byte (kind, second table, proportional), then the table.

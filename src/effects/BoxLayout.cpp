@@ -2,18 +2,6 @@
 
 #include "scene/Mesh.h"
 
-namespace {
-// Two triangles a side, as corner numbers.
-constexpr int kSides[BoxLayout::kTriangles][3] = {
-    {0, 1, 3}, {3, 2, 0},  // z = -hz
-    {1, 5, 7}, {7, 3, 1},  // x = +hx
-    {4, 5, 1}, {1, 0, 4},  // y = +hy
-    {2, 3, 7}, {7, 6, 2},  // y = -hy
-    {6, 7, 5}, {5, 4, 6},  // z = +hz
-    {6, 4, 0}, {0, 2, 6},  // x = -hx
-};
-}  // namespace
-
 Vector BoxLayout::corner(int e, const Vector& centre, const Vector& half) {
   return Vector((e & 1) != 0 ? centre.x + half.x : centre.x - half.x,
                 (e & 2) != 0 ? centre.y - half.y : centre.y + half.y,
@@ -47,7 +35,7 @@ void BoxLayout::append(Mesh& mesh, const Vector& centre, const Vector& half) {
   faces->addFaces(kTriangles, true);
   for (int t = 0; t < kTriangles; ++t) {
     Triangle& triangle = mesh.getTriangle(t);
-    triangle.setVertices(kSides[t][0], kSides[t][1], kSides[t][2]).setNormalsFromVertices().setColors(0, 0, 0);
+    triangle.setVertices(kTriangleCorners[t][0], kTriangleCorners[t][1], kTriangleCorners[t][2]).setNormalsFromVertices().setColors(0, 0, 0);
     triangle.setMaterial(0);
     triangle.addOffsets(mesh);
     // The first triangle of a side takes coordinates 0 1 2, the second 2 3 0.

@@ -16,6 +16,11 @@ class BoxLayout {
   static constexpr int kCorners = 8;
   static constexpr int kTriangles = 12;
   static constexpr int kTextureCoords = 4;
+  // The corners of each triangle, two a side: z = -hz, x = +hx, y = +hy,
+  // y = -hy, z = +hz, x = -hx.
+  static constexpr int kTriangleCorners[kTriangles][3] = {{0, 1, 3}, {3, 2, 0}, {1, 5, 7}, {7, 3, 1},
+                                                          {4, 5, 1}, {1, 0, 4}, {2, 3, 7}, {7, 6, 2},
+                                                          {6, 7, 5}, {5, 4, 6}, {6, 4, 0}, {0, 2, 6}};
 
   // Corner e of the box at `centre` with half extents `half` (per axis).
   static Vector corner(int e, const Vector& centre, const Vector& half);

@@ -79,7 +79,9 @@ void FontPage::reserve(Renderer* renderer, int quads) {
   }
   static const int kPattern[kIndicesPerQuad] = {0, 1, 2, 2, 3, 0};
   for (int q = 0; q < wanted; ++q) {
-    for (int k = 0; k < kIndicesPerQuad; ++k) index[q * kIndicesPerQuad + k] = static_cast<uint16_t>(q * 4 + kPattern[k]);
+    for (int k = 0; k < kIndicesPerQuad; ++k) {
+      index[q * kIndicesPerQuad + k] = static_cast<uint16_t>(q * kCornersPerQuad + kPattern[k]);
+    }
   }
   indices->unLock();
   capacity = wanted;
@@ -148,7 +150,9 @@ void Effect13::addTextureAndRelocAndCharSize(const String& name, int cellWidth, 
   // A table names at most one character per cell of the picture: later
   // bytes are ignored, and a shorter table defines what it holds.
   int cells = 0;
-  if (cellWidth > 0 && cellHeight > 0) cells = (page->pictureWidth() / cellWidth) * (page->pictureHeight() / cellHeight);
+  if (cellWidth > 0 && cellHeight > 0) {
+    cells = (page->pictureWidth() / cellWidth) * (page->pictureHeight() / cellHeight);
+  }
   wFile file(path, false);
   const int size = file.isOpened() ? file.size(true) : 0;
   Array<unsigned char> table;

@@ -69,7 +69,7 @@ void Effect36::render(Renderable* requester, int passFlags) {
   scene->render(objectMatrix);
 
   renderer->setObjectTransform(objectMatrix, 0);
-  LineStrands::beginDrawing(renderer);
+  LineStrands::unlitUntextured(renderer);
+  BlendedDrawing blended(renderer, LineStrands::kBlendFactors);
   for (int i = 0; i < strandSets.getCount(); ++i) strandSets[i]->render(requester, passFlags);
-  LineStrands::endDrawing(renderer);
 }

@@ -64,11 +64,11 @@ void Effect37::init() {
 void Effect37::render(Renderable* requester, int passFlags) {
   if (!active || !drawsInMainOrGlowPasses(passFlags)) return;
   renderer->setObjectTransform(objectMatrix, 0);
-  LineStrands::beginDrawing(renderer);
+  LineStrands::unlitUntextured(renderer);
+  BlendedDrawing blended(renderer, LineStrands::kBlendFactors);
   for (int i = 0; i < strandSets.getCount(); ++i) {
     renderer->setObjectTransform(objectMatrix, 0);
     strandSets[i]->setTime(static_cast<float>(time));
     strandSets[i]->render(requester, passFlags);
   }
-  LineStrands::endDrawing(renderer);
 }

@@ -23,12 +23,35 @@ void GlowFilter::init(int tapCount, float blurRadius) {
   sourceTarget->resize(kTargetSize, kTargetSize);
   radius = blurRadius;
   taps = tapCount;
+  horizontalCopies = makeCopies(Direction::horizontal);
+  verticalCopies = makeCopies(Direction::vertical);
+}
+
+// Copy i is shifted by (i - taps) x radius / taps and weighted by
+// (sin(pi i / (2 taps)) / 2 + 1 / 2) / taps, from the program's sine table.
+RefPtr<Mesh> GlowFilter::makeCopies(Direction direction) const {
+  const int copies = 2 * taps;
+  if (copies <= 0) return RefPtr<Mesh>();
+  RefPtr<Mesh> made = ScreenQuad::create(renderer, copies);
+  for (int i = 0; i < copies; ++i) {
+    const float shift = static_cast<float>(i - taps) * radius / static_cast<float>(taps);
+    const float weight =
+        (fastSin(kPi * static_cast<float>(i) / static_cast<float>(copies)) * 0.5f + 0.5f) / static_cast<float>(taps);
+    if (direction == Direction::horizontal) {
+      ScreenQuad::setTextureWindow(*made, -shift, 0.0f, 1.0f - shift, 1.0f, i);
+    } else {
+      ScreenQuad::setTextureWindow(*made, 0.0f, -shift, 1.0f, 1.0f - shift, i);
+    }
+    ScreenQuad::setColor(*made, Color(weight, weight, weight, 1.0f), i);
+  }
+  ScreenQuad::update(*made);
+  return made;
 }
 
 void GlowFilter::render(Renderable*, int passFlags) {
   Renderable* part = Renderable::getActivePart();
   // Without a part there is no glow pass to draw, and nothing glows.
-  if ((passFlags & PassFlag::normal) == 0 || quad.isNull() || part == nullptr) return;
+  if ((passFlags & PassFlag::normal) == 0 || horizontalCopies.isNull() || part == nullptr) return;
   RefPtr<RenderTarget> frame = renderer->getTarget();
 
   // The glow pass into the source target; the part covers it.
@@ -49,39 +72,19 @@ void GlowFilter::render(Renderable*, int passFlags) {
   // Outside the picture the copies read the border colour, black.
   renderer->setTextureState(0, TextureStateId::addressU, TextureStateValue::addressBorder);
   renderer->setTextureState(0, TextureStateId::addressV, TextureStateValue::addressBorder);
-  blur(Direction::horizontal);
+  horizontalCopies->renderMeshDisplay();
 
   renderer->setTexture(0, horizontalTarget.get());
   renderer->setTarget(verticalTarget.get());
   renderer->clear(3, kTransparentBlack, 0, 1.0f);
-  blur(Direction::vertical);
+  verticalCopies->renderMeshDisplay();
 
   // The blurred glow added onto the frame.
   renderer->setTexture(0, verticalTarget.get());
   renderer->setTarget(frame.get());
-  ScreenQuad::setColor(*quad, Color(1.0f, 1.0f, 1.0f, 1.0f));
-  ScreenQuad::setTextureWindow(*quad, 0.0f, 0.0f, 1.0f, 1.0f);
-  ScreenQuad::update(*quad);
   quad->renderMeshDisplay();
 
   renderer->setTextureState(0, TextureStateId::addressU, TextureStateValue::addressWrap);
   renderer->setTextureState(0, TextureStateId::addressV, TextureStateValue::addressWrap);
   renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
-}
-
-void GlowFilter::blur(Direction direction) {
-  const int copies = 2 * taps;
-  for (int i = 0; i < copies; ++i) {
-    const float shift = static_cast<float>(i - taps) * radius / static_cast<float>(taps);
-    const float weight =
-        (fastSin(kPi * static_cast<float>(i) / static_cast<float>(copies)) * 0.5f + 0.5f) / static_cast<float>(taps);
-    if (direction == Direction::horizontal) {
-      ScreenQuad::setTextureWindow(*quad, -shift, 0.0f, 1.0f - shift, 1.0f);
-    } else {
-      ScreenQuad::setTextureWindow(*quad, 0.0f, -shift, 1.0f, 1.0f - shift);
-    }
-    ScreenQuad::setColor(*quad, Color(weight, weight, weight, 1.0f));
-    ScreenQuad::update(*quad);
-    quad->renderMeshDisplay();
-  }
 }

@@ -36,10 +36,13 @@ class GlowFilter : public AnimatedRenderable {
 
  private:
   enum class Direction { horizontal, vertical };
-  // Adds the 2 x taps shifted copies of the texture bound on stage 0.
-  void blur(Direction direction);
+  // The 2 x taps shifted and weighted copies of one blur direction, as the
+  // quads of one mesh: they never change, so each blur is one draw.
+  RefPtr<Mesh> makeCopies(Direction direction) const;
 
   RefPtr<Mesh> quad;
+  RefPtr<Mesh> horizontalCopies;
+  RefPtr<Mesh> verticalCopies;
   RefPtr<RenderTarget> horizontalTarget;
   RefPtr<RenderTarget> verticalTarget;
   RefPtr<RenderTarget> sourceTarget;

@@ -102,20 +102,10 @@ void LineStrands::drawLines() {
   renderer->drawIndexedLines(vertexBuffer, indexBuffer, 0, -1);
 }
 
-void LineStrands::beginDrawing(Renderer* renderer) {
-  renderer->disableLights();
-  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
-  renderer->setTexture(0, nullptr);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
-  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceColor);
-  renderer->setDeferredMode(0);
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::off);
-}
+const BlendedDrawing::Factors LineStrands::kBlendFactors{RenderStateValue::blendOne,
+                                                         RenderStateValue::blendInverseSourceColor};
 
-void LineStrands::endDrawing(Renderer* renderer) {
-  renderer->setRenderState(RenderStateId::zWrite, RenderStateValue::on);
-  renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::off);
-  renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendOne);
-  renderer->setDeferredMode(1);
+void LineStrands::unlitUntextured(Renderer* renderer) {
+  renderer->disableLights();
+  renderer->setTexture(0, nullptr);
 }

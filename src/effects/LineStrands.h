@@ -10,6 +10,7 @@
 // their lines written as degenerate (0, 0) lines or left out.
 #include <cstdint>
 
+#include "effects/BlendedDrawing.h"
 #include "foundation/Array.h"
 #include "foundation/Object.h"
 #include "foundation/RefPtr.h"
@@ -34,14 +35,14 @@ class LineStrands : public Object {
   // Writes every point (up to the point count) into the vertex buffer.
   void fillBuffers();
 
-  // The strands' drawing states: lights off and disabled, no texture,
-  // blending source one and destination inverse source colour, drawn at
-  // once without depth writes; and back to the defaults.
-  static void beginDrawing(Renderer* renderer);
-  static void endDrawing(Renderer* renderer);
+  // The strands glow over the frame: lights disabled, no texture, and
+  // blended (BlendedDrawing) with source one and destination inverse source
+  // colour.
+  static void unlitUntextured(Renderer* renderer);
+  static const BlendedDrawing::Factors kBlendFactors;
 
  protected:
-  // Brightness of point k of a strand of `points` points: the colour is
+  // The brightness b of point k of every strand: its colour is
   // (b, 0.6 b, 0.3 b, 1).
   using Brightness = float (*)(int k);
 

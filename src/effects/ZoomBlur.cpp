@@ -17,9 +17,10 @@ constexpr float kOff = 1e-7f;
 
 ZoomBlur::ZoomBlur(Renderer* blurRenderer) : renderer(blurRenderer) {}
 
+// The layers are the quads of one mesh, rewritten and drawn together.
 void ZoomBlur::init(int layerCount) {
-  quad = ScreenQuad::create(renderer);
   layers = layerCount;
+  if (layers > 0) quad = ScreenQuad::create(renderer, layers);
   zoomStart = 0.0f;
   zoomEnd = 0.0f;
 }
@@ -41,10 +42,10 @@ void ZoomBlur::render(Renderable*, int passFlags) {
     const float s = zoomStart + (0.2f * depth + zoomEnd - zoomStart) * f;
     const float b = 4.0f * strength * (1.0f - f) / static_cast<float>(layers);
     const float dx = f * shiftX, dy = f * shiftY;
-    ScreenQuad::setTextureWindow(*quad, s - dx, s + dy, 1.0f - s - dx, 1.0f - s + dy);
-    ScreenQuad::setColor(*quad, Color(b, b, b, 1.0f));
-    ScreenQuad::update(*quad);
-    quad->renderMeshDisplay();
+    ScreenQuad::setTextureWindow(*quad, s - dx, s + dy, 1.0f - s - dx, 1.0f - s + dy, i);
+    ScreenQuad::setColor(*quad, Color(b, b, b, 1.0f), i);
   }
+  ScreenQuad::update(*quad);
+  quad->renderMeshDisplay();
   // The frame's copy stays bound on stage 0 until its wrapper goes.
 }

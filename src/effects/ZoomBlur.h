@@ -20,6 +20,7 @@ class ZoomBlur : public AnimatedRenderable {
   void update(double) override {}
 
  private:
+  // One quad per layer.
   RefPtr<Mesh> quad;
   Renderer* renderer;
   int layers = 0;

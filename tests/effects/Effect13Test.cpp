@@ -140,8 +140,12 @@ TEST_F(FontTest, APrintedGlyphLandsOnItsPixelsOverTheFrame) {
   const struct {
     int passFlags;
     bool drawn;
-  } rows[] = {{PassFlag::normal, true},  {PassFlag::secondMain, true},         {PassFlag::normal | PassFlag::secondMain, false},
-              {PassFlag::glow, false},   {PassFlag::mirrored, false},          {PassFlag::normal | PassFlag::cubeFace(0), false}};
+  } rows[] = {{PassFlag::normal, true},
+              {PassFlag::secondMain, true},
+              {PassFlag::normal | PassFlag::secondMain, false},
+              {PassFlag::glow, false},
+              {PassFlag::mirrored, false},
+              {PassFlag::normal | PassFlag::cubeFace(0), false}};
   font.clearText();
   font.printText(0.25f, 0.25f, "A", Color(1, 0, 0, 0), 0.5f);  // the colour's alpha is not used
   for (const auto& row : rows) {

@@ -104,14 +104,15 @@ TEST_F(LoadingScreenTest, ACallersOpenSceneIsClosedForTheFrameAndOpenedAgain) {
   renderer->beginScene();
   renderer->clear(3, Color(0, 0, 0, 1), 0, 1.0f);
   d3d8ResetStatistics();
-  openFiles(1);
+  LoadingScreen::update();
   EXPECT_EQ(presents(), 1u);
   EXPECT_TRUE(renderer->isSceneOpen());
   EXPECT_TRUE(renderer->getCameraMatrix().equals(camera)) << "the caller's camera is kept";
   // The caller goes on drawing into its reopened scene.
   renderer->setCameraMatrix(Matrix());
   renderer->clear(3, Color(0, 0, 0, 1), 0, 1.0f);
-  draw(solid(-10, -10, 10, 10, 10, 0xFF00FF00u));
+  DeviceQuad green = solid(-10, -10, 10, 10, 10, 0xFF00FF00u);
+  draw(green);
   renderer->endScene();
   EXPECT_EQ(pixel(32, 32), 0x00FF00u);
 }

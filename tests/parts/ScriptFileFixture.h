@@ -31,9 +31,8 @@ class ScriptFileTest : public ::testing::Test {
   int reportsOfLine(int line) const {
     int found = 0;
     for (const std::string& text : debug.lines()) {
-      if (text.find(misc.path()) != std::string::npos && text.find(" line " + std::to_string(line) + ")") != std::string::npos) {
-        ++found;
-      }
+      const bool namesFile = text.find(misc.path()) != std::string::npos;
+      if (namesFile && text.find(" line " + std::to_string(line) + ")") != std::string::npos) ++found;
     }
     return found;
   }

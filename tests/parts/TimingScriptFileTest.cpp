@@ -36,8 +36,10 @@ TEST_F(TimingScriptTest, EachLineGivesItsEvent) {
     float time;
     std::function<bool(const TimeStamp&)> fields;
   } rows[] = {
-      {"0 cam = Camera01", TimeStamp::switchCamera, 0.0f, [](const TimeStamp& e) { return e.cameraName == "Camera01"; }},
-      {"1.5 cam=Camera02", TimeStamp::switchCamera, 1.5f, [](const TimeStamp& e) { return e.cameraName == "Camera02"; }},
+      {"0 cam = Camera01", TimeStamp::switchCamera, 0.0f,
+       [](const TimeStamp& e) { return e.cameraName == "Camera01"; }},
+      {"1.5 cam=Camera02", TimeStamp::switchCamera, 1.5f,
+       [](const TimeStamp& e) { return e.cameraName == "Camera02"; }},
       {"2 camera = Top # a comment may follow", TimeStamp::switchCamera, 2.0f,
        [](const TimeStamp& e) { return e.cameraName == "Top"; }},
       {"3 cam time 12.5", TimeStamp::setCameraTime, 3.0f, [](const TimeStamp& e) { return e.cameraTime == 12.5f; }},

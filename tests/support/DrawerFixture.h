@@ -16,12 +16,14 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "app/CameraFrustum.h"
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/Quit.h"
+#include "rendering/Light.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
 #include "scene/RM_Texture.h"
@@ -39,6 +41,7 @@ struct Region {
 namespace region {
 constexpr Region whole{0.0f, 0.0f, 1.0f, 1.0f, "whole"};
 constexpr Region centre{0.4f, 0.4f, 0.6f, 0.6f, "centre"};
+constexpr Region middle{0.47f, 0.47f, 0.53f, 0.53f, "middle"};
 constexpr Region topLeft{0.0f, 0.0f, 0.12f, 0.12f, "top left"};
 constexpr Region topRight{0.88f, 0.0f, 1.0f, 0.12f, "top right"};
 constexpr Region bottomLeft{0.0f, 0.88f, 0.12f, 1.0f, "bottom left"};
@@ -46,8 +49,9 @@ constexpr Region bottomRight{0.88f, 0.88f, 1.0f, 1.0f, "bottom right"};
 }  // namespace region
 
 // What a probe expects of its region: some pixel drawn (away from the
-// clear colour), or every pixel still at the clear colour.
-enum class Seen { drawn, untouched };
+// clear colour), every pixel still at the clear colour, or every pixel
+// near white.
+enum class Seen { drawn, untouched, bright };
 
 struct Probe {
   Region where;
@@ -59,6 +63,7 @@ class Frame {
  public:
   static constexpr int kDrawnDifference = 24;
   static constexpr int kUntouchedTolerance = 6;
+  static constexpr int kBright = 200;
 
   Frame(TargetPixels read, uint32_t clearedTo) : target(std::move(read)), clearColour(clearedTo) {}
 
@@ -75,7 +80,23 @@ class Frame {
   }
   bool drawn(const Region& r) const { return difference(r) > kDrawnDifference; }
   bool untouched(const Region& r) const { return difference(r) <= kUntouchedTolerance; }
-  bool shows(const Probe& p) const { return p.seen == Seen::drawn ? drawn(p.where) : untouched(p.where); }
+  bool bright(const Region& r) const {
+    int darkest = 255;
+    forEach(r, [&](uint32_t p) {
+      for (int shift = 0; shift <= 16; shift += 8) darkest = std::min(darkest, static_cast<int>((p >> shift) & 255));
+    });
+    return darkest > kBright;
+  }
+  bool shows(const Probe& p) const {
+    switch (p.seen) {
+      case Seen::drawn:
+        return drawn(p.where);
+      case Seen::untouched:
+        return untouched(p.where);
+      default:
+        return bright(p.where);
+    }
+  }
   // The mean of one channel (16 red, 8 green, 0 blue) over the region.
   double mean(const Region& r, int shift) const {
     double sum = 0.0;
@@ -130,6 +151,7 @@ class DrawerFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    light = RefPtr<DirectionalLight>();
     setPictureLocator(PictureLocator());
     iniFile.setString("vrmlPath", savedVrmlPath);
     iniFile.setString("objectPath", savedObjectPath);
@@ -140,10 +162,10 @@ class DrawerFixture : public ::testing::Test {
     sysTakeQuitRequest();
   }
 
-  // The frustum the demo, test and particle modes draw under (the
-  // application's opening, near 1, far 7000) and an identity camera.
+  // The frustum the demo, test and particle modes draw under and an
+  // identity camera.
   void useDemoView() {
-    renderer->setFrustum(Frustum(-0.6f, -0.6f, 0.6f, 0.6f, 1.0f, 7000.0f, false));
+    CameraFrustum::useFarScene(renderer.get());
     renderer->setCameraMatrix(Matrix());
   }
   // The camera at `eye` looking at `target`, y up.
@@ -151,6 +173,15 @@ class DrawerFixture : public ::testing::Test {
     Matrix camera;
     camera.setLookAt(eye, target, Vector(0.0f, 1.0f, 0.0f));
     renderer->setCameraMatrix(camera);
+  }
+
+  // A white directional light shining along `direction`, kept by the
+  // fixture (for lit drawers that bring no light of their own).
+  void whiteLight(const Vector& direction) {
+    light = RefPtr<DirectionalLight>(new DirectionalLight(renderer.get()));
+    light->setColor(Color(1, 1, 1, 1));
+    light->setDirection(direction);
+    light->setEnabled(true);
   }
 
   // A picture of the data directory, painted by `paint` at size x size.
@@ -192,17 +223,20 @@ class DrawerFixture : public ::testing::Test {
 
   TempDir data;
   std::unique_ptr<Renderer> renderer;
+  RefPtr<DirectionalLight> light;
   DebugCapture debug;
   String savedVrmlPath;
   String savedObjectPath;
 };
 
 // A line naming what each probe expected and saw.
-inline std::string describe(const Frame& seen, const Probe* probes, int count) {
+inline std::string describe(const Frame& frame, const Probe* probes, size_t count) {
   std::string text;
-  for (int i = 0; i < count; ++i) {
-    text += std::string(probes[i].where.name) + (probes[i].seen == Seen::drawn ? " drawn" : " untouched") +
-            " (difference " + std::to_string(seen.difference(probes[i].where)) + "); ";
+  for (size_t i = 0; i < count; ++i) {
+    const Seen seen = probes[i].seen;
+    const char* expected = seen == Seen::drawn ? " drawn" : seen == Seen::untouched ? " untouched" : " bright";
+    text += std::string(probes[i].where.name) + expected + " (difference " +
+            std::to_string(frame.difference(probes[i].where)) + "); ";
   }
   return text;
 }

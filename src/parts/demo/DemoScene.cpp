@@ -1,5 +1,15 @@
 #include "parts/demo/DemoScene.h"
 
+#include "foundation/Matrix.h"
+#include "foundation/Vector.h"
+#include "rendering/Renderer.h"
+
+void DemoScene::lookAtCentre(const Vector& eye) {
+  Matrix placement;
+  placement.setLookAt(eye, Vector(0, 0, 0), Vector(0, 1, 0));
+  getRenderer()->setCameraMatrix(placement);
+}
+
 bool NoteStepper::follow(bool noteDown) {
   bool stepped = (edge == Edge::press) ? (noteDown && !wasDown) : (!noteDown && wasDown);
   wasDown = noteDown;

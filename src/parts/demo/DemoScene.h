@@ -12,6 +12,8 @@
 #include "app/PartChild.h"
 #include "rendering/RenderStateIds.h"
 
+class Vector;
+
 class DemoScene : public PartChild {
  public:
   explicit DemoScene(PartSTDFunctions* parentPart) : PartChild(parentPart) {}
@@ -23,6 +25,10 @@ class DemoScene : public PartChild {
   double getTime() const { return time; }
 
  protected:
+  // The camera at `eye` looking at the origin, y up: how the stepped
+  // cameras of most scenes are placed.
+  void lookAtCentre(const Vector& eye);
+
   double time = 0.0;
 };
 
