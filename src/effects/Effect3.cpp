@@ -40,7 +40,7 @@ void Effect3::generate(bool drawBlossoms) {
   mesh->resetOffsets();
   stack.setCount(0);
   turnCounter = 0;
-  blossomCount = 0;
+  blossomPlacements.setCount(0);
   for (int i = 0; i < axiom.length(); ++i) expand(axiom.getChars()[i], 0, drawBlossoms);
 }
 
@@ -49,7 +49,7 @@ void Effect3::expand(char symbol, int level, bool drawBlossoms) {
   ++level;
   if (level >= depth) {
     if (drew) {
-      ++blossomCount;
+      blossomPlacements.add(turtle.matrix);
       if (drawBlossoms) blossom->render(turtle.matrix);
     }
     return;

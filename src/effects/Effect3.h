@@ -56,7 +56,11 @@ class Effect3 : public Effect {
   const Vector& getCachedTurn(int k) const { return turns[k]; }
   // Turns and blossoms of the last generation.
   int getTurnCounter() const { return turnCounter; }
-  int getBlossomCount() const { return blossomCount; }
+  int getBlossomCount() const { return blossomPlacements.getCount(); }
+  // Where the last generation put its blossoms (the tips of the deepest
+  // segments, turned like the turtle).
+  const Array<Matrix>& getBlossomPlacements() const { return blossomPlacements; }
+  MeshContainer* getBlossom() { return blossom.get(); }
 
   static constexpr float kSegmentLength = 20.0f;
   static constexpr float kRadius = 3.0f;
@@ -76,7 +80,7 @@ class Effect3 : public Effect {
   Array<TurtleState> stack;
   Array<Vector> turns;
   int turnCounter = 0;
-  int blossomCount = 0;
+  Array<Matrix> blossomPlacements;
   int sides = 3;
   RefPtr<Mesh> mesh;
   RefPtr<MeshContainer> blossom;
