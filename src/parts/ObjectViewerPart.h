@@ -1,9 +1,43 @@
 #pragma once
-// ObjectViewerPart: the object viewer ("mode" 2). Until its scenes exist it draws
-// frames cleared to its own colour.
-#include "parts/BasicPart.h"
+// ObjectViewerPart: the object viewer ("mode" 2). It shows the scene object
+// named by the setting "loadedObject" under fog, with optional red, green
+// and blue lights, and lets the user look at it with the mouse (moving
+// orbits the camera, the left button zooms, the right button turns the
+// object). A statistics overlay shows the triangle count and the frame
+// rate; 'A' restarts the object's animation, 'B' sets a bookmark and 'C'
+// restarts at the bookmark. The sky box, the zoom blur, the mirror floor,
+// the depth-map shadow, the bump-mapped plane and the cloud ceiling are
+// made but not drawn (the last three are advanced with the part).
+#include <cstdint>
 
-class ObjectViewerPart : public BasicPart {
+#include "effects/Effect20.h"
+#include "effects/Effect38.h"
+#include "effects/Effect39.h"
+#include "effects/Effect4.h"
+#include "foundation/RefPtr.h"
+#include "parts/ViewerPart.h"
+
+class ObjectViewerPart : public ViewerPart {
  public:
-  explicit ObjectViewerPart(Renderer* renderer);
+  explicit ObjectViewerPart(Renderer* partRenderer) : ViewerPart(partRenderer) {}
+
+  void render(Renderable* requester, int passFlags) override;
+  void update(double seconds) override;
+  void key(int32_t virtualKey, bool released) override;
+  void create() override;
+
+  static double getBookmark() { return bookmark; }
+  static void setBookmarkForTest(double time) { bookmark = time; }
+
+ private:
+  void createEffects();
+
+  RefPtr<Effect38> depthShadow;
+  RefPtr<Effect39> bumpPlane;
+  RefPtr<Effect4> clouds;
+  RefPtr<Effect20> fog;
+  // Set by the first key pressed after the part is made.
+  bool keySeen = false;
+  // The time 'B' marked, for 'C'; one for the whole program.
+  static double bookmark;
 };

@@ -50,3 +50,19 @@ void DepthTarget::create() {
     fatalError("RenderTarget::creat - sysmemTextureCreate failed");
   }
 }
+
+int DepthTarget::getDepthBits() {
+  if (depthSurface == nullptr) return 0;
+  D3DSURFACE_DESC desc{};
+  depthSurface->GetDesc(&desc);
+  switch (desc.Format) {
+    case D3DFMT_D15S1: return 15;
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE: return 16;
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4: return 24;
+    case D3DFMT_D32: return 32;
+    default: return 0;
+  }
+}

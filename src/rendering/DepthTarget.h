@@ -12,6 +12,10 @@ class DepthTarget : public RenderTarget {
   IDirect3DBaseTexture8* getD3DTexture() override { return depthTexture; }
   void releaseResources() override;
   void create() override;
+  // The precision of the stored depth: 15, 16, 24 or 32 bits (0 before the
+  // target is made). Projected depth comparisons take their reference in
+  // these integer units.
+  int getDepthBits();
 
  private:
   IDirect3DTexture8* depthTexture = nullptr;

@@ -40,12 +40,13 @@ void useSettings(const char* text) {
 struct Mode {
   int number;
   const std::type_info& type;
-  uint32_t colour;  // the frame it draws, 0x00RRGGBB
+  uint32_t colour;  // the frame it draws while it is a plain stub, 0x00RRGGBB
+  bool readsGlobalControllers;
 };
 const Mode modes[] = {
-    {1, typeid(DemoPart), 0x4D1A1A},         {2, typeid(ObjectViewerPart), 0x1A3373},
-    {4, typeid(ParticleViewerPart), 0x661A66}, {5, typeid(EffectTestPart), 0x1A6633},
-    {6, typeid(ScriptedScenePart), 0x734D1A},
+    {1, typeid(DemoPart), 0x4D1A1A, true},           {2, typeid(ObjectViewerPart), 0x1A3373, true},
+    {4, typeid(ParticleViewerPart), 0x661A66, true}, {5, typeid(EffectTestPart), 0x1A6633, false},
+    {6, typeid(ScriptedScenePart), 0x734D1A, false},
 };
 
 bool near(uint32_t a, uint32_t b) {
@@ -71,7 +72,7 @@ TEST(Parts, TheFactoryMakesThePartOfEachModeAndTheLastMadeIsActive) {
   for (int other : {0, 3, 7, -1}) EXPECT_EQ(createModePart(other, renderer), nullptr) << other;
 }
 
-TEST(Parts, ControllersGoToTheGlobalTableAndOnlyTheDemoPartReadsItBack) {
+TEST(Parts, ControllersGoToTheGlobalTableAndThePartsThatReadItBack) {
   useSettings("mode 1");
   for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.number);
@@ -82,7 +83,7 @@ TEST(Parts, ControllersGoToTheGlobalTableAndOnlyTheDemoPartReadsItBack) {
     EXPECT_EQ(controllerTable.get(12), 0.5f);
     EXPECT_EQ(controllerTable.get(11), 0.0f);
     controllerTable.set(12, 0.25f);  // an effect's view of the table
-    EXPECT_EQ(part->getController(12), mode.number == 1 ? 0.25f : 0.5f);
+    EXPECT_EQ(part->getController(12), mode.readsGlobalControllers ? 0.25f : 0.5f);
     EXPECT_EQ(part->getController(11), 0.0f);
     part->setSyncValue(3);
     EXPECT_EQ(part->getSyncValue(), 3);
@@ -143,8 +144,11 @@ TEST_F(ModeFrames, EveryModeStartsAndPresentsItsOwnFrame) {
     application->pumpMessages();
     application->tick();
     EXPECT_EQ(d3d8GetStatistics().presents, 1u);
-    EXPECT_TRUE(near(centrePixel(), mode.colour)) << std::hex << centrePixel();
-    EXPECT_GT(static_cast<BasicPart*>(application->getPart())->getElapsed(), -1.0);
+    // A part built out draws its own content (tested with its data).
+    if (auto* stub = dynamic_cast<BasicPart*>(application->getPart())) {
+      EXPECT_TRUE(near(centrePixel(), mode.colour)) << std::hex << centrePixel();
+      EXPECT_GT(stub->getElapsed(), -1.0);
+    }
     EXPECT_EQ(controllerTable.getCount(), 0) << "no MIDI port, nothing handed over";
     TearDown();
     SetUp();

@@ -1,0 +1,102 @@
+#pragma once
+// One mode of the player run in-process by the application on its own
+// settings file of the default data, as the player runs it, for the part
+// tests and the mode benchmarks: a window of the asked size, the start
+// dialog's stencil and glow choices from the settings, live MIDI without a
+// port, and the clock stepped by the caller, so every frame falls at a
+// fixed clock time. Ending it puts the application, the window layer, the
+// clock and the settings back. Header-only.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/Application.h"
+#include "app/Clock.h"
+#include "app/ControllerValues.h"
+#include "app/SoundSystem.h"
+#include "app/StartDialog.h"
+#include "foundation/IniFile.h"
+#include "parts/PartFactory.h"
+#include "platform/d3d8/D3D8TestSeam.h"
+#include "platform/dmusic/VirtualMidiPort.h"
+#include "platform/win/WinTestSeam.h"
+#include "support/DefaultData.h"
+
+// The settings file replaced by `text`.
+inline void useSettingsText(const std::string& text) {
+  iniFile.~IniFile();
+  new (&iniFile) IniFile();
+  iniFile.parseText(text.data(), static_cast<int32_t>(text.size()));
+}
+
+class ModeApplication {
+ public:
+  static constexpr int64_t kTicksPerSecond = 1000000;
+
+  // False when SDL's video could not start.
+  static bool videoReady() {
+    static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    return held;
+  }
+
+  ModeApplication(int mode, int width, int height) {
+    dmusicUseSystemPorts(false);
+    soundSystem.initSetSoundDriver(0);
+    Application::setPartFactory(createModePart);
+    createMidiOption = true;  // live input without a port: no stream replayed
+    ticks() = 10 * kTicksPerSecond;
+    Clock::setCounterSource(steppedCounter);
+    useSettingsText(defaultDataSettings("mode" + std::to_string(mode)));
+    data = std::make_unique<DefaultDataScope>();
+    direct3DInterface = Direct3DCreate8(120);
+    application = new Application;
+    StartSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.title = "mode";
+    settings.stencil = iniFile.getBool("isStencil");
+    settings.glow = iniFile.getBool("isGlow");
+    application->create(settings);
+  }
+  ~ModeApplication() {
+    delete application;
+    application = nullptr;
+    if (direct3DInterface != nullptr) direct3DInterface->Release();
+    direct3DInterface = nullptr;
+    data.reset();
+    Application::setPartFactory(nullptr);
+    Clock::setCounterSource(nullptr);
+    winResetForTest();
+    d3d8ClearTestSeam();
+    dmusicUseSystemPorts(true);
+    resetStartDialogState();
+    controllerTable.clear();
+    useSettingsText("");
+  }
+  ModeApplication(const ModeApplication&) = delete;
+  ModeApplication& operator=(const ModeApplication&) = delete;
+
+  // The clock runs on by `seconds`, then one frame: messages, MIDI, update,
+  // render, present.
+  void frame(double seconds) {
+    ticks() += static_cast<int64_t>(seconds * kTicksPerSecond);
+    application->pumpMessages();
+    application->tick();
+  }
+
+ private:
+  static int64_t& ticks() {
+    static int64_t counter = 0;
+    return counter;
+  }
+  static bool steppedCounter(int64_t& counter, int64_t& frequency) {
+    counter = ticks();
+    frequency = kTicksPerSecond;
+    return true;
+  }
+
+  std::unique_ptr<DefaultDataScope> data;
+};
