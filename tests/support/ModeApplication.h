@@ -19,6 +19,7 @@
 #include "app/SoundSystem.h"
 #include "app/StartDialog.h"
 #include "foundation/IniFile.h"
+#include "foundation/MathFunctions.h"
 #include "parts/PartFactory.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
@@ -43,6 +44,7 @@ class ModeApplication {
   }
 
   ModeApplication(int mode, int width, int height) {
+    initMath();  // the sine table, as the player's start-up fills it
     dmusicUseSystemPorts(false);
     soundSystem.initSetSoundDriver(0);
     Application::setPartFactory(createModePart);
