@@ -1,0 +1,120 @@
+#pragma once
+// Where the processor time of a benchmark's frames goes: the main thread's
+// program counter sampled every millisecond of its own processor time, and
+// each sample put down to our code (the executable: the system and its
+// platform layers), the C and C++ libraries, or any other library (the GL
+// driver, SDL). Shared by the mode benchmarks. Header-only; one sampler at a
+// time.
+#include <link.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxSamples = 1 << 20;
+uintptr_t samples[kMaxSamples];
+std::atomic<int> sampleCount{0};
+
+void recordSample(int, siginfo_t*, void* context) {
+  const int slot = sampleCount.fetch_add(1, std::memory_order_relaxed);
+  if (slot < kMaxSamples) {
+    samples[slot] = static_cast<uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+  }
+}
+
+// A SIGPROF to this thread for every millisecond of its own processor time.
+class MainThreadSampler {
+ public:
+  MainThreadSampler() {
+    struct sigaction action {};
+    action.sa_sigaction = recordSample;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigaction(SIGPROF, &action, nullptr);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGPROF;
+    event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+    timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &timer);
+  }
+  ~MainThreadSampler() {
+    timer_delete(timer);
+    signal(SIGPROF, SIG_DFL);
+  }
+  void start() {
+    sampleCount = 0;
+    itimerspec every{{0, 1000000}, {0, 1000000}};
+    timer_settime(timer, 0, &every, nullptr);
+  }
+  void stop() {
+    itimerspec never{};
+    timer_settime(timer, 0, &never, nullptr);
+  }
+
+ private:
+  timer_t timer{};
+};
+
+// Where the samples fell: the executable (our code: the system and its
+// platform layers), the C and C++ libraries, or any other library (the GL
+// driver, SDL).
+struct Range {
+  uintptr_t from, to;
+  int kind;
+};
+enum Kind { ours = 0, cLibraries = 1, otherLibraries = 2, kinds = 3 };
+
+int collectCode(dl_phdr_info* info, size_t, void* out) {
+  auto* ranges = static_cast<std::vector<Range>*>(out);
+  const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+  int kind = otherLibraries;
+  if (name.empty()) {
+    kind = ours;  // the main program has no name
+  } else if (name.find("libc.so") != std::string::npos || name.find("libstdc++") != std::string::npos ||
+             name.find("libm.so") != std::string::npos || name.find("libgcc_s") != std::string::npos) {
+    kind = cLibraries;
+  }
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+    const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    ranges->push_back({start, start + segment.p_memsz, kind});
+  }
+  return 0;
+}
+
+// The share of the samples of each kind (kernel time and unknown code count
+// with the other libraries).
+void shares(double (&share)[kinds]) {
+  std::vector<Range> ranges;
+  dl_iterate_phdr(collectCode, &ranges);
+  const int n = std::min(sampleCount.load(), kMaxSamples);
+  int counts[kinds] = {};
+  for (int i = 0; i < n; ++i) {
+    int kind = otherLibraries;
+    for (const Range& r : ranges) {
+      if (samples[i] >= r.from && samples[i] < r.to) {
+        kind = r.kind;
+        break;
+      }
+    }
+    ++counts[kind];
+  }
+  for (int k = 0; k < kinds; ++k) share[k] = n == 0 ? 0.0 : static_cast<double>(counts[k]) / n;
+}
+
+double cpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
