@@ -2,6 +2,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CameraFrustum.h"
+#include "effects/Effect1.h"
 #include "effects/Effect12.h"
 #include "effects/Effect14.h"
 #include "effects/Effect15.h"
@@ -9,19 +10,24 @@
 #include "effects/Effect18.h"
 #include "effects/Effect19.h"
 #include "effects/Effect2.h"
+#include "effects/Effect21.h"
 #include "effects/Effect22.h"
 #include "effects/Effect23.h"
+#include "effects/Effect24.h"
 #include "effects/Effect25.h"
 #include "effects/Effect26.h"
 #include "effects/Effect27.h"
 #include "effects/Effect28.h"
 #include "effects/Effect29.h"
+#include "effects/Effect30.h"
 #include "effects/Effect3.h"
 #include "effects/Effect32.h"
 #include "effects/Effect33.h"
+#include "effects/Effect34.h"
 #include "effects/Effect35.h"
 #include "effects/Effect37.h"
 #include "effects/Effect39.h"
+#include "effects/Effect40.h"
 #include "effects/Effect5.h"
 #include "effects/Effect7.h"
 #include "effects/Effect8.h"
@@ -35,6 +41,7 @@
 namespace {
 
 constexpr int kTunnels = 10;
+constexpr int kGrowingTubes = 4;
 constexpr int kBoxes = 600;
 
 // Every letter with an effect of its own calls setActive (held).
@@ -72,7 +79,12 @@ void EffectTestPart::create() {
 // joins it with one line at its place.
 void EffectTestPart::createEffects() {
   const bool bank2 = true;
+  createOff<Effect1>('C', false, [](Effect1& e) { e.init(); });
   createOff<Effect2>('D', false, [](Effect2& e) { e.init("farbverl1"); });
+  createOff<Effect30>('E', false, [](Effect30& e) { e.init(); });
+  for (int i = 0; i < kGrowingTubes; ++i) {
+    createOff<Effect40>('F', false, [i](Effect40& e) { e.init(static_cast<float>(i) / kGrowingTubes); });
+  }
   createOff<Effect5>('G', false, [](Effect5& e) { e.init(loadImage("TUNNEL", "VY-LOGO1E", 32, 32)); });
   // The mirror floor is the viewers' own, created with their font.
   EffectSlot mirrorSlot;
@@ -95,8 +107,10 @@ void EffectTestPart::createEffects() {
   createOff<Effect18>('R', false, [](Effect18& e) { e.init(); });
   createOff<Effect19>('S', false, [](Effect19& e) { e.init(); });
   fog = createOff<Effect20>('T', false, [](Effect20& e) { e.init(); }, Drawn::byPart);
+  createOff<Effect21>('U', false, [](Effect21& e) { e.init(); });
   createOff<Effect22>('W', false, [](Effect22& e) { e.init(); });
   createOff<Effect23>('X', false, [](Effect23& e) { e.init(); });
+  cubeCloud = createOff<Effect24>('Y', false, [](Effect24& e) { e.init(); });
   createOff<Effect25>('A', bank2, [](Effect25& e) { e.init(); });
   createOff<Effect26>('B', bank2, [](Effect26& e) { e.init("spikes", 25, 25, 10.0f, 10.0f, 0.76f, 1.0f, 0.0f, 1.0f); });
   createOff<Effect27>('C', bank2, [](Effect27& e) { e.init(); });
@@ -106,6 +120,7 @@ void EffectTestPart::createEffects() {
   fur = createOff<Effect31>('G', bank2, [](Effect31& e) { e.init("envitest1"); }, Drawn::byPart);
   createOff<Effect32>('H', bank2, [](Effect32& e) { e.init(); });
   createOff<Effect33>('I', bank2, [](Effect33& e) { e.init(); });
+  createOff<Effect34>('J', bank2, [](Effect34& e) { e.init(); });
   RefPtr<Effect35> boxes = createOff<Effect35>('K', bank2, [](Effect35& e) { e.init("tunnel"); });
   for (int i = 0; i < kBoxes; ++i) {
     const float a = kTwoPi * randomFloat();
@@ -208,6 +223,8 @@ void EffectTestPart::key(int32_t virtualKey, bool released) {
   if (!isLetter(virtualKey)) return;
   switchKey(virtualKey, false, held);
   if (virtualKey == 'V' && !font.isNull()) font->setActive(released);
+  // Ctrl held as 'Y' goes down or up: the cube cloud with its glow pass.
+  if (virtualKey == 'Y' && !cubeCloud.isNull()) cubeCloud->setGlowPass(ctrlHeld);
   if (virtualKey == 'Z') skyBoxShown = released;
 }
 

@@ -17,6 +17,7 @@
 #include "effects/Effect.h"
 #include "effects/Effect10.h"
 #include "effects/Effect20.h"
+#include "effects/Effect24.h"
 #include "effects/Effect31.h"
 #include "effects/Effect36.h"
 #include "effects/Effect38.h"
@@ -44,6 +45,7 @@ class EffectTestPart : public ViewerPart {
   int getEffectCount() const { return slots.getCount(); }
   Effect* getEffect(int i) const { return slots[i].effect.get(); }
   bool isSkyBoxShown() const { return skyBoxShown; }
+  Effect24* getCubeCloud() const { return cubeCloud.get(); }
   Effect13* getFont() const { return font.get(); }
 
  private:
@@ -76,6 +78,7 @@ class EffectTestPart : public ViewerPart {
   RefPtr<Effect31> fur;
   RefPtr<Effect36> trailingStrands;
   RefPtr<Effect38> depthShadow;
+  RefPtr<Effect24> cubeCloud;
   bool skyBoxShown = true;
   bool shiftHeld = false;
   bool ctrlHeld = false;

@@ -3,8 +3,6 @@
 #include "app/ApplicationGlobals.h"
 #include "rendering/Renderer.h"
 
-double ObjectViewerPart::bookmark = 0.0;
-
 void ObjectViewerPart::create() {
   createSkyGlowAndScene();
   createLightsFontAndMirror();
@@ -51,21 +49,10 @@ void ObjectViewerPart::render(Renderable* requester, int passFlags) {
 }
 
 // 'A' restarts the animation, 'B' marks the time, 'C' goes back to the
-// mark; the first key pressed marks the time too, so 'C' before any 'B'
-// restarts where the first key was pressed. Releases do nothing.
+// mark (BookmarkKeys).
 void ObjectViewerPart::key(int32_t virtualKey, bool released) {
-  if (released) return;
-  if (virtualKey == 'A') {
-    time = 0.0;
-    scene->startTimers(0.0);
-  }
-  if (!keySeen) {
-    keySeen = true;
-    bookmark = time;
-  }
-  if (virtualKey == 'B') bookmark = time;
-  if (virtualKey == 'C') {
-    time = bookmark;
-    scene->startTimers(0.0);
-  }
+  double restartAt = 0.0;
+  if (!keys.key(virtualKey, released, time, restartAt)) return;
+  time = restartAt;
+  scene->startTimers(0.0);
 }

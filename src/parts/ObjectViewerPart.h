@@ -15,6 +15,7 @@
 #include "effects/Effect39.h"
 #include "effects/Effect4.h"
 #include "foundation/RefPtr.h"
+#include "parts/BookmarkKeys.h"
 #include "parts/ViewerPart.h"
 
 class ObjectViewerPart : public ViewerPart {
@@ -26,8 +27,8 @@ class ObjectViewerPart : public ViewerPart {
   void key(int32_t virtualKey, bool released) override;
   void create() override;
 
-  static double getBookmark() { return bookmark; }
-  static void setBookmarkForTest(double time) { bookmark = time; }
+  static double getBookmark() { return BookmarkKeys::getBookmark(); }
+  static void setBookmarkForTest(double time) { BookmarkKeys::setBookmark(time); }
 
  private:
   void createEffects();
@@ -36,8 +37,5 @@ class ObjectViewerPart : public ViewerPart {
   RefPtr<Effect39> bumpPlane;
   RefPtr<Effect4> clouds;
   RefPtr<Effect20> fog;
-  // Set by the first key pressed after the part is made.
-  bool keySeen = false;
-  // The time 'B' marked, for 'C'; one for the whole program.
-  static double bookmark;
+  BookmarkKeys keys;
 };

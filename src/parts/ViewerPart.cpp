@@ -1,18 +1,15 @@
 #include "parts/ViewerPart.h"
 
 #include "app/ControllerValues.h"
-#include "foundation/Image.h"
 #include "foundation/IniFile.h"
 #include "parts/PlainNameSettings.h"
-#include "rendering/RenderTarget.h"
+#include "parts/ScreenShot.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
 
 namespace {
 
 constexpr float kLineSize = 0.03f;
-constexpr int kScreenShotSize = 512;
-constexpr int kScreenShotQuality = 25;
 
 }  // namespace
 
@@ -25,15 +22,7 @@ float ViewerPart::getController(int32_t index) { return controllerTable.get(inde
 
 void ViewerPart::setController(int32_t index, float value) { controllerTable.set(index, value); }
 
-void ViewerPart::screenShot() {
-  RefPtr<RenderTarget> target = renderer->getTarget();
-  RefPtr<Image> picture = target->getImage(0);
-  if (picture.isNull() || picture->getWidth() <= 0) return;
-  Image shot;
-  shot.create(kScreenShotSize, kScreenShotSize);
-  shot.blitScaled(*picture, 0, 0, -1, -1);
-  shot.saveJPG("screenShot", kScreenShotQuality);
-}
+void ViewerPart::screenShot() { ScreenShot::save(renderer); }
 
 void ViewerPart::createSkyGlowAndScene() {
   skyBox = new SkyBox(renderer);

@@ -97,6 +97,8 @@ TEST_F(EffectTestPartTest, EveryKeyShowsItsEffectOnlyWhileHeld) {
     bool visible;
   };
   const std::vector<Row> rows = {
+      {'C', false, 1, true},  {'E', false, 1, true},  {'F', false, 4, true},  {'U', false, 1, true},
+      {'Y', false, 1, true},  {'J', true, 1, true},
       {'B', false, 1, true},  {'D', false, 1, true},  {'G', false, 1, true},  {'H', false, 1, true},
       {'I', false, 1, true},  {'J', false, 1, true},  {'K', false, 10, true}, {'M', false, 1, true},
       {'N', false, 1, true},  {'O', false, 1, true},  {'Q', false, 1, true},  {'R', false, 1, true},
@@ -147,6 +149,18 @@ TEST_F(EffectTestPartTest, ShiftSelectsTheSecondBankAsTheKeyGoesDown) {
   EXPECT_TRUE(part->getEffectOfKey('W', false)->isActive());
   part->key('W', true);
   part->key(kShift, true);
+  // 'A' without Shift is no effect's key.
+  EXPECT_EQ(part->countEffectsOfKey('A', false), 0);
+  // Ctrl held as 'Y' goes down: the cube cloud with its glow pass.
+  part->key(EffectTestPart::kCtrlKey, false);
+  part->key('Y', false);
+  EXPECT_TRUE(part->getCubeCloud()->isActive());
+  EXPECT_TRUE(part->getCubeCloud()->isPulseOn());
+  part->key('Y', true);
+  part->key(EffectTestPart::kCtrlKey, true);
+  part->key('Y', false);
+  EXPECT_FALSE(part->getCubeCloud()->isPulseOn());
+  part->key('Y', true);
 }
 
 TEST_F(EffectTestPartTest, StatisticsAndSkyBoxGiveWayWhileTheirKeysAreHeld) {

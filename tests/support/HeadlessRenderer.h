@@ -50,28 +50,33 @@ inline TextureFormat thirtyTwoBitFormat() {
   return format;
 }
 
-// The whole size x size target, a frustum of x and y from -1 to 1 at the
+// The whole width x height target, a frustum of x and y from -1 to 1 at the
 // near plane 1 (far 100), and an identity camera looking along +z.
-inline void setHeadlessView(Renderer& renderer, int size) {
-  const float side = static_cast<float>(size);
-  renderer.setViewport(Viewport(0.0f, 0.0f, side, side, 0.0f, 1.0f));
+inline void setHeadlessView(Renderer& renderer, int width, int height) {
+  renderer.setViewport(Viewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f));
   renderer.setFrustum(Frustum(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 100.0f, false));
   renderer.setCameraMatrix(Matrix());
 }
+inline void setHeadlessView(Renderer& renderer, int size) { setHeadlessView(renderer, size, size); }
 
-// A windowed size x size renderer on the shared window, handed a reference
-// of its own to the kept interface, with the view above once its device is
-// made. Null when the window or the interface could not be made; callers
-// check getDevice() for the device.
-inline std::unique_ptr<Renderer> startHeadlessRenderer(int size, const TextureFormat& format, bool stencil = false) {
+// A windowed width x height renderer on the shared window, handed a
+// reference of its own to the kept interface, with the view above once its
+// device is made. Null when the window or the interface could not be made;
+// callers check getDevice() for the device.
+inline std::unique_ptr<Renderer> startHeadlessRenderer(int width, int height, const TextureFormat& format,
+                                                       bool stencil = false) {
   HeadlessDisplay& display = headlessDisplay();
   if (display.window == nullptr || display.d3d == nullptr) return nullptr;
   display.d3d->AddRef();
   direct3DInterface = display.d3d;
   auto renderer = std::make_unique<Renderer>();
-  renderer->init(display.window, size, size, false, stencil, false, format, 0, 0);
-  if (renderer->getDevice() != nullptr) setHeadlessView(*renderer, size);
+  renderer->init(display.window, width, height, false, stencil, false, format, 0, 0);
+  if (renderer->getDevice() != nullptr) setHeadlessView(*renderer, width, height);
   return renderer;
+}
+// The same, size x size.
+inline std::unique_ptr<Renderer> startHeadlessRenderer(int size, const TextureFormat& format, bool stencil = false) {
+  return startHeadlessRenderer(size, size, format, stencil);
 }
 
 // Four corners in `format` as the two triangles 0 1 2 and 0 2 3.

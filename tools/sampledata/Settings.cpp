@@ -95,7 +95,7 @@ const std::vector<ModeLines>& modes() {
       {"mode6",
        "the scripted scene",
        {"mode 6", "loadedObject " + quoted(dataNames::scriptedObject), "useFirstFileCam true", "musicOn true",
-        "fileCount 20"}},
+        "fileCount 13"}},
   };
   return list;
 }

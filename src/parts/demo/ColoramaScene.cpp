@@ -1,6 +1,7 @@
 #include "parts/demo/ColoramaScene.h"
 
 #include "foundation/MathFunctions.h"
+#include "parts/demo/SceneCamera.h"
 #include "rendering/Renderer.h"
 
 namespace {
@@ -45,20 +46,7 @@ void ColoramaScene::load() {
   render(nullptr, PassFlag::normal);
 }
 
-Vector ColoramaScene::cameraEye(int index, float t) {
-  switch (index) {
-    case 0:
-      return Vector(-1000 * fastSin(1.5f * t), 200 * fastSin(t), -1000 * fastCos(1.5f * t));
-    case 1:
-      return Vector(-1500 * fastSin(1.5f * t), 200 * fastSin(t), -1000 * fastCos(1.5f * t));
-    case 2:
-      return Vector(-400 * fastSin(-1.5f * t), -1000, -1000 * fastCos(1.5f * t));
-    case 3:
-      return Vector(-1500 * fastSin(-1.5f * t), -200 * fastSin(t), -1000 * fastCos(1.5f * t));
-    default:
-      return Vector(-1500 * fastSin(1.5f * t), -200 * fastSin(t), -1500 * fastCos(1.5f * t));
-  }
-}
+Vector ColoramaScene::cameraEye(int index, float t) { return SceneCamera::circlingEye(index, t); }
 
 Vector ColoramaScene::wallBox(int i, int j, float t) {
   const float u = 10.0f * static_cast<float>(i) / kWallSide;

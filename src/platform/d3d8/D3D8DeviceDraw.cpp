@@ -440,7 +440,9 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   // The vertices must lie inside the buffer.
   const uint64_t end = (static_cast<uint64_t>(startVertex) + count) * streamStride;
   if (end > stream->store.size() || streamStride < vertexFormat.stride) return D3DERR_INVALIDCALL;
-  glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+  if (!d3d8SkippingRasterWork()) {
+    glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+  }
   d3d8Counters().drawCalls++;
   d3d8Counters().primitives += primitiveCount;
   return D3D_OK;
@@ -461,8 +463,10 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*
     return D3DERR_INVALIDCALL;
   }
   const GLenum indexType = indexBytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-  glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), indexType,
-                           offsetPointer(startIndex * indexBytes), static_cast<GLint>(baseVertexIndex));
+  if (!d3d8SkippingRasterWork()) {
+    glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), indexType,
+                             offsetPointer(startIndex * indexBytes), static_cast<GLint>(baseVertexIndex));
+  }
   d3d8Counters().drawCalls++;
   d3d8Counters().primitives += primitiveCount;
   return D3D_OK;

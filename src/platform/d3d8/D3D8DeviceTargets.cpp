@@ -121,7 +121,7 @@ HRESULT D3D8Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
     y1 = std::min(y1, vy1);
     if (x1 <= x0 || y1 <= y0) return;
     glScissor(x0, y0, x1 - x0, y1 - y0);
-    glClear(mask);
+    if (!d3d8SkippingRasterWork()) glClear(mask);
   };
   if (count == 0) {
     clearRect(vx0, vy0, vx1, vy1);

@@ -10,6 +10,7 @@ struct SeamState {
   int lostQueriesLeft = 0;
   D3D8CapsOverride capsOverride;
   std::vector<std::vector<D3DDISPLAYMODE>> modes;
+  bool skipRasterWork = false;
 };
 
 SeamState& seam() {
@@ -59,6 +60,9 @@ void d3d8OverrideDisplayModes(const std::vector<std::vector<D3DDISPLAYMODE>>& mo
 const std::vector<std::vector<D3DDISPLAYMODE>>* d3d8DisplayModeOverride() {
   return seam().modes.empty() ? nullptr : &seam().modes;
 }
+
+void d3d8SkipRasterWork(bool skip) { seam().skipRasterWork = skip; }
+bool d3d8SkippingRasterWork() { return seam().skipRasterWork; }
 
 void d3d8ClearTestSeam() {
   seam() = SeamState();

@@ -42,5 +42,9 @@ void d3d8OverrideCaps(D3D8CapsOverride hook);
 // of each list is the desktop mode. An empty list removes the override.
 void d3d8OverrideDisplayModes(const std::vector<std::vector<D3DDISPLAYMODE>>& modesPerAdapter);
 
+// Draws and clears are checked and counted as usual but not handed to GL,
+// so that a benchmark can time everything on this side of GL alone.
+void d3d8SkipRasterWork(bool skip);
+
 // Removes every override, the lost state and the counters.
 void d3d8ClearTestSeam();

@@ -14,6 +14,8 @@ HRESULT d3d8LostAnswer();
 // True while TestCooperativeLevel still answers D3DERR_DEVICELOST.
 bool d3d8StillLost();
 void d3d8MarkReset();
+// True while draws and clears stop short of GL.
+bool d3d8SkippingRasterWork();
 
 void d3d8ApplyCapsOverride(D3DCAPS8& caps);
 // NULL when SDL's modes are in use.

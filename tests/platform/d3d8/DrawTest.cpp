@@ -250,6 +250,18 @@ TEST_F(DrawTest, DrawsOutsideASceneOrWithoutAStreamAreRefused) {
   device()->EndScene();
 }
 
+TEST_F(DrawTest, SkippedRasterWorkIsCountedButLeavesTheTarget) {
+  clear(0xFF0000FF);
+  d3d8ResetStatistics();
+  d3d8SkipRasterWork(true);
+  clear(0xFF00FF00);
+  drawRect(0, 0, 64, 64, 0.5f, 0xFFFFFFFF);
+  d3d8SkipRasterWork(false);
+  EXPECT_EQ(d3d8GetStatistics().clears, 1u);
+  EXPECT_EQ(d3d8GetStatistics().drawCalls, 1u);
+  EXPECT_TRUE(near(pixelAt(20, 20), {0, 0, 255, 255}, 0));
+}
+
 TEST_F(DrawTest, CountersSeeStateCallsAndDraws) {
   d3d8ResetStatistics();
   device()->SetRenderState(D3DRS_ZENABLE, TRUE);

@@ -1,0 +1,119 @@
+// Mode 6, the scripted scene, on the default data at 640 x 480, headless on
+// llvmpipe, against a named baseline in the same run:
+//  - ScriptedSceneFrame/glow:1 (as the default data runs it) and /glow:0:
+//    the application's frame, that is the part's update by 1/60 s of its
+//    show and its render (the scene in two draw passes with the letterbox
+//    between them, the text objects, the glow filter's extra pass and blur),
+//    the present, and a one-pixel read-back so the rasteriser's work is in
+//    the figure; the show is restarted ('A') before its end;
+//  - EmptyFrame: the same window's frame bracket, clear, present and
+//    read-back with nothing drawn (the floor of every frame).
+// Counters: frames per second, and the triangles and device draws of a
+// frame.
+//
+// Our code's share of the frame (the part and its effects, the scene, the
+// renderer, the Direct3D layer) against the GL driver comes from a profile
+// of the frames alone: bench/frame-shares.sh runs this benchmark under perf
+// with ZD_PERF_CONTROL naming perf's control FIFO, through which the frame
+// loop switches the profile on and off, so loading is left out.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "parts/ScriptedScenePart.h"
+#include "platform/d3d8/D3D8TestSeam.h"
+#include "rendering/Renderer.h"
+#include "support/DevicePixels.h"
+#include "support/InProcessMode.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr double kFrameTime = 1.0 / 60.0;
+// The show ends at 18 s: restarted a little before.
+constexpr double kRestartTime = 17.5;
+constexpr int kWarmUpFrames = 30;
+
+// perf's control FIFO (ZD_PERF_CONTROL), when the run is profiled: samples
+// are taken only between enable and disable.
+class ProfileWindow {
+ public:
+  ProfileWindow() {
+    if (const char* path = std::getenv("ZD_PERF_CONTROL")) control = std::fopen(path, "w");
+  }
+  ~ProfileWindow() {
+    if (control != nullptr) std::fclose(control);
+  }
+  ProfileWindow(const ProfileWindow&) = delete;
+  ProfileWindow& operator=(const ProfileWindow&) = delete;
+
+  void enable() { send("enable\n"); }
+  void disable() { send("disable\n"); }
+
+ private:
+  void send(const char* command) {
+    if (control == nullptr) return;
+    std::fputs(command, control);
+    std::fflush(control);
+  }
+  FILE* control = nullptr;
+};
+
+ProfileWindow& profileWindow() {
+  static ProfileWindow window;
+  return window;
+}
+
+void finishFrame(Renderer& renderer) { benchmark::DoNotOptimize(readTargetPixel(renderer.getDevice(), 0, 0)); }
+
+void ScriptedSceneFrame(benchmark::State& state) {
+  const bool glow = state.range(0) != 0;
+  InProcessMode mode;
+  if (!mode.isReady() || !mode.start(6, kWidth, kHeight, glow ? "" : "isGlow false")) {
+    state.SkipWithError("mode 6 did not start");
+    return;
+  }
+  auto* part = dynamic_cast<ScriptedScenePart*>(mode.getApplication()->getPart());
+  Renderer& renderer = *mode.getApplication()->getRenderer();
+  for (int i = 0; i < kWarmUpFrames; ++i) mode.tick(kFrameTime);
+  d3d8ResetStatistics();
+  uint64_t triangles = 0;
+  profileWindow().enable();
+  for (auto _ : state) {
+    if (part->getTime() > kRestartTime) part->key('A', false);
+    mode.tick(kFrameTime);
+    triangles += static_cast<uint64_t>(frameTriangleCount);
+    finishFrame(renderer);
+  }
+  profileWindow().disable();
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["triangles_per_frame"] = static_cast<double>(triangles) / frames;
+  state.counters["draws_per_frame"] = static_cast<double>(d3d8GetStatistics().drawCalls) / frames;
+}
+BENCHMARK(ScriptedSceneFrame)->ArgName("glow")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
+
+void EmptyFrame(benchmark::State& state) {
+  InProcessMode mode;
+  if (!mode.isReady() || !mode.start(6, kWidth, kHeight)) {
+    state.SkipWithError("mode 6 did not start");
+    return;
+  }
+  Renderer& renderer = *mode.getApplication()->getRenderer();
+  for (auto _ : state) {
+    renderer.beginScene();
+    renderer.clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+    renderer.endScene();
+    renderer.present();
+    finishFrame(renderer);
+  }
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

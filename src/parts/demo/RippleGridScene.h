@@ -1,0 +1,50 @@
+#pragma once
+// RippleGridScene: the ripple grid inside a sky box textured "farbverl1",
+// in distance fog, with the closed twisted tube that note 14 shows, lit by
+// a white key light of intensity 13 and a white ambient light, and the demo
+// part's glow when it has one. Note 15 hides the grid, note 16 drops the
+// sky box and the fog (black background), and the press of note 12 steps
+// the camera through the five circling paths.
+//
+// The grid starts inactive and follows note 15 at every render, so it
+// advances only after it has been drawn; the tube is always active and
+// always advanced, only its drawing follows note 14.
+#include "effects/Effect20.h"
+#include "effects/Effect21.h"
+#include "effects/Effect30.h"
+#include "foundation/RefPtr.h"
+#include "parts/demo/DemoScene.h"
+#include "parts/demo/SceneGlow.h"
+#include "rendering/Light.h"
+#include "scene/SkyBox.h"
+
+class RippleGridScene : public DemoScene, public SceneGlow {
+ public:
+  explicit RippleGridScene(PartSTDFunctions* parentPart);
+
+  void create();
+  void load();
+  void render(Renderable* requester, int passFlags) override;
+  void update(double dt) override;
+
+  int getCameraIndex() const { return camera.getIndex(); }
+  Effect21* getRippleGrid() const { return rippleGrid.get(); }
+  Effect30* getClosedTube() const { return closedTube.get(); }
+  Effect20* getFog() const { return fog.get(); }
+  DirectionalLight* getKeyLight() const { return light.get(); }
+  AmbientLight* getAmbientLight() const { return ambient.get(); }
+
+  static constexpr int kTubeNote = 14;
+  static constexpr int kHideGridNote = 15;
+  static constexpr int kBlackNote = 16;
+  static constexpr float kKeyIntensity = 13.0f;
+
+ private:
+  RefPtr<SkyBox> sky;
+  RefPtr<Effect30> closedTube;
+  RefPtr<Effect21> rippleGrid;
+  RefPtr<Effect20> fog;
+  RefPtr<DirectionalLight> light;
+  RefPtr<AmbientLight> ambient;
+  NoteStepper camera;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// WavyTubeScene: the bundle of wavy tubes inside a sky box textured
+// "farbverl1", in distance fog, with the demo part's glow when it has one.
+// Note 14 lifts the fog; the press of note 12 steps the camera through five
+// positions. The scene neither clears nor sets states of its own: the sky
+// box covers the background.
+//
+// The tubes start inactive and are switched on by the first render, so
+// their animation starts with the first frame the scene is shown.
+#include "effects/Effect20.h"
+#include "effects/Effect34.h"
+#include "foundation/RefPtr.h"
+#include "parts/demo/DemoScene.h"
+#include "parts/demo/SceneGlow.h"
+#include "scene/SkyBox.h"
+
+class WavyTubeScene : public DemoScene, public SceneGlow {
+ public:
+  explicit WavyTubeScene(PartSTDFunctions* parentPart);
+
+  void create();
+  void load();
+  void render(Renderable* requester, int passFlags) override;
+  void update(double dt) override;
+
+  int getCameraIndex() const { return camera.getIndex(); }
+  Effect34* getWavyTubes() const { return wavyTubes.get(); }
+  Effect20* getFog() const { return fog.get(); }
+  // The eye of camera position `index` at scene time t.
+  static Vector eye(int index, float t);
+
+  static constexpr int kCameraPositions = 5;
+  static constexpr int kNoFogNote = 14;
+
+ private:
+  RefPtr<SkyBox> sky;
+  RefPtr<Effect20> fog;
+  RefPtr<Effect34> wavyTubes;
+  NoteStepper camera;
+};

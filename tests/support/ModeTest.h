@@ -1,0 +1,52 @@
+#pragma once
+// ModeTest: the test fixture over InProcessMode. A mode's part runs
+// in-process on its settings file of the default data, its clock stepped by
+// the test; frameAfter reads each frame back for the probes.
+//
+//   class MyMode : public ModeTest {};
+//   TEST_F(MyMode, ...) { start(6); Frame seen = frameAfter(0.5, 0); ... }
+//
+// The settings file's lines come after a test's own, so the test's win. A
+// quit request left over is taken back at the end (tests that expect one
+// take it first with sysTakeQuitRequest).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/ApplicationGlobals.h"
+#include "platform/sys/Quit.h"
+#include "rendering/Renderer.h"
+#include "support/DevicePixels.h"
+#include "support/DrawerFixture.h"
+#include "support/InProcessMode.h"
+
+class ModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mode.reset(new InProcessMode);
+    ASSERT_TRUE(mode->isReady()) << SDL_GetError();
+  }
+  void TearDown() override {
+    mode.reset();
+    sysTakeQuitRequest();
+  }
+
+  void start(int number, int width = 160, int height = 120, const std::string& extra = "") {
+    ASSERT_TRUE(mode->start(number, width, height, extra));
+  }
+  void useModeSettings(int number, const std::string& extra = "") { mode->useModeSettings(number, extra); }
+  void create(int width, int height) {
+    ASSERT_TRUE(mode->create(width, height));
+  }
+
+  // The frame the application draws once its clock has run on by `seconds`,
+  // against the colour `clearedTo` (0x00RRGGBB) for the probes.
+  Frame frameAfter(double seconds, uint32_t clearedTo) {
+    mode->tick(seconds);
+    return Frame(readTargetPixels(application->getRenderer()->getDevice()), clearedTo);
+  }
+
+  // The application runs as the global `application`.
+  std::unique_ptr<InProcessMode> mode;
+};
