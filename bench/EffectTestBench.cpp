@@ -57,31 +57,18 @@ void modeFrames(benchmark::State& state, bool allHeld) {
   mode5();
   holdEveryKey(allHeld);
   for (int i = 0; i < 3; ++i) frame();  // past the first frames' program builds
-  MainThreadSampler sampler;
+  FrameCosts costs;
   d3d8ResetStatistics();
-  const double wallBefore = cpuSeconds(CLOCK_MONOTONIC);
-  const double mainBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-  const double processBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   int64_t triangles = 0;
-  sampler.start();
+  costs.start();
   for (auto _ : state) {
     frame();
     triangles += frameTriangleCount;
   }
-  sampler.stop();
-  const double wallSeconds = cpuSeconds(CLOCK_MONOTONIC) - wallBefore;
-  const double mainSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
-  const double processSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+  costs.finish(state);
   const double frames = static_cast<double>(state.iterations());
-  state.counters["fps"] = frames / wallSeconds;
   state.counters["triangles/frame"] = static_cast<double>(triangles) / frames;
   state.counters["draws/frame"] = static_cast<double>(d3d8GetStatistics().drawCalls) / frames;
-  double share[kinds];
-  shares(share);
-  state.counters["mainThread:ours"] = share[ours];
-  state.counters["mainThread:cLibraries"] = share[cLibraries];
-  state.counters["mainThread:driverAndOthers"] = share[otherLibraries];
-  state.counters["mainThreadShareOfCpu"] = processSeconds > 0 ? mainSeconds / processSeconds : 0.0;
   holdEveryKey(false);
 }
 

@@ -1,6 +1,5 @@
 #include "parts/EffectTestPart.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CameraFrustum.h"
 #include "effects/Effect1.h"
 #include "effects/Effect12.h"
@@ -36,7 +35,6 @@
 #include "foundation/Image.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
-#include "scene/StencilShadow.h"
 
 namespace {
 
@@ -195,15 +193,7 @@ void EffectTestPart::render(Renderable* requester, int passFlags) {
   mirror->renderFloor(requester, passFlags);
   depthShadow->renderProjected(requester, passFlags);
   if (mainPass && glowOn) glow->render(requester, passFlags);
-  const Vector eye = renderer->getCameraMatrix().getPosition();
-  const int shadowTriangles = stencilShadow.isNull() ? 0 : stencilShadow->getShadowTriangleCount();
-  const String lines[] = {
-      String("TriangleCount:") + frameTriangleCount,
-      String("FPS:") + framesPerSecond,
-      String("CameraPosition:") + eye.x + "," + eye.y + "," + eye.z,
-      String("ShadowTriangleCount:") + shadowTriangles,
-  };
-  printStatistics(lines, 4, requester, passFlags);
+  printFrameStatistics(requester, passFlags);
 }
 
 void EffectTestPart::switchKey(int32_t virtualKey, bool shiftBank, bool held) {
