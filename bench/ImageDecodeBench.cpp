@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "foundation/Image.h"
 
 extern "C" {
@@ -58,8 +59,28 @@ Fixture& fixture() {
   return instance;
 }
 
+// libjpeg's stdio decode of the file, each scan line handed to `row`.
+template <class RowSink>
+bool libjpegStdioDecode(const std::string& path, std::vector<JSAMPLE>& line, RowSink row);
+
+// The picture decodeJPG makes is the one libjpeg's RGB decode gives.
+bool decodeMatchesLibjpeg(const std::string& path) {
+  Image image;
+  if (!image.decodeJPG(path.c_str()) || image.getWidth() != side || image.getHeight() != side) return false;
+  std::vector<JSAMPLE> line;
+  bool same = true;
+  libjpegStdioDecode(path, line, [&](JDIMENSION y, const JSAMPLE* from) {
+    const uint32_t* to = image.getPixels() + size_t(y) * side;
+    for (int i = 0; i < side; ++i, from += 3) {
+      same = same && to[i] == (0xFF000000u | uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2]);
+    }
+  });
+  return same;
+}
+
 void ImageDecodeJPG(benchmark::State& state) {
   const std::string& path = fixture().path;
+  if (!decodeMatchesLibjpeg(path)) state.SkipWithError("decodeJPG differs from libjpeg's RGB decode");
   for (auto _ : state) {
     Image image;
     bool ok = image.decodeJPG(path.c_str());
@@ -68,9 +89,8 @@ void ImageDecodeJPG(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(ImageDecodeJPG)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImageDecodeJPG)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
 
-// libjpeg's stdio decode of the file, each scan line handed to `row`.
 template <class RowSink>
 bool libjpegStdioDecode(const std::string& path, std::vector<JSAMPLE>& line, RowSink row) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -108,7 +128,7 @@ void BaselineLibjpegStdioDecode(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BaselineLibjpegStdioDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BaselineLibjpegStdioDecode)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
 
 // The same decode packed into a new 0xAARRGGBB picture, as an Image holds it:
 // the difference to ImageDecodeJPG is the data source and the error handling.
@@ -125,8 +145,10 @@ void BaselineLibjpegStdioDecodeToPixels(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BaselineLibjpegStdioDecodeToPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BaselineLibjpegStdioDecodeToPixels)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return runBenchmarksWithRatios(argc, argv, {{"ImageDecodeJPG", "BaselineLibjpegStdioDecode", 0.9}});
+}

@@ -5,17 +5,27 @@
 //  - MeshSkinning: skinning the mesh's vertices against four bones, against
 //    SingleMatrixTransform, one matrix applied to the same vertices;
 //  - VynLoad: reading a scene of a few MiB from its packed VYN file, against
-//    ZlibInflate of the same file's bytes.
+//    ZlibInflate of the same file's bytes; warm (one process, the loop run
+//    after a warm-up) and cold (VynLoadCold against ZlibInflateCold: each
+//    timed pass is the first load, or the first inflate into a fresh
+//    buffer, of a freshly started process).
 // Headless on llvmpipe through the device layer.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "BenchRatios.h"
+
+#include "foundation/System.h"
 #include "foundation/wFile.h"
 #include "rendering/Renderer.h"
 #include "scene/MeshContainer.h"
@@ -139,7 +149,7 @@ BENCHMARK(SingleMatrixTransform)->Unit(benchmark::kMillisecond);
 const std::string& vynFile() {
   static std::string path;
   if (!path.empty()) return path;
-  path = (std::filesystem::temp_directory_path() / "scene-bench.vyn").string();
+  path = (std::filesystem::temp_directory_path() / ("scene-bench-" + std::to_string(getpid()) + ".vyn")).string();
   MeshContainer scene(&benchRenderer(), "bench");
   for (int i = 0; i < 1; ++i) {
     RefPtr<Mesh> mesh(new Mesh);
@@ -165,7 +175,7 @@ void VynLoad(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["unpackedMiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
-BENCHMARK(VynLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(VynLoad)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
 
 void ZlibInflate(benchmark::State& state) {
   std::vector<unsigned char> packed;
@@ -181,8 +191,119 @@ void ZlibInflate(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(produced));
 }
-BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
+
+// ---- cold passes: each one the first of a fresh process (this program
+// started again with "--cold-child"), which reports its time in ns.
+
+std::vector<unsigned char> readWhole(const char* path) {
+  std::vector<unsigned char> bytes;
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return bytes;
+  std::fseek(f, 0, SEEK_END);
+  bytes.resize(static_cast<size_t>(std::ftell(f)));
+  std::fseek(f, 0, SEEK_SET);
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  bytes.resize(got);
+  return bytes;
+}
+
+using ColdClock = std::chrono::steady_clock;
+
+int64_t nanosecondsSince(ColdClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(ColdClock::now() - start).count();
+}
+
+// The child's one pass: "load <path>" or "inflate <path> <unpacked bytes>".
+int runColdChild(int argc, char** argv) {
+  if (argc < 4) return 2;
+  std::string mode = argv[2];
+  int64_t ns = 0;
+  if (mode == "load") {
+    String path(argv[3]);
+    MeshContainer scene(nullptr);
+    ColdClock::time_point start = ColdClock::now();
+    {
+      wFile in(path, false);
+      scene.import(in);
+    }
+    ns = nanosecondsSince(start);
+    if (scene.getOneMeshCount() != 1) return 3;
+  } else if ((mode == "inflate" || mode == "inflate-advised") && argc >= 5) {
+    std::vector<unsigned char> packed = readWhole(argv[3]);
+    uLongf produced = static_cast<uLongf>(std::strtoul(argv[4], nullptr, 10));
+    ColdClock::time_point start = ColdClock::now();
+    std::unique_ptr<unsigned char[]> out(new unsigned char[produced]);
+    if (mode == "inflate-advised") memAdviseLarge(out.get(), produced);
+    int result = uncompress(out.get(), &produced, packed.data(), static_cast<uLong>(packed.size()));
+    ns = nanosecondsSince(start);
+    if (result != Z_OK) return 3;
+    benchmark::DoNotOptimize(out.get());
+  } else {
+    return 2;
+  }
+  std::printf("%lld\n", static_cast<long long>(ns));
+  return 0;
+}
+
+// Starts one child pass and returns its time in seconds, or -1.
+double coldPass(const std::string& arguments) {
+  static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string command = "'" + self + "' --cold-child " + arguments;
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return -1.0;
+  long long ns = -1;
+  if (std::fscanf(child, "%lld", &ns) != 1) ns = -1;
+  if (pclose(child) != 0) ns = -1;
+  return ns < 0 ? -1.0 : static_cast<double>(ns) * 1e-9;
+}
+
+int64_t unpackedBytes() {
+  static int64_t bytes = 0;
+  if (bytes == 0) {
+    wFile in(String(vynFile().c_str()), false);
+    bytes = in.size(true);
+  }
+  return bytes;
+}
+
+void runColdPasses(benchmark::State& state, const std::string& arguments) {
+  for (int i = 0; i < 3; ++i) coldPass(arguments);  // warm-up: file and program in the page cache
+  for (auto _ : state) {
+    double seconds = coldPass(arguments);
+    if (seconds < 0) {
+      state.SkipWithError("cold pass failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetBytesProcessed(state.iterations() * unpackedBytes());
+}
+
+void VynLoadCold(benchmark::State& state) { runColdPasses(state, "load " + vynFile()); }
+BENCHMARK(VynLoadCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)->Repetitions(3);
+
+void ZlibInflateCold(benchmark::State& state) {
+  runColdPasses(state, "inflate " + vynFile() + " " + std::to_string(unpackedBytes()));
+}
+BENCHMARK(ZlibInflateCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)->Repetitions(3);
+
+// The same with the buffer backed by huge pages as the loader's blocks are:
+// what inflating alone costs with the system's cheapest fresh memory.
+void ZlibInflateColdHugePages(benchmark::State& state) {
+  runColdPasses(state, "inflate-advised " + vynFile() + " " + std::to_string(unpackedBytes()));
+}
+BENCHMARK(ZlibInflateColdHugePages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)->Repetitions(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--cold-child") == 0) return runColdChild(argc, argv);
+  int status = runBenchmarksWithRatios(argc, argv,
+                                       {{"VynLoad", "ZlibInflate", 0.9},
+                                        {"VynLoadCold", "ZlibInflateCold", 0.9},
+                                        {"VynLoadCold", "ZlibInflateColdHugePages", 0.9}});
+  std::remove(vynFile().c_str());
+  return status;
+}

@@ -1,11 +1,14 @@
-// Parsing speed of the VRML reader on a file of several MiB of coordinates,
-// in bytes per second, against a plain strtof scan over the same bytes (the
-// least any reader of the numbers must do).
+// Parsing speed of the VRML reader on a file of several MiB of coordinates
+// and indices, in bytes per second, against std::from_chars over the same
+// bytes (the least any reader of the numbers must do). Both warm up first;
+// the ratio of the medians is printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "BenchRatios.h"
 
 #include "scene/VrmlImport.h"
 
@@ -48,20 +51,22 @@ void vrmlImportParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
 
-// Baseline: every number in the text through strtof, everything else skipped.
-void baselineStrtofScan(benchmark::State& state) {
+// Baseline: every number in the text through std::from_chars, every other
+// byte stepped over.
+void baselineFromChars(benchmark::State& state) {
   const std::string& file = benchFile();
   for (auto _ : state) {
-    const char* p = file.c_str();
+    const char* p = file.data();
+    const char* end = p + file.size();
     float sum = 0.0f;
-    while (*p != '\0') {
-      char* end = nullptr;
-      float v = std::strtof(p, &end);
-      if (end == p) {
-        ++p;
-      } else {
+    while (p < end) {
+      float v = 0.0f;
+      std::from_chars_result r = std::from_chars(p, end, v);
+      if (r.ec == std::errc() && r.ptr != p) {
         sum += v;
-        p = end;
+        p = r.ptr;
+      } else {
+        ++p;
       }
     }
     benchmark::DoNotOptimize(sum);
@@ -69,9 +74,11 @@ void baselineStrtofScan(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
 }
 
-BENCHMARK(vrmlImportParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(baselineStrtofScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(vrmlImportParse)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
+BENCHMARK(baselineFromChars)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return runBenchmarksWithRatios(argc, argv, {{"vrmlImportParse", "baselineFromChars", 0.5}});
+}

@@ -80,9 +80,9 @@ class Array : public Object {
     if (n > capacity) {
       if (!canHold(n)) return false;
       int32_t c = capacityFor(n);
-      void* block = memTryAlloc(bytesFor(c));
+      void* block = memTryRealloc(data, bytesFor(c));
       if (block == nullptr) return false;
-      moveInto(static_cast<T*>(block), c, n);
+      adoptGrown(static_cast<T*>(block), c);
     }
     setCount(n);
     return true;
@@ -153,6 +153,10 @@ class Array : public Object {
   // Reads a stored count and checks that `minBytesEach` bytes per element
   // remain in the file; a damaged count leaves the array empty.
   static bool readCount(wFile& file, int32_t& n, int32_t minBytesEach);
+  // For an empty array without a block: a block for n elements whose slots
+  // the caller constructs (count n), or the report of setCountFromFile.
+  bool allocateFromFile(int32_t n, wFile& file);
+  void reportCannotHold(int32_t n, wFile& file);
 
   static size_t bytesFor(int32_t elements) { return static_cast<size_t>(elements) * sizeof(T); }
 
@@ -187,27 +191,25 @@ class Array : public Object {
   void reallocate(int32_t n) {
     if (!canHold(n)) cannotHold(n);
     int32_t c = capacityFor(n);
-    moveInto(static_cast<T*>(memAlloc(bytesFor(c))), c, n);
+    adoptGrown(static_cast<T*>(memRealloc(data, bytesFor(c))), c);
   }
 
-  // Moves the elements into `block` of c slots, sized for n elements.
-  void moveInto(T* block, int32_t c, int32_t n) {
-    int32_t k = count < n ? count : n;
-    memCopy(data, block, bytesFor(k));
-    for (int32_t i = k; i < c; ++i) new (&block[i]) T;
-    destroySlots(k, capacity);
-    if (data != nullptr) memFree(data);
+  // The block grown to c slots, holding the old slots' bytes: elements and
+  // the constructed spare slots move as they are, only the new slots are
+  // constructed.
+  void adoptGrown(T* block, int32_t c) {
     data = block;
+    constructSlots(capacity, c);
     capacity = c;
-    count = k;
   }
 
   void constructSlots(int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) new (&data[i]) T;
   }
+  // The slots hold exactly T, so the destructor is called directly.
   void destroySlots(int32_t from, int32_t to) {
     if constexpr (!std::is_trivially_destructible_v<T>) {
-      for (int32_t i = from; i < to; ++i) data[i].~T();
+      for (int32_t i = from; i < to; ++i) data[i].T::~T();
     }
   }
 

@@ -153,6 +153,48 @@ void storeRow(const JSAMPLE* row, int components, uint32_t* out, JDIMENSION coun
   for (JDIMENSION i = 0; i < count; ++i, row += components) out[i] = 0xFF000000u | uint32_t(row[0]) * 0x010101u;
 }
 
+// Colour and grey pictures are decoded by the library straight into the
+// picture's rows in its 32-bit layout: on a little-endian machine the bytes
+// of 0xAARRGGBB are blue, green, red, alpha, and the library writes alpha
+// 0xFF. Other pictures go through storeRow.
+bool decodesToPixels(jpeg_decompress_struct& cinfo) {
+#if defined(JCS_EXTENSIONS) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (cinfo.out_color_space == JCS_RGB || cinfo.out_color_space == JCS_GRAYSCALE) {
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    return true;
+  }
+#else
+  (void)cinfo;
+#endif
+  return false;
+}
+
+// Every row is written before the picture is used: the pixels need no
+// clearing first.
+void readRowsIntoPixels(jpeg_decompress_struct& cinfo, uint32_t* pixels) {
+  const JDIMENSION w = cinfo.output_width;
+  const JDIMENSION h = cinfo.output_height;
+  auto* rows = static_cast<JSAMPARRAY>(
+      (*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, sizeof(JSAMPROW) * h));
+  for (JDIMENSION y = 0; y < h; ++y) rows[y] = reinterpret_cast<JSAMPROW>(pixels + size_t(y) * w);
+  while (cinfo.output_scanline < h) {
+    JDIMENSION y = cinfo.output_scanline;
+    if (jpeg_read_scanlines(&cinfo, rows + y, h - y) == 0) ERREXIT(&cinfo, JERR_TOO_LITTLE_DATA);
+  }
+}
+
+void readRowsPacking(jpeg_decompress_struct& cinfo, uint32_t* pixels) {
+  const int components = cinfo.output_components;
+  const JDIMENSION w = cinfo.output_width;
+  const JDIMENSION h = cinfo.output_height;
+  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                              w * static_cast<JDIMENSION>(components), 1);
+  for (JDIMENSION y = 0; y < h; ++y) {
+    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) ERREXIT(&cinfo, JERR_TOO_LITTLE_DATA);
+    storeRow(row[0], components, pixels + size_t(y) * w, w);
+  }
+}
+
 PictureLocator& pictureLocator() {
   static PictureLocator locator;
   return locator;
@@ -224,16 +266,15 @@ bool Image::decodeJPG(const char* path) {
     fatalError(String(reason) + path);
     return false;
   }
+  const bool direct = decodesToPixels(cinfo);
   jpeg_start_decompress(&cinfo);
-  const int components = cinfo.output_components;
   const JDIMENSION w = cinfo.output_width;
   const JDIMENSION h = cinfo.output_height;
-  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                              w * static_cast<JDIMENSION>(components), 1);
   decoded = new uint32_t[size_t(w) * h];
-  for (JDIMENSION y = 0; y < h; ++y) {
-    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) ERREXIT(&cinfo, JERR_TOO_LITTLE_DATA);
-    storeRow(row[0], components, decoded + size_t(y) * w, w);
+  if (direct) {
+    readRowsIntoPixels(cinfo, decoded);
+  } else {
+    readRowsPacking(cinfo, decoded);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);

@@ -2,7 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "foundation/Diagnostics.h"
+#include "foundation/System.h"
 
 namespace {
 
@@ -35,69 +40,110 @@ bool compressMemory(const void* source, int32_t length, std::vector<char>& packe
   return done;
 }
 
-namespace {
+ByteBlock::~ByteBlock() { std::free(bytes); }
 
-// Inflates the rest of the stream into `room` bytes at `into`, or, with no
-// room, only counts what it would produce (through a scratch area). The
-// result of the last inflate call.
-int inflateRest(z_stream& z, char* into, size_t room) {
-  if (into != nullptr) {
-    z.next_out = reinterpret_cast<Bytef*>(into);
-    z.avail_out = static_cast<uInt>(room);
-    return inflate(&z, Z_FINISH);
-  }
-  std::vector<char> scratch(size_t(1) << 20);
-  int result = Z_OK;
-  // Z_BUF_ERROR here means the input ran out before the stream ended.
-  while (result == Z_OK && z.total_out <= static_cast<uLong>(maxPackedContent)) {
-    z.next_out = reinterpret_cast<Bytef*>(scratch.data());
-    z.avail_out = static_cast<uInt>(scratch.size());
-    result = inflate(&z, Z_NO_FLUSH);
-  }
-  return result;
+bool ByteBlock::reserve(size_t n) {
+  if (n <= room) return true;
+  void* grown = memAdviseLarge(std::realloc(bytes, n), n);
+  if (grown == nullptr) return false;
+  bytes = static_cast<char*>(grown);
+  room = n;
+  return true;
 }
 
-bool endsWhole(const z_stream& z, int result) { return result == Z_STREAM_END && z.avail_in == 0; }
+bool ByteBlock::resize(size_t n) {
+  if (n < length && n > 0) {
+    // Cut to size: the tail goes back to the heap.
+    void* cut = std::realloc(bytes, n);
+    if (cut != nullptr) {
+      bytes = static_cast<char*>(cut);
+      room = n;
+    }
+  } else if (!reserve(n)) {
+    return false;
+  }
+  length = n;
+  return true;
+}
+
+bool ByteBlock::append(const void* source, size_t n) {
+  if (n == 0) return true;
+  if (length + n > room && !reserve(std::max(length + n, room * 2))) return false;
+  std::memcpy(bytes + length, source, n);
+  length += n;
+  return true;
+}
+
+void ByteBlock::assign(const void* source, size_t n) {
+  length = 0;
+  if (!append(source, n)) clear();
+}
+
+void ByteBlock::clear() {
+  std::free(bytes);
+  bytes = nullptr;
+  length = 0;
+  room = 0;
+}
+
+bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unpacked) {
+  ByteBlock block;
+  bool whole = uncompressMemory(source, length, block);
+  unpacked.assign(block.data(), block.data() + block.size());
+  return whole;
+}
+
+namespace {
+
+// Inflates into `block`, doubling it whenever it is full, up to
+// maxPackedContent; the result of the last inflate call.
+int inflateGrowing(z_stream& z, ByteBlock& block, size_t firstRoom) {
+  if (!block.resize(firstRoom) && !block.resize(std::min(firstRoom, size_t(1) << 20))) return Z_MEM_ERROR;
+  for (;;) {
+    z.next_out = reinterpret_cast<Bytef*>(block.data() + z.total_out);
+    z.avail_out = static_cast<uInt>(block.size() - z.total_out);
+    int result = inflate(&z, Z_NO_FLUSH);
+    if (result != Z_OK && result != Z_BUF_ERROR) return result;
+    // Room left: the input ran out before the stream ended.
+    if (z.avail_out != 0) return Z_BUF_ERROR;
+    if (block.size() >= static_cast<size_t>(maxPackedContent)) {
+      // Full at the limit: the stream must end here, adding nothing.
+      unsigned char extra = 0;
+      z.next_out = &extra;
+      z.avail_out = 1;
+      result = inflate(&z, Z_NO_FLUSH);
+      return z.avail_out == 1 ? result : Z_BUF_ERROR;
+    }
+    size_t next = std::min(block.size() * 2, static_cast<size_t>(maxPackedContent));
+    if (!block.resize(next)) return Z_MEM_ERROR;
+  }
+}
 
 }  // namespace
 
-bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unpacked) {
+bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked) {
   unpacked.clear();
   z_stream z{};
   if (length <= 0 || inflateInit(&z) != Z_OK) return false;
-  auto rewind = [&] {
-    z.next_in = static_cast<Bytef*>(const_cast<void*>(source));
-    z.avail_in = static_cast<uInt>(length);
-  };
-  rewind();
-  // Packed data of this kind inflates to a few times its size: one pass
-  // into that room does for nearly every file. A stream that goes on is
-  // measured first and inflated again into a block of exactly its size, so
-  // nothing larger than the content is ever held.
-  int64_t room = static_cast<int64_t>(length) * 4 < 65536 ? 65536 : static_cast<int64_t>(length) * 4;
+  z.next_in = static_cast<Bytef*>(const_cast<void*>(source));
+  z.avail_in = static_cast<uInt>(length);
+  // Packed data of this kind inflates to a few times its size; the first
+  // room is generous, as room never written is never touched, and the
+  // block is cut to the content at the end.
+  int64_t room = static_cast<int64_t>(length) * 16 < 65536 ? 65536 : static_cast<int64_t>(length) * 16;
   if (room > maxPackedContent) room = maxPackedContent;
-  unpacked.resize(static_cast<size_t>(room));
-  int result = inflateRest(z, unpacked.data(), unpacked.size());
-  bool full = z.avail_out == 0 && (result == Z_OK || result == Z_BUF_ERROR);
-  if (full) {
-    result = inflateRest(z, nullptr, 0);
-    uLong total = z.total_out;
-    full = endsWhole(z, result) && total <= static_cast<uLong>(maxPackedContent);
-    if (full) {
-      std::vector<char>().swap(unpacked);
-      unpacked.resize(total);
-      inflateReset(&z);
-      rewind();
-      result = inflateRest(z, unpacked.data(), unpacked.size());
-    }
-  }
-  bool whole = endsWhole(z, result);
+  int result = inflateGrowing(z, unpacked, static_cast<size_t>(room));
+  bool whole = result == Z_STREAM_END && z.avail_in == 0;
   uLong total = z.total_out;
   inflateEnd(&z);
   if (!whole) {
-    std::vector<char>().swap(unpacked);
+    unpacked.clear();
     return false;
   }
-  unpacked.resize(static_cast<size_t>(total));
+  if (total == 0) {
+    unpacked.clear();
+  } else {
+    unpacked.resize(static_cast<size_t>(total));
+  }
   return true;
 }

@@ -2,12 +2,44 @@
 // Packing of whole files: one zlib stream (RFC 1950) holding the whole
 // content, deflated at level 9 with zlib's default window and memory.
 // Neither direction has a fixed size area: output takes what it needs up to
-// maxPackedContent (a stream that unpacks to more than a few times its size
-// is measured first, so no block larger than the content is held), and a
-// stream that is cut off, damaged, followed by stray bytes or larger than
-// that limit is a failure, never shorter data.
+// maxPackedContent (the unpacked block grows by doubling in place and is
+// cut to the content at the end; what was never written is never touched),
+// and a stream that is cut off, damaged, followed by stray bytes or larger
+// than that limit is a failure, never shorter data.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// Bytes in one block from the C heap. Growth leaves the new bytes as they
+// are (no clearing of memory about to be written) and may extend the block
+// where it lies instead of copying it.
+class ByteBlock {
+ public:
+  ByteBlock() = default;
+  ~ByteBlock();
+  ByteBlock(const ByteBlock&) = delete;
+  ByteBlock& operator=(const ByteBlock&) = delete;
+
+  char* data() { return bytes; }
+  const char* data() const { return bytes; }
+  size_t size() const { return length; }
+  bool empty() const { return length == 0; }
+
+  // False, with the contents as they were, when the heap cannot give it.
+  bool resize(size_t n);
+  // Appends with room doubling, so writes of small pieces stay cheap.
+  bool append(const void* source, size_t n);
+  void assign(const void* source, size_t n);
+  // Gives the block back.
+  void clear();
+
+ private:
+  bool reserve(size_t n);
+
+  char* bytes = nullptr;
+  size_t length = 0;
+  size_t room = 0;
+};
 
 // The largest content packed or unpacked (what an Array<char> can hold).
 constexpr int32_t maxPackedContent = 1 << 30;
@@ -19,3 +51,4 @@ bool compressMemory(const void* source, int32_t length, std::vector<char>& packe
 // Inflates the stream at `source` into `unpacked` (replacing its contents).
 // False, with `unpacked` empty, unless the bytes are exactly one whole stream.
 bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unpacked);
+bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked);

@@ -11,11 +11,6 @@ namespace {
 
 int textLength(const char* text) { return text == nullptr ? 0 : static_cast<int>(std::strlen(text)); }
 
-char* newBuffer(int length) {
-  char* buffer = new char[static_cast<size_t>(length) + 1];
-  buffer[length] = '\0';
-  return buffer;
-}
 
 int findIn(const char* text, int length, const char* pattern, int patternLength) {
   if (patternLength > length) return -1;
@@ -46,7 +41,18 @@ int lastSeparator(const char* text, int length) {
 
 }  // namespace
 
-String::String() : chars(newBuffer(0)), len(0) {}
+char String::emptyText[1] = {'\0'};
+
+char* String::newBuffer(int length) {
+  if (length <= 0) return emptyText;
+  char* buffer = new char[static_cast<size_t>(length) + 1];
+  buffer[length] = '\0';
+  return buffer;
+}
+
+void String::freeBuffer(char* buffer) {
+  if (buffer != emptyText) delete[] buffer;
+}
 
 String::String(const char* text) : chars(nullptr), len(0) { adopt(text, textLength(text)); }
 
@@ -95,12 +101,17 @@ String::String(float value) : chars(nullptr), len(0) {
   adopt(text, t);
 }
 
-String::~String() { delete[] chars; }
+String::~String() { freeBuffer(chars); }
 
 void String::adopt(const char* text, int count) {
+  // A buffer of the same size is reused; the text may lie inside it.
+  if (chars != nullptr && count == len) {
+    if (count > 0) std::memmove(chars, text, static_cast<size_t>(count));
+    return;
+  }
   char* buffer = newBuffer(count);
   if (count > 0) std::memcpy(buffer, text, static_cast<size_t>(count));
-  delete[] chars;
+  freeBuffer(chars);
   chars = buffer;
   len = count;
 }
@@ -110,7 +121,7 @@ void String::splice(int at, const char* text, int count) {
   std::memcpy(buffer, chars, static_cast<size_t>(at));
   if (count > 0) std::memcpy(buffer + at, text, static_cast<size_t>(count));
   std::memcpy(buffer + at + count, chars + at, static_cast<size_t>(len - at));
-  delete[] chars;
+  freeBuffer(chars);
   chars = buffer;
   len += count;
 }
@@ -131,12 +142,19 @@ void String::import(wFile& file) {
     adopt("", 0);
     return;
   }
+  if (n == 0) {
+    char end = 0;
+    file.read(&end, 1);
+    adopt("", 0);
+    return;
+  }
   char* buffer = newBuffer(n);
   file.read(buffer, n + 1);
   buffer[n] = '\0';
-  delete[] chars;
+  freeBuffer(chars);
   chars = buffer;
-  len = textLength(buffer);  // the stored zero byte ends the text
+  // The stored zero byte ends the text; one inside it cuts it there.
+  len = static_cast<int32_t>(textLength(buffer));
 }
 
 int String::find(const String& pattern) const { return findIn(chars, len, pattern.chars, pattern.len); }
@@ -160,11 +178,10 @@ void String::replace(const String& what, const String& with) {
 }
 void String::replace(const char* what, const char* with) { replace(String(what), String(with)); }
 
-void String::append(const String& text) {
-  String copy(text);
-  splice(len, copy.chars, copy.len);
-}
-void String::append(const char* text) { append(String(text)); }
+// splice copies the text before it frees the old buffer, so the text may
+// be this string itself.
+void String::append(const String& text) { splice(len, text.chars, text.len); }
+void String::append(const char* text) { splice(len, text ? text : "", textLength(text)); }
 void String::append(char c) { splice(len, &c, 1); }
 
 void String::erase(int pos, int count) {
@@ -173,7 +190,7 @@ void String::erase(int pos, int count) {
   char* buffer = newBuffer(len - count);
   std::memcpy(buffer, chars, static_cast<size_t>(pos));
   std::memcpy(buffer + pos, chars + pos + count, static_cast<size_t>(len - pos - count));
-  delete[] chars;
+  freeBuffer(chars);
   chars = buffer;
   len -= count;
 }
@@ -194,38 +211,76 @@ String String::toUpper() const {
   return out;
 }
 
-float String::getFloat() const {
-  const char* p = chars;
+float String::getFloat() const { return parseFloat(chars, len); }
+int String::getInt() const { return parseInt(chars, len); }
+
+namespace {
+
+// The place values of the fraction digits: each one tenth of the previous,
+// divided in float, as the reading below has always computed them.
+struct FractionScales {
+  static constexpr int count = 64;
+  float value[count];
+  FractionScales() {
+    float scale = 1.0f;
+    for (float& v : value) {
+      scale = scale / 10.0f;
+      v = scale;
+    }
+  }
+};
+const FractionScales& fractionScales() {
+  static const FractionScales scales;
+  return scales;
+}
+
+// Digits are taken in integers while every partial value stays at most
+// 2^24, where the float steps v * 10 + d are exact and give the same value.
+constexpr uint32_t exactFloatLimit = uint32_t(1) << 24;
+
+}  // namespace
+
+float String::parseFloat(const char* text, int length) {
+  const char* p = text;
+  const char* end = text + (length > 0 ? length : 0);
   bool negative = false;
-  if (*p == '-') {
+  if (p < end && *p == '-') {
     negative = true;
     ++p;
-  } else if (*p == '+') {
+  } else if (p < end && *p == '+') {
     ++p;
   }
-  float v = 0.0f;
-  while (isDigit(*p)) v = v * 10.0f + static_cast<float>(*p++ - '0');
-  if (*p == '.') {
+  uint32_t whole = 0;
+  while (p < end && isDigit(*p) && whole <= (exactFloatLimit - 9) / 10) whole = whole * 10 + uint32_t(*p++ - '0');
+  float v = static_cast<float>(whole);
+  while (p < end && isDigit(*p)) v = v * 10.0f + static_cast<float>(*p++ - '0');
+  if (p < end && *p == '.') {
     ++p;
+    const FractionScales& scales = fractionScales();
+    int k = 0;
     float scale = 1.0f;
-    while (isDigit(*p)) {
-      scale = scale / 10.0f;
+    while (p < end && isDigit(*p)) {
+      if (k < FractionScales::count) {
+        scale = scales.value[k++];
+      } else {
+        scale = scale / 10.0f;
+      }
       v = v + static_cast<float>(*p++ - '0') * scale;
     }
   }
-  if (*p == 'e') {
+  if (p < end && *p == 'e') {
     ++p;
     bool negativeExponent = false;
-    if (*p == '-') {
+    if (p < end && *p == '-') {
       negativeExponent = true;
       ++p;
-    } else if (*p == '+') {
+    } else if (p < end && *p == '+') {
       ++p;
     }
     // The power is held in 32 bits; exponents beyond 9 saturate there
     // instead of overflowing.
     int32_t e = 0;
-    while (isDigit(*p)) {
+    while (p < end && isDigit(*p)) {
       if (e < 100) e = e * 10 + (*p - '0');
       ++p;
     }
@@ -240,18 +295,19 @@ float String::getFloat() const {
   return negative ? -v : v;
 }
 
-int String::getInt() const {
-  const char* p = chars;
+int String::parseInt(const char* text, int length) {
+  const char* p = text;
+  const char* end = text + (length > 0 ? length : 0);
   bool negative = false;
-  if (*p == '-') {
+  if (p < end && *p == '-') {
     negative = true;
     ++p;
-  } else if (*p == '+') {
+  } else if (p < end && *p == '+') {
     ++p;
   }
   // Accumulated with 32-bit wrap-around, without signed overflow.
   uint32_t v = 0;
-  while (isDigit(*p)) v = v * 10u + static_cast<uint32_t>(*p++ - '0');
+  while (p < end && isDigit(*p)) v = v * 10u + static_cast<uint32_t>(*p++ - '0');
   if (negative) v = 0u - v;
   return static_cast<int>(v);
 }
@@ -295,12 +351,17 @@ String String::getPath() const {
 }
 
 String& String::operator=(const String& other) {
-  String copy(other);
-  adopt(copy.chars, copy.len);
+  adopt(other.chars, other.len);
   return *this;
 }
-String& String::operator=(const char* text) { return *this = String(text); }
-String& String::operator=(char c) { return *this = String(c); }
+String& String::operator=(const char* text) {
+  adopt(text, textLength(text));
+  return *this;
+}
+String& String::operator=(char c) {
+  adopt(&c, 1);
+  return *this;
+}
 String& String::operator=(int value) { return *this = String(value); }
 String& String::operator=(float value) { return *this = String(value); }
 
@@ -308,8 +369,14 @@ String& String::operator+=(const String& other) {
   append(other);
   return *this;
 }
-String& String::operator+=(const char* text) { return *this += String(text); }
-String& String::operator+=(char c) { return *this += String(c); }
+String& String::operator+=(const char* text) {
+  append(text);
+  return *this;
+}
+String& String::operator+=(char c) {
+  append(c);
+  return *this;
+}
 String& String::operator+=(int value) { return *this += String(value); }
 String& String::operator+=(float value) { return *this += String(value); }
 
@@ -318,8 +385,16 @@ String String::operator+(const String& other) const {
   out.append(other);
   return out;
 }
-String String::operator+(const char* text) const { return *this + String(text); }
-String String::operator+(char c) const { return *this + String(c); }
+String String::operator+(const char* text) const {
+  String out(*this);
+  out.append(text);
+  return out;
+}
+String String::operator+(char c) const {
+  String out(*this);
+  out.append(c);
+  return out;
+}
 String String::operator+(int value) const { return *this + String(value); }
 String String::operator+(float value) const { return *this + String(value); }
 

@@ -11,7 +11,8 @@ class wFile;
 
 class String {
  public:
-  String();
+  // An empty string allocates nothing.
+  String() : chars(emptyText), len(0) {}
   String(const char* text);  // NOLINT: implicit, as every operand kind converts
   String(char c);            // NOLINT
   String(const String& other);
@@ -49,6 +50,11 @@ class String {
   int getInt() const;
   bool getBool() const;
 
+  // getFloat and getInt of the `length` characters at `text` (which need
+  // not be zero-terminated), without making a String of them.
+  static float parseFloat(const char* text, int length);
+  static int parseInt(const char* text, int length);
+
   String getFileName() const;
   String getExtension() const;
   String getPath() const;
@@ -80,6 +86,11 @@ class String {
   // Replaces the buffer by an exact-size copy of `count` bytes at `text`.
   void adopt(const char* text, int count);
   void splice(int at, const char* text, int count);
+  // Buffers of `length` characters and a zero byte; every empty string
+  // shares emptyText, which nothing ever writes.
+  static char* newBuffer(int length);
+  static void freeBuffer(char* buffer);
+  static char emptyText[1];
 
   char* chars;
   int32_t len;

@@ -1,6 +1,9 @@
 #include "foundation/System.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,25 +14,67 @@
 
 namespace {
 std::atomic<size_t> largestRequest{0};
+
+// Large blocks are backed by huge pages where the system offers them on
+// request: a block of many MiB is then made present in a few faults
+// instead of one per 4 KiB page, which is most of the cost of a first load.
+constexpr size_t largeBlock = size_t(2) << 20;
+
 }  // namespace
 
-void* memTryAlloc(size_t bytes) {
-  size_t seen = largestRequest.load(std::memory_order_relaxed);
-  while (bytes > seen && !largestRequest.compare_exchange_weak(seen, bytes, std::memory_order_relaxed)) {
+void* memAdviseLarge(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  if (block != nullptr && bytes >= largeBlock) {
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   }
-  return std::malloc(bytes > 0 ? bytes : 1);
-}
-
-void* memAlloc(size_t bytes) {
-  void* block = memTryAlloc(bytes);
-  if (block == nullptr) {
-    OutputDebugStringA((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes\n").c_str());
-    std::abort();
-  }
+#else
+  (void)bytes;
+#endif
   return block;
 }
 
+namespace {
+
+void noteRequest(size_t bytes) {
+  size_t seen = largestRequest.load(std::memory_order_relaxed);
+  while (bytes > seen && !largestRequest.compare_exchange_weak(seen, bytes, std::memory_order_relaxed)) {
+  }
+}
+}  // namespace
+
+void* memTryAlloc(size_t bytes) {
+  noteRequest(bytes);
+  return memAdviseLarge(std::malloc(bytes > 0 ? bytes : 1), bytes);
+}
+
+namespace {
+[[noreturn]] void outOfMemory(size_t bytes) {
+  OutputDebugStringA((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes\n").c_str());
+  std::abort();
+}
+}  // namespace
+
+void* memAlloc(size_t bytes) {
+  void* block = memTryAlloc(bytes);
+  if (block == nullptr) outOfMemory(bytes);
+  return block;
+}
+
+void* memRealloc(void* block, size_t bytes) {
+  void* grown = memTryRealloc(block, bytes);
+  if (grown == nullptr) outOfMemory(bytes);
+  return grown;
+}
+
 void memFree(void* block) { std::free(block); }
+
+void* memTryRealloc(void* block, size_t bytes) {
+  noteRequest(bytes);
+  return memAdviseLarge(std::realloc(block, bytes > 0 ? bytes : 1), bytes);
+}
 
 size_t memLargestRequest() { return largestRequest.load(std::memory_order_relaxed); }
 void memResetLargestRequest() { largestRequest.store(0, std::memory_order_relaxed); }

@@ -16,6 +16,16 @@ void* memAlloc(size_t bytes);
 // The same, but null when the block cannot be had.
 void* memTryAlloc(size_t bytes);
 void memFree(void* block);
+// A block of `bytes` holding the first bytes of `block` (null: a new block),
+// which is given back; the same block may be grown in place. Null when the
+// heap cannot give it, and then `block` is left as it was.
+void* memTryRealloc(void* block, size_t bytes);
+// The same, stopping the program as memAlloc does when the heap is exhausted.
+void* memRealloc(void* block, size_t bytes);
+// Asks the system to back a block of several MiB with huge pages, so that
+// first touching it costs a few faults instead of one per 4 KiB page (the
+// allocation functions above do it for their blocks). Returns the block.
+void* memAdviseLarge(void* block, size_t bytes);
 // Copies `count` bytes from `source` to `destination`, front to back (note
 // the argument order: source first).
 void memCopy(const void* source, void* destination, size_t count);

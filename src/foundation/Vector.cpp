@@ -88,9 +88,9 @@ void Vector::serialize(wFile& file) {
 }
 
 void Vector::import(wFile& file) {
-  file.read(&x, 4);
-  file.read(&y, 4);
-  file.read(&z, 4);
+  float c[3];
+  file.read(c, 12);
+  set(c[0], c[1], c[2]);
 }
 
 float Vector::length() const { return squareRoot(lengthSquared()); }

@@ -89,12 +89,9 @@ void wFile::openFromDisk(const String& path, FILE* disk) {
     diskLength = length < 0 ? 0 : length;
     return;
   }
-  std::vector<char> packed;
-  bool fits = length >= 0 && length <= maxPackedContent;
-  if (fits) {
-    packed.resize(static_cast<size_t>(length));
-    fits = std::fread(packed.data(), 1, packed.size(), disk) == packed.size();
-  }
+  ByteBlock packed;
+  bool fits = length >= 0 && length <= maxPackedContent && packed.resize(static_cast<size_t>(length));
+  if (fits) fits = std::fread(packed.data(), 1, packed.size(), disk) == packed.size();
   std::fclose(disk);
   if (!fits) packed.clear();
   unpackOrMarkDamaged(path, packed.data(), static_cast<int32_t>(packed.size()));
@@ -108,7 +105,7 @@ void wFile::openFromContainer(const String& path, const char* bytes, int32_t cou
   if (packed) {
     unpackOrMarkDamaged(path, bytes, count);
   } else {
-    memory.assign(bytes, bytes + count);
+    memory.assign(bytes, static_cast<size_t>(count > 0 ? count : 0));
   }
 }
 
@@ -120,7 +117,7 @@ void wFile::unpackOrMarkDamaged(const String& path, const char* packed, int32_t 
   }
 }
 
-void wFile::read(void* destination, int bytes) {
+void wFile::readChecked(void* destination, int bytes) {
   if (!isOpen || isWrite) {
     reportNotOpen("wFile::read - error");
     return;
@@ -155,8 +152,11 @@ void wFile::write(const void* source, int bytes) {
       damaged = true;
       return;
     }
-    const char* from = static_cast<const char*>(source);
-    memory.insert(memory.end(), from, from + bytes);
+    if (!memory.append(source, static_cast<size_t>(bytes))) {
+      if (!damaged) trace("wFile::write - packed content too large");
+      damaged = true;
+      return;
+    }
   } else if (!damaged && std::fwrite(source, 1, static_cast<size_t>(bytes), stream) != static_cast<size_t>(bytes)) {
     damaged = true;
   }
@@ -234,7 +234,6 @@ void wFile::close() {
   }
   stream = nullptr;
   memory.clear();
-  memory.shrink_to_fit();
   isOpen = false;
   isWrite = false;
 }

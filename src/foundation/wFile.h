@@ -15,11 +15,12 @@
 // still there and the wFile is marked damaged.
 #include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 #include "foundation/Array.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/Object.h"
+#include "foundation/Packing.h"
 #include "foundation/String.h"
 #include "platform/sys/FileShim.h"
 
@@ -32,7 +33,16 @@ class wFile : public Object {
   wFile& operator=(const wFile&) = delete;
 
   void open(const String& path, bool write);
-  void read(void* destination, int bytes);
+  // A read that the content held in memory covers is a plain copy; every
+  // other read takes the checked path.
+  void read(void* destination, int bytes) {
+    if (inMemory && isOpen && !isWrite && bytes > 0 && position >= 0 && bytes <= memoryLength() - position) {
+      std::memcpy(destination, memory.data() + position, static_cast<size_t>(bytes));
+      position += bytes;
+      return;
+    }
+    readChecked(destination, bytes);
+  }
   void write(const void* source, int bytes);
   int size(bool memoryAware);
   int tell();
@@ -66,6 +76,7 @@ class wFile : public Object {
   void openFromDisk(const String& path, FILE* disk);
   void openFromContainer(const String& path, const char* bytes, int32_t count);
   void unpackOrMarkDamaged(const String& path, const char* packed, int32_t count);
+  void readChecked(void* destination, int bytes);
   int32_t memoryLength() const { return static_cast<int32_t>(memory.size()); }
   void finishWrite();
   // A fatal error for a use that needs an open file, naming the file.
@@ -74,7 +85,7 @@ class wFile : public Object {
   FILE* stream = nullptr;
   bool isOpen = false;
   bool isWrite = false;
-  std::vector<char> memory;  // the whole content, for files held in memory
+  ByteBlock memory;  // the whole content, for files held in memory
   bool inMemory = false;
   int32_t position = 0;
   bool damaged = false;
@@ -107,14 +118,22 @@ void Array<T, N>::serializeElements(wFile& file) {
   for (int32_t i = 0; i < count; ++i) data[i].serialize(file);
 }
 
+// One pass: each slot is constructed and read while it is at hand (the
+// elements are exactly T, so their import is called directly), then the
+// spare slots are constructed.
 template <class T, int N>
 void Array<T, N>::importElements(wFile& file) {
   clear();
   int32_t n = 0;
   // Every stored record takes at least one byte.
   if (!readCount(file, n, 1)) return;
-  if (!setCountFromFile(n, file)) return;
-  for (int32_t i = 0; i < n && !file.isDamaged(); ++i) data[i].import(file);
+  if (!allocateFromFile(n, file)) return;
+  int32_t i = 0;
+  for (; i < n && !file.isDamaged(); ++i) {
+    new (&data[i]) T;
+    data[i].T::import(file);
+  }
+  constructSlots(i, capacity);
   // Records cut off by the end of the file are not taken as good.
   if (file.isDamaged()) clear();
 }
@@ -122,11 +141,30 @@ void Array<T, N>::importElements(wFile& file) {
 template <class T, int N>
 bool Array<T, N>::setCountFromFile(int32_t n, wFile& file) {
   if (trySetCount(n)) return true;
+  reportCannotHold(n, file);
+  return false;
+}
+
+template <class T, int N>
+bool Array<T, N>::allocateFromFile(int32_t n, wFile& file) {
+  if (n == 0) return true;
+  void* block = canHold(n) ? memTryAlloc(bytesFor(capacityFor(n))) : nullptr;
+  if (block == nullptr) {
+    reportCannotHold(n, file);
+    return false;
+  }
+  data = static_cast<T*>(block);
+  capacity = capacityFor(n);
+  count = n;
+  return true;
+}
+
+template <class T, int N>
+void Array<T, N>::reportCannotHold(int32_t n, wFile& file) {
   trace(String("Array::import - can't allocate ") + String(n) + " elements of " + String(static_cast<int>(sizeof(T))) +
         " bytes for:[" + file.getPath() + "]");
   file.markDamaged();
   clear();
-  return false;
 }
 
 template <class T, int N>

@@ -90,27 +90,12 @@ void Material::import(wFile& file) {
   textureNames.importElements(file);
 }
 
-Triangle::Triangle()
-    : vertex{0, 0, 0},
-      normal{0, 0, 0},
-      color{0, 0, 0},
-      material(0),
-      neighbour{kNeighbourNotComputed, kNeighbourNotComputed, kNeighbourNotComputed} {}
-
 void Triangle::serialize(wFile& file) {
   file.write(vertex, 12);
   file.write(normal, 12);
   file.write(color, 12);
   file.write(&material, 4);
   file.write(neighbour, 12);
-}
-
-void Triangle::import(wFile& file) {
-  file.read(vertex, 12);
-  file.read(normal, 12);
-  file.read(color, 12);
-  file.read(&material, 4);
-  file.read(neighbour, 12);
 }
 
 Triangle& Triangle::setVertices(int32_t a, int32_t b, int32_t c) {

@@ -3,6 +3,7 @@
 // and coordinates, bone weights. All but BoneWeight are Objects; each writes
 // exactly the stored form its import reads back.
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/Array.h"
 #include "foundation/Color.h"
@@ -54,10 +55,25 @@ constexpr int32_t kNeighbourNotComputed = -2;
 
 class Triangle : public Object {
  public:
-  Triangle();
+  Triangle()
+      : vertex{0, 0, 0},
+        normal{0, 0, 0},
+        color{0, 0, 0},
+        material(0),
+        neighbour{kNeighbourNotComputed, kNeighbourNotComputed, kNeighbourNotComputed} {}
 
   void serialize(wFile& file) override;
-  void import(wFile& file) override;
+  // The record in one read: vertex, normal and colour indices, the
+  // material, the neighbours (thirteen 32-bit words).
+  void import(wFile& file) override {
+    int32_t words[13];
+    file.read(words, sizeof(words));
+    std::memcpy(vertex, words, 12);
+    std::memcpy(normal, words + 3, 12);
+    std::memcpy(color, words + 6, 12);
+    material = words[9];
+    std::memcpy(neighbour, words + 10, 12);
+  }
 
   Triangle& setVertices(int32_t a, int32_t b, int32_t c);
   Triangle& setNormals(int32_t a, int32_t b, int32_t c);

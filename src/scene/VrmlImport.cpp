@@ -8,11 +8,23 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The characters the tokenizer tells apart.
+enum CharClass : unsigned char { tokenChar = 0, blankChar = 1, delimiterChar = 2, zeroChar = 3 };
 
-bool isDelimiter(char c) {
-  return c == '{' || c == '}' || c == '[' || c == ']' || c == '(' || c == ')' || c == ',';
-}
+struct CharClasses {
+  unsigned char of[256];
+  constexpr CharClasses() : of{} {
+    const char blanks[] = " \t\r\n";
+    const char delimiters[] = "{}[](),";
+    for (int i = 0; blanks[i] != '\0'; ++i) of[static_cast<unsigned char>(blanks[i])] = blankChar;
+    for (int i = 0; delimiters[i] != '\0'; ++i) of[static_cast<unsigned char>(delimiters[i])] = delimiterChar;
+    // A zero byte belongs to its token but ends the token's text.
+    of[0] = zeroChar;
+  }
+};
+constexpr CharClasses charClasses;
+
+unsigned char classOf(char c) { return charClasses.of[static_cast<unsigned char>(c)]; }
 
 const String& emptyToken() {
   static const String empty;
@@ -54,15 +66,36 @@ void VrmlImport::setText(const char* newText, int length) {
 
 void VrmlImport::skipBlanksAndComments() {
   for (;;) {
-    while (position < textLength && isBlank(text[position])) ++position;
+    while (position < textLength && classOf(text[position]) == blankChar) ++position;
     if (position >= textLength || text[position] != '#') return;
     while (position < textLength && text[position] != '\r' && text[position] != '\n') ++position;
     if (position < textLength) ++position;
   }
 }
 
-// Makes the text the current token, shifting the older two. The token
-// buffer holds 511 characters; the rest of a longer token is dropped.
+bool VrmlImport::equals(const Token& token, const char* keyword) {
+  // A token holds no zero byte, so a shorter keyword differs at its end.
+  int i = 0;
+  for (; i < token.length; ++i) {
+    if (token.chars[i] != keyword[i]) return false;
+  }
+  return keyword[i] == '\0';
+}
+
+const String& VrmlImport::tokenString(int slot) const {
+  if (!tokenMade[slot]) {
+    char buffer[tokenBufferSize];
+    std::memcpy(buffer, views[slot].chars, static_cast<size_t>(views[slot].length));
+    buffer[views[slot].length] = '\0';
+    tokens[slot] = buffer;
+    tokenMade[slot] = true;
+  }
+  return tokens[slot];
+}
+
+// Makes the text the current token, shifting the older two. A token keeps
+// 511 characters; the rest of a longer token is dropped, and a zero byte
+// ends it.
 void VrmlImport::takeToken(const char* start, int length) {
   if (length > tokenBufferSize - 1) {
     if (!reportedLongToken) {
@@ -72,27 +105,45 @@ void VrmlImport::takeToken(const char* start, int length) {
     reportedLongToken = true;
     length = tokenBufferSize - 1;
   }
-  std::memcpy(tokenBuffer, start, static_cast<size_t>(length));
-  tokenBuffer[length] = '\0';
-  current = (current + 1) % 3;
-  tokens[current] = tokenBuffer;
+  if (const void* zero = std::memchr(start, 0, static_cast<size_t>(length))) {
+    length = static_cast<int>(static_cast<const char*>(zero) - start);
+  }
+  takeShortToken(start, length);
 }
 
-const String& VrmlImport::readToken() {
+void VrmlImport::takeShortToken(const char* start, int length) {
+  current = current == 2 ? 0 : current + 1;
+  views[current].chars = start;
+  views[current].length = length;
+  tokenMade[current] = false;
+}
+
+bool VrmlImport::nextToken() {
   skipBlanksAndComments();
-  if (atEnd()) return emptyToken();
+  if (atEnd()) return false;
   const char* start = text + position;
-  if (isDelimiter(*start)) {
+  if (classOf(*start) == delimiterChar) {
     ++position;
-    takeToken(start, 1);
-    return currentToken();
+    takeShortToken(start, 1);
+    return true;
   }
   int end = position;
-  while (end < textLength && !isBlank(text[end]) && !isDelimiter(text[end])) ++end;
+  while (end < textLength && classOf(text[end]) == tokenChar) ++end;
+  bool hasZero = end < textLength && classOf(text[end]) == zeroChar;
+  if (hasZero) {
+    while (end < textLength && (classOf(text[end]) == tokenChar || classOf(text[end]) == zeroChar)) ++end;
+  }
   position = end;
-  takeToken(start, static_cast<int>(text + end - start));
-  return currentToken();
+  int length = static_cast<int>(text + end - start);
+  if (hasZero || length > tokenBufferSize - 1) {
+    takeToken(start, length);
+  } else {
+    takeShortToken(start, length);
+  }
+  return true;
 }
+
+const String& VrmlImport::readToken() { return nextToken() ? currentToken() : emptyToken(); }
 
 const String& VrmlImport::readQuotedString() {
   skipBlanksAndComments();
@@ -106,9 +157,9 @@ const String& VrmlImport::readQuotedString() {
   return currentToken();
 }
 
-bool VrmlImport::readUntil(const char* closing) {
-  readToken();
-  return !atEnd() && currentToken() != closing;
+bool VrmlImport::readUntilChar(char closing) {
+  nextToken();
+  return !atEnd() && !currentIsChar(closing);
 }
 
 // ---------------------------------------------------------------- tree
@@ -122,7 +173,7 @@ void VrmlImport::parse() {
   openLists.clear();
   openLists.add(currentList);
   for (;;) {
-    readToken();
+    nextToken();
     if (atEnd()) break;
     readTopLevelNode();
   }
@@ -216,8 +267,8 @@ void VrmlImport::readChildNode() {
 }
 
 void VrmlImport::readTimeSensor() {
-  if (currentToken() != "TimeSensor" || !beginNode("TimeSensor", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("TimeSensor") || !beginNode("TimeSensor", previousToken())) return;
+  while (readUntilChar('}')) {
     readBool("loop");
     readFloat("cycleInterval");
   }
@@ -225,8 +276,8 @@ void VrmlImport::readTimeSensor() {
 }
 
 void VrmlImport::readViewpoint() {
-  if (currentToken() != "Viewpoint" || !beginNode("Viewpoint", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("Viewpoint") || !beginNode("Viewpoint", previousToken())) return;
+  while (readUntilChar('}')) {
     readVector("position");
     readQuaternion("orientation");
     readFloat("fieldOfView");
@@ -236,8 +287,8 @@ void VrmlImport::readViewpoint() {
 }
 
 void VrmlImport::readSpotLight() {
-  if (currentToken() != "SpotLight" || !beginNode("SpotLight", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("SpotLight") || !beginNode("SpotLight", previousToken())) return;
+  while (readUntilChar('}')) {
     readFloat("intensity");
     readVector("color");
     readVector("location");
@@ -252,8 +303,8 @@ void VrmlImport::readSpotLight() {
 }
 
 void VrmlImport::readPointLight() {
-  if (currentToken() != "PointLight" || !beginNode("PointLight", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("PointLight") || !beginNode("PointLight", previousToken())) return;
+  while (readUntilChar('}')) {
     readFloat("intensity");
     readVector("color");
     readVector("location");
@@ -265,8 +316,8 @@ void VrmlImport::readPointLight() {
 }
 
 void VrmlImport::readDirectionalLight() {
-  if (currentToken() != "DirectionalLight" || !beginNode("DirectionalLight", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("DirectionalLight") || !beginNode("DirectionalLight", previousToken())) return;
+  while (readUntilChar('}')) {
     readFloat("intensity");
     readVector("color");
     readVector("direction");
@@ -276,8 +327,8 @@ void VrmlImport::readDirectionalLight() {
 }
 
 void VrmlImport::readSwitch() {
-  if (currentToken() != "Switch" || !beginNode("Switch", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("Switch") || !beginNode("Switch", previousToken())) return;
+  while (readUntilChar('}')) {
     readInt("whichChoice");
     readChoice();
     readRoute();
@@ -286,8 +337,8 @@ void VrmlImport::readSwitch() {
 }
 
 void VrmlImport::readTransform() {
-  if (currentToken() != "Transform" || !beginNode("Transform", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("Transform") || !beginNode("Transform", previousToken())) return;
+  while (readUntilChar('}')) {
     readVector("translation");
     readQuaternion("rotation");
     readVector("scale");
@@ -299,8 +350,8 @@ void VrmlImport::readTransform() {
 }
 
 void VrmlImport::readShape() {
-  if (currentToken() != "Shape" || !beginNode("Shape", "shape")) return;
-  while (readUntil("}")) {
+  if (!currentIs("Shape") || !beginNode("Shape", "shape")) return;
+  while (readUntilChar('}')) {
     readAppearance();
     readSphere();
     readIndexedFaceSet();
@@ -310,8 +361,8 @@ void VrmlImport::readShape() {
 }
 
 void VrmlImport::readAppearance() {
-  if (currentToken() != "Appearance" || !beginNode("Appearance", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("Appearance") || !beginNode("Appearance", previousToken())) return;
+  while (readUntilChar('}')) {
     readMaterial();
     readUse("material", "Material");
     readImageTexture();
@@ -321,8 +372,8 @@ void VrmlImport::readAppearance() {
 }
 
 void VrmlImport::readMaterial() {
-  if (currentToken() != "Material" || !beginNode("Material", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("Material") || !beginNode("Material", previousToken())) return;
+  while (readUntilChar('}')) {
     readVector("diffuseColor");
     readFloat("ambientIntensity");
     readVector("specularColor");
@@ -334,14 +385,14 @@ void VrmlImport::readMaterial() {
 }
 
 void VrmlImport::readImageTexture() {
-  if (currentToken() != "ImageTexture" || !beginNode("ImageTexture", previousToken())) return;
-  while (readUntil("}")) readString("url");
+  if (!currentIs("ImageTexture") || !beginNode("ImageTexture", previousToken())) return;
+  while (readUntilChar('}')) readString("url");
   endNode();
 }
 
 void VrmlImport::readTextureTransform() {
-  if (currentToken() != "TextureTransform" || !beginNode("TextureTransform", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("TextureTransform") || !beginNode("TextureTransform", previousToken())) return;
+  while (readUntilChar('}')) {
     readFloat("rotation");
     readVector2("scale");
     readVector2("translation");
@@ -350,8 +401,8 @@ void VrmlImport::readTextureTransform() {
 }
 
 void VrmlImport::readIndexedFaceSet() {
-  if (currentToken() != "IndexedFaceSet" || !beginNode("IndexedFaceSet", previousToken())) return;
-  while (readUntil("}")) {
+  if (!currentIs("IndexedFaceSet") || !beginNode("IndexedFaceSet", previousToken())) return;
+  while (readUntilChar('}')) {
     readBool("ccw");
     readBool("solid");
     readBool("colorPerVertex");
@@ -371,71 +422,71 @@ void VrmlImport::readIndexedFaceSet() {
 }
 
 void VrmlImport::readColor() {
-  if (currentToken() != "Color" || !beginNode("Color", previousToken())) return;
-  while (readUntil("}")) readArrayColor();
+  if (!currentIs("Color") || !beginNode("Color", previousToken())) return;
+  while (readUntilChar('}')) readArrayColor();
   endNode();
 }
 
 void VrmlImport::readCoordinate() {
-  if (currentToken() != "Coordinate" || !beginNode("Coordinate", previousToken())) return;
-  while (readUntil("}")) readArrayPoint(3);
+  if (!currentIs("Coordinate") || !beginNode("Coordinate", previousToken())) return;
+  while (readUntilChar('}')) readArrayPoint(3);
   endNode();
 }
 
 void VrmlImport::readTextureCoordinate() {
-  if (currentToken() != "TextureCoordinate" || !beginNode("TextureCoordinate", previousToken())) return;
-  while (readUntil("}")) readArrayPoint(2);
+  if (!currentIs("TextureCoordinate") || !beginNode("TextureCoordinate", previousToken())) return;
+  while (readUntilChar('}')) readArrayPoint(2);
   endNode();
 }
 
 void VrmlImport::readNormal() {
-  if (currentToken() != "Normal" || !beginNode("Normal", previousToken())) return;
-  while (readUntil("}")) readArrayVector();
+  if (!currentIs("Normal") || !beginNode("Normal", previousToken())) return;
+  while (readUntilChar('}')) readArrayVector();
   endNode();
 }
 
 // Only "geometry Sphere": a DEF name in between hides the keyword.
 void VrmlImport::readSphere() {
-  if (currentToken() != "Sphere" || previousToken() != "geometry" || !beginNode("Sphere", "geometry")) return;
-  while (readUntil("}")) readFloat("radius");
+  if (!currentIs("Sphere") || !previousIs("geometry") || !beginNode("Sphere", "geometry")) return;
+  while (readUntilChar('}')) readFloat("radius");
   endNode();
 }
 
 // Interpolators loop on the token after the opening brace, so a "key" right
 // after the brace is read too.
 void VrmlImport::readInterpolator(const char* keyword) {
-  if (currentToken() != keyword || !beginNode(keyword, previousToken())) return;
+  if (!currentIs(keyword) || !beginNode(keyword, previousToken())) return;
   int components = std::strcmp(keyword, "OrientationInterpolator") == 0 ? 4 : 3;
-  readToken();
-  while (!atEnd() && currentToken() != "}") {
+  nextToken();
+  while (!atEnd() && !currentIsChar('}')) {
     readArrayKey();
     readArrayKeyValue(components);
-    readToken();
+    nextToken();
   }
   endNode();
 }
 
 void VrmlImport::readChildren() {
-  if (currentToken() != "children" || !beginNode("Children", "children")) return;
-  readToken();
-  if (currentToken() != "[") {
+  if (!currentIs("children") || !beginNode("Children", "children")) return;
+  nextToken();
+  if (!currentIsChar('[')) {
     readChildNode();
   } else {
-    while (readUntil("]")) readChildNode();
+    while (readUntilChar(']')) readChildNode();
   }
   endNode();
 }
 
 void VrmlImport::readChoice() {
-  if (currentToken() != "choice" || !beginNode("Choice", "choice")) return;
-  while (readUntil("]")) readChildNode();
+  if (!currentIs("choice") || !beginNode("Choice", "choice")) return;
+  while (readUntilChar(']')) readChildNode();
   endNode();
 }
 
 // "<after> USE name": a node section sharing the list of the named node.
 // A node still being read cannot be shared: its list would hold itself.
 void VrmlImport::readUse(const char* after, const char* type) {
-  if (currentToken() != "USE" || previousToken() != after) return;
+  if (!currentIs("USE") || !previousIs(after)) return;
   String referenced = readToken();
   VrmlSectionList* list = getSectionByName(referenced);
   if (list != nullptr && isOpen(list)) {
@@ -450,7 +501,7 @@ void VrmlImport::readUse(const char* after, const char* type) {
 
 // "geometry USE name" is kept by name and resolved when the scene is linked.
 void VrmlImport::readUseGeometry() {
-  if (currentToken() != "USE" || previousToken() != "geometry") return;
+  if (!currentIs("USE") || !previousIs("geometry")) return;
   String referenced = readToken();
   VrmlSection& section = currentList->addSection();
   section.setName("geometry");
@@ -459,9 +510,9 @@ void VrmlImport::readUseGeometry() {
 }
 
 void VrmlImport::readRoute() {
-  if (currentToken() != "ROUTE") return;
+  if (!currentIs("ROUTE")) return;
   String from = readToken();
-  if (readToken() != "TO") fatalError("VrmlImport::readRoute - buggin (no to in the middle)");
+  if (!nextToken() || !currentIs("TO")) fatalError("VrmlImport::readRoute - buggin (no to in the middle)");
   String to = readToken();
   VrmlSection& section = currentList->addSection();
   section.setName("ROUTE");
@@ -486,31 +537,34 @@ VrmlSection& VrmlImport::addField(const char* field) {
   return section;
 }
 
-float VrmlImport::readFloatToken() { return readToken().getFloat(); }
+// At the end of the text: the value of an empty token.
+float VrmlImport::readFloatToken() { return nextToken() ? currentFloat() : 0.0f; }
+float VrmlImport::currentFloat() const { return String::parseFloat(views[current].chars, views[current].length); }
+int VrmlImport::currentInt() const { return String::parseInt(views[current].chars, views[current].length); }
 
 void VrmlImport::readBool(const char* field) {
-  if (currentToken() != field) return;
+  if (!currentIs(field)) return;
   VrmlSection& section = addField(field);
   section.setType("Bool");
   section.setBool(readToken().getBool());
 }
 
 void VrmlImport::readFloat(const char* field) {
-  if (currentToken() != field) return;
+  if (!currentIs(field)) return;
   VrmlSection& section = addField(field);
   section.setType("Float");
   section.setFloat(readFloatToken());
 }
 
 void VrmlImport::readInt(const char* field) {
-  if (currentToken() != field) return;
+  if (!currentIs(field)) return;
   VrmlSection& section = addField(field);
   section.setType("Int");
-  section.setInt(readToken().getInt());
+  section.setInt(nextToken() ? currentInt() : 0);
 }
 
 void VrmlImport::readVector(const char* field) {
-  if (currentToken() != field) return;
+  if (!currentIs(field)) return;
   float x = readFloatToken();
   float y = readFloatToken();
   float z = readFloatToken();
@@ -520,7 +574,7 @@ void VrmlImport::readVector(const char* field) {
 }
 
 void VrmlImport::readVector2(const char* field) {
-  if (currentToken() != field) return;
+  if (!currentIs(field)) return;
   float x = readFloatToken();
   float y = readFloatToken();
   VrmlSection& section = addField(field);
@@ -529,7 +583,7 @@ void VrmlImport::readVector2(const char* field) {
 }
 
 void VrmlImport::readQuaternion(const char* field) {
-  if (currentToken() != field) return;
+  if (!currentIs(field)) return;
   float x = readFloatToken();
   float y = readFloatToken();
   float z = readFloatToken();
@@ -540,7 +594,7 @@ void VrmlImport::readQuaternion(const char* field) {
 }
 
 void VrmlImport::readString(const char* field) {
-  if (currentToken() != field) return;
+  if (!currentIs(field)) return;
   VrmlSection& section = addField(field);
   section.setType("String");
   section.setString(readQuotedString());
@@ -588,14 +642,14 @@ void VrmlImport::readArrayKeyValue(int components) {
 // Commas stand between elements only; the tokens of one element are taken
 // as they come, so a comma or bracket inside an element counts as a number.
 void VrmlImport::readArray(const char* field, const char* report, int kind, int components) {
-  if (currentToken() != field) return;
-  if (readToken() != "[") fatalError(report);
+  if (!currentIs(field)) return;
+  if (!nextToken() || !currentIsChar('[')) fatalError(report);
   VrmlSection& section = addField(field);
   section.setType("Array");
   auto* array = new VrmlArray;
   section.setArray(array);
-  while (readUntil("]")) {
-    if (currentToken() == ",") continue;
+  while (readUntilChar(']')) {
+    if (currentIsChar(',')) continue;
     readElement(array->addElement(), kind, components);
   }
 }
@@ -603,10 +657,10 @@ void VrmlImport::readArray(const char* field, const char* report, int kind, int 
 // The element starts with the current token.
 void VrmlImport::readElement(VrmlSection& element, int kind, int components) {
   if (kind == VrmlSection::kindInt) {
-    element.setInt(currentToken().getInt());
+    element.setInt(currentInt());
     return;
   }
-  float value[4] = {currentToken().getFloat(), 0.0f, 0.0f, 0.0f};
+  float value[4] = {currentFloat(), 0.0f, 0.0f, 0.0f};
   for (int i = 1; i < components; ++i) value[i] = readFloatToken();
   if (kind == VrmlSection::kindFloat) {
     element.setFloat(value[0]);

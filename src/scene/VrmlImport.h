@@ -57,15 +57,34 @@ class VrmlImport : public Object {
   const String& getFileName() const { return fileName; }
   Renderer* getRenderer() const { return renderer; }
 
-  const String& currentToken() const { return tokens[current]; }
-  const String& previousToken() const { return tokens[(current + 2) % 3]; }
+  const String& currentToken() const { return tokenString(current); }
+  const String& previousToken() const { return tokenString((current + 2) % 3); }
 
  private:
+  // A token is a view into the text: no copy is made while reading. Its
+  // String is made only when asked for through the functions above.
+  struct Token {
+    const char* chars = "";
+    int length = 0;
+  };
+  static bool equals(const Token& token, const char* keyword);
+  const String& tokenString(int slot) const;
+  bool currentIs(const char* keyword) const { return equals(views[current], keyword); }
+  bool previousIs(const char* keyword) const { return equals(views[(current + 2) % 3], keyword); }
+  bool currentIsChar(char c) const { return views[current].length == 1 && views[current].chars[0] == c; }
+
   bool atEnd() const { return position >= textLength; }
   void skipBlanksAndComments();
+  // Makes the text the current token, shifting the older two: cut to 511
+  // characters (reported once) and at a zero byte; the short form for a
+  // token known to need neither.
   void takeToken(const char* start, int length);
+  void takeShortToken(const char* start, int length);
+  // Reads the next token into the ring; false, and the ring as it was, at
+  // the end of the text.
+  bool nextToken();
   // Reads a token; false at the end of the text or at `closing`.
-  bool readUntil(const char* closing);
+  bool readUntilChar(char closing);
 
   bool beginNode(const char* type, const String& name);
   void endNode();
@@ -108,6 +127,8 @@ class VrmlImport : public Object {
   void readQuaternion(const char* field);
   void readString(const char* field);
   float readFloatToken();
+  float currentFloat() const;
+  int currentInt() const;
 
   void readArrayColor();
   void readArrayPoint(int components);
@@ -128,9 +149,11 @@ class VrmlImport : public Object {
   const char* text = nullptr;
   int textLength = 0;
   int position = 0;
-  char tokenBuffer[tokenBufferSize] = {};
-  // The current, previous and before-previous tokens as a ring.
-  String tokens[3];
+  // The current, previous and before-previous tokens as a ring, and their
+  // Strings, made when first asked for.
+  Token views[3];
+  mutable String tokens[3];
+  mutable bool tokenMade[3] = {true, true, true};
   int current = 0;
   bool reportedLongToken = false;
   bool reportedDeepNesting = false;

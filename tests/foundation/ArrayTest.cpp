@@ -50,6 +50,29 @@ TEST(ArrayTest, AddGrowsByDoublingAndKeepsOrder) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(a[i], names[i]);
 }
 
+TEST(ArrayTest, GrowingPastEveryPowerOfTwoKeepsElementsAndConstructsEverySpareSlot) {
+  Array<String> names;
+  Array<RefPtr<Counted>> shared;
+  RefPtr<Counted> one(new Counted);
+  const int last = (1 << 17) + 1;
+  for (int i = 0; i < last; ++i) {
+    names.add(String(i));
+    shared.add(one);
+    if ((i & (i + 1)) != 0 && i != last - 1) continue;  // check after each doubling
+    ASSERT_EQ(names.getCapacity(), Array<String>::capacityFor(i + 1));
+    for (int k = 0; k <= i; k += 1 + k / 4) ASSERT_EQ(names[k], String(k)) << k;
+    // The slots past the count hold constructed, empty elements.
+    for (int k = i + 1; k < names.getCapacity(); ++k) ASSERT_EQ(names.at(k)->length(), 0) << k;
+    for (int k = i + 1; k < shared.getCapacity(); ++k) ASSERT_TRUE(shared.at(k)->isNull()) << k;
+  }
+  EXPECT_EQ(one->getRefCount(), last + 1);
+  EXPECT_TRUE(names.trySetCount(1 << 19));
+  EXPECT_EQ(names[last - 1], String(last - 1));
+  EXPECT_EQ(names[1 << 18].length(), 0);
+  shared.clear();
+  EXPECT_EQ(one->getRefCount(), 1);
+}
+
 TEST(ArrayTest, ShrinkingReleasesReferencesButKeepsTheBlock) {
   Array<RefPtr<Counted>> a;
   std::vector<Counted*> objects;

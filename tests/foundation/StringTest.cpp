@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "foundation/String.h"
 #include "foundation/wFile.h"
@@ -44,6 +46,73 @@ TEST(StringTest, IntegerParsing) {
     int value;
   } cases[] = {{"-12.7", -12}, {"1e3", 1}, {"", 0}, {"+42", 42}, {"x1", 0}, {"99999999999", 1215752191}};
   for (const auto& c : cases) EXPECT_EQ(String(c.text).getInt(), c.value) << c.text;
+}
+
+// The reading digit by digit in float, as getFloat has always defined it
+// (without an exponent): the faster reading must give the same values.
+float floatDigitByDigit(const char* p) {
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  float v = 0.0f;
+  while (*p >= '0' && *p <= '9') v = v * 10.0f + static_cast<float>(*p++ - '0');
+  if (*p == '.') {
+    ++p;
+    float scale = 1.0f;
+    while (*p >= '0' && *p <= '9') {
+      scale = scale / 10.0f;
+      v = v + static_cast<float>(*p++ - '0') * scale;
+    }
+  }
+  return negative ? -v : v;
+}
+
+TEST(StringTest, ParsingCharactersGivesTheValuesOfTheDigitByDigitReading) {
+  std::vector<std::string> texts = {"16777215", "16777216", "16777217", "16777219", "167772161", "1677721",
+                                    "99999999999.5", "-0.1", "3.14159265358979", "0.000001", "123456.789",
+                                    "-49.9985", "1." + std::string(70, '3'), "0." + std::string(80, '9')};
+  for (uint32_t n = 1, seed = 7; n < 200; ++n) {
+    seed = seed * 1664525u + 1013904223u;
+    texts.push_back(std::to_string(seed % 100000) + "." + std::to_string(seed >> 8));
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(String(text.c_str()).getFloat(), floatDigitByDigit(text.c_str())) << text;
+    // The characters need not end in a zero byte: digits after them are not read.
+    std::string followed = text + "7e5";
+    EXPECT_EQ(String::parseFloat(followed.data(), static_cast<int>(text.size())), floatDigitByDigit(text.c_str()))
+        << text;
+    EXPECT_EQ(String::parseInt(followed.data(), static_cast<int>(text.size())), String(text.c_str()).getInt()) << text;
+  }
+  EXPECT_EQ(String::parseFloat("2.5e1", 5), 25.0f);
+  EXPECT_EQ(String::parseFloat("2.5e1", 4), 2.5f);
+  EXPECT_EQ(String::parseFloat("-", 1), 0.0f);
+  EXPECT_EQ(String::parseInt("-12", 0), 0);
+}
+
+TEST(StringTest, EmptyStringsStayEmptyWhateverIsDoneToThem) {
+  // Every empty string shares one zero byte: nothing done to one may write it.
+  String a;
+  String b("");
+  a = a.toUpper();
+  b.erase(0, 3);
+  a.insert("", 1);
+  a.replace("x", "y");
+  b = String() + "";
+  String c("abc");
+  c.erase(0, 3);
+  EXPECT_EQ(c.length(), 0);
+  c.append('d');
+  EXPECT_EQ(c, "d");
+  String fresh;
+  for (const String* s : {&a, &b, &fresh}) {
+    EXPECT_EQ(s->length(), 0);
+    EXPECT_EQ(s->getChars()[0], '\0');
+  }
+  String self("same");
+  self = self;
+  self += self;
+  EXPECT_EQ(self, "samesame");
+  self = self.getChars() + 4;  // text inside the string's own buffer
+  EXPECT_EQ(self, "same");
 }
 
 TEST(StringTest, BooleanFromTheFirstCharacter) {

@@ -206,6 +206,35 @@ TEST_F(VynTest, DamagedFilesFailTheImport) {
 
 namespace {
 
+// Read from memory, as a packed file is: a scene cut after any byte, and so
+// inside or between the fields of every record kind, fails cleanly.
+TEST_F(VynTest, APackedSceneCutAnywhereFailsTheImport) {
+  RefPtr<MeshContainer> scene = animatedScene();
+  scene->link();
+  {
+    wFile out(path("whole.bin"), true);
+    scene->serialize(out);
+  }
+  std::vector<unsigned char> whole;
+  {
+    FILE* f = std::fopen(dir.file("whole.bin").c_str(), "rb");
+    for (int c; (c = std::fgetc(f)) != EOF;) whole.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    {
+      wFile out(path("cut.vyn"), true);
+      out.write(whole.data(), static_cast<int>(cut));
+    }
+    MeshContainer back(renderer.get());
+    wFile in(path("cut.vyn"), false);
+    back.import(in);
+    ASSERT_TRUE(in.isDamaged()) << "cut after " << cut << " of " << whole.size() << " bytes";
+    ASSERT_FALSE(back.link()) << cut;
+    debug.clear();
+  }
+}
+
 TEST_F(VynTest, UnknownLightTypeMakesTheFileUnreadable) {
   Renderer& r = start();
   MeshContainer scene(&r, "scene");

@@ -84,6 +84,52 @@ TEST_F(VrmlReader, SplitsTokensAtBlanksDelimitersAndComments) {
   for (const TokenCase& c : cases) EXPECT_EQ(tokens(c.text), c.expected) << c.text;
 }
 
+TEST_F(VrmlReader, TokensEndWithTheGivenTextNotWithTheBuffer) {
+  // The reader sees only `length` characters; what follows in memory is not
+  // read, and a zero byte ends its token's text but not the token.
+  const struct {
+    std::string buffer;
+    int length;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"abc def", 5, {"abc", "d"}},
+      {"point [ 1 2 3 ]99", 15, {"point", "[", "1", "2", "3", "]"}},
+      {"12345", 3, {"123"}},
+      {"x{", 1, {"x"}},
+      {std::string("ab\0cd ef", 8), 8, {"ab", "ef"}},
+      {std::string("\0\0 z", 4), 4, {}},  // an empty token, which ends this list
+      {"\"quoted", 7, {"\"quoted"}},
+  };
+  for (const auto& c : cases) {
+    text = c.buffer;
+    importer.setText(text.data(), c.length);
+    std::vector<std::string> out;
+    for (;;) {
+      const String& token = importer.readToken();
+      if (token.length() == 0) break;
+      out.emplace_back(token.getChars());
+    }
+    EXPECT_EQ(out, c.expected) << c.buffer;
+  }
+}
+
+TEST_F(VrmlReader, NumbersAtTheEndOfTheTextAndVeryLongNumbers) {
+  // A number that ends the text ends the array with it: the reader stops at
+  // the end of the text, and reads nothing past it.
+  std::string cut = inShape("geometry IndexedFaceSet { coordIndex [ 4, 5, 6");
+  std::string tree = dump(cut.substr(0, cut.size() - std::string(" } ] }").size()));
+  EXPECT_EQ(tree, shapeDump("geometry:IndexedFaceSet{coordIndex:Array[4 5]}"));
+  // A number of 600 digits keeps its first 511 as a token does.
+  std::string digits = "0." + std::string(598, '7');
+  std::string kept = digits.substr(0, 511);
+  const VrmlSectionList& root = parse("DEF T Transform { translation " + digits + " 1 2 }");
+  const VrmlSection* t = findSection(*root.getSection(0).getList(), "translation");
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->getVector(), nullptr);
+  EXPECT_EQ(t->getVector()->x, String(kept.c_str()).getFloat());
+  EXPECT_EQ(t->getVector()->y, 1.0f);
+}
+
 TEST_F(VrmlReader, KeepsTheLastThreeTokens) {
   tokens("DEF lamp PointLight");
   EXPECT_STREQ(importer.currentToken().getChars(), "PointLight");
