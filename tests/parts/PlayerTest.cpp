@@ -21,9 +21,8 @@ TEST(Player, EveryModeStartsHeadlessAndPresentsFrames) {
     TempDir base;
     PlayerRun run = runPlayer(base, (std::string(kWindowed) + mode).c_str(), 3);
     // The viewers, the effect test and the scripted scene load their
-    // objects and pictures:
-    // in a base directory without data they report what is missing and end
-    // at once, a fatal error's exit status 1.
+    // objects and pictures: in a base directory without data they report
+    // what is missing and end at once, a fatal error's exit status 1.
     const std::string name = mode;
     const bool loadsData = name == "mode 2" || name == "mode 4" || name == "mode 5" || name == "mode 6";
     EXPECT_EQ(run.exitCode, loadsData ? 1 : 0) << run.output;
