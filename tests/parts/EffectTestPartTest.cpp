@@ -92,8 +92,9 @@ TEST_F(EffectTestPartTest, EveryKeyShowsItsEffectOnlyWhileHeld) {
     int32_t key;
     bool shift;
     int effects;
-    // False for the effects that show nothing without the object: the
-    // depth shadow has nothing to fall on.
+    // False where a held key need not change the small frame: the depth
+    // shadow has nothing to fall on without the object, and the
+    // lightning's thin random bolts can fall between its pixels.
     bool visible;
   };
   const std::vector<Row> rows = {
@@ -101,7 +102,7 @@ TEST_F(EffectTestPartTest, EveryKeyShowsItsEffectOnlyWhileHeld) {
       {'Y', false, 1, true},  {'J', true, 1, true},
       {'B', false, 1, true},  {'D', false, 1, true},  {'G', false, 1, true},  {'H', false, 1, true},
       {'I', false, 1, true},  {'J', false, 1, true},  {'K', false, 10, true}, {'M', false, 1, true},
-      {'N', false, 1, true},  {'O', false, 1, true},  {'Q', false, 1, true},  {'R', false, 1, true},
+      {'N', false, 1, true},  {'O', false, 1, true},  {'Q', false, 1, true},  {'R', false, 1, false},
       {'S', false, 1, true},  {'T', false, 1, true}, {'W', false, 1, true},  {'X', false, 1, true},
       {'A', true, 1, true},   {'B', true, 1, true},   {'C', true, 1, true},   {'D', true, 1, true},
       {'E', true, 1, true},   {'F', true, 1, true},   {'G', true, 1, true},   {'H', true, 1, true},
