@@ -126,3 +126,34 @@ inline double memoryMiB(const char* key) {
   return 0.0;
 }
 
+// The frames of a mode benchmark measured: started before the timed loop,
+// finished after it; sets the counters "fps", the main thread's shares
+// ("mainThread:ours", "mainThread:cLibraries", "mainThread:driverAndOthers")
+// and "mainThreadShareOfCpu" (the rest is the rasteriser's worker threads).
+class FrameCosts {
+ public:
+  void start() {
+    wall = cpuSeconds(CLOCK_MONOTONIC);
+    mainThread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    sampler.start();
+  }
+  template <class State>
+  void finish(State& state) {
+    sampler.stop();
+    const double wallSeconds = cpuSeconds(CLOCK_MONOTONIC) - wall;
+    const double mainSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainThread;
+    const double processSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process;
+    state.counters["fps"] = static_cast<double>(state.iterations()) / wallSeconds;
+    double share[kinds];
+    shares(share);
+    state.counters["mainThread:ours"] = share[ours];
+    state.counters["mainThread:cLibraries"] = share[cLibraries];
+    state.counters["mainThread:driverAndOthers"] = share[otherLibraries];
+    state.counters["mainThreadShareOfCpu"] = processSeconds > 0 ? mainSeconds / processSeconds : 0.0;
+  }
+
+ private:
+  MainThreadSampler sampler;
+  double wall = 0.0, mainThread = 0.0, process = 0.0;
+};

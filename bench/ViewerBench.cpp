@@ -15,9 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "FrameProfile.h"
 #include "platform/d3d8/D3D8TestSeam.h"
@@ -40,34 +37,21 @@ void frame() { mode4().frame(1.0 / 60.0); }
 void Mode4Frame(benchmark::State& state) {
   mode4();
   for (int i = 0; i < 3; ++i) frame();  // past the first frames' program builds
-  MainThreadSampler sampler;
+  FrameCosts costs;
   d3d8ResetStatistics();
-  const double wallBefore = cpuSeconds(CLOCK_MONOTONIC);
-  const double mainBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-  const double processBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   int64_t triangles = 0;
   int64_t shadowTriangles = 0;
-  sampler.start();
+  costs.start();
   for (auto _ : state) {
     frame();
     triangles += frameTriangleCount;
     if (!stencilShadow.isNull()) shadowTriangles += stencilShadow->getShadowTriangleCount();
   }
-  sampler.stop();
-  const double wallSeconds = cpuSeconds(CLOCK_MONOTONIC) - wallBefore;
-  const double mainSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
-  const double processSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+  costs.finish(state);
   const double frames = static_cast<double>(state.iterations());
-  state.counters["fps"] = frames / wallSeconds;
   state.counters["triangles/frame"] = static_cast<double>(triangles) / frames;
   state.counters["shadowTriangles/frame"] = static_cast<double>(shadowTriangles) / frames;
   state.counters["draws/frame"] = static_cast<double>(d3d8GetStatistics().drawCalls) / frames;
-  double share[kinds];
-  shares(share);
-  state.counters["mainThread:ours"] = share[ours];
-  state.counters["mainThread:cLibraries"] = share[cLibraries];
-  state.counters["mainThread:driverAndOthers"] = share[otherLibraries];
-  state.counters["mainThreadShareOfCpu"] = processSeconds > 0 ? mainSeconds / processSeconds : 0.0;
 }
 BENCHMARK(Mode4Frame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 

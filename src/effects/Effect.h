@@ -34,6 +34,11 @@ class Effect : public AnimatedRenderable {
   static bool drawsInMainOrGlowPasses(int passFlags) {
     return drawsInMainPasses(passFlags) || (passFlags & PassFlag::glow) != 0;
   }
+  // The main passes, the glow pass and the mirrored pass, each compared
+  // whole.
+  static bool drawsInMainGlowAndMirroredPasses(int passFlags) {
+    return drawsInMainPasses(passFlags) || passFlags == PassFlag::glow || passFlags == PassFlag::mirrored;
+  }
 
  protected:
   // The common start of update: false while inactive (the time stands still),

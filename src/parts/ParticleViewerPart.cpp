@@ -1,10 +1,8 @@
 #include "parts/ParticleViewerPart.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CameraFrustum.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
-#include "scene/StencilShadow.h"
 
 namespace {
 
@@ -83,15 +81,7 @@ void ParticleViewerPart::render(Renderable* requester, int passFlags) {
   renderer->setObjectTransform(Matrix(), 0);
   particles->render();
   if (mainPass && glowOn) glow->render(requester, passFlags);
-  const Vector eye = renderer->getCameraMatrix().getPosition();
-  const int shadowTriangles = stencilShadow.isNull() ? 0 : stencilShadow->getShadowTriangleCount();
-  const String lines[] = {
-      String("TriangleCount:") + frameTriangleCount,
-      String("FPS:") + framesPerSecond,
-      String("CameraPosition:") + eye.x + "," + eye.y + "," + eye.z,
-      String("ShadowTriangleCount:") + shadowTriangles,
-  };
-  printStatistics(lines, 4, requester, passFlags);
+  printFrameStatistics(requester, passFlags);
 }
 
 // The sky box clears what it covers; without its picture the passes it

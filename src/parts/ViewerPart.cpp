@@ -1,11 +1,13 @@
 #include "parts/ViewerPart.h"
 
+#include "app/ApplicationGlobals.h"
 #include "app/ControllerValues.h"
 #include "foundation/IniFile.h"
 #include "parts/PlainNameSettings.h"
 #include "parts/ScreenShot.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
+#include "scene/StencilShadow.h"
 
 namespace {
 
@@ -83,4 +85,16 @@ void ViewerPart::printStatistics(const String* lines, int count, Renderable* req
     font->printText(0.0f, kLineSize * static_cast<float>(i), lines[i], Color(1, 1, 1, 1), kLineSize);
   }
   font->render(requester, passFlags);
+}
+
+void ViewerPart::printFrameStatistics(Renderable* requester, int passFlags) {
+  const Vector eye = renderer->getCameraMatrix().getPosition();
+  const int shadowTriangles = stencilShadow.isNull() ? 0 : stencilShadow->getShadowTriangleCount();
+  const String lines[] = {
+      String("TriangleCount:") + frameTriangleCount,
+      String("FPS:") + framesPerSecond,
+      String("CameraPosition:") + eye.x + "," + eye.y + "," + eye.z,
+      String("ShadowTriangleCount:") + shadowTriangles,
+  };
+  printStatistics(lines, 4, requester, passFlags);
 }

@@ -65,6 +65,10 @@ class ViewerPart : public MainPart {
   // White lines of size 0.03 down the left edge from the top, then the
   // font's render.
   void printStatistics(const String* lines, int count, Renderable* requester, int passFlags);
+  // The statistics of the particle viewer and the effect test: the frame's
+  // triangles, the frame rate, the camera's position and the shadow
+  // triangles of the global stencil shadow (0 without one).
+  void printFrameStatistics(Renderable* requester, int passFlags);
 
   RefPtr<SkyBox> skyBox;
   RefPtr<GlowFilter> glow;

@@ -45,7 +45,7 @@ struct Mode {
 };
 const Mode modes[] = {
     {1, typeid(DemoPart), 0x4D1A1A, true},           {2, typeid(ObjectViewerPart), 0x1A3373, true},
-    {4, typeid(ParticleViewerPart), 0x661A66, true}, {5, typeid(EffectTestPart), 0x1A6633, false},
+    {4, typeid(ParticleViewerPart), 0x661A66, true}, {5, typeid(EffectTestPart), 0x1A6633, true},
     {6, typeid(ScriptedScenePart), 0x734D1A, true},
 };
 

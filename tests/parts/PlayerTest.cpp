@@ -20,11 +20,12 @@ TEST(Player, EveryModeStartsHeadlessAndPresentsFrames) {
     SCOPED_TRACE(mode);
     TempDir base;
     PlayerRun run = runPlayer(base, (std::string(kWindowed) + mode).c_str(), 3);
-    // The demo, the viewers and the scripted scene load their objects and
-    // pictures: in a base directory without data they report what is missing
-    // and end at once, a fatal error's exit status 1.
+    // Every mode loads objects and pictures: in a base directory without data
+    // it reports what is missing and ends at once, a fatal error's exit
+    // status 1.
     const std::string name = mode;
-    const bool loadsData = name == "mode 1" || name == "mode 2" || name == "mode 4" || name == "mode 6";
+    const bool loadsData = name == "mode 1" || name == "mode 2" || name == "mode 4" || name == "mode 5" ||
+                           name == "mode 6";
     EXPECT_EQ(run.exitCode, loadsData ? 1 : 0) << run.output;
     const char* ending = loadsData ? "Image::loadJPG - file not found:" : "Application - frame limit reached";
     EXPECT_NE(run.output.find(ending), std::string::npos) << run.output;

@@ -19,6 +19,7 @@
 #include "app/SoundSystem.h"
 #include "app/StartDialog.h"
 #include "foundation/IniFile.h"
+#include "foundation/MathFunctions.h"
 #include "parts/PartFactory.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
@@ -46,6 +47,7 @@ class ModeApplication {
   // from clock time 0 instead; `firstLines` come before the mode's
   // settings, so they win over its own.
   ModeApplication(int mode, int width, int height, bool replay = false, const std::string& firstLines = "") {
+    initMath();  // the sine table, as the player's start-up fills it
     dmusicUseSystemPorts(false);
     soundSystem.initSetSoundDriver(0);
     Application::setPartFactory(createModePart);
