@@ -94,15 +94,16 @@ TEST_F(EffectTestPartTest, EveryKeyShowsItsEffectOnlyWhileHeld) {
     int effects;
     // False where a held key need not change the small frame: the depth
     // shadow has nothing to fall on without the object, the lightning's
-    // thin random bolts can fall between its pixels, and the screen
-    // sprites are never given an intensity here.
+    // thin random bolts can fall between its pixels, the mask fade-in
+    // follows sin(time) + 1 and is all but nothing near its trough, and
+    // the screen sprites are never given an intensity here.
     bool visible;
   };
   const std::vector<Row> rows = {
       {'C', false, 1, true},  {'E', false, 1, true},  {'F', false, 4, true},  {'U', false, 1, true},
       {'Y', false, 1, true},  {'J', true, 1, true},
       {'B', false, 1, true},  {'D', false, 1, true},  {'G', false, 1, true},  {'H', false, 1, true},
-      {'I', false, 1, true},  {'J', false, 1, true},  {'K', false, 10, true}, {'L', false, 1, true},
+      {'I', false, 1, true},  {'J', false, 1, true},  {'K', false, 10, true}, {'L', false, 1, false},
       {'M', false, 1, true},  {'P', false, 1, false},
       {'N', false, 1, true},  {'O', false, 1, true},  {'Q', false, 1, true},  {'R', false, 1, false},
       {'S', false, 1, true},  {'T', false, 1, true}, {'W', false, 1, true},  {'X', false, 1, true},
