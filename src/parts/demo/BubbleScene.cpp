@@ -31,11 +31,6 @@ void BubbleScene::create() {
   camera.setIndex(0);
 }
 
-void BubbleScene::setGlow(RefPtr<GlowFilter> filter) {
-  glow = filter;
-  glowOn = !glow.isNull();
-}
-
 void BubbleScene::load() {
   update(0.0);
   render(nullptr, PassFlag::normal);
@@ -52,9 +47,7 @@ void BubbleScene::render(Renderable* requester, int passFlags) {
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
   if (isMainPass(passFlags)) {
-    Matrix placement;
-    placement.setLookAt(cameraEye(camera.getIndex(), time), Vector(0, 0, 0), Vector(0, 1, 0));
-    renderer->setCameraMatrix(placement);
+    lookAtCentre(cameraEye(camera.getIndex(), time));
   }
   renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
   renderer->clear(7, Color(0.04f, 0.08f, 0.2f, 1.0f), 0, 1.0f);
@@ -71,5 +64,5 @@ void BubbleScene::render(Renderable* requester, int passFlags) {
 
   renderer->setDeferredMode(1);
   rings->render(requester, passFlags);
-  if (isMainPass(passFlags) && glowOn) glow->render(requester, passFlags);
+  renderGlow(requester, passFlags);
 }

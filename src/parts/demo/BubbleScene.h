@@ -9,18 +9,16 @@
 // it draws into a texture and never gives a glow.
 #include "effects/Effect32.h"
 #include "effects/Effect35.h"
-#include "effects/GlowFilter.h"
 #include "foundation/RefPtr.h"
 #include "foundation/Vector.h"
 #include "parts/demo/DemoScene.h"
+#include "parts/demo/SceneGlow.h"
 
-class BubbleScene : public DemoScene {
+class BubbleScene : public DemoScene, public SceneGlow {
  public:
   explicit BubbleScene(PartSTDFunctions* parentPart) : DemoScene(parentPart) {}
 
   void create();
-  // The demo part's glow filter, or an empty pointer for none.
-  void setGlow(RefPtr<GlowFilter> filter);
   void load();
   void render(Renderable* requester, int passFlags) override;
   void update(double dt) override;
@@ -32,9 +30,7 @@ class BubbleScene : public DemoScene {
   static Vector cameraEye(int i, double t);
 
  private:
-  RefPtr<GlowFilter> glow;
   RefPtr<Effect32> rings;
   RefPtr<Effect35> boxes;
-  bool glowOn = false;
   NoteStepper camera{4, NoteStepper::Edge::press};
 };

@@ -22,11 +22,6 @@ void MetaballScene::create() {
   camera.setIndex(0);
 }
 
-void MetaballScene::setGlow(RefPtr<GlowFilter> filter) {
-  glow = filter;
-  glowOn = !glow.isNull();
-}
-
 void MetaballScene::load() {
   update(0.0);
   render(nullptr, PassFlag::normal);
@@ -44,9 +39,7 @@ void MetaballScene::render(Renderable* requester, int passFlags) {
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
   if (isMainPass(passFlags)) {
-    Matrix placement;
-    placement.setLookAt(cameraEye(camera.getIndex()), Vector(0, 0, 0), Vector(0, 1, 0));
-    renderer->setCameraMatrix(placement);
+    lookAtCentre(cameraEye(camera.getIndex()));
   }
   renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
   const bool normalBit = (passFlags & PassFlag::normal) != 0;
@@ -54,5 +47,5 @@ void MetaballScene::render(Renderable* requester, int passFlags) {
   fog->render(requester, passFlags);
   spikyTube->render(requester, passFlags);
   metaballs->render(requester, passFlags);
-  if (isMainPass(passFlags) && glowOn) glow->render(requester, passFlags);
+  renderGlow(requester, passFlags);
 }

@@ -8,18 +8,16 @@
 #include "effects/Effect20.h"
 #include "effects/Effect23.h"
 #include "effects/Effect9.h"
-#include "effects/GlowFilter.h"
 #include "foundation/RefPtr.h"
 #include "foundation/Vector.h"
 #include "parts/demo/DemoScene.h"
+#include "parts/demo/SceneGlow.h"
 
-class MetaballScene : public DemoScene {
+class MetaballScene : public DemoScene, public SceneGlow {
  public:
   explicit MetaballScene(PartSTDFunctions* parentPart) : DemoScene(parentPart) {}
 
   void create();
-  // The demo part's glow filter, or an empty pointer for none.
-  void setGlow(RefPtr<GlowFilter> filter);
   void load();
   void render(Renderable* requester, int passFlags) override;
   void update(double dt) override;
@@ -32,10 +30,8 @@ class MetaballScene : public DemoScene {
   static Vector cameraEye(int i);
 
  private:
-  RefPtr<GlowFilter> glow;
   RefPtr<Effect9> metaballs;
   RefPtr<Effect20> fog;
   RefPtr<Effect23> spikyTube;
-  bool glowOn = false;
   NoteStepper camera{4, NoteStepper::Edge::press};
 };

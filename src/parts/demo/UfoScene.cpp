@@ -42,11 +42,6 @@ void UfoScene::create() {
   camera.setIndex(0);
 }
 
-void UfoScene::setGlow(RefPtr<GlowFilter> filter) {
-  glow = filter;
-  glowOn = !glow.isNull();
-}
-
 void UfoScene::load() {
   update(0.0);
   render(nullptr, PassFlag::normal);
@@ -63,14 +58,12 @@ void UfoScene::render(Renderable* requester, int passFlags) {
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
   if (isMainPass(passFlags)) {
-    Matrix placement;
-    placement.setLookAt(cameraEye(camera.getIndex(), time), Vector(0, 0, 0), Vector(0, 1, 0));
-    renderer->setCameraMatrix(placement);
+    lookAtCentre(cameraEye(camera.getIndex(), time));
   }
   renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
   renderer->clear(7, Color(0.15f, 0.16f, 0.17f, 1.0f), 0, 1.0f);
   boxes->render(requester, passFlags);
   trails->setTransform(objectPlacement(time));
   trails->render(requester, passFlags);
-  if (isMainPass(passFlags) && glowOn) glow->render(requester, passFlags);
+  renderGlow(requester, passFlags);
 }

@@ -7,19 +7,17 @@
 // function of the scene time alone.
 #include "effects/Effect35.h"
 #include "effects/Effect36.h"
-#include "effects/GlowFilter.h"
 #include "foundation/Matrix.h"
 #include "foundation/RefPtr.h"
 #include "foundation/Vector.h"
 #include "parts/demo/DemoScene.h"
+#include "parts/demo/SceneGlow.h"
 
-class UfoScene : public DemoScene {
+class UfoScene : public DemoScene, public SceneGlow {
  public:
   explicit UfoScene(PartSTDFunctions* parentPart) : DemoScene(parentPart) {}
 
   void create();
-  // The demo part's glow filter, or an empty pointer for none.
-  void setGlow(RefPtr<GlowFilter> filter);
   void load();
   void render(Renderable* requester, int passFlags) override;
   void update(double dt) override;
@@ -34,9 +32,7 @@ class UfoScene : public DemoScene {
   static Matrix objectPlacement(double t);
 
  private:
-  RefPtr<GlowFilter> glow;
   RefPtr<Effect35> boxes;
   RefPtr<Effect36> trails;
-  bool glowOn = false;
   NoteStepper camera{4, NoteStepper::Edge::press};
 };
