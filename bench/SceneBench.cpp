@@ -6,11 +6,14 @@
 //    SingleMatrixTransform, one matrix applied to the same vertices;
 //  - VynLoad: reading a scene of a few MiB from its packed VYN file, against
 //    ZlibInflate of the same file's bytes; warm (one process, the loop run
-//    after a warm-up) and cold (VynLoadCold against ZlibInflateCold: each
-//    timed pass is the first load, or the first inflate into a fresh
-//    buffer, of a freshly started process).
+//    after a warm-up) and cold (each timed pass the first load, or the
+//    first inflate into a new buffer, of a freshly started process: with
+//    the memory mapped beforehand, VynLoadCold against ZlibInflateCold, and
+//    with every page touched for the first time, VynLoadColdFreshPages
+//    against ZlibInflateColdFreshPages; see the cold passes below).
 // Headless on llvmpipe through the device layer.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +178,7 @@ void VynLoad(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["unpackedMiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  state.counters["packedMiB"] = static_cast<double>(std::filesystem::file_size(vynFile())) / (1024.0 * 1024.0);
 }
 BENCHMARK(VynLoad)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
 
@@ -194,7 +199,31 @@ void ZlibInflate(benchmark::State& state) {
 BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
 
 // ---- cold passes: each one the first of a fresh process (this program
-// started again with "--cold-child"), which reports its time in ns.
+// started again with "--cold-child"), which reports its time in ns. A load
+// pass times opening the file (reading and inflating it) and importing the
+// scene; an inflate pass times allocating the output and inflating the same
+// bytes into it, with the huge-page request the loader's blocks make. In
+// both the file is in the page cache and the code and data caches are cold.
+//
+// Two kinds of memory: "fresh" passes take the process's memory as the
+// system gives it, so each first touch of a page counts (on this VM that
+// varies with where the pages come from, by several times); "touched"
+// passes first touch and free enough heap for the whole pass, so the timed
+// part finds its memory mapped and measures everything but page faults.
+//
+// The two sides of a pair are started in turns (load, inflate, then
+// inflate, load, ...) so both see the same machine; each side's samples are
+// then reported one per repetition, the ratio taken from the medians.
+
+void touchHeapForPass() {
+  // Blocks up to 32 MiB come from the heap and freed ones stay there.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  constexpr size_t piece = size_t(24) << 20;
+  void* pieces[3];
+  for (void*& p : pieces) p = std::memset(std::malloc(piece), 1, piece);
+  for (void* p : pieces) std::free(p);
+}
 
 std::vector<unsigned char> readWhole(const char* path) {
   std::vector<unsigned char> bytes;
@@ -215,13 +244,16 @@ int64_t nanosecondsSince(ColdClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(ColdClock::now() - start).count();
 }
 
-// The child's one pass: "load <path>" or "inflate <path> <unpacked bytes>".
+// The child's one pass: "<fresh|touched> load <path>" or
+// "<fresh|touched> inflate <path> <unpacked bytes>".
 int runColdChild(int argc, char** argv) {
-  if (argc < 4) return 2;
-  std::string mode = argv[2];
+  if (argc < 5) return 2;
+  std::string pages = argv[2];
+  std::string mode = argv[3];
+  if (pages == "touched") touchHeapForPass();
   int64_t ns = 0;
   if (mode == "load") {
-    String path(argv[3]);
+    String path(argv[4]);
     MeshContainer scene(nullptr);
     ColdClock::time_point start = ColdClock::now();
     {
@@ -230,12 +262,12 @@ int runColdChild(int argc, char** argv) {
     }
     ns = nanosecondsSince(start);
     if (scene.getOneMeshCount() != 1) return 3;
-  } else if ((mode == "inflate" || mode == "inflate-advised") && argc >= 5) {
-    std::vector<unsigned char> packed = readWhole(argv[3]);
-    uLongf produced = static_cast<uLongf>(std::strtoul(argv[4], nullptr, 10));
+  } else if (mode == "inflate" && argc >= 6) {
+    std::vector<unsigned char> packed = readWhole(argv[4]);
+    uLongf produced = static_cast<uLongf>(std::strtoul(argv[5], nullptr, 10));
     ColdClock::time_point start = ColdClock::now();
     std::unique_ptr<unsigned char[]> out(new unsigned char[produced]);
-    if (mode == "inflate-advised") memAdviseLarge(out.get(), produced);
+    memAdviseLarge(out.get(), produced);
     int result = uncompress(out.get(), &produced, packed.data(), static_cast<uLong>(packed.size()));
     ns = nanosecondsSince(start);
     if (result != Z_OK) return 3;
@@ -268,33 +300,63 @@ int64_t unpackedBytes() {
   return bytes;
 }
 
-void runColdPasses(benchmark::State& state, const std::string& arguments) {
-  for (int i = 0; i < 3; ++i) coldPass(arguments);  // warm-up: file and program in the page cache
-  for (auto _ : state) {
-    double seconds = coldPass(arguments);
-    if (seconds < 0) {
-      state.SkipWithError("cold pass failed");
-      break;
-    }
-    state.SetIterationTime(seconds);
+constexpr int kColdRounds = 31;
+
+struct ColdSamples {
+  std::vector<double> load;
+  std::vector<double> inflate;
+  bool failed = false;
+};
+
+// The paired samples of one kind of memory, taken on first use.
+const ColdSamples& coldSamples(const std::string& pages) {
+  static std::map<std::string, ColdSamples> taken;
+  auto found = taken.find(pages);
+  if (found != taken.end()) return found->second;
+  ColdSamples& samples = taken[pages];
+  std::string load = pages + " load " + vynFile();
+  std::string inflate = pages + " inflate " + vynFile() + " " + std::to_string(unpackedBytes());
+  // Warm-up: the file and the program in the page cache.
+  for (int i = 0; i < 3; ++i) {
+    coldPass(load);
+    coldPass(inflate);
   }
+  for (int round = 0; round < kColdRounds && !samples.failed; ++round) {
+    bool loadFirst = round % 2 == 0;
+    double first = coldPass(loadFirst ? load : inflate);
+    double second = coldPass(loadFirst ? inflate : load);
+    samples.load.push_back(loadFirst ? first : second);
+    samples.inflate.push_back(loadFirst ? second : first);
+    samples.failed = first < 0 || second < 0;
+  }
+  return samples;
+}
+
+// One repetition: the next sample of this benchmark's side.
+void reportColdSample(benchmark::State& state, const std::string& pages, bool load) {
+  static std::map<std::string, size_t> next;
+  const ColdSamples& samples = coldSamples(pages);
+  if (samples.failed) {
+    state.SkipWithError("cold pass failed");
+    return;
+  }
+  const std::vector<double>& side = load ? samples.load : samples.inflate;
+  size_t& index = next[pages + (load ? " load" : " inflate")];
+  for (auto _ : state) state.SetIterationTime(side[index++ % side.size()]);
   state.SetBytesProcessed(state.iterations() * unpackedBytes());
 }
 
-void VynLoadCold(benchmark::State& state) { runColdPasses(state, "load " + vynFile()); }
-BENCHMARK(VynLoadCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)->Repetitions(3);
+void VynLoadCold(benchmark::State& state) { reportColdSample(state, "touched", true); }
+void ZlibInflateCold(benchmark::State& state) { reportColdSample(state, "touched", false); }
+void VynLoadColdFreshPages(benchmark::State& state) { reportColdSample(state, "fresh", true); }
+void ZlibInflateColdFreshPages(benchmark::State& state) { reportColdSample(state, "fresh", false); }
 
-void ZlibInflateCold(benchmark::State& state) {
-  runColdPasses(state, "inflate " + vynFile() + " " + std::to_string(unpackedBytes()));
-}
-BENCHMARK(ZlibInflateCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)->Repetitions(3);
-
-// The same with the buffer backed by huge pages as the loader's blocks are:
-// what inflating alone costs with the system's cheapest fresh memory.
-void ZlibInflateColdHugePages(benchmark::State& state) {
-  runColdPasses(state, "inflate-advised " + vynFile() + " " + std::to_string(unpackedBytes()));
-}
-BENCHMARK(ZlibInflateColdHugePages)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)->Repetitions(3);
+#define ZD_COLD_BENCHMARK(name)                                                                                       \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kColdRounds)->ReportAggregatesOnly(true)
+ZD_COLD_BENCHMARK(VynLoadCold);
+ZD_COLD_BENCHMARK(ZlibInflateCold);
+ZD_COLD_BENCHMARK(VynLoadColdFreshPages);
+ZD_COLD_BENCHMARK(ZlibInflateColdFreshPages);
 
 }  // namespace
 
@@ -303,7 +365,7 @@ int main(int argc, char** argv) {
   int status = runBenchmarksWithRatios(argc, argv,
                                        {{"VynLoad", "ZlibInflate", 0.9},
                                         {"VynLoadCold", "ZlibInflateCold", 0.9},
-                                        {"VynLoadCold", "ZlibInflateColdHugePages", 0.9}});
+                                        {"VynLoadColdFreshPages", "ZlibInflateColdFreshPages", 0.9}});
   std::remove(vynFile().c_str());
   return status;
 }

@@ -81,36 +81,69 @@ TEST_F(wFileTest, PlainFileRoundTripWithSizeTellAndSeek) {
   EXPECT_FALSE(file.isDamaged());
 }
 
-TEST_F(wFileTest, DamagedPackedFilesOpenEmptyAndDamaged) {
-  std::string good = zlibPack(sampleContent(4000));
-  std::string flipped = good;
-  flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x55);
-  std::string badCheck = good;
-  badCheck.back() = static_cast<char>(badCheck.back() ^ 1);
+// Contents ending just before, at and just after the sizes where inflating
+// hands on a step of output or fills its room: content that packs like
+// records (room to spare) and content that packs to almost nothing (the
+// room grows by doubling and is exactly full at the powers of two).
+TEST_F(wFileTest, PackedContentAroundStepAndRoomSizesReadsBack) {
   const struct {
     const char* what;
-    std::string bytes;
-  } cases[] = {
-      {"empty", ""},
-      {"cut in half", good.substr(0, good.size() / 2)},
-      {"check sum cut off", good.substr(0, good.size() - 1)},
-      {"wrong check sum", badCheck},
-      {"flipped data", flipped},
-      {"not zlib", "plain text, not packed"},
-      {"stray bytes after the stream", good + "xx"},
-  };
-  for (const auto& c : cases) {
-    debug.clear();
-    std::string name = path("bad.vyn");
-    writeBytes(name, c.bytes);
-    wFile file(String(name.c_str()), false);
-    EXPECT_TRUE(file.isOpened()) << c.what;
-    EXPECT_TRUE(file.isDamaged()) << c.what;
-    EXPECT_EQ(file.size(true), 0) << c.what;
-    EXPECT_TRUE(debug.contains("wFile::open - damaged packed file:[" + name + "]")) << c.what;
-    int32_t value = 7;
-    file.read(&value, 4);
-    EXPECT_EQ(value, 0) << c.what;
+    std::string (*make)(size_t size);
+  } kinds[] = {{"records", [](size_t size) { return sampleContent(size, static_cast<unsigned>(size)); }},
+               {"one byte repeated", [](size_t size) { return std::string(size, 'v'); }}};
+  for (const auto& kind : kinds) {
+    for (size_t power : {size_t{1} << 16, size_t{1} << 18, size_t{1} << 20}) {
+      for (size_t size : {power - 1, power, power + 1}) {
+        std::string content = kind.make(size);
+        std::string name = path("steps.vyn");
+        writeBytes(name, zlibPack(content));
+        wFile file(String(name.c_str()), false);
+        EXPECT_FALSE(file.isDamaged()) << kind.what << " " << size;
+        EXPECT_EQ(file.size(true), static_cast<int>(size)) << kind.what;
+        EXPECT_TRUE(readAll(file) == content) << kind.what << " " << size;
+      }
+    }
+  }
+}
+
+TEST_F(wFileTest, DamagedPackedFilesOpenEmptyAndDamaged) {
+  // A stream inflated in one step and one inflated in several, whose sum is
+  // taken alongside inflating.
+  for (size_t size : {size_t{4000}, size_t{3} << 19}) {
+    std::string good = zlibPack(sampleContent(size));
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x55);
+    std::string flippedLate = good;
+    flippedLate[good.size() - 40] = static_cast<char>(flippedLate[good.size() - 40] ^ 0x55);
+    std::string badCheck = good;
+    badCheck.back() = static_cast<char>(badCheck.back() ^ 1);
+    const struct {
+      const char* what;
+      std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"cut before the last data", good.substr(0, good.size() - 20)},
+        {"check sum cut off", good.substr(0, good.size() - 1)},
+        {"wrong check sum", badCheck},
+        {"flipped data", flipped},
+        {"flipped data near the end", flippedLate},
+        {"not zlib", "plain text, not packed"},
+        {"stray bytes after the stream", good + "xx"},
+    };
+    for (const auto& c : cases) {
+      debug.clear();
+      std::string name = path("bad.vyn");
+      writeBytes(name, c.bytes);
+      wFile file(String(name.c_str()), false);
+      EXPECT_TRUE(file.isOpened()) << c.what << " " << size;
+      EXPECT_TRUE(file.isDamaged()) << c.what << " " << size;
+      EXPECT_EQ(file.size(true), 0) << c.what << " " << size;
+      EXPECT_TRUE(debug.contains("wFile::open - damaged packed file:[" + name + "]")) << c.what;
+      int32_t value = 7;
+      file.read(&value, 4);
+      EXPECT_EQ(value, 0) << c.what;
+    }
   }
 }
 
