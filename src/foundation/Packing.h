@@ -49,9 +49,6 @@ constexpr int32_t maxPackedContent = 1 << 30;
 // Z_STREAM_END", `packed` empty and false.
 bool compressMemory(const void* source, int32_t length, std::vector<char>& packed);
 // Inflates the stream at `source` into `unpacked` (replacing its contents).
-// False, with `unpacked` empty, unless the bytes are exactly one whole stream
-// whose stored sum matches the content. For content past one step of
-// output, the sum is taken on a second thread while inflate goes on; the
-// call returns once both are done.
+// False, with `unpacked` empty, unless the bytes are exactly one whole stream.
 bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unpacked);
 bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked);

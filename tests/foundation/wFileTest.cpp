@@ -81,11 +81,11 @@ TEST_F(wFileTest, PlainFileRoundTripWithSizeTellAndSeek) {
   EXPECT_FALSE(file.isDamaged());
 }
 
-// Contents ending just before, at and just after the sizes where inflating
-// hands on a step of output or fills its room: content that packs like
-// records (room to spare) and content that packs to almost nothing (the
-// room grows by doubling and is exactly full at the powers of two).
-TEST_F(wFileTest, PackedContentAroundStepAndRoomSizesReadsBack) {
+// Contents ending just before, at and just after powers of two: content
+// that packs like records (the first room to spare) and content that packs
+// to almost nothing (the room grows by doubling from its smallest size and
+// is exactly full when the stream ends at a power of two).
+TEST_F(wFileTest, PackedContentAroundRoomSizesReadsBack) {
   const struct {
     const char* what;
     std::string (*make)(size_t size);
@@ -107,8 +107,8 @@ TEST_F(wFileTest, PackedContentAroundStepAndRoomSizesReadsBack) {
 }
 
 TEST_F(wFileTest, DamagedPackedFilesOpenEmptyAndDamaged) {
-  // A stream inflated in one step and one inflated in several, whose sum is
-  // taken alongside inflating.
+  // A small stream and one of 1.5 MiB, damaged at the start, the middle and
+  // near the end.
   for (size_t size : {size_t{4000}, size_t{3} << 19}) {
     std::string good = zlibPack(sampleContent(size));
     std::string flipped = good;
