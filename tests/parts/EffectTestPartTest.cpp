@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,36 @@ TEST_F(EffectTestPartTest, ShiftSelectsTheSecondBankAsTheKeyGoesDown) {
   part->key('Y', false);
   EXPECT_FALSE(part->getCubeCloud()->isPulseOn());
   part->key('Y', true);
+}
+
+// The spiky tube switches every light off on each call, drawn or not; the
+// test scene after it is lit by the part's ambient and coloured lights all
+// the same, in the first frame and later ones: its ball at the top of the
+// view and its pillars at the lower corners are neither black nor the sky
+// behind them (the statistics hidden).
+TEST_F(EffectTestPartTest, TheTestSceneIsLitThoughTheSpikyTubeSwitchesTheLightsOff) {
+  const Region objects[] = {{0.42f, 0.02f, 0.58f, 0.2f, "ball"}, region::bottomRight};
+  MeshContainer& scene = *part->getScene();
+  auto showScene = [&scene](bool shown) {
+    for (int i = 0; i < scene.getOneMeshCount(); ++i) scene.setMeshEnabled(scene.getOneMesh(i)->getName(), shown);
+  };
+  part->key('V', false);
+  for (double at : {0.5, 1.5}) {
+    Frame lit = frameAfter(at);
+    showScene(false);
+    Frame sky = frameAfter(0.0);
+    showScene(true);
+    for (const Region& r : objects) {
+      double brightest = 0.0;
+      double change = 0.0;
+      for (int shift : {0, 8, 16}) {
+        brightest = std::max(brightest, lit.mean(r, shift));
+        change = std::max(change, std::abs(lit.mean(r, shift) - sky.mean(r, shift)));
+      }
+      EXPECT_GT(brightest, 60.0) << r.name << " lit at " << part->getTime() << " s";
+      EXPECT_GT(change, 30.0) << r.name << " drawn over the sky at " << part->getTime() << " s";
+    }
+  }
 }
 
 TEST_F(EffectTestPartTest, StatisticsAndSkyBoxGiveWayWhileTheirKeysAreHeld) {
