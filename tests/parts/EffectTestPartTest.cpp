@@ -61,10 +61,14 @@ class EffectTestPartTest : public ::testing::Test {
   // Only the effects over the sky box: the object hidden, 'V' held, the
   // camera back to see the larger effects whole.
   void effectStage() {
-    MeshContainer& scene = *part->getScene();
-    for (int i = 0; i < scene.getOneMeshCount(); ++i) scene.setMeshEnabled(scene.getOneMesh(i)->getName(), false);
+    showObject(false);
     part->key('V', false);
     zoomOut(12.0f);
+  }
+  // Every mesh of the test scene drawn or not.
+  void showObject(bool shown) {
+    MeshContainer& scene = *part->getScene();
+    for (int i = 0; i < scene.getOneMeshCount(); ++i) scene.setMeshEnabled(scene.getOneMesh(i)->getName(), shown);
   }
   // A left drag down the window: the camera this many bounding radii
   // away.
@@ -175,16 +179,12 @@ TEST_F(EffectTestPartTest, ShiftSelectsTheSecondBankAsTheKeyGoesDown) {
 // behind them (the statistics hidden).
 TEST_F(EffectTestPartTest, TheTestSceneIsLitThoughTheSpikyTubeSwitchesTheLightsOff) {
   const Region objects[] = {{0.42f, 0.02f, 0.58f, 0.2f, "ball"}, region::bottomRight};
-  MeshContainer& scene = *part->getScene();
-  auto showScene = [&scene](bool shown) {
-    for (int i = 0; i < scene.getOneMeshCount(); ++i) scene.setMeshEnabled(scene.getOneMesh(i)->getName(), shown);
-  };
   part->key('V', false);
   for (double at : {0.5, 1.5}) {
     Frame lit = frameAfter(at);
-    showScene(false);
+    showObject(false);
     Frame sky = frameAfter(0.0);
-    showScene(true);
+    showObject(true);
     for (const Region& r : objects) {
       double brightest = 0.0;
       double change = 0.0;
@@ -198,7 +198,9 @@ TEST_F(EffectTestPartTest, TheTestSceneIsLitThoughTheSpikyTubeSwitchesTheLightsO
   }
 }
 
+// The object hidden: its ball and pillars reach into the probed corners.
 TEST_F(EffectTestPartTest, StatisticsAndSkyBoxGiveWayWhileTheirKeysAreHeld) {
+  showObject(false);
   frameAfter(0.5);
   constexpr Region kFirstLines{0.0f, 0.0f, 0.5f, 0.1f, "statistics"};
   Frame shown = frameAfter(0.1);
