@@ -20,12 +20,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "parts/ScriptedScenePart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "rendering/Renderer.h"
 #include "support/DevicePixels.h"
-#include "support/InProcessMode.h"
+#include "support/ModeApplication.h"
 
 namespace {
 
@@ -66,24 +68,33 @@ ProfileWindow& profileWindow() {
   return window;
 }
 
+// Mode 6 in a kWidth x kHeight window, `firstLines` before its settings;
+// none without video or a part.
+std::unique_ptr<ModeApplication> startMode6(const std::string& firstLines) {
+  if (!ModeApplication::videoReady()) return nullptr;
+  std::unique_ptr<ModeApplication> mode = ModeApplication::settingsFirst(6, firstLines);
+  if (!mode->create(kWidth, kHeight)) return nullptr;
+  return mode;
+}
+
 void finishFrame(Renderer& renderer) { benchmark::DoNotOptimize(readTargetPixel(renderer.getDevice(), 0, 0)); }
 
 void ScriptedSceneFrame(benchmark::State& state) {
   const bool glow = state.range(0) != 0;
-  InProcessMode mode;
-  if (!mode.isReady() || !mode.start(6, kWidth, kHeight, glow ? "" : "isGlow false")) {
+  std::unique_ptr<ModeApplication> mode = startMode6(glow ? "" : "isGlow false");
+  if (mode == nullptr) {
     state.SkipWithError("mode 6 did not start");
     return;
   }
-  auto* part = dynamic_cast<ScriptedScenePart*>(mode.getApplication()->getPart());
-  Renderer& renderer = *mode.getApplication()->getRenderer();
-  for (int i = 0; i < kWarmUpFrames; ++i) mode.tick(kFrameTime);
+  auto* part = dynamic_cast<ScriptedScenePart*>(application->getPart());
+  Renderer& renderer = *application->getRenderer();
+  for (int i = 0; i < kWarmUpFrames; ++i) mode->frame(kFrameTime);
   d3d8ResetStatistics();
   uint64_t triangles = 0;
   profileWindow().enable();
   for (auto _ : state) {
     if (part->getTime() > kRestartTime) part->key('A', false);
-    mode.tick(kFrameTime);
+    mode->frame(kFrameTime);
     triangles += static_cast<uint64_t>(frameTriangleCount);
     finishFrame(renderer);
   }
@@ -96,12 +107,12 @@ void ScriptedSceneFrame(benchmark::State& state) {
 BENCHMARK(ScriptedSceneFrame)->ArgName("glow")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
 
 void EmptyFrame(benchmark::State& state) {
-  InProcessMode mode;
-  if (!mode.isReady() || !mode.start(6, kWidth, kHeight)) {
+  std::unique_ptr<ModeApplication> mode = startMode6("");
+  if (mode == nullptr) {
     state.SkipWithError("mode 6 did not start");
     return;
   }
-  Renderer& renderer = *mode.getApplication()->getRenderer();
+  Renderer& renderer = *application->getRenderer();
   for (auto _ : state) {
     renderer.beginScene();
     renderer.clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
