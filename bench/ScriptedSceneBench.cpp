@@ -8,21 +8,14 @@
 //    the figure; the show is restarted ('A') before its end;
 //  - EmptyFrame: the same window's frame bracket, clear, present and
 //    read-back with nothing drawn (the floor of every frame).
-// Counters: frames per second, and the triangles and device draws of a
-// frame.
-//
-// Our code's share of the frame (the part and its effects, the scene, the
-// renderer, the Direct3D layer) against the GL driver comes from a profile
-// of the frames alone: bench/frame-shares.sh runs this benchmark under perf
-// with ZD_PERF_CONTROL naming perf's control FIFO, through which the frame
-// loop switches the profile on and off, so loading is left out.
+// Counters: frames per second, the triangles and device draws of a frame,
+// and our code's share of the frames (FrameCosts).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "FrameProfile.h"
 #include "parts/ScriptedScenePart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "rendering/Renderer.h"
@@ -37,36 +30,6 @@ constexpr double kFrameTime = 1.0 / 60.0;
 // The show ends at 18 s: restarted a little before.
 constexpr double kRestartTime = 17.5;
 constexpr int kWarmUpFrames = 30;
-
-// perf's control FIFO (ZD_PERF_CONTROL), when the run is profiled: samples
-// are taken only between enable and disable.
-class ProfileWindow {
- public:
-  ProfileWindow() {
-    if (const char* path = std::getenv("ZD_PERF_CONTROL")) control = std::fopen(path, "w");
-  }
-  ~ProfileWindow() {
-    if (control != nullptr) std::fclose(control);
-  }
-  ProfileWindow(const ProfileWindow&) = delete;
-  ProfileWindow& operator=(const ProfileWindow&) = delete;
-
-  void enable() { send("enable\n"); }
-  void disable() { send("disable\n"); }
-
- private:
-  void send(const char* command) {
-    if (control == nullptr) return;
-    std::fputs(command, control);
-    std::fflush(control);
-  }
-  FILE* control = nullptr;
-};
-
-ProfileWindow& profileWindow() {
-  static ProfileWindow window;
-  return window;
-}
 
 // Mode 6 in a kWidth x kHeight window, `firstLines` before its settings;
 // none without video or a part.
@@ -91,14 +54,15 @@ void ScriptedSceneFrame(benchmark::State& state) {
   for (int i = 0; i < kWarmUpFrames; ++i) mode->frame(kFrameTime);
   d3d8ResetStatistics();
   uint64_t triangles = 0;
-  profileWindow().enable();
+  FrameCosts costs;
+  costs.start();
   for (auto _ : state) {
     if (part->getTime() > kRestartTime) part->key('A', false);
     mode->frame(kFrameTime);
     triangles += static_cast<uint64_t>(frameTriangleCount);
     finishFrame(renderer);
   }
-  profileWindow().disable();
+  costs.finish(state);
   const double frames = static_cast<double>(state.iterations());
   state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["triangles_per_frame"] = static_cast<double>(triangles) / frames;
