@@ -193,6 +193,10 @@ void EffectTestPart::render(Renderable* requester, int passFlags) {
     place(slot);
     slot.effect->render(requester, passFlags);
   }
+  // The spiky tube switches every light off whenever it is called, drawn
+  // or not: the test scene is lit by the ambient and coloured lights all
+  // the same.
+  switchOwnLightsOn();
   renderer->setDeferredMode(2);
   scene->render(navigation.objectTurn());
   renderer->setDeferredMode(1);

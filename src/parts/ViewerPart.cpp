@@ -73,6 +73,11 @@ void ViewerPart::addColouredLights() {
   }
 }
 
+void ViewerPart::switchOwnLightsOn() {
+  if (!ambientLight.isNull()) ambientLight->setEnabled(true);
+  for (int i = 0; i < lights.getCount(); ++i) lights[i]->setEnabled(true);
+}
+
 void ViewerPart::useSceneCamera() {
   if (!iniFile.getBool("useFirstFileCam")) return;
   RefPtr<OneCamera> camera = scene->getOneCamera(0);

@@ -59,6 +59,10 @@ class ViewerPart : public MainPart {
   // The coloured lights (with "RGBDirLights"), the font, the mirror and the
   // ambient light, in this order.
   void createLightsFontAndMirror();
+  // The ambient light and the coloured lights on again (and sent again),
+  // for a part whose effects switch every light off before its own scene
+  // is drawn; lights still on are left alone.
+  void switchOwnLightsOn();
   // With the setting "useFirstFileCam" on (read now), the scene's first
   // camera, when it has one, becomes the renderer's camera.
   void useSceneCamera();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,10 +61,14 @@ class EffectTestPartTest : public ::testing::Test {
   // Only the effects over the sky box: the object hidden, 'V' held, the
   // camera back to see the larger effects whole.
   void effectStage() {
-    MeshContainer& scene = *part->getScene();
-    for (int i = 0; i < scene.getOneMeshCount(); ++i) scene.setMeshEnabled(scene.getOneMesh(i)->getName(), false);
+    showObject(false);
     part->key('V', false);
     zoomOut(12.0f);
+  }
+  // Every mesh of the test scene drawn or not.
+  void showObject(bool shown) {
+    MeshContainer& scene = *part->getScene();
+    for (int i = 0; i < scene.getOneMeshCount(); ++i) scene.setMeshEnabled(scene.getOneMesh(i)->getName(), shown);
   }
   // A left drag down the window: the camera this many bounding radii
   // away.
@@ -167,7 +172,35 @@ TEST_F(EffectTestPartTest, ShiftSelectsTheSecondBankAsTheKeyGoesDown) {
   part->key('Y', true);
 }
 
+// The spiky tube switches every light off on each call, drawn or not; the
+// test scene after it is lit by the part's ambient and coloured lights all
+// the same, in the first frame and later ones: its ball at the top of the
+// view and its pillars at the lower corners are neither black nor the sky
+// behind them (the statistics hidden).
+TEST_F(EffectTestPartTest, TheTestSceneIsLitThoughTheSpikyTubeSwitchesTheLightsOff) {
+  const Region objects[] = {{0.42f, 0.02f, 0.58f, 0.2f, "ball"}, region::bottomRight};
+  part->key('V', false);
+  for (double at : {0.5, 1.5}) {
+    Frame lit = frameAfter(at);
+    showObject(false);
+    Frame sky = frameAfter(0.0);
+    showObject(true);
+    for (const Region& r : objects) {
+      double brightest = 0.0;
+      double change = 0.0;
+      for (int shift : {0, 8, 16}) {
+        brightest = std::max(brightest, lit.mean(r, shift));
+        change = std::max(change, std::abs(lit.mean(r, shift) - sky.mean(r, shift)));
+      }
+      EXPECT_GT(brightest, 60.0) << r.name << " lit at " << part->getTime() << " s";
+      EXPECT_GT(change, 30.0) << r.name << " drawn over the sky at " << part->getTime() << " s";
+    }
+  }
+}
+
+// The object hidden: its ball and pillars reach into the probed corners.
 TEST_F(EffectTestPartTest, StatisticsAndSkyBoxGiveWayWhileTheirKeysAreHeld) {
+  showObject(false);
   frameAfter(0.5);
   constexpr Region kFirstLines{0.0f, 0.0f, 0.5f, 0.1f, "statistics"};
   Frame shown = frameAfter(0.1);

@@ -20,6 +20,7 @@
 #include "scene/StencilShadow.h"
 #include "support/DebugCapture.h"
 #include "support/DrawerFixture.h"
+#include "support/FrameColours.h"
 #include "support/ModeApplication.h"
 
 namespace {
@@ -149,6 +150,38 @@ TEST_F(ViewerParts, TheParticleViewerShowsItsObjectsShadowsAndParticles) {
     largest = std::max(largest, std::abs(seen.mean(region::centre, shift) - empty.mean(region::centre, shift)));
   }
   EXPECT_GT(largest, 40.0) << "the object fills the middle of the view";
+}
+
+// The share of a frame's pixels near white in every channel.
+double washedOut(const Frame& frame) {
+  const TargetPixels& target = frame.pixels();
+  int white = 0;
+  for (uint32_t p : target.pixels) white += (p & 0xFF) > 230 && ((p >> 8) & 0xFF) > 230 && ((p >> 16) & 0xFF) > 230;
+  return target.pixels.empty() ? 1.0 : static_cast<double>(white) / static_cast<double>(target.pixels.size());
+}
+
+// The pointer's place in the window is the orbit (the window's middle looks
+// up from below): from wherever it starts, the glowing particles show on
+// the sky around the object, the frame neither washed out white (glow
+// over a bright object filling the view) nor black.
+TEST_F(ViewerParts, TheParticleViewerShowsParticlesOnTheSkyFromWhereverThePointerStarts) {
+  start(4);
+  auto* viewer = dynamic_cast<ParticleViewerPart*>(application->getPart());
+  ASSERT_NE(viewer, nullptr);
+  const struct {
+    float x, y;
+    const char* orbit;
+  } pointers[] = {{0.0f, 0.0f, "level, from the front"}, {0.5f, 0.5f, "from below, behind"},
+                  {0.25f, 0.9f, "from the side, over the top"}, {0.75f, 0.25f, "from the other side, tilted"}};
+  for (const auto& pointer : pointers) {
+    viewer->mouseMove(pointer.x, pointer.y);
+    Frame seen = frameAfter(0.25, 0);
+    EXPECT_LT(washedOut(seen), 0.25) << "only the object's lit sides may bloom, " << pointer.orbit;
+    const double mean = (seen.mean(region::whole, 0) + seen.mean(region::whole, 8) + seen.mean(region::whole, 16)) / 3;
+    EXPECT_GT(mean, 8.0) << pointer.orbit;
+    EXPECT_LT(mean, 160.0) << pointer.orbit;
+    EXPECT_TRUE(showsColour(seen, region::whole, Primary::blue)) << "glowing particles, " << pointer.orbit;
+  }
 }
 
 TEST(ViewerPartState, TheShadowLightCirclesAboutYAndX) {

@@ -38,6 +38,7 @@ struct ObjectCase {
 
 const ObjectCase kObjects[] = {
     {"dorinobj1", 3, 0, 0, 1, 0, 1, 0, 2, 25, 55, {"fins"}},
+    {"raumstation", 1, 0, 0, 1, 0, 1, 0, 2, 40, 60, {"station"}},
     {"colorama", 1, 0, 0, 1, 0, 1, 0, 2, 15, 30, {"knot"}},
     {"hakenbogen", 4, 1, 2, 3, 2, 4, 0, 12, 4, 8, {"arc1", "arc2", "arc3"}},
     {"lyrictest", 1, 0, 0, 1, 1, 0, 0, 2, 0.01f, 0.8f, {"line"}},  // linked at its start: shrunk
@@ -211,7 +212,10 @@ TEST_F(DefaultObjects, MaterialsFollowTheEffectsThatDrawThem) {
   // mirror forces the lighting): their objects name neither. The arches and
   // the font are lit by the scene's lights; the lyric lines are drawn with
   // the lights off and show their texture.
+  // The particle viewer's object is lit by the viewer's lights, whatever
+  // texture was bound before it.
   const Rule rules[] = {{"dorinobj1", false, false}, {"colorama", false, false}, {"hakenbogen", true, false},
+                        {"raumstation", true, false},
                         {"norvikfont", true, false}, {"lyrictest", false, true}, {"strophe01_zeile01", false, true}};
   for (const Rule& r : rules) {
     RefPtr<MeshContainer> scene = load(r.object);
@@ -305,7 +309,7 @@ TEST_F(DefaultObjects, ConvexMeshesFaceOutwards) {
 // The stencil shadows of the particle viewer find silhouettes through
 // shared edges: every edge of its object's meshes has two triangles.
 TEST_F(DefaultObjects, TheShadowCasterIsClosed) {
-  RefPtr<MeshContainer> scene = load("dorinobj1");
+  RefPtr<MeshContainer> scene = load("raumstation");
   for (int i = 0; i < scene->getOneMeshCount(); ++i) {
     RefPtr<Mesh> mesh = scene->getMesh(i);
     EXPECT_LT(mesh->vertices.getCount(), 4096) << "16 strand points a vertex fit 16-bit indices";
@@ -326,7 +330,7 @@ TEST_F(DefaultObjects, TheShadowCasterIsClosed) {
 TEST_F(DefaultObjects, ContentStaysClearOfTheCameras) {
   // The orbit cameras of the particle viewer and the effect test: on the
   // bounds sphere around its centre, in any direction.
-  for (const char* name : {"dorinobj1", "testscene"}) {
+  for (const char* name : {"raumstation", "testscene"}) {
     RefPtr<MeshContainer> scene = load(name);
     const std::vector<Vector> points = worldVertices(*scene);
     const MeshBounds& b = scene->getBounds();

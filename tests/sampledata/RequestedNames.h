@@ -46,6 +46,7 @@ inline const std::vector<RequestedFile>& requestedFiles() {
         // The object viewer, the particle viewer and the effect test.
         {"vrml", "viewertest", "wrl", 0}, {"vyn", "vyncube", "vyn", 0},
         {"textures", "bumpglow", "jpg", 64}, {"vrml", "testscene", "wrl", 0},
+        {"vrml", "raumstation", "wrl", 0}, {"textures", "nachthimmel", "jpg", 256},
         {"textures", "ateam", "jpg", 128}, {"textures", "knight", "jpg", 128},
         {"textures", "vy-introscreenc", "jpg", 256}, {"textures", "FARBVERL2", "jpg", 256},
         {"textures", "water", "jpg", 256}, {"textures", "glowy", "jpg", 64},

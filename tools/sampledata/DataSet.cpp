@@ -86,6 +86,8 @@ void addPictures(std::vector<DataFile>& files) {
   files.push_back(colour("loadingscreen", "LoadingScreen", loadingScreen));
   files.push_back(colour(dataNames::skyBox, "SkyBox (skyBoxFileName), Effect8, Effect28, Fuzzy",
                          [] { return cloudySky(seedOf("himmel")); }, {"HIMMEL"}));
+  files.push_back(colour(dataNames::particleSky, "SkyBox (skyBoxFileName of the particle viewer)",
+                         [] { return nightSky(seedOf("nachthimmel")); }));
   files.push_back(colour("dpt - hochglanzlackweiss1", "Effect6", lacquer));
   files.push_back(colour("tolbrek", "Effect38, Effect7", [] { return card('T', rgb(0.2, 0.45, 0.9), 0); }));
   files.push_back(colour("ateam", "Effect7", [] { return card('A', rgb(0.85, 0.25, 0.2), 1); }));
@@ -152,8 +154,8 @@ void addPictures(std::vector<DataFile>& files) {
 }
 
 void addObjects(std::vector<DataFile>& files) {
-  files.push_back(object(dataNames::particleObject,
-                         "Effect12, Effect36, Effect38, ColoramaScene, UfoScene, ParticleViewerPart", saucerObject));
+  files.push_back(object("dorinobj1", "Effect12, Effect36, Effect38, ColoramaScene, UfoScene", saucerObject));
+  files.push_back(object(dataNames::particleObject, "ParticleViewerPart (loadedObject)", spaceStationObject));
   files.push_back(object("colorama", "Effect12 (ColoramaScene)", coloramaObject));
   files.push_back(object("hakenbogen", "HakenbogenScene", hookArchObject));
   files.push_back(object("lyrictest", "LyricsEffect (first variant)",

@@ -13,11 +13,13 @@
 // The names the settings files give as values.
 namespace dataNames {
 constexpr const char* skyBox = "himmel";
+// The particle viewer's darker sky, on which its glowing particles show.
+constexpr const char* particleSky = "nachthimmel";
 constexpr const char* music = "track";
 constexpr const char* demoStream = "demo";
 constexpr const char* idleStream = "idle";
 constexpr const char* viewerObject = "viewertest";
-constexpr const char* particleObject = "dorinobj1";
+constexpr const char* particleObject = "raumstation";
 constexpr const char* effectTestObject = "testscene";
 constexpr const char* scriptedObject = "scriptscene";
 constexpr const char* container = "sample";

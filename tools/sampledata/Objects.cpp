@@ -127,6 +127,27 @@ std::string saucerObject() {
        route("spin.fraction_changed", "finsTurn.set_fraction"), route("finsTurn.value_changed", "fins.set_rotation")});
 }
 
+std::string spaceStationObject() {
+  MeshData arms, pods;
+  const Vec3 axes[] = {vec(1, 0, 0), vec(0, 1, 0), vec(0, 0, 1)};
+  for (const Vec3& a : axes) {
+    arms.append(box(vec(20 + 480 * a.x, 20 + 480 * a.y, 20 + 480 * a.z), vec(0, 0, 0)));
+    for (double side : {-1.0, 1.0}) {
+      pods.append(box(vec(60, 60, 60), vec(250 * side * a.x, 250 * side * a.y, 250 * side * a.z)));
+    }
+  }
+  const MaterialSpec core = lit(0.8, 0.65, 0.35, 0.5), arm = lit(0.5, 0.5, 0.55), pod = lit(0.3, 0.45, 0.9, 0.4);
+  return vrmlFile(
+      "A space station: a core, three arms and six pods, lit, turning once in 12 s; every mesh closed for the "
+      "stencil shadows.",
+      {timeSensor("spin", 12, true), orientationInterpolator("stationTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)),
+       transform("station", Placement(),
+                 meshShape("coreMesh", icosphere(2, 70), &core, "", true) + "\n" +
+                     meshShape("armsMesh", arms, &arm, "", true) + "\n" + meshShape("podsMesh", pods, &pod, "", true)),
+       route("spin.fraction_changed", "stationTurn.set_fraction"),
+       route("stationTurn.value_changed", "station.set_rotation")});
+}
+
 std::string coloramaObject() {
   auto knot = [](double t) {
     double a = 2 * kPi * t;

@@ -5,6 +5,10 @@
 #include <vector>
 
 std::string saucerObject();    // the flying saucer of the mirror, strand and shadow effects
+// The particle viewer's object: a small lit core with three thin arms, so
+// that from the orbit camera on its bounds the particles stay in view
+// whichever way it looks.
+std::string spaceStationObject();
 std::string coloramaObject();  // a torus knot
 std::string hookArchObject();  // the animated arches of the final demo scene
 // A lyric line: the text in block letters, built up by a timer.

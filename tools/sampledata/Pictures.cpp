@@ -322,6 +322,20 @@ Picture cloudySky(uint64_t seed) {
   return p;
 }
 
+Picture nightSky(uint64_t seed) {
+  Picture p(256, 256);
+  p.shade([seed](double u, double v) {
+    Rgb sky = mix(rgb(0.02, 0.03, 0.1), rgb(0.08, 0.12, 0.3), v);
+    double n = periodicNoise(u, v, 4, 5, seed);
+    return mix(sky, rgb(0.2, 0.22, 0.35), 0.5 * smoothstep(0.55, 0.8, n));
+  });
+  Random stars(seed);
+  for (int i = 0; i < 60; ++i) {
+    p.disc(stars.range(4, 252), stars.range(4, 252), stars.range(0.5, 1.3), grey(stars.range(0.5, 0.9)));
+  }
+  return p;
+}
+
 Picture lacquer() {
   Picture p(256, 256);
   p.shade([](double u, double v) {

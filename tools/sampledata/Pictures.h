@@ -32,6 +32,8 @@ Picture caustics(uint64_t seed);
 Picture heightField(uint64_t seed);
 Picture chromeHorizon();
 Picture cloudySky(uint64_t seed);
+// A dark blue night sky: faint clouds and a few stars.
+Picture nightSky(uint64_t seed);
 Picture lacquer();
 // A card with a border, a big letter and an emblem.
 Picture card(char letter, const Rgb& colour, int emblem);

@@ -166,11 +166,13 @@ void GLStateCache::activeTexture(GLuint unit) {
   activeUnit = unit;
 }
 
+// Leaves `unit` the active one even when its binding is already there: the
+// upload unit's callers go on with texture calls on the active unit.
 void GLStateCache::bindTexture(GLuint unit, GLenum target, GLuint texture) {
+  activeTexture(unit);
   GLuint* bound = nullptr;
   if (unit < kUnits) bound = target == GL_TEXTURE_CUBE_MAP ? &texturesCube[unit] : &textures2D[unit];
   if (bound != nullptr && *bound == texture) return;
-  activeTexture(unit);
   glBindTexture(target, texture);
   if (bound != nullptr) *bound = texture;
 }

@@ -370,6 +370,32 @@ TEST_F(TextureTest, TexturesAreStoredTopRowFirst) {
   texture->Release();
 }
 
+// The loading screen draws between a texture's creation and its filling: a
+// write after a draw must reach that texture, not the one the draw bound.
+TEST_F(TextureTest, AWriteAfterADrawReachesItsOwnTexture) {
+  clear(0xFF000000);
+  IDirect3DTexture8* drawn = solidTexture(device(), 4, 0xFF0000FF);
+  IDirect3DTexture8* written = solidTexture(device(), 4, 0xFF00FF00);
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->SetTexture(0, drawn);
+  drawTextured(0xFFFFFFFF);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(written->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < 4; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * static_cast<UINT>(locked.Pitch));
+    std::fill(row, row + 4, 0xFFFF0000u);
+  }
+  written->UnlockRect(0);
+  drawTextured(0xFFFFFFFF);
+  EXPECT_TRUE(near(pixelAt(8, 8), {0, 0, 255, -1}, 0)) << "the drawn texture kept its texels";
+  device()->SetTexture(0, written);
+  drawTextured(0xFFFFFFFF);
+  EXPECT_TRUE(near(pixelAt(8, 8), {255, 0, 0, -1}, 0)) << "the written texture shows the write";
+  device()->SetTexture(0, nullptr);
+  drawn->Release();
+  written->Release();
+}
+
 struct FormatCase {
   D3DFORMAT format;
   UINT bytes;
