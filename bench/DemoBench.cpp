@@ -74,12 +74,7 @@ void DemoStream(benchmark::State& state) {
   state.counters["medianFrameMs"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
   state.counters["worstFrameMs"] = sorted.empty() ? 0.0 : sorted.back();
   state.counters["fps"] = wallSeconds > 0.0 ? static_cast<double>(sorted.size()) / wallSeconds : 0.0;
-  double share[kinds];
-  shares(share);
-  state.counters["mainThread:ours"] = share[ours];
-  state.counters["mainThread:cLibraries"] = share[cLibraries];
-  state.counters["mainThread:driverAndOthers"] = share[otherLibraries];
-  state.counters["mainThreadShareOfCpu"] = processSeconds > 0.0 ? mainSeconds / processSeconds : 0.0;
+  reportShares(state, mainSeconds, processSeconds);
   state.counters["residentAfterLoadMiB"] = residentAfterLoad;
   state.counters["residentAtEndMiB"] = memoryMiB("VmRSS");
   state.counters["peakMiB"] = memoryMiB("VmHWM");

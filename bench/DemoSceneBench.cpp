@@ -6,15 +6,15 @@
 //    device (the floor every frame pays);
 //  - SceneFrameRecorded: the same scene frame on the tests' recording
 //    device, which does no GL work: our own code's cost (an upper bound, as
-//    the recording adds its own bookkeeping). Its ratio to SceneFrame is our
-//    code's share of the frame.
-// Counters: frames per second, and the device draws and primitives of one
-// frame. Times are wall-clock (llvmpipe rasterises on threads of its own).
+//    the recording adds its own bookkeeping).
+// Counters: frames per second, the device draws and primitives of one
+// frame, and our code's share of the frames (FrameCosts). Times are wall-clock (llvmpipe rasterises on threads of its own).
 // The scenes draw the default data set.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "FrameProfile.h"
 #include "TestDemoParent.h"
 #include "app/CameraFrustum.h"
 #include "foundation/MathFunctions.h"
@@ -118,11 +118,13 @@ void sceneFrame(benchmark::State& state, bool recording) {
   Shown<S> shown(screen.renderer.get());
   frame(*screen.renderer, shown.parent, recording);
   d3d8ResetStatistics();
+  FrameCosts costs;
+  costs.start();
   for (auto _ : state) {
     frame(*screen.renderer, shown.parent, recording);
     screen.forget();
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  costs.finish(state);
   if (!recording) {
     const D3D8Statistics s = d3d8GetStatistics();
     const double frames = static_cast<double>(state.iterations());

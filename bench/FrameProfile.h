@@ -126,10 +126,25 @@ inline double memoryMiB(const char* key) {
   return 0.0;
 }
 
-// The frames of a mode benchmark measured: started before the timed loop,
-// finished after it; sets the counters "fps", the main thread's shares
-// ("mainThread:ours", "mainThread:cLibraries", "mainThread:driverAndOthers")
-// and "mainThreadShareOfCpu" (the rest is the rasteriser's worker threads).
+// Our code's share of the frames, the one figure every mode and scene
+// benchmark gives for it: the counters of the main thread's shares of the
+// samples ("mainThread:ours", "mainThread:cLibraries",
+// "mainThread:driverAndOthers") and "mainThreadShareOfCpu", the main
+// thread's processor seconds over the process's (the rest is the
+// rasteriser's worker threads).
+template <class State>
+void reportShares(State& state, double mainSeconds, double processSeconds) {
+  double share[kinds];
+  shares(share);
+  state.counters["mainThread:ours"] = share[ours];
+  state.counters["mainThread:cLibraries"] = share[cLibraries];
+  state.counters["mainThread:driverAndOthers"] = share[otherLibraries];
+  state.counters["mainThreadShareOfCpu"] = processSeconds > 0 ? mainSeconds / processSeconds : 0.0;
+}
+
+// The frames of a benchmark measured: started before the timed loop,
+// finished after it; sets the counter "fps" and our code's share
+// (reportShares).
 class FrameCosts {
  public:
   void start() {
@@ -145,12 +160,7 @@ class FrameCosts {
     const double mainSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainThread;
     const double processSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process;
     state.counters["fps"] = static_cast<double>(state.iterations()) / wallSeconds;
-    double share[kinds];
-    shares(share);
-    state.counters["mainThread:ours"] = share[ours];
-    state.counters["mainThread:cLibraries"] = share[cLibraries];
-    state.counters["mainThread:driverAndOthers"] = share[otherLibraries];
-    state.counters["mainThreadShareOfCpu"] = processSeconds > 0 ? mainSeconds / processSeconds : 0.0;
+    reportShares(state, mainSeconds, processSeconds);
   }
 
  private:

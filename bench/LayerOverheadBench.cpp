@@ -176,6 +176,34 @@ struct RendererScene {
   void makeCurrent() const { SDL_GL_MakeCurrent(window, context); }
 };
 
+// Frames of the renderer's side and of the baseline in turn, each in its
+// own context and timed on its own: five of each to warm up, then one of
+// each per iteration; `step` runs before each pair, outside the timing.
+// Reports the medians, their ratio and the layer's device work.
+template <class Step, class LayerFrame, class DirectFrame>
+void inTurn(benchmark::State& state, const RendererScene& scene, const BaselineContext& baseline, Step step,
+            LayerFrame layerFrame, DirectFrame directFrame) {
+  for (int i = 0; i < 5; ++i) {
+    step();
+    scene.makeCurrent();
+    layerFrame();
+    baseline.makeCurrent();
+    directFrame();
+  }
+  scene.makeCurrent();
+  d3d8ResetStatistics();
+  Pair pair;
+  for (auto _ : state) {
+    step();
+    scene.makeCurrent();
+    pair.layer.push_back(timed(layerFrame));
+    baseline.makeCurrent();
+    pair.direct.push_back(timed(directFrame));
+  }
+  pair.report(state);
+  reportDeviceWork(state);
+}
+
 struct TexturedVertex {
   float x, y, z;
   uint32_t colour;
@@ -374,28 +402,11 @@ void directToggleFrame(const DirectToggle& d) {
   glFinish();
 }
 
-// Frames of the two in turn, each timed on its own.
 void BM_StateToggleDraws(benchmark::State& state) {
   ToggleScene scene;
   BaselineContext& baseline = baselineContext();
   DirectToggle direct;
-  Pair pair;
-  for (int i = 0; i < 5; ++i) {
-    scene.makeCurrent();
-    toggleFrame(scene);
-    baseline.makeCurrent();
-    directToggleFrame(direct);
-  }
-  scene.makeCurrent();
-  d3d8ResetStatistics();
-  for (auto _ : state) {
-    scene.makeCurrent();
-    pair.layer.push_back(timed([&] { toggleFrame(scene); }));
-    baseline.makeCurrent();
-    pair.direct.push_back(timed([&] { directToggleFrame(direct); }));
-  }
-  pair.report(state);
-  reportDeviceWork(state);
+  inTurn(state, scene, baseline, [] {}, [&] { toggleFrame(scene); }, [&] { directToggleFrame(direct); });
 }
 
 // --- A dynamic mesh rebuilt every frame ----------------------------------
@@ -530,26 +541,9 @@ void BM_DynamicMesh(benchmark::State& state) {
   MeshScene scene;
   BaselineContext& baseline = baselineContext();
   DirectMesh direct;
-  Pair pair;
   float t = 0.0f;
-  for (int i = 0; i < 5; ++i) {
-    t += 0.01f;
-    scene.makeCurrent();
-    meshFrame(scene, t);
-    baseline.makeCurrent();
-    directMeshFrame(direct, t);
-  }
-  scene.makeCurrent();
-  d3d8ResetStatistics();
-  for (auto _ : state) {
-    t += 0.01f;
-    scene.makeCurrent();
-    pair.layer.push_back(timed([&] { meshFrame(scene, t); }));
-    baseline.makeCurrent();
-    pair.direct.push_back(timed([&] { directMeshFrame(direct, t); }));
-  }
-  pair.report(state);
-  reportDeviceWork(state);
+  inTurn(
+      state, scene, baseline, [&] { t += 0.01f; }, [&] { meshFrame(scene, t); }, [&] { directMeshFrame(direct, t); });
 }
 
 // --- A scene switch ---------------------------------------------------------

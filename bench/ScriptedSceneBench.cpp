@@ -8,24 +8,19 @@
 //    the figure; the show is restarted ('A') before its end;
 //  - EmptyFrame: the same window's frame bracket, clear, present and
 //    read-back with nothing drawn (the floor of every frame).
-// Counters: frames per second, and the triangles and device draws of a
-// frame.
-//
-// Our code's share of the frame (the part and its effects, the scene, the
-// renderer, the Direct3D layer) against the GL driver comes from a profile
-// of the frames alone: bench/frame-shares.sh runs this benchmark under perf
-// with ZD_PERF_CONTROL naming perf's control FIFO, through which the frame
-// loop switches the profile on and off, so loading is left out.
+// Counters: frames per second, the triangles and device draws of a frame,
+// and our code's share of the frames (FrameCosts).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
+#include <string>
 
+#include "FrameProfile.h"
 #include "parts/ScriptedScenePart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "rendering/Renderer.h"
 #include "support/DevicePixels.h"
-#include "support/InProcessMode.h"
+#include "support/ModeApplication.h"
 
 namespace {
 
@@ -36,58 +31,38 @@ constexpr double kFrameTime = 1.0 / 60.0;
 constexpr double kRestartTime = 17.5;
 constexpr int kWarmUpFrames = 30;
 
-// perf's control FIFO (ZD_PERF_CONTROL), when the run is profiled: samples
-// are taken only between enable and disable.
-class ProfileWindow {
- public:
-  ProfileWindow() {
-    if (const char* path = std::getenv("ZD_PERF_CONTROL")) control = std::fopen(path, "w");
-  }
-  ~ProfileWindow() {
-    if (control != nullptr) std::fclose(control);
-  }
-  ProfileWindow(const ProfileWindow&) = delete;
-  ProfileWindow& operator=(const ProfileWindow&) = delete;
-
-  void enable() { send("enable\n"); }
-  void disable() { send("disable\n"); }
-
- private:
-  void send(const char* command) {
-    if (control == nullptr) return;
-    std::fputs(command, control);
-    std::fflush(control);
-  }
-  FILE* control = nullptr;
-};
-
-ProfileWindow& profileWindow() {
-  static ProfileWindow window;
-  return window;
+// Mode 6 in a kWidth x kHeight window, `firstLines` before its settings;
+// none without video or a part.
+std::unique_ptr<ModeApplication> startMode6(const std::string& firstLines) {
+  if (!ModeApplication::videoReady()) return nullptr;
+  std::unique_ptr<ModeApplication> mode = ModeApplication::settingsFirst(6, firstLines);
+  if (!mode->create(kWidth, kHeight)) return nullptr;
+  return mode;
 }
 
 void finishFrame(Renderer& renderer) { benchmark::DoNotOptimize(readTargetPixel(renderer.getDevice(), 0, 0)); }
 
 void ScriptedSceneFrame(benchmark::State& state) {
   const bool glow = state.range(0) != 0;
-  InProcessMode mode;
-  if (!mode.isReady() || !mode.start(6, kWidth, kHeight, glow ? "" : "isGlow false")) {
+  std::unique_ptr<ModeApplication> mode = startMode6(glow ? "" : "isGlow false");
+  if (mode == nullptr) {
     state.SkipWithError("mode 6 did not start");
     return;
   }
-  auto* part = dynamic_cast<ScriptedScenePart*>(mode.getApplication()->getPart());
-  Renderer& renderer = *mode.getApplication()->getRenderer();
-  for (int i = 0; i < kWarmUpFrames; ++i) mode.tick(kFrameTime);
+  auto* part = dynamic_cast<ScriptedScenePart*>(application->getPart());
+  Renderer& renderer = *application->getRenderer();
+  for (int i = 0; i < kWarmUpFrames; ++i) mode->frame(kFrameTime);
   d3d8ResetStatistics();
   uint64_t triangles = 0;
-  profileWindow().enable();
+  FrameCosts costs;
+  costs.start();
   for (auto _ : state) {
     if (part->getTime() > kRestartTime) part->key('A', false);
-    mode.tick(kFrameTime);
+    mode->frame(kFrameTime);
     triangles += static_cast<uint64_t>(frameTriangleCount);
     finishFrame(renderer);
   }
-  profileWindow().disable();
+  costs.finish(state);
   const double frames = static_cast<double>(state.iterations());
   state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["triangles_per_frame"] = static_cast<double>(triangles) / frames;
@@ -96,12 +71,12 @@ void ScriptedSceneFrame(benchmark::State& state) {
 BENCHMARK(ScriptedSceneFrame)->ArgName("glow")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
 
 void EmptyFrame(benchmark::State& state) {
-  InProcessMode mode;
-  if (!mode.isReady() || !mode.start(6, kWidth, kHeight)) {
+  std::unique_ptr<ModeApplication> mode = startMode6("");
+  if (mode == nullptr) {
     state.SkipWithError("mode 6 did not start");
     return;
   }
-  Renderer& renderer = *mode.getApplication()->getRenderer();
+  Renderer& renderer = *application->getRenderer();
   for (auto _ : state) {
     renderer.beginScene();
     renderer.clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);

@@ -5,12 +5,10 @@
 //    and a one-pixel read-back, so the rasteriser's work is in the figure;
 //  - EmptyFrame: the same bracket, clear, present and read-back with nothing
 //    drawn (the floor of every frame).
-// Counters: frames per second, and the milliseconds of the update (the
-// scene's own simulation) and of the render (the effects' per-frame work,
-// the renderer, the device layer and the GL driver) within the frame. Our
-// code's share of a frame is read from a profile of this benchmark
-// (perf record, then perf report --sort dso: the samples in this executable
-// against those in the GL driver, the rasteriser and the kernel).
+// Counters: frames per second, the milliseconds of the update (the scene's
+// own simulation) and of the render (the effects' per-frame work, the
+// renderer, the device layer and the GL driver) within the frame, and our
+// code's share of the frames (FrameCosts).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "FrameProfile.h"
 #include "app/CameraFrustum.h"
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
@@ -150,6 +149,8 @@ void SceneFrame(benchmark::State& state) {
   scene->load();
   r.endScene();
   double updating = 0.0, rendering = 0.0;
+  FrameCosts costs;
+  costs.start();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     parent.update(1.0 / 60.0);
@@ -163,9 +164,9 @@ void SceneFrame(benchmark::State& state) {
     updating += milliseconds(updated - start);
     rendering += milliseconds(drawn - updated);
   }
+  costs.finish(state);
   parent.setChild(nullptr);
   const double frames = static_cast<double>(state.iterations());
-  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["update_ms"] = updating / frames;
   state.counters["render_ms"] = rendering / frames;
 }

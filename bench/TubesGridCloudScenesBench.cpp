@@ -8,13 +8,15 @@
 // Baseline, in the same run and the same benchmark: the same frames with
 // draws and clears stopping short of GL (the device layer's test seam), so
 // everything on this side of GL - scene, effects, renderer, device layer -
-// runs and nothing is rasterised. The counter ourShare is that time over
-// the full frame's; fps is the full frame rate.
+// runs and nothing is rasterised; ourMsPerFrame is that frame's time. fps
+// is the full frame rate, and our code's share of the full frames comes
+// from FrameCosts, as in every scene and mode benchmark.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 
+#include "FrameProfile.h"
 #include "app/CameraFrustum.h"
 #include "effects/GlowFilter.h"
 #include "foundation/MathFunctions.h"
@@ -97,21 +99,20 @@ void SceneFrame(benchmark::State& state) {
   for (int i = 0; i < kWarmUpFrames; ++i) frame(s, parent);
 
   d3d8ResetStatistics();
-  Clock::time_point start = Clock::now();
+  FrameCosts costs;
+  costs.start();
   for (auto _ : state) frame(s, parent);
-  const double full = std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+  costs.finish(state);
   const D3D8Statistics drawn = d3d8GetStatistics();
 
   d3d8SkipRasterWork(true);
-  start = Clock::now();
+  const Clock::time_point start = Clock::now();
   for (int i = 0; i < kBaselineFrames; ++i) frame(s, parent);
-  const double ours = std::chrono::duration<double>(Clock::now() - start).count() / kBaselineFrames;
+  const double withoutGl = std::chrono::duration<double>(Clock::now() - start).count() / kBaselineFrames;
   d3d8SkipRasterWork(false);
 
   const double frames = static_cast<double>(state.iterations());
-  state.counters["fps"] = 1.0 / full;
-  state.counters["ourShare"] = ours / full;
-  state.counters["ourMsPerFrame"] = ours * 1000.0;
+  state.counters["ourMsPerFrame"] = withoutGl * 1000.0;
   state.counters["draws/frame"] = static_cast<double>(drawn.drawCalls) / frames;
   state.counters["triangles/frame"] = static_cast<double>(drawn.primitives) / frames;
   parent.setChild(nullptr);

@@ -8,29 +8,31 @@
 #include <functional>
 #include <vector>
 
-#include "EffectDrawing.h"
 #include "effects/Effect15.h"
 #include "effects/Effect23.h"
 #include "effects/Effect25.h"
 #include "effects/Effect32.h"
 #include "effects/Effect9.h"
 #include "effects/LoadingScreen.h"
+#include "support/DrawerFixture.h"
 
 namespace {
 
-class DemoEffectsTest : public ::testing::Test {
+// The pictures the drawers load, all white; the generator seeded as the
+// drawers' expectations were worked out with.
+class DemoEffectsTest : public DrawerFixture {
  protected:
   void SetUp() override {
-    if (!drawing.ready()) GTEST_SKIP() << "no device";
-    for (const char* name : {"TUNNEL", "BUMP", "spikes", "chrome1"}) drawing.picture(name, Color(1, 1, 1, 1));
+    DrawerFixture::SetUp();
+    seedRandom(20240615u);
+    for (const char* name : {"TUNNEL", "BUMP", "spikes", "chrome1"}) picture(name, Color(1, 1, 1, 1));
     Effect15::resetStepClock();
     Effect25::resetStepClock();
   }
-  void TearDown() override { EXPECT_FALSE(sysIsQuitRequested()) << "no fatal error while drawing"; }
-
-  Renderer* renderer() { return drawing.renderer(); }
-
-  EffectDrawing drawing;
+  void TearDown() override {
+    EXPECT_FALSE(sysIsQuitRequested()) << "no fatal error while drawing";
+    DrawerFixture::TearDown();
+  }
 };
 
 template <class E>
@@ -46,13 +48,21 @@ struct DrawerRow {
   Vector up;
   std::vector<int> drawnPasses;
   std::vector<int> skippedPasses;
-  FrameRegion lit;
-  FrameRegion clear;
+  Region lit;
+  Region clear;  // kNoRegion: nothing need stay clear
 };
 
-const FrameRegion kCentre{0.4f, 0.4f, 0.6f, 0.6f};
-const FrameRegion kTopLeftCorner{0.0f, 0.0f, 0.1f, 0.1f};
-const FrameRegion kNoRegion{0.0f, 0.0f, 0.0f, 0.0f};
+// A region is clear when no pixel is more than this away from the clear
+// colour.
+constexpr int kClear = 3;
+
+constexpr Region kCentre{0.4f, 0.4f, 0.6f, 0.6f, "centre"};
+constexpr Region kTopLeftCorner{0.0f, 0.0f, 0.1f, 0.1f, "top left corner"};
+constexpr Region kNoRegion{0.0f, 0.0f, 0.0f, 0.0f, "none"};
+
+bool isClear(const Frame& seen, const Region& r) {
+  return (r.right <= r.left || r.bottom <= r.top) || seen.difference(r) <= kClear;
+}
 
 TEST_F(DemoEffectsTest, EachDrawerLightsItsRegionsInItsOwnPassesOnly) {
   const Vector yUp(0, 1, 0), zUp(0, 0, 1);
@@ -60,13 +70,15 @@ TEST_F(DemoEffectsTest, EachDrawerLightsItsRegionsInItsOwnPassesOnly) {
       // At time 0 the balls sit on the +x, +y side and the light behind
       // them: seen from +z they are lit, upper left.
       {"metaballs", [](Renderer* r) { auto* e = new Effect9(r); e->init(); return made(e); }, 0.0,
-       Vector(0, 0, 900), yUp, {1, 8, 16}, {2, 32, 17, 65}, {0.0f, 0.0f, 0.5f, 0.5f}, {0.55f, 0.55f, 1.0f, 1.0f}},
+       Vector(0, 0, 900), yUp, {1, 8, 16}, {2, 32, 17, 65}, {0.0f, 0.0f, 0.5f, 0.5f, "upper left"},
+       {0.55f, 0.55f, 1.0f, 1.0f, "lower right"}},
       // From -z the same light is in front of them: only the glow pass,
       // whose light direction is reversed, lights the second layer.
       {"metaballs glow", [](Renderer* r) { auto* e = new Effect9(r); e->init(); return made(e); }, 0.0,
-       Vector(0, 0, -900), yUp, {4}, {}, {0.5f, 0.0f, 1.0f, 0.5f}, {0.0f, 0.55f, 0.45f, 1.0f}},
+       Vector(0, 0, -900), yUp, {4}, {}, {0.5f, 0.0f, 1.0f, 0.5f, "upper right"},
+       {0.0f, 0.55f, 0.45f, 1.0f, "lower left"}},
       {"spiky tube", [](Renderer* r) { auto* e = new Effect23(r); e->init(); return made(e); }, 1.0, Vector(0, 0, 0),
-       yUp, {1, 16}, {2, 4, 8, 32, 17}, {0.0f, 0.0f, 1.0f, 0.15f}, kNoRegion},
+       yUp, {1, 16}, {2, 4, 8, 32, 17}, {0.0f, 0.0f, 1.0f, 0.15f, "top band"}, kNoRegion},
       {"dotted rings", [](Renderer* r) { auto* e = new Effect32(r); e->init(); return made(e); }, 0.0,
        Vector(0, 2500, 0), zUp, {1, 16}, {2, 4, 8, 32, 65}, kCentre, kTopLeftCorner},
       {"chrome water", [](Renderer* r) { auto* e = new Effect15(r); e->init(Vector(0, 0, 0)); return made(e); }, 0.5,
@@ -77,28 +89,28 @@ TEST_F(DemoEffectsTest, EachDrawerLightsItsRegionsInItsOwnPassesOnly) {
   for (const DrawerRow& row : rows) {
     Effect15::resetStepClock();
     Effect25::resetStepClock();
-    RefPtr<Effect> effect = row.make(renderer());
+    RefPtr<Effect> effect = row.make(renderer.get());
     effect->setActive(true);
     effect->update(0.0);
     effect->update(row.time);
     const Vector origin(0, 0, 0);
     if (row.eye.length() == 0.0f) {
-      renderer()->setCameraMatrix(Matrix());
+      renderer->setCameraMatrix(Matrix());
     } else {
-      drawing.lookAt(row.eye, origin, row.up);
+      lookAt(row.eye, origin, row.up);
     }
     for (int pass : row.drawnPasses) {
-      drawing.frame([&] { effect->render(nullptr, pass); });
-      EXPECT_GT(drawing.litPixels(row.lit), 0) << row.drawer << ", pass " << pass;
-      EXPECT_TRUE(drawing.isClear(row.clear)) << row.drawer << ", pass " << pass;
+      Frame seen = frame([&] { effect->render(nullptr, pass); });
+      EXPECT_TRUE(seen.drawn(row.lit)) << row.drawer << ", pass " << pass;
+      EXPECT_TRUE(isClear(seen, row.clear)) << row.drawer << ", pass " << pass;
     }
     for (int pass : row.skippedPasses) {
-      drawing.frame([&] { effect->render(nullptr, pass); });
-      EXPECT_TRUE(drawing.isClear(EffectDrawing::whole)) << row.drawer << " draws nothing in pass " << pass;
+      Frame seen = frame([&] { effect->render(nullptr, pass); });
+      EXPECT_TRUE(isClear(seen, region::whole)) << row.drawer << " draws nothing in pass " << pass;
     }
     effect->setActive(false);
-    drawing.frame([&] { effect->render(nullptr, row.drawnPasses[0]); });
-    EXPECT_TRUE(drawing.isClear(EffectDrawing::whole)) << row.drawer << " draws nothing while inactive";
+    Frame seen = frame([&] { effect->render(nullptr, row.drawnPasses[0]); });
+    EXPECT_TRUE(isClear(seen, region::whole)) << row.drawer << " draws nothing while inactive";
   }
 }
 
@@ -106,7 +118,7 @@ TEST_F(DemoEffectsTest, EachDrawerLightsItsRegionsInItsOwnPassesOnly) {
 // Spiky tube.
 
 TEST_F(DemoEffectsTest, SpikyTubeSweepsItsSpikesAlongThePath) {
-  RefPtr<Effect23> tube(new Effect23(renderer()));
+  RefPtr<Effect23> tube(new Effect23(renderer.get()));
   tube->init();
   Mesh& mesh = *tube->getMesh();
   EXPECT_EQ(mesh.vertices.getCount(), 90000);
@@ -132,7 +144,7 @@ TEST_F(DemoEffectsTest, SpikyTubeSweepsItsSpikesAlongThePath) {
 }
 
 TEST_F(DemoEffectsTest, SpikyTubeRestartsAtTwentySecondsAndLongFramesNeverFreezeIt) {
-  RefPtr<Effect23> tube(new Effect23(renderer()));
+  RefPtr<Effect23> tube(new Effect23(renderer.get()));
   tube->init();
   tube->update(0.0015);  // one step, at T = 0: no turn, two units along z
   EXPECT_TRUE(tube->getPathFrame().equals(Matrix(Vector(0, 0, 2))));
@@ -157,9 +169,9 @@ TEST_F(DemoEffectsTest, SpikyTubeRestartsAtTwentySecondsAndLongFramesNeverFreeze
 }
 
 TEST_F(DemoEffectsTest, SpikyTubeRendersWithItsOwnLightOnly) {
-  RefPtr<Effect23> tube(new Effect23(renderer()));
+  RefPtr<Effect23> tube(new Effect23(renderer.get()));
   tube->init();
-  PointLight other(renderer());
+  PointLight other(renderer.get());
   const struct {
     int pass;
     bool active;
@@ -168,7 +180,7 @@ TEST_F(DemoEffectsTest, SpikyTubeRendersWithItsOwnLightOnly) {
   for (const auto& row : rows) {
     other.setEnabled(true);
     tube->setActive(row.active);
-    drawing.frame([&] { tube->render(nullptr, row.pass); });
+    frame([&] { tube->render(nullptr, row.pass); });
     EXPECT_FALSE(other.isEnabled()) << "pass " << row.pass << ": every render switches the lights off";
     EXPECT_EQ(tube->getLight()->isEnabled(), row.tubeLightOn) << "pass " << row.pass;
   }
@@ -178,9 +190,9 @@ TEST_F(DemoEffectsTest, SpikyTubeRendersWithItsOwnLightOnly) {
 // Dotted rings.
 
 TEST_F(DemoEffectsTest, DottedRingsPaintSixteenBandsWithALoadingFrameEach) {
-  LoadingScreen::create(renderer());
+  LoadingScreen::create(renderer.get());
   const int before = LoadingScreen::getCurrent()->getFrameCount();
-  RefPtr<Effect32> rings(new Effect32(renderer()));
+  RefPtr<Effect32> rings(new Effect32(renderer.get()));
   rings->init();
   EXPECT_EQ(LoadingScreen::getCurrent()->getFrameCount() - before, 16);
   LoadingScreen::destroy();
@@ -208,7 +220,7 @@ TEST_F(DemoEffectsTest, DottedRingsPaintSixteenBandsWithALoadingFrameEach) {
 // Chrome water.
 
 TEST_F(DemoEffectsTest, ChromeWaterStepsAtSixtyAndDropsTheRemainder) {
-  RefPtr<Effect15> water(new Effect15(renderer()));
+  RefPtr<Effect15> water(new Effect15(renderer.get()));
   water->init(Vector(0, 0, 0));
   EXPECT_EQ(water->getMesh()->vertices.getCount(), 2601);
   EXPECT_EQ(water->getMesh()->triangles.getCount(), 5000);
@@ -228,7 +240,7 @@ TEST_F(DemoEffectsTest, ChromeWaterStepsAtSixtyAndDropsTheRemainder) {
 }
 
 TEST_F(DemoEffectsTest, ChromeWaterRipplesSpreadFromADropAndStopAtTheBorder) {
-  RefPtr<Effect15> water(new Effect15(renderer()));
+  RefPtr<Effect15> water(new Effect15(renderer.get()));
   water->init(Vector(0, 0, 0));
   water->addDrop(Vector(0, 0, 0), Effect15::kDropRadius);
   water->addDrop(Vector(-500, 0, 499), Effect15::kDropRadius);  // clipped at the edge
@@ -250,7 +262,7 @@ TEST_F(DemoEffectsTest, ChromeWaterRipplesSpreadFromADropAndStopAtTheBorder) {
 // Simulated strands.
 
 TEST_F(DemoEffectsTest, StrandsStepAtSixtyAndKeepTheirLinkLength) {
-  RefPtr<Effect25> strands(new Effect25(renderer()));
+  RefPtr<Effect25> strands(new Effect25(renderer.get()));
   strands->init();
   EXPECT_EQ(strands->getStrandCount(), 140);
   EXPECT_EQ(strands->getMesh()->vertices.getCount(), 5600);

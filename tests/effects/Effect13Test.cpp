@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "EffectDeviceFixture.h"
+#include "support/DrawerFixture.h"
 #include "effects/LoadingScreen.h"
 #include "support/DefaultData.h"
 
 namespace {
 
-class FontTest : public EffectDeviceTest {
+class FontTest : public PlainViewFixture {
  protected:
   void page(const std::string& name, int side, int cell, const std::vector<FontCell>& cells) {
     saveFontPage(name, side, cell, cells);

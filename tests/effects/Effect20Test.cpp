@@ -2,12 +2,12 @@
 // of what is drawn after it, and how owners switch it off again.
 #include "effects/Effect20.h"
 
-#include "EffectDeviceFixture.h"
+#include "support/DrawerFixture.h"
 #include "foundation/MathFunctions.h"
 
 namespace {
 
-class FogTest : public EffectDeviceTest {
+class FogTest : public PlainViewFixture {
  protected:
   int state(int id) const { return renderer->getRenderState(id); }
 };
@@ -80,7 +80,7 @@ TEST_F(FogTest, WhatIsDrawnAfterItFadesIntoTheFogUntilItIsSwitchedOff) {
 
 TEST_F(FogTest, ADeviceWithoutVertexFogGetsNoFog) {
   d3d8OverrideCaps([](D3DCAPS8& caps) { caps.RasterCaps &= ~static_cast<DWORD>(D3DPRASTERCAPS_FOGVERTEX); });
-  start();
+  restart();
   Effect20 fog(renderer.get());
   fog.init();
   renderer->beginScene();

@@ -3,8 +3,8 @@
 // depth-map shadow), tested on the drawer fixture: a stand-in active part
 // draws whatever scene the test gives it, so the effects' extra passes
 // reach it and every pass asked for is recorded; boxes of one colour to
-// build a scene from; pixels probed at points of the world; and renderers
-// of other sizes and depth formats than the fixture's own.
+// build a scene from; pixels probed at points of the world (on renderers
+// of any size, see DrawerFixture::restart).
 #include <functional>
 #include <vector>
 
@@ -33,25 +33,6 @@ class EffectSceneTest : public DrawerFixture {
   void TearDown() override {
     EXPECT_FALSE(sysIsQuitRequested()) << "a fatal error was raised";
     DrawerFixture::TearDown();
-  }
-
-  // Another renderer: `targetSize` square, with or without a stencil (and
-  // so a 24- or 16-bit depth buffer). Whatever was made on the old one must
-  // be gone first.
-  void restart(int targetSize, bool stencil) {
-    setResourceManagerRenderer(nullptr);
-    renderer.reset();
-    renderer = startHeadlessRenderer(targetSize, thirtyTwoBitFormat(), stencil);
-    ASSERT_NE(renderer, nullptr);
-    ASSERT_NE(renderer->getDevice(), nullptr);
-    // A windowed device takes the hidden window's size; others by reset.
-    if (targetSize != kSize) {
-      renderer->resize(targetSize, targetSize);
-      setHeadlessView(*renderer, targetSize);
-    }
-    size = targetSize;
-    useDemoView();
-    setResourceManagerRenderer(renderer.get());
   }
 
   // An unlit, untextured box of one colour between two corners, displayed.
@@ -90,22 +71,15 @@ class EffectSceneTest : public DrawerFixture {
     renderer->setCameraMatrix(camera);
   }
 
-  // A pixel of the current target, 0x00RRGGBB.
-  uint32_t pixel(int x, int y) { return readTargetPixel(renderer->getDevice(), x, y); }
   // The pixel where a world point lands under the current camera and frustum.
   uint32_t pixelAt(const Vector& world) {
     Matrix projection;
     projection.setProjection(renderer->getFrustum(), renderer->getAspect());
     Vector p = world;
     p.project(projection, renderer->getCameraMatrix(), Matrix());
-    const int x = static_cast<int>(p.x * static_cast<float>(size));
-    const int y = static_cast<int>(p.y * static_cast<float>(size));
-    EXPECT_TRUE(x >= 0 && x < size && y >= 0 && y < size) << "off the target: " << x << ", " << y;
-    return pixel(std::min(std::max(x, 0), size - 1), std::min(std::max(y, 0), size - 1));
+    const int x = static_cast<int>(p.x * static_cast<float>(targetSide));
+    const int y = static_cast<int>(p.y * static_cast<float>(targetSide));
+    EXPECT_TRUE(x >= 0 && x < targetSide && y >= 0 && y < targetSide) << "off the target: " << x << ", " << y;
+    return pixel(std::min(std::max(x, 0), targetSide - 1), std::min(std::max(y, 0), targetSide - 1));
   }
-  static int red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
-  static int green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
-  static int blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
-
-  int size = kSize;
 };

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "EffectDeviceFixture.h"
+#include "support/DrawerFixture.h"
 
 namespace {
 
@@ -53,10 +53,10 @@ class GlowScene : public Renderable {
   DeviceQuad dim, glowing, glowingBright, transparent;
 };
 
-class GlowFilterTest : public EffectDeviceTest {
+class GlowFilterTest : public PlainViewFixture {
  protected:
   void SetUp() override {
-    EffectDeviceTest::SetUp();
+    PlainViewFixture::SetUp();
     scene = std::make_unique<GlowScene>(
         renderer.get(), [this](const DeviceQuad& quad) { draw(quad); },
         [this](float x0, float y0, float x1, float y1, uint32_t argb) { return solid(x0, y0, x1, y1, 10, argb); });
@@ -66,7 +66,7 @@ class GlowFilterTest : public EffectDeviceTest {
   void TearDown() override {
     glow.reset();
     scene.reset();
-    EffectDeviceTest::TearDown();
+    PlainViewFixture::TearDown();
   }
 
   // One frame: the scene's main pass, then the filter with these flags.

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "EffectDeviceFixture.h"
+#include "support/DrawerFixture.h"
 #include "foundation/wFile.h"
 #include "platform/win/WinTestSeam.h"
 
 namespace {
 
-class LoadingScreenTest : public EffectDeviceTest {
+class LoadingScreenTest : public PlainViewFixture {
  protected:
   void SetUp() override {
-    EffectDeviceTest::SetUp();
+    PlainViewFixture::SetUp();
     saveStandardFontPages();
     Image black;
     black.create(16, 16);
@@ -24,7 +24,7 @@ class LoadingScreenTest : public EffectDeviceTest {
   }
   void TearDown() override {
     LoadingScreen::destroy();
-    EffectDeviceTest::TearDown();
+    PlainViewFixture::TearDown();
   }
 
   void openFiles(int count) {
@@ -61,7 +61,7 @@ TEST_F(LoadingScreenTest, EveryOpenedFileDrawsAFrameAndTheBarEndsAtTheRightEdgeO
               {"fileCount 1000", 1, 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << "\"" << row.settings << "\", " << row.frames << " frames");
-    useSettings(row.settings);
+    useDataSettings(row.settings);
     LoadingScreen::create(renderer.get());
     ASSERT_NE(LoadingScreen::getCurrent(), nullptr);
     EXPECT_EQ(LoadingScreen::getCurrent()->getFrameCount(), 0) << "its own files drew nothing";

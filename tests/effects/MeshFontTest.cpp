@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "EffectDeviceFixture.h"
+#include "support/DrawerFixture.h"
 
 namespace {
 
@@ -25,10 +25,10 @@ bool recordWorld(Mesh* mesh, DisplayMaterial*, int32_t, void* data) {
   return true;
 }
 
-class MeshFontTest : public EffectDeviceTest {
+class MeshFontTest : public PlainViewFixture {
  protected:
   void SetUp() override {
-    EffectDeviceTest::SetUp();
+    PlainViewFixture::SetUp();
     saveFile("testFont.wrl", letter("A", "translation 100 0 0 rotation 0 0 1 1.5707964 scale 2 2 2") +
                                  letter("_1", "translation 0 50 0") + letter("_AUF", "scale 3 3 3"));
     drawnAt.clear();

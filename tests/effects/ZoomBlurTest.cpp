@@ -2,16 +2,16 @@
 // without bit 1 leave the frame alone.
 #include "effects/ZoomBlur.h"
 
-#include "EffectDeviceFixture.h"
+#include "support/DrawerFixture.h"
 #include "app/ControllerValues.h"
 
 namespace {
 
-class ZoomBlurTest : public EffectDeviceTest {
+class ZoomBlurTest : public PlainViewFixture {
  protected:
   void TearDown() override {
     controllerTable.clear();
-    EffectDeviceTest::TearDown();
+    PlainViewFixture::TearDown();
   }
 };
 

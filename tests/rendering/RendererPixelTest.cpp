@@ -46,15 +46,7 @@ class PixelTest : public ::testing::Test {
   // diffuse colour, covering x0..x1 and y0..y1 in view space.
   using Quad = DeviceQuad;
   Quad quad(float x0, float y0, float x1, float y1, float z, uint32_t argb) {
-    struct Vertex {
-      float x, y, z;
-      uint32_t colour;
-    };
-    const Vertex corners[4] = {{x0, y1, z, argb}, {x1, y1, z, argb}, {x1, y0, z, argb}, {x0, y0, z, argb}};
-    VertexFormat format;
-    format.useNormal(false);
-    format.setTexCoordSetCount(0);
-    return makeDeviceQuad(*renderer, corners, format);
+    return makeSolidQuad(*renderer, x0, y0, x1, y1, z, argb);
   }
 
   // Blended, unculled, without depth test: the triangle drawn last shows.

@@ -7,15 +7,22 @@
 // random seed, and a frame helper that clears, draws and reads the target
 // back, so that tests probe regions for drawn or untouched pixels.
 //
-// Header-only: the effect and the scene tests share it.
+// Tests of effects on the plain headless view instead (usePlainView) find
+// the data directory through the settings' paths, as the player finds its
+// files, and draw squares of one colour, fonts and files of their own.
+//
+// Header-only: the effect, part and scene tests share it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
+#include "app/AppTestSupport.h"
 #include "app/CameraFrustum.h"
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
@@ -58,6 +65,13 @@ struct Probe {
   Seen seen;
 };
 
+// One cell of a test font page: the character it shows and its ink columns
+// (first and last, inclusive; -1: no ink).
+struct FontCell {
+  char code;
+  int inkFrom, inkTo;
+};
+
 // One frame read back, with the colour it was cleared to.
 class Frame {
  public:
@@ -70,15 +84,17 @@ class Frame {
   // The largest channel difference from the clear colour in the region.
   int difference(const Region& r) const {
     int largest = 0;
-    forEach(r, [&](uint32_t p) {
-      for (int shift = 0; shift <= 16; shift += 8) {
-        int d = static_cast<int>((p >> shift) & 255) - static_cast<int>((clearColour >> shift) & 255);
-        largest = std::max(largest, d < 0 ? -d : d);
-      }
-    });
+    forEach(r, [&](uint32_t p) { largest = std::max(largest, distance(p, clearColour)); });
     return largest;
   }
   bool drawn(const Region& r) const { return difference(r) > kDrawnDifference; }
+  // How many pixels of the region differ from the clear colour by more
+  // than `margin` in some channel.
+  int pixelsAway(const Region& r, int margin = kDrawnDifference) const {
+    int away = 0;
+    forEach(r, [&](uint32_t p) { away += distance(p, clearColour) > margin ? 1 : 0; });
+    return away;
+  }
   bool untouched(const Region& r) const { return difference(r) <= kUntouchedTolerance; }
   bool bright(const Region& r) const {
     int darkest = 255;
@@ -111,6 +127,15 @@ class Frame {
   const TargetPixels& pixels() const { return target; }
 
  private:
+  // The largest difference of the two colours' red, green and blue.
+  static int distance(uint32_t a, uint32_t b) {
+    int largest = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+      largest = std::max(largest, d < 0 ? -d : d);
+    }
+    return largest;
+  }
   template <class Visit>
   void forEach(const Region& r, Visit visit) const {
     if (target.pixels.empty()) return;
@@ -155,6 +180,7 @@ class DrawerFixture : public ::testing::Test {
     setPictureLocator(PictureLocator());
     iniFile.setString("vrmlPath", savedVrmlPath);
     iniFile.setString("objectPath", savedObjectPath);
+    if (settingsReplaced) ::useSettings("");
     setResourceManagerRenderer(nullptr);
     renderer.reset();
     sysClearFaults();
@@ -168,11 +194,76 @@ class DrawerFixture : public ::testing::Test {
     CameraFrustum::useFarScene(renderer.get());
     renderer->setCameraMatrix(Matrix());
   }
-  // The camera at `eye` looking at `target`, y up.
-  void lookAt(const Vector& eye, const Vector& target) {
+  // The camera at `eye` looking at `target`, y up unless said otherwise.
+  void lookAt(const Vector& eye, const Vector& target, const Vector& up = Vector(0.0f, 1.0f, 0.0f)) {
     Matrix camera;
-    camera.setLookAt(eye, target, Vector(0.0f, 1.0f, 0.0f));
+    camera.setLookAt(eye, target, up);
     renderer->setCameraMatrix(camera);
+  }
+
+  // The plain headless view instead of the demo's: the identity camera and
+  // the frustum +-1 at distance 1, so at z = 10 the view spans -10..10. The
+  // data directory is found through the settings' paths (useDataSettings),
+  // the generator is seeded with 1 and no message is caught yet.
+  void usePlainView() {
+    plainView = true;
+    setHeadlessView(*renderer, targetSide);
+    useDataSettings();
+    seedRandom(1);
+    debug.clear();
+  }
+  // The settings become the data directory for pictures, misc files and
+  // objects, followed by `more`; pictures are then found by their names as
+  // given (no lower-casing locator).
+  void useDataSettings(const std::string& more = "") {
+    const std::string directory = " \"" + data.path() + "\" ";
+    const std::string text =
+        "texturePath" + directory + "miscPath" + directory + "objectPath" + directory + "vrmlPath" + directory + more;
+    ::useSettings(text.c_str());
+    setPictureLocator(PictureLocator());
+    settingsReplaced = true;
+  }
+
+  // Another renderer: `side` square, with or without a stencil (and
+  // so a 24- or 16-bit depth buffer), on the fixture's view. Whatever was
+  // made on the old one must be gone first.
+  void restart(int side = kSize, bool stencil = true) {
+    setResourceManagerRenderer(nullptr);
+    renderer.reset();
+    renderer = startHeadlessRenderer(side, thirtyTwoBitFormat(), stencil);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->getDevice(), nullptr);
+    // A windowed device takes the hidden window's size; others by reset.
+    if (side != kSize) renderer->resize(side, side);
+    targetSide = side;
+    setHeadlessView(*renderer, targetSide);
+    if (!plainView) useDemoView();
+    setResourceManagerRenderer(renderer.get());
+  }
+
+  // A pixel of the current target, 0x00RRGGBB.
+  uint32_t pixel(int x, int y) { return readTargetPixel(renderer->getDevice(), x, y); }
+  static int red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
+  static int green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
+  static int blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
+
+  // A square of one colour at view depth z over x0..x1, y0..y1.
+  DeviceQuad solid(float x0, float y0, float x1, float y1, float z, uint32_t argb) {
+    return makeSolidQuad(*renderer, x0, y0, x1, y1, z, argb);
+  }
+  // Draws it with its vertex colour, unlit and unculled, under whatever
+  // blend, depth and fog states are set; the stage and cull states go back
+  // to their defaults, as every drawer leaves them.
+  void draw(const DeviceQuad& quad) {
+    renderer->setObjectTransform(Matrix(), 0);
+    renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullNone);
+    renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
+    renderer->setTextureState(0, TextureStateId::colorOp, TextureStateValue::opSelectArg2);
+    renderer->setTextureState(0, TextureStateId::alphaOp, TextureStateValue::opSelectArg2);
+    renderer->drawIndexedTriangles(quad.vb, quad.ib, 0, -1);
+    renderer->setRenderState(RenderStateId::cullMode, RenderStateValue::cullCounterClockwise);
+    renderer->setTextureState(0, TextureStateId::colorOp, TextureStateValue::opModulate);
+    renderer->setTextureState(0, TextureStateId::alphaOp, TextureStateValue::opSelectArg1);
   }
 
   // A white directional light shining along `direction`, kept by the
@@ -202,6 +293,46 @@ class DrawerFixture : public ::testing::Test {
   void object(const std::string& name, const std::string& vrml) {
     std::ofstream(file(name) + ".wrl", std::ios::binary) << vrml;
   }
+  // A JPEG picture in the data directory, under its name as given.
+  void savePicture(const std::string& name, Image& picture) { picture.saveJPG(data.file(name).c_str(), 100); }
+  // A file of the data directory with exactly these bytes.
+  void saveFile(const std::string& name, const std::string& bytes) {
+    FILE* out = std::fopen(data.file(name).c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+
+  // A font page picture of `side` x `side` pixels cut into cells of `cell`
+  // pixels: white ink on black in the colour picture, the same shape in the
+  // alpha picture; its glyph table names the cells' characters in order.
+  void saveFontPage(const std::string& name, int side, int cell, const std::vector<FontCell>& cells) {
+    Image colour, alpha;
+    colour.create(side, side);
+    alpha.create(side, side);
+    colour.clear(Color(0, 0, 0, 1));
+    alpha.clear(Color(0, 0, 0, 1));
+    std::string table;
+    const int columns = side / cell;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      table += cells[i].code;
+      if (cells[i].inkFrom < 0) continue;
+      const int x = static_cast<int>(i) % columns * cell + cells[i].inkFrom;
+      const int y = static_cast<int>(i) / columns * cell;
+      const int width = cells[i].inkTo - cells[i].inkFrom + 1;
+      colour.fillRect(x, y, width, cell, Color(1, 1, 1, 1));
+      alpha.fillRect(x, y, width, cell, Color(1, 1, 1, 1));
+    }
+    savePicture(name, colour);
+    savePicture(name + "Alpha", alpha);
+    saveFile(name + ".rlc", table);
+  }
+  // The two pages of the font kind every part prints with: FONT1 holds five
+  // of its sixteen 32-pixel cells, FONT2 names six characters for its four.
+  void saveStandardFontPages() {
+    saveFontPage("FONT1", 128, 32, {{'A', 8, 23}, {'I', 14, 17}, {' ', 0, 31}, {'E', -1, -1}, {'W', 0, 31}});
+    saveFontPage("FONT2", 64, 32, {{'Z', 4, 27}, {'a', 4, 27}, {'b', 4, 27}, {'c', 4, 27}, {'d', 4, 27}, {'e', 4, 27}});
+  }
 
   // Clears target, depth and stencil to `clearColour`, draws, reads back.
   template <class Draw>
@@ -227,6 +358,19 @@ class DrawerFixture : public ::testing::Test {
   DebugCapture debug;
   String savedVrmlPath;
   String savedObjectPath;
+  int targetSide = kSize;  // the target's width and height
+  bool plainView = false;
+  bool settingsReplaced = false;
+};
+
+// The fixture on the plain headless view (usePlainView), for the effects
+// whose tests place squares and text in view space.
+class PlainViewFixture : public DrawerFixture {
+ protected:
+  void SetUp() override {
+    DrawerFixture::SetUp();
+    if (renderer != nullptr && renderer->getDevice() != nullptr) usePlainView();
+  }
 };
 
 // A line naming what each probe expected and saw.

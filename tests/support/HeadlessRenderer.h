@@ -98,3 +98,17 @@ DeviceQuad makeDeviceQuad(Renderer& renderer, const Vertex (&corners)[4], Vertex
   quad.ib->unLock();
   return quad;
 }
+
+// A square of one colour at view depth z over x0..x1, y0..y1: position and
+// diffuse colour only.
+inline DeviceQuad makeSolidQuad(Renderer& renderer, float x0, float y0, float x1, float y1, float z, uint32_t argb) {
+  struct Vertex {
+    float x, y, z;
+    uint32_t colour;
+  };
+  const Vertex corners[4] = {{x0, y1, z, argb}, {x1, y1, z, argb}, {x1, y0, z, argb}, {x0, y0, z, argb}};
+  VertexFormat format;
+  format.useNormal(false);
+  format.setTexCoordSetCount(0);
+  return makeDeviceQuad(renderer, corners, format);
+}

@@ -1,11 +1,17 @@
 #pragma once
 // One mode of the player run in-process by the application on its own
 // settings file of the default data, as the player runs it, for the part
-// tests and the mode benchmarks: a window of the asked size, the start
-// dialog's stencil and glow choices from the settings, live MIDI without a
-// port, and the clock stepped by the caller, so every frame falls at a
-// fixed clock time. Ending it puts the application, the window layer, the
-// clock and the settings back. Header-only.
+// tests (ModeTest) and the mode benchmarks: a window of the asked size, the
+// start dialog's stencil and glow choices from the settings, live MIDI
+// without a port, and the clock stepped by the caller, so every frame falls
+// at a fixed clock time. Ending it puts the application, the window layer,
+// the clock and the settings back. Header-only.
+//
+//   ModeApplication mode(6, 640, 480);
+//   mode.frame(1.0 / 60.0);
+//
+// A caller that changes the settings before the application is made starts
+// it in two steps: ModeApplication::settingsFirst(6), then create(w, h).
 #include <SDL.h>
 
 #include <cstdint>
@@ -46,17 +52,17 @@ class ModeApplication {
   // With `replay`, the mode's recorded stream ("demoFileName") is replayed
   // from clock time 0 instead; `firstLines` come before the mode's
   // settings, so they win over its own.
-  ModeApplication(int mode, int width, int height, bool replay = false, const std::string& firstLines = "") {
-    initMath();  // the sine table, as the player's start-up fills it
-    dmusicUseSystemPorts(false);
-    soundSystem.initSetSoundDriver(0);
-    Application::setPartFactory(createModePart);
-    createMidiOption = !replay;  // live input without a port: no stream replayed
-    ticks() = 10 * kTicksPerSecond;
-    Clock::setCounterSource(steppedCounter);
-    Clock::reset();
-    useSettingsText(firstLines + defaultDataSettings("mode" + std::to_string(mode)));
-    data = std::make_unique<DefaultDataScope>();
+  ModeApplication(int mode, int width, int height, bool replay = false, const std::string& firstLines = "")
+      : ModeApplication(mode, replay, firstLines) {
+    create(width, height);
+  }
+  // The first step of a two-step start: the mode's settings and its data
+  // directories, which the caller may change before `create`.
+  static std::unique_ptr<ModeApplication> settingsFirst(int mode, const std::string& firstLines = "") {
+    return std::unique_ptr<ModeApplication>(new ModeApplication(mode, false, firstLines));
+  }
+  // The application in a width x height window; false when it has no part.
+  bool create(int width, int height) {
     direct3DInterface = Direct3DCreate8(120);
     application = new Application;
     StartSettings settings;
@@ -66,6 +72,7 @@ class ModeApplication {
     settings.stencil = iniFile.getBool("isStencil");
     settings.glow = iniFile.getBool("isGlow");
     application->create(settings);
+    return application->getPart() != nullptr;
   }
   ~ModeApplication() {
     delete application;
@@ -94,6 +101,19 @@ class ModeApplication {
   }
 
  private:
+  ModeApplication(int mode, bool replay, const std::string& firstLines) {
+    initMath();  // the sine table, as the player's start-up fills it
+    dmusicUseSystemPorts(false);
+    soundSystem.initSetSoundDriver(0);
+    Application::setPartFactory(createModePart);
+    createMidiOption = !replay;  // live input without a port: no stream replayed
+    ticks() = 10 * kTicksPerSecond;
+    Clock::setCounterSource(steppedCounter);
+    Clock::reset();
+    useSettingsText(firstLines + "\n" + defaultDataSettings("mode" + std::to_string(mode)));
+    data = std::make_unique<DefaultDataScope>();
+  }
+
   static int64_t& ticks() {
     static int64_t counter = 0;
     return counter;

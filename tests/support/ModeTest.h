@@ -1,5 +1,5 @@
 #pragma once
-// ModeTest: the test fixture over InProcessMode. A mode's part runs
+// ModeTest: the test fixture over ModeApplication. A mode's part runs
 // in-process on its settings file of the default data, its clock stepped by
 // the test; frameAfter reads each frame back for the probes.
 //
@@ -19,34 +19,35 @@
 #include "rendering/Renderer.h"
 #include "support/DevicePixels.h"
 #include "support/DrawerFixture.h"
-#include "support/InProcessMode.h"
+#include "support/ModeApplication.h"
 
 class ModeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    mode.reset(new InProcessMode);
-    ASSERT_TRUE(mode->isReady()) << SDL_GetError();
-  }
+  void SetUp() override { ASSERT_TRUE(ModeApplication::videoReady()) << SDL_GetError(); }
   void TearDown() override {
     mode.reset();
     sysTakeQuitRequest();
   }
 
   void start(int number, int width = 160, int height = 120, const std::string& extra = "") {
-    ASSERT_TRUE(mode->start(number, width, height, extra));
+    useModeSettings(number, extra);
+    create(width, height);
   }
-  void useModeSettings(int number, const std::string& extra = "") { mode->useModeSettings(number, extra); }
-  void create(int width, int height) {
-    ASSERT_TRUE(mode->create(width, height));
+  // The two halves of start, for tests that change the settings between
+  // them (the data directories are set by the first).
+  void useModeSettings(int number, const std::string& extra = "") {
+    mode.reset();
+    mode = ModeApplication::settingsFirst(number, extra);
   }
+  void create(int width, int height) { ASSERT_TRUE(mode->create(width, height)); }
 
   // The frame the application draws once its clock has run on by `seconds`,
   // against the colour `clearedTo` (0x00RRGGBB) for the probes.
   Frame frameAfter(double seconds, uint32_t clearedTo) {
-    mode->tick(seconds);
+    mode->frame(seconds);
     return Frame(readTargetPixels(application->getRenderer()->getDevice()), clearedTo);
   }
 
   // The application runs as the global `application`.
-  std::unique_ptr<InProcessMode> mode;
+  std::unique_ptr<ModeApplication> mode;
 };

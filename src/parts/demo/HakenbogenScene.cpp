@@ -18,11 +18,6 @@ void HakenbogenScene::create() {
   ambient = RefPtr<AmbientLight>(new AmbientLight(renderer, Color(0, 0, 0, 0)));
 }
 
-void HakenbogenScene::setGlow(RefPtr<GlowFilter> filter) {
-  glow = filter;
-  glowOn = !glow.isNull();
-}
-
 void HakenbogenScene::load() {
   update(0.0);
   render(nullptr, PassFlag::normal);

@@ -14,11 +14,7 @@ RippleGridScene::RippleGridScene(PartSTDFunctions* parentPart)
 void RippleGridScene::create() {
   Renderer* renderer = getRenderer();
   time = 0.0;
-  sky = new SkyBox(renderer);
-  sky->init("farbverl1");
-  fog = new Effect20(renderer);
-  fog->init();
-  fog->setActive(false);
+  backdrop.create(renderer);
   rippleGrid = new Effect21(renderer);
   rippleGrid->init();
   rippleGrid->setActive(false);
@@ -39,11 +35,8 @@ void RippleGridScene::render(Renderable* requester, int passFlags) {
   }
   renderer->clear(kClearTargetAndDepth, Color(0.0f, 0.0f, 0.0f, 0.0f), 0, 1.0f);
   const bool background = isNoteOn(kBlackNote) == 0;
-  fog->setActive(background);
-  if (background) {
-    fog->render(requester, passFlags);
-    sky->render(requester, passFlags);
-  }
+  backdrop.getFog()->setActive(background);
+  if (background) backdrop.render(requester, passFlags);
   rippleGrid->setActive(isNoteOn(kHideGridNote) == 0);
   rippleGrid->render(requester, passFlags);
 

@@ -9,14 +9,13 @@
 // The grid starts inactive and follows note 15 at every render, so it
 // advances only after it has been drawn; the tube is always active and
 // always advanced, only its drawing follows note 14.
-#include "effects/Effect20.h"
 #include "effects/Effect21.h"
 #include "effects/Effect30.h"
 #include "foundation/RefPtr.h"
 #include "parts/demo/DemoScene.h"
+#include "parts/demo/FoggedSkyBox.h"
 #include "parts/demo/SceneGlow.h"
 #include "rendering/Light.h"
-#include "scene/SkyBox.h"
 
 class RippleGridScene : public DemoScene, public SceneGlow {
  public:
@@ -30,7 +29,7 @@ class RippleGridScene : public DemoScene, public SceneGlow {
   int getCameraIndex() const { return camera.getIndex(); }
   Effect21* getRippleGrid() const { return rippleGrid.get(); }
   Effect30* getClosedTube() const { return closedTube.get(); }
-  Effect20* getFog() const { return fog.get(); }
+  Effect20* getFog() const { return backdrop.getFog(); }
   DirectionalLight* getKeyLight() const { return light.get(); }
   AmbientLight* getAmbientLight() const { return ambient.get(); }
 
@@ -40,10 +39,9 @@ class RippleGridScene : public DemoScene, public SceneGlow {
   static constexpr float kKeyIntensity = 13.0f;
 
  private:
-  RefPtr<SkyBox> sky;
+  FoggedSkyBox backdrop;
   RefPtr<Effect30> closedTube;
   RefPtr<Effect21> rippleGrid;
-  RefPtr<Effect20> fog;
   RefPtr<DirectionalLight> light;
   RefPtr<AmbientLight> ambient;
   NoteStepper camera;

@@ -9,11 +9,7 @@ WavyTubeScene::WavyTubeScene(PartSTDFunctions* parentPart)
 void WavyTubeScene::create() {
   Renderer* renderer = getRenderer();
   time = 0.0;
-  sky = new SkyBox(renderer);
-  sky->init("farbverl1");
-  fog = new Effect20(renderer);
-  fog->init();
-  fog->setActive(false);
+  backdrop.create(renderer);
   wavyTubes = new Effect34(renderer);
   wavyTubes->init();
   wavyTubes->setActive(false);
@@ -37,9 +33,8 @@ void WavyTubeScene::render(Renderable* requester, int passFlags) {
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
   if (isMainPass(passFlags)) lookAtCentre(eye(camera.getIndex(), static_cast<float>(time)));
-  fog->setActive(isNoteOn(kNoFogNote) == 0);
-  fog->render(requester, passFlags);
-  sky->render(requester, passFlags);
+  backdrop.getFog()->setActive(isNoteOn(kNoFogNote) == 0);
+  backdrop.render(requester, passFlags);
   wavyTubes->setActive(true);
   wavyTubes->render(requester, passFlags);
   renderGlow(requester, passFlags);
@@ -47,7 +42,7 @@ void WavyTubeScene::render(Renderable* requester, int passFlags) {
 
 void WavyTubeScene::update(double dt) {
   time += dt;
-  fog->update(dt);
+  backdrop.getFog()->update(dt);
   wavyTubes->update(dt);
 }
 

@@ -7,12 +7,11 @@
 //
 // The tubes start inactive and are switched on by the first render, so
 // their animation starts with the first frame the scene is shown.
-#include "effects/Effect20.h"
 #include "effects/Effect34.h"
 #include "foundation/RefPtr.h"
 #include "parts/demo/DemoScene.h"
+#include "parts/demo/FoggedSkyBox.h"
 #include "parts/demo/SceneGlow.h"
-#include "scene/SkyBox.h"
 
 class WavyTubeScene : public DemoScene, public SceneGlow {
  public:
@@ -25,7 +24,7 @@ class WavyTubeScene : public DemoScene, public SceneGlow {
 
   int getCameraIndex() const { return camera.getIndex(); }
   Effect34* getWavyTubes() const { return wavyTubes.get(); }
-  Effect20* getFog() const { return fog.get(); }
+  Effect20* getFog() const { return backdrop.getFog(); }
   // The eye of camera position `index` at scene time t.
   static Vector eye(int index, float t);
 
@@ -33,8 +32,7 @@ class WavyTubeScene : public DemoScene, public SceneGlow {
   static constexpr int kNoFogNote = 14;
 
  private:
-  RefPtr<SkyBox> sky;
-  RefPtr<Effect20> fog;
+  FoggedSkyBox backdrop;
   RefPtr<Effect34> wavyTubes;
   NoteStepper camera;
 };

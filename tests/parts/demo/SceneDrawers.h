@@ -1,10 +1,11 @@
 #pragma once
-// The first group's demo scenes set up for the table tests: each maker
-// writes small data of its own into the fixture's data directory and
-// returns the scene created under a stand-in demo part that draws it.
+// The demo scenes set up for the table tests: a scene created under a
+// stand-in demo part that draws it (`created`), and for the first group
+// makers that write small data of their own into the fixture's data
+// directory first.
 #include <memory>
-
 #include <string>
+#include <vector>
 
 #include "TestDemoParent.h"
 #include "effects/GlowFilter.h"
@@ -22,22 +23,47 @@ struct SceneUnderTest {
   RefPtr<DemoScene> scene;
 
   void hold(int slot, bool down) { parent->setNote(slot, down ? 100 : 0); }
+  // Only `notes` held, every other slot released.
+  void holdOnly(const std::vector<int>& notes) {
+    for (int slot = 0; slot < TestDemoParent::kNotes; ++slot) hold(slot, false);
+    for (int slot : notes) hold(slot, true);
+  }
   // Updates in frames of 40 ms up to `seconds` (the last frame shorter).
   void runFor(double seconds) {
     for (double done = 0.0; done < seconds - 1e-9; done += kFrame) scene->update(std::min(kFrame, seconds - done));
   }
   void render(int passFlags) { parent->render(nullptr, passFlags); }
+  // One frame as the demo part draws it: the update by `dt`, then the main
+  // pass inside the frame bracket.
+  void showFrame(Renderer& renderer, double dt) {
+    parent->update(dt);
+    renderer.beginScene();
+    render(PassFlag::normal);
+    renderer.endScene();
+  }
+  // The scene goes, then its parent.
+  void reset() {
+    scene = RefPtr<DemoScene>();
+    parent.reset();
+  }
 
   static constexpr double kFrame = 0.04;
 };
 
+// A scene of kind S created under a stand-in parent of its own that draws
+// it; the scene's data must be in place.
 template <class S>
-SceneUnderTest underParent(DrawerFixture& t, S* scene, std::unique_ptr<TestDemoParent> parent) {
+SceneUnderTest created(DrawerFixture& t) {
+  auto parent = std::make_unique<TestDemoParent>(t.renderer.get());
+  auto* scene = new S(parent.get());
   SceneUnderTest made{std::move(parent), RefPtr<DemoScene>(scene)};
   made.parent->setChild(scene);
   scene->create();
-  (void)t;
   return made;
+}
+template <class S>
+S& sceneOf(SceneUnderTest& made) {
+  return static_cast<S&>(*made.scene);
 }
 
 // Letters of red boxes on black, tunnels that add nothing (a black
@@ -50,17 +76,13 @@ inline SceneUnderTest logo(DrawerFixture& t) {
     t.picture(name + "C", Color(1, 0, 0, 1), 32);
     t.picture(name, Color(1, 1, 1, 1), 32);
   }
-  auto parent = std::make_unique<TestDemoParent>(t.renderer.get());
-  auto* scene = new LogoScene(parent.get());
-  return underParent(t, scene, std::move(parent));
+  return created<LogoScene>(t);
 }
 
 inline SceneUnderTest tronic3(DrawerFixture& t) {
   t.picture("tronic3", Color(1, 1, 1, 1));
   t.cubePictures("sv1_spheres", Color(1, 1, 1, 1));
-  auto parent = std::make_unique<TestDemoParent>(t.renderer.get());
-  auto* scene = new Tronic3Scene(parent.get());
-  return underParent(t, scene, std::move(parent));
+  return created<Tronic3Scene>(t);
 }
 
 // A cube of `half` engine units around a centre (VRML units are ten times
@@ -97,21 +119,17 @@ inline void writeHakenbogen(DrawerFixture& t) {
 
 inline SceneUnderTest hakenbogen(DrawerFixture& t) {
   writeHakenbogen(t);
-  auto parent = std::make_unique<TestDemoParent>(t.renderer.get());
-  auto* scene = new HakenbogenScene(parent.get());
-  SceneUnderTest made = underParent(t, scene, std::move(parent));
-  scene->setGlow(RefPtr<GlowFilter>());
+  SceneUnderTest made = created<HakenbogenScene>(t);
+  sceneOf<HakenbogenScene>(made).setGlow(RefPtr<GlowFilter>());
   return made;
 }
 
 inline SceneUnderTest hakenbogenWithGlow(DrawerFixture& t) {
   writeHakenbogen(t);
-  auto parent = std::make_unique<TestDemoParent>(t.renderer.get());
-  auto* scene = new HakenbogenScene(parent.get());
-  SceneUnderTest made = underParent(t, scene, std::move(parent));
+  SceneUnderTest made = created<HakenbogenScene>(t);
   RefPtr<GlowFilter> glow(new GlowFilter(t.renderer.get()));
   glow->init(10, 0.05f);
-  scene->setGlow(glow);
+  sceneOf<HakenbogenScene>(made).setGlow(glow);
   return made;
 }
 
@@ -121,9 +139,7 @@ inline SceneUnderTest colorama(DrawerFixture& t) {
   t.picture("TRONIC", Color(1, 1, 1, 1));
   t.object("dorinObj1", cube("saucer", 20, 0, 0, 0, false) + cube("dome", 10, 0, 20, 0, false));
   t.object("colorama", cube("knot", 20, 0, 0, 0, false));
-  auto parent = std::make_unique<TestDemoParent>(t.renderer.get());
-  auto* scene = new ColoramaScene(parent.get());
-  return underParent(t, scene, std::move(parent));
+  return created<ColoramaScene>(t);
 }
 
 // The fog colour the fogged scenes clear to, as the frame holds it.

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "TestDemoParent.h"
-#include "effects/EffectDrawing.h"
 #include "parts/demo/BubbleScene.h"
 #include "parts/demo/MetaballScene.h"
 #include "parts/demo/Tunnel2Scene.h"
 #include "parts/demo/UfoScene.h"
 #include "support/DefaultData.h"
+#include "support/DrawerFixture.h"
 
 namespace {
 
@@ -50,20 +50,25 @@ class Made : public SceneUnderTest {
   std::function<Vector(int, double)> eyes;
 };
 
-class ThirdGroupScenesTest : public ::testing::Test {
+// The scenes' pictures in colours that tell them apart, the generator
+// seeded as the scenes' expectations were worked out with.
+class ThirdGroupScenesTest : public DrawerFixture {
  protected:
   void SetUp() override {
-    if (!drawing.ready()) GTEST_SKIP() << "no device";
-    for (const char* name : {"TUNNEL", "BUMP", "spikes", "chrome1"}) drawing.picture(name, Color(1, 1, 1, 1));
-    drawing.picture("bubble", Color(0.2f, 0.8f, 0.3f, 1));
-    drawing.picture("ufonew", Color(0.9f, 0.3f, 0.3f, 1));
-    drawing.picture("tunnel2", Color(1, 1, 0, 1));
-    drawing.object("dorinObj1", kSquareObject);
-    parent = std::make_unique<TestDemoParent>(drawing.renderer());
+    DrawerFixture::SetUp();
+    seedRandom(20240615u);
+    for (const char* name : {"TUNNEL", "BUMP", "spikes", "chrome1"}) picture(name, Color(1, 1, 1, 1));
+    picture("bubble", Color(0.2f, 0.8f, 0.3f, 1));
+    picture("ufonew", Color(0.9f, 0.3f, 0.3f, 1));
+    picture("tunnel2", Color(1, 1, 0, 1));
+    object("dorinObj1", kSquareObject);
+    parent = std::make_unique<TestDemoParent>(renderer.get());
   }
   void TearDown() override {
     if (parent != nullptr) parent->setChild(nullptr);
     EXPECT_FALSE(sysIsQuitRequested()) << "no fatal error while drawing";
+    parent.reset();
+    DrawerFixture::TearDown();
   }
 
   std::unique_ptr<SceneUnderTest> make(const char* name) {
@@ -78,22 +83,26 @@ class ThirdGroupScenesTest : public ::testing::Test {
     return nullptr;
   }
 
-  // Drives the scene as the demo part does: the notes held, then
-  // one render in the pass; `background` is the colour the scene clears to.
-  void show(SceneUnderTest& under, const std::vector<int>& notes, int pass,
-            const Color& background = Color(0, 0, 0, 1)) {
+  // Drives the scene as the demo part does: the notes held, then one
+  // render in the pass, read back; `background` is the colour the scene
+  // clears to.
+  Frame show(SceneUnderTest& under, const std::vector<int>& notes, int pass,
+             const Color& background = Color(0, 0, 0, 1)) {
     for (int slot = 0; slot < TestDemoParent::kNotes; ++slot) parent->setNote(slot, 0);
     for (int slot : notes) parent->setNote(slot, 100);
     parent->setChild(under.scene());
-    drawing.frame([&] { parent->render(nullptr, pass); }, background);
+    return frame([&] { parent->render(nullptr, pass); }, background.toARGB() & 0x00FFFFFFu);
   }
 
-  EffectDrawing drawing;
   std::unique_ptr<TestDemoParent> parent;
 };
 
-struct Probe {
-  FrameRegion where;
+// A region is clear when no pixel is more than this away from the clear
+// colour.
+constexpr int kClear = 3;
+
+struct LitProbe {
+  Region where;
   bool lit;
 };
 
@@ -103,7 +112,7 @@ struct SceneRow {
   std::vector<int> notes;
   int pass;
   Color background;
-  std::vector<Probe> probes;
+  std::vector<LitProbe> probes;
 };
 
 const Color kBlack(0, 0, 0, 1);
@@ -111,9 +120,10 @@ const Color kFog(0.3f, 0.5f, 0.6f, 1);
 const Color kDarkBlue(0.04f, 0.08f, 0.2f, 1);
 const Color kGrey(0.15f, 0.16f, 0.17f, 1);
 
-const FrameRegion kCentre{0.4f, 0.4f, 0.6f, 0.6f};
-const FrameRegion kTopEdge{0.0f, 0.0f, 1.0f, 0.1f};
-const FrameRegion kBottomLeft{0.0f, 0.7f, 0.3f, 1.0f};
+constexpr Region kCentre{0.4f, 0.4f, 0.6f, 0.6f, "centre"};
+constexpr Region kTopEdge{0.0f, 0.0f, 1.0f, 0.1f, "top edge"};
+constexpr Region kBottomLeft{0.0f, 0.7f, 0.3f, 1.0f, "bottom left"};
+constexpr Region kUpperRight{0.6f, 0.0f, 1.0f, 0.3f, "upper right"};
 
 TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
   const SceneRow rows[] = {
@@ -121,24 +131,24 @@ TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
       {"metaball", 0.0, {}, 1, kFog, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
       {"metaball", 0.0, {}, 16, kBlack, {{kCentre, true}, {kTopEdge, true}}},
       // The glow pass: black, the tube stays out, the balls (upper right) glow.
-      {"metaball", 0.0, {}, 4, kBlack, {{{0.6f, 0.0f, 1.0f, 0.3f}, true}, {kBottomLeft, false}}},
-      {"metaball", 0.0, {}, 2, kBlack, {{EffectDrawing::whole, false}}},
-      {"metaball", 0.0, {}, 32, kBlack, {{EffectDrawing::whole, false}}},
-      {"metaball", 0.0, {}, 1 | PassFlag::cubeFace(2), kFog, {{EffectDrawing::whole, false}}},
+      {"metaball", 0.0, {}, 4, kBlack, {{kUpperRight, true}, {kBottomLeft, false}}},
+      {"metaball", 0.0, {}, 2, kBlack, {{region::whole, false}}},
+      {"metaball", 0.0, {}, 32, kBlack, {{region::whole, false}}},
+      {"metaball", 0.0, {}, 1 | PassFlag::cubeFace(2), kFog, {{region::whole, false}}},
       // Inside the sphere of bubble boxes, the rings before them; the glow
       // pass shows the boxes only.
       {"bubble", 0.0, {}, 1, kDarkBlue, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
       {"bubble", 0.0, {}, 4, kDarkBlue, {{kCentre, true}, {kTopEdge, true}}},
-      {"bubble", 0.0, {}, 8, kDarkBlue, {{EffectDrawing::whole, false}}},
+      {"bubble", 0.0, {}, 8, kDarkBlue, {{region::whole, false}}},
       {"bubble", 1.5, {12}, 16, kDarkBlue, {{kCentre, true}, {kBottomLeft, true}}},
       // The UFO's boxes all around, its strands at the centre.
       {"ufo", 0.0, {}, 1, kGrey, {{kCentre, true}, {kTopEdge, true}}},
-      {"ufo", 0.5, {}, 32, kGrey, {{EffectDrawing::whole, false}}},
+      {"ufo", 0.5, {}, 32, kGrey, {{region::whole, false}}},
       // The water room all around; outside the main passes nothing at all.
       {"tunnel2", 1.0, {}, 1, kGrey, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
       {"tunnel2", 1.0, {16}, 16, kGrey, {{kCentre, true}, {kTopEdge, true}}},
-      {"tunnel2", 1.0, {14}, 4, kBlack, {{EffectDrawing::whole, false}}},
-      {"tunnel2", 1.0, {14}, 8, kBlack, {{EffectDrawing::whole, false}}},
+      {"tunnel2", 1.0, {14}, 4, kBlack, {{region::whole, false}}},
+      {"tunnel2", 1.0, {14}, 8, kBlack, {{region::whole, false}}},
   };
   // One scene of each kind, advanced to each row's time (rows of a scene
   // run in time order).
@@ -148,12 +158,12 @@ TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
     if (under == nullptr) under = make(row.scene);
     parent->setChild(under->scene());
     parent->update(row.time - under->scene()->getTime());
-    show(*under, row.notes, row.pass, row.background);
-    for (const Probe& probe : row.probes) {
+    const Frame seen = show(*under, row.notes, row.pass, row.background);
+    for (const LitProbe& probe : row.probes) {
       if (probe.lit) {
-        EXPECT_GT(drawing.litPixels(probe.where), 0) << row.scene << " at " << row.time << ", pass " << row.pass;
+        EXPECT_TRUE(seen.drawn(probe.where)) << row.scene << " at " << row.time << ", pass " << row.pass;
       } else {
-        EXPECT_TRUE(drawing.isClear(probe.where)) << row.scene << " at " << row.time << ", pass " << row.pass;
+        EXPECT_LE(seen.difference(probe.where), kClear) << row.scene << " at " << row.time << ", pass " << row.pass;
       }
     }
   }
@@ -170,7 +180,7 @@ TEST_F(ThirdGroupScenesTest, NoteTwelveStepsTheCameraOnItsPressAndFourPressesCom
       show(*under, {12}, placing);
       show(*under, {12}, PassFlag::glow);  // held: no further step, in any pass
       show(*under, {12}, placing);
-      Vector at = drawing.renderer()->getCameraMatrix().getPosition();
+      Vector at = renderer->getCameraMatrix().getPosition();
       EXPECT_NEAR((at - under->eye(press % 4, t)).length(), 0.0f, 1e-2f) << name << ", press " << press;
       show(*under, {}, placing);
     }
@@ -178,21 +188,19 @@ TEST_F(ThirdGroupScenesTest, NoteTwelveStepsTheCameraOnItsPressAndFourPressesCom
 }
 
 TEST_F(ThirdGroupScenesTest, TheGlowAddsTheGlowPassOntoTheMainPass) {
-  RefPtr<GlowFilter> glow(new GlowFilter(drawing.renderer()));
+  RefPtr<GlowFilter> glow(new GlowFilter(renderer.get()));
   glow->init(10, 0.05f);
   RefPtr<MetaballScene> scene(new MetaballScene(parent.get()));
   scene->create();
   parent->setChild(scene.get());
   parent->update(0.0);
-  const FrameRegion balls{0.6f, 0.0f, 1.0f, 0.3f};
-  drawing.frame([&] { parent->render(nullptr, PassFlag::normal); }, kFog);
-  const float without = drawing.meanChannel(balls, 8);
+  const uint32_t fog = kFog.toARGB() & 0x00FFFFFFu;
+  auto ballsGreen = [&] { return frame([&] { parent->render(nullptr, PassFlag::normal); }, fog).mean(kUpperRight, 8); };
+  const double without = ballsGreen();
   scene->setGlow(glow);
-  drawing.frame([&] { parent->render(nullptr, PassFlag::normal); }, kFog);
-  EXPECT_GT(drawing.meanChannel(balls, 8), without + 2.0f);
+  EXPECT_GT(ballsGreen(), without + 2.0);
   scene->setGlow(RefPtr<GlowFilter>());
-  drawing.frame([&] { parent->render(nullptr, PassFlag::normal); }, kFog);
-  EXPECT_NEAR(drawing.meanChannel(balls, 8), without, 1.0f) << "an empty filter draws no glow";
+  EXPECT_NEAR(ballsGreen(), without, 1.0) << "an empty filter draws no glow";
 }
 
 TEST_F(ThirdGroupScenesTest, TheUfoObjectStartsScaledTurnedHalfwayAboutYAndRaised) {
@@ -208,20 +216,20 @@ TEST_F(ThirdGroupScenesTest, TunnelPictureSlidesFromANewPlaceEachPressAndShowsTh
   Made<Tunnel2Scene> tunnel(parent.get(), Tunnel2Scene::cameraEye);
   Tunnel2Scene& scene = *tunnel.get();
   // The picture always covers this strip, wherever it starts.
-  const FrameRegion picture{0.2f, 0.46f, 0.4f, 0.54f};
-  auto greenOverBlue = [&] { return drawing.meanChannel(picture, 8) - drawing.meanChannel(picture, 0); };
+  constexpr Region picture{0.2f, 0.46f, 0.4f, 0.54f, "the picture's strip"};
+  auto greenOverBlue = [&](const Frame& seen) { return seen.mean(picture, 8) - seen.mean(picture, 0); };
 
   // Never shown: the inner scene is not drawn, so it never sees note 12.
   show(tunnel, {12}, 1, kGrey);
-  show(tunnel, {}, 1, kGrey);
+  Frame seen = show(tunnel, {}, 1, kGrey);
   EXPECT_EQ(scene.getInnerScene()->getCameraIndex(), 0);
-  EXPECT_LT(greenOverBlue(), 0.0f) << "the chrome water there";
+  EXPECT_LT(greenOverBlue(seen), 0.0) << "the chrome water there";
 
-  show(tunnel, {14}, 1, kGrey);
+  seen = show(tunnel, {14}, 1, kGrey);
   const float firstX = Tunnel2Scene::getPictureX();
   EXPECT_GE(firstX, -0.4f);
   EXPECT_LE(firstX, 0.0f);
-  EXPECT_GT(greenOverBlue(), 0.0f) << "the bubble scene's picture there";
+  EXPECT_GT(greenOverBlue(seen), 0.0) << "the bubble scene's picture there";
   parent->update(0.6);  // 0.3 scene seconds
   show(tunnel, {14, 12}, 1, kGrey);
   EXPECT_NEAR(Tunnel2Scene::getPictureX() - firstX, 0.1f, 1e-5f) << "a third of the scene time";
@@ -233,7 +241,7 @@ TEST_F(ThirdGroupScenesTest, TunnelPictureSlidesFromANewPlaceEachPressAndShowsTh
 }
 
 TEST_F(ThirdGroupScenesTest, EachSceneRendersItsPictureOnTheDefaultData) {
-  DefaultDataScope data;
+  DefaultDataScope defaultData;
   const struct {
     const char* scene;
     Color background;
@@ -242,9 +250,9 @@ TEST_F(ThirdGroupScenesTest, EachSceneRendersItsPictureOnTheDefaultData) {
     std::unique_ptr<SceneUnderTest> under = make(row.scene);
     parent->setChild(under->scene());
     parent->update(1.0);
-    show(*under, {}, PassFlag::normal, row.background);
-    EXPECT_GT(drawing.litPixels(kCentre), 0) << row.scene;
-    EXPECT_GT(drawing.litPixels(EffectDrawing::whole), 64 * 64 / 4) << row.scene << ": a picture over the background";
+    const Frame seen = show(*under, {}, PassFlag::normal, row.background);
+    EXPECT_TRUE(seen.drawn(kCentre)) << row.scene;
+    EXPECT_GT(seen.pixelsAway(region::whole), 64 * 64 / 4) << row.scene << ": a picture over the background";
     EXPECT_FALSE(sysIsQuitRequested()) << row.scene << ": every file of the default data found";
   }
 }

@@ -14,9 +14,8 @@
 #include "parts/demo/GrowTubeScene.h"
 #include "parts/demo/RippleGridScene.h"
 #include "parts/demo/WavyTubeScene.h"
-#include "support/DrawerFixture.h"
+#include "SceneDrawers.h"
 #include "support/FrameColours.h"
-#include "TestDemoParent.h"
 
 namespace {
 
@@ -39,7 +38,8 @@ const char* sceneName(SceneKind kind) {
 }
 
 // The scenes' pictures in colours that tell them apart, under the demo
-// part's view, with the stand-in demo part drawing the scene under test.
+// part's view; the scene under test is created under a stand-in demo part
+// of its own (scenes::created).
 class TubesGridCloudScenesTest : public DrawerFixture {
  protected:
   void SetUp() override {
@@ -53,21 +53,18 @@ class TubesGridCloudScenesTest : public DrawerFixture {
     cubePictures("spheres", Color(0, 0, 1, 1));
     cubePictures("sv1_spheres", Color(1, 0, 0, 1));
     CameraFrustum::useFarScene(renderer.get());
-    parent = std::make_unique<TestDemoParent>(renderer.get());
   }
   void TearDown() override {
-    scene = RefPtr<DemoScene>();
-    parent.reset();
+    shown.reset();
     DrawerFixture::TearDown();
   }
 
+  // The scene under test from now on; the one before goes first.
   template <class S>
   S* make() {
-    auto* made = new S(parent.get());
-    scene = made;
-    made->create();
-    parent->setChild(made);
-    return made;
+    shown.reset();
+    shown = scenes::created<S>(*this);
+    return &scenes::sceneOf<S>(shown);
   }
 
   DemoScene* make(SceneKind kind) {
@@ -80,26 +77,16 @@ class TubesGridCloudScenesTest : public DrawerFixture {
     return nullptr;
   }
 
-  void hold(const std::vector<int>& notes) {
-    for (int slot = 0; slot < TestDemoParent::kNotes; ++slot) parent->setNote(slot, 0);
-    for (int slot : notes) parent->setNote(slot, 100);
-  }
-
-  // One frame as the demo part draws it: update, then the main pass.
-  void showFrame() {
-    parent->update(kFrame);
-    renderer->beginScene();
-    parent->render(nullptr, PassFlag::normal);
-    renderer->endScene();
-  }
+  void hold(const std::vector<int>& notes) { shown.holdOnly(notes); }
+  void showFrame() { shown.showFrame(*renderer, kFrame); }
 
   // The pass on the test's clear colour, read back.
   Frame drawPass(int passFlags, uint32_t clearColour = kMarker) {
-    return frame([&] { parent->render(nullptr, passFlags); }, clearColour);
+    return frame([&] { shown.render(passFlags); }, clearColour);
   }
+  TestDemoParent& parent() { return *shown.parent; }
 
-  std::unique_ptr<TestDemoParent> parent;
-  RefPtr<DemoScene> scene;
+  scenes::SceneUnderTest shown;
 };
 
 TEST_F(TubesGridCloudScenesTest, EachSceneShowsWhatItsNotesAndPassCallFor) {
@@ -201,7 +188,7 @@ TEST_F(TubesGridCloudScenesTest, FogFollowsItsNotes) {
     make(row.scene);
     hold(row.notes);
     renderer->beginScene();
-    parent->render(nullptr, PassFlag::normal);
+    parent().render(nullptr, PassFlag::normal);
     EXPECT_EQ(renderer->getRenderState(RenderStateId::fog) != 0, row.fog) << sceneName(row.scene);
     renderer->endScene();
   }
@@ -226,13 +213,13 @@ TEST_F(TubesGridCloudScenesTest, Note12StepsTheCameraOnItsEdge) {
     for (int i = 0; i < 11; ++i) {
       hold(notes[i] ? std::vector<int>{NoteStepper::kCameraNote} : std::vector<int>{});
       renderer->beginScene();
-      parent->render(nullptr, PassFlag::depth);
+      parent().render(nullptr, PassFlag::depth);
       renderer->endScene();
       int index = -1;
-      if (auto* s = dynamic_cast<GrowTubeScene*>(scene.get())) index = s->getCameraIndex();
-      if (auto* s = dynamic_cast<WavyTubeScene*>(scene.get())) index = s->getCameraIndex();
-      if (auto* s = dynamic_cast<RippleGridScene*>(scene.get())) index = s->getCameraIndex();
-      if (auto* s = dynamic_cast<CubeSphereScene*>(scene.get())) index = s->getCameraIndex();
+      if (auto* s = dynamic_cast<GrowTubeScene*>(shown.scene.get())) index = s->getCameraIndex();
+      if (auto* s = dynamic_cast<WavyTubeScene*>(shown.scene.get())) index = s->getCameraIndex();
+      if (auto* s = dynamic_cast<RippleGridScene*>(shown.scene.get())) index = s->getCameraIndex();
+      if (auto* s = dynamic_cast<CubeSphereScene*>(shown.scene.get())) index = s->getCameraIndex();
       EXPECT_EQ(index, row.indices[i]) << sceneName(row.scene) << " call " << i;
     }
   }
@@ -240,9 +227,9 @@ TEST_F(TubesGridCloudScenesTest, Note12StepsTheCameraOnItsEdge) {
 
 TEST_F(TubesGridCloudScenesTest, CamerasCircleTheOriginOnTheirPaths) {
   GrowTubeScene* grow = make<GrowTubeScene>();
-  for (int i = 0; i < 21; ++i) parent->update(0.1);  // 2.1 s: grow-tube path time 0.3
+  for (int i = 0; i < 21; ++i) parent().update(0.1);  // 2.1 s: grow-tube path time 0.3
   renderer->beginScene();
-  parent->render(nullptr, PassFlag::normal);
+  parent().render(nullptr, PassFlag::normal);
   renderer->endScene();
   Vector eye = renderer->getCameraMatrix().getPosition();
   EXPECT_NEAR(eye.x, -1000.0f * fastSin(0.45f), 0.5f);
@@ -275,27 +262,27 @@ TEST_F(TubesGridCloudScenesTest, GrowTubeSceneAdvancesItsTubesOncePerRenderOfAny
     EXPECT_FLOAT_EQ(grow->getLight(i)->getDirection().y, directions[i].y);
     EXPECT_FLOAT_EQ(grow->getLight(i)->getSpecularColor().b, 1.0f);
   }
-  for (int frame = 0; frame < 10; ++frame) parent->update(0.1);
+  for (int frame = 0; frame < 10; ++frame) parent().update(0.1);
   EXPECT_FLOAT_EQ(grow->getTube(0)->getLength(), 0.0f);  // never rendered: standing
   EXPECT_GT(grow->getFlare()->getTime(), 0.99);
   renderer->beginScene();
-  parent->render(nullptr, PassFlag::normal);
+  parent().render(nullptr, PassFlag::normal);
   EXPECT_NEAR(grow->getTube(2)->getLength(), 0.3f, 1e-5f);
-  parent->render(nullptr, PassFlag::glow);  // the glow filter's pass advances them again
+  parent().render(nullptr, PassFlag::glow);  // the glow filter's pass advances them again
   renderer->endScene();
   EXPECT_NEAR(grow->getTube(2)->getLength(), 0.6f, 1e-5f);
 }
 
 TEST_F(TubesGridCloudScenesTest, WavyTubesStandUntilTheSceneIsFirstDrawn) {
   WavyTubeScene* wavy = make<WavyTubeScene>();
-  parent->update(1.0);
+  parent().update(1.0);
   EXPECT_FALSE(wavy->getWavyTubes()->isActive());
   EXPECT_DOUBLE_EQ(wavy->getWavyTubes()->getTime(), 0.0);
   renderer->beginScene();
   wavy->load();
   renderer->endScene();
   EXPECT_TRUE(wavy->getWavyTubes()->isActive());
-  parent->update(0.5);
+  parent().update(0.5);
   EXPECT_DOUBLE_EQ(wavy->getWavyTubes()->getTime(), 0.5);
   EXPECT_DOUBLE_EQ(wavy->getTime(), 1.5);
 }
@@ -318,7 +305,7 @@ TEST_F(TubesGridCloudScenesTest, RippleGridSceneLightsTheTubeWithAWhiteKeyLightO
 
 TEST_F(TubesGridCloudScenesTest, RippleGridAdvancesOnlyWhileShownAndNote15IsOff) {
   RippleGridScene* ripple = make<RippleGridScene>();
-  parent->update(1.0);
+  parent().update(1.0);
   EXPECT_DOUBLE_EQ(ripple->getRippleGrid()->getTime(), 0.0);  // inactive until drawn
   EXPECT_DOUBLE_EQ(ripple->getClosedTube()->getTime(), 1.0);  // always advanced
   showFrame();  // its first drawing switches it on
@@ -326,21 +313,21 @@ TEST_F(TubesGridCloudScenesTest, RippleGridAdvancesOnlyWhileShownAndNote15IsOff)
   hold({RippleGridScene::kHideGridNote});
   showFrame();  // advanced, then switched off by note 15
   EXPECT_NEAR(ripple->getRippleGrid()->getTime(), kFrame, 1e-9);
-  parent->update(1.0);
+  parent().update(1.0);
   EXPECT_NEAR(ripple->getRippleGrid()->getTime(), kFrame, 1e-9);
   EXPECT_NEAR(ripple->getClosedTube()->getTime(), 2.0 + 2 * kFrame, 1e-9);
 }
 
 TEST_F(TubesGridCloudScenesTest, CubeSphereSceneSwitchesThePulseWithNote14AtEveryRender) {
   CubeSphereScene* cubes = make<CubeSphereScene>();
-  parent->update(0.25);
+  parent().update(0.25);
   EXPECT_DOUBLE_EQ(cubes->getCubeCloud()->getTime(), 0.25);  // animates shown or not
   hold({CubeSphereScene::kPulseNote});
   renderer->beginScene();
-  parent->render(nullptr, PassFlag::depth);
+  parent().render(nullptr, PassFlag::depth);
   EXPECT_TRUE(cubes->getCubeCloud()->isPulseOn());
   hold({});
-  parent->render(nullptr, PassFlag::depth);
+  parent().render(nullptr, PassFlag::depth);
   renderer->endScene();
   EXPECT_FALSE(cubes->getCubeCloud()->isPulseOn());
 }
