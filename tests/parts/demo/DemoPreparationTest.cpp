@@ -8,14 +8,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ControllerValues.h"
+#include "foundation/MathFunctions.h"
 #include "parts/demo/DemoPart.h"
+#include "parts/demo/Tunnel2Scene.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "support/DefaultData.h"
 #include "support/DrawerFixture.h"
@@ -52,12 +56,26 @@ constexpr int kRows = sizeof(kShow) / sizeof(kShow[0]);
 constexpr int kFramesPerStep = 5;
 constexpr int kSteps = 3;
 
-// What a run of the show leaves: per row its kept frames and the programs
-// built while it played.
+// What a run of the show leaves: per row its kept frames, the programs
+// built while it played and, at its end, what the frames do not show at
+// once: the random generator, the second tunnel's picture place and every
+// layer's level.
+constexpr int kStateFigures = 13;
 struct ShowRun {
   std::vector<TargetPixels> frames;
   std::vector<uint64_t> built;
+  std::vector<double> state;
 };
+
+void noteState(DemoPart& part, std::vector<double>& state) {
+  state.push_back(static_cast<double>(getRandomState()));
+  state.push_back(Tunnel2Scene::getPictureX());
+  DemoLayer* const layers[] = {part.getPhoto(),          part.getGlowSprites(), part.getFlash(),
+                               part.getFadeGlow(),       part.getPlasma(),      part.getScanlineJitter(),
+                               part.getLyricsA(),        part.getLyricsB(),     part.getGreetings(),
+                               part.getLogoPicture(),    part.getEndScreen()};
+  for (DemoLayer* layer : layers) state.push_back(layer->getLevel());
+}
 
 class DemoPreparationTest : public DrawerFixture {
  protected:
@@ -101,6 +119,7 @@ class DemoPreparationTest : public DrawerFixture {
         }
         part.setController(row.controller, 0.0f);
         run.built.push_back(d3d8GetStatistics().programsBuilt - before);
+        noteState(part, run.state);
       }
     }
     writeRun(run, path);
@@ -126,6 +145,7 @@ class DemoPreparationTest : public DrawerFixture {
       std::fwrite(f.pixels.data(), sizeof(uint32_t), f.pixels.size(), out);
     }
     std::fwrite(run.built.data(), sizeof(uint64_t), run.built.size(), out);
+    std::fwrite(run.state.data(), sizeof(double), run.state.size(), out);
     std::fclose(out);
   }
 
@@ -145,6 +165,8 @@ class DemoPreparationTest : public DrawerFixture {
     }
     run.built.resize(kRows);
     if (std::fread(run.built.data(), sizeof(uint64_t), kRows, in) != static_cast<size_t>(kRows)) run.built.clear();
+    run.state.resize(kRows * kStateFigures);
+    if (std::fread(run.state.data(), sizeof(double), run.state.size(), in) != run.state.size()) run.state.clear();
     std::fclose(in);
     return run;
   }
@@ -173,8 +195,11 @@ TEST_F(DemoPreparationTest, TheShowIsTheSameWithThePreparationAndNoSwitchBuildsA
   ASSERT_EQ(prepared.frames.size(), unprepared.frames.size());
   ASSERT_EQ(prepared.built.size(), static_cast<size_t>(kRows));
   ASSERT_EQ(unprepared.built.size(), static_cast<size_t>(kRows));
+  ASSERT_EQ(prepared.state.size(), static_cast<size_t>(kRows * kStateFigures));
+  ASSERT_EQ(unprepared.state.size(), prepared.state.size());
   static const char* const kStepNames[kSteps] = {"the key alone", "with its notes", "with a layer"};
   uint64_t builtUnprepared = 0;
+  int framesWithContent = 0;
   for (int r = 0; r < kRows; ++r) {
     SCOPED_TRACE("scene " + std::to_string(kShow[r].scene));
     for (int step = 0; step < kSteps; ++step) {
@@ -182,10 +207,18 @@ TEST_F(DemoPreparationTest, TheShowIsTheSameWithThePreparationAndNoSwitchBuildsA
       const TargetPixels& b = prepared.frames[static_cast<size_t>(r * kSteps + step)];
       ASSERT_EQ(a.pixels.size(), b.pixels.size());
       EXPECT_EQ(largestDifference(a, b), 0) << kStepNames[step] << ": the frame at the same clock time";
+      if (std::adjacent_find(a.pixels.begin(), a.pixels.end(), std::not_equal_to<uint32_t>()) != a.pixels.end()) {
+        ++framesWithContent;
+      }
+    }
+    for (int k = 0; k < kStateFigures; ++k) {
+      const size_t at = static_cast<size_t>(r * kStateFigures + k);
+      EXPECT_EQ(prepared.state[at], unprepared.state[at]) << "state figure " << k << " (0: random, 1: picture, 2-12: layers)";
     }
     EXPECT_EQ(prepared.built[static_cast<size_t>(r)], 0u) << "programs built after the preparation";
     builtUnprepared += unprepared.built[static_cast<size_t>(r)];
   }
+  EXPECT_GE(framesWithContent, kRows * kSteps * 3 / 4) << "the frames compared show the scenes";
   EXPECT_GT(builtUnprepared, 0u) << "without the preparation the show builds programs as it goes";
 }
 
