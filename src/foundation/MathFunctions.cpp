@@ -16,6 +16,8 @@ uint32_t randomState = 1;
 
 void seedRandom(uint32_t seed) { randomState = seed; }
 
+uint32_t getRandomState() { return randomState; }
+
 int nextRandom() {
   randomState = randomState * 214013u + 2531011u;
   return static_cast<int>((randomState >> 16) & 0x7FFFu);

@@ -11,6 +11,9 @@ extern float sinTable[kSinTableSize];
 void initMath();
 // Seeds the random generator (tests use a fixed seed).
 void seedRandom(uint32_t seed);
+// The generator's state: seedRandom(getRandomState()) later repeats the
+// numbers that follow now.
+uint32_t getRandomState();
 // The generator's next integer, 0 to 32767 inclusive, on every platform.
 int nextRandom();
 

@@ -8,6 +8,7 @@
 // replaces these rules.
 #include "app/PartChild.h"
 #include "foundation/RefPtr.h"
+#include "parts/demo/KeptState.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/RenderTarget.h"
 
@@ -31,6 +32,13 @@ class DemoLayer : public PartChild {
   }
   float getLevel() const { return level; }
   float getTargetLevel() const { return targetLevel; }
+  // Writes down what a render may step: the on flag and both levels; a
+  // layer that steps more in its render keeps that too.
+  virtual void keepSteppedState(KeptState& kept) {
+    kept.keep(enabled);
+    kept.keep(targetLevel);
+    kept.keep(level);
+  }
 
   static constexpr float kOnThreshold = 1e-7f;
 

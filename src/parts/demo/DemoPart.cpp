@@ -1,10 +1,13 @@
 #include "parts/demo/DemoPart.h"
 
+#include <vector>
+
 #include "app/CameraFrustum.h"
 #include "app/ControllerValues.h"
 #include "effects/LoadingScreen.h"
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
+#include "foundation/MathFunctions.h"
 #include "parts/demo/BubbleScene.h"
 #include "parts/demo/ColoramaScene.h"
 #include "parts/demo/CubeSphereScene.h"
@@ -23,6 +26,7 @@
 bool DemoPart::finalSceneShown = false;
 bool DemoPart::endScreenLatched = false;
 bool DemoPart::faderSeen = false;
+bool DemoPart::preparingDrawing = true;
 
 const int DemoPart::kSceneNotes[kSceneCount] = {0, 2, 4, 5, 7, 9, 11, 1, 3, 6, 8, 10};
 
@@ -48,6 +52,16 @@ DemoSceneSlot glowSceneSlot(PartSTDFunctions* part) {
   return slot;
 }
 
+// A scene whose render steps state of its own beyond the part's inputs.
+template <class S>
+DemoSceneSlot steppingSceneSlot(PartSTDFunctions* part) {
+  DemoSceneSlot slot = sceneSlot<S>(part);
+  slot.keepSteppedState = [](AnimatedRenderable* scene, KeptState& kept) {
+    static_cast<S*>(scene)->keepSteppedState(kept);
+  };
+  return slot;
+}
+
 using SceneMaker = DemoSceneSlot (*)(PartSTDFunctions*);
 
 // The scenes by index; an empty entry is a scene this build does not have
@@ -61,13 +75,38 @@ const SceneMaker kSceneMakers[DemoPart::kSceneCount] = {
     glowSceneSlot<MetaballScene>,    // 5, slot 9
     glowSceneSlot<BubbleScene>,      // 6, slot 11
     glowSceneSlot<UfoScene>,         // 7, slot 1
-    sceneSlot<Tunnel2Scene>,         // 8, slot 3
+    steppingSceneSlot<Tunnel2Scene>, // 8, slot 3
     sceneSlot<Tronic3Scene>,         // 9, slot 6
     sceneSlot<ColoramaScene>,        // 10, slot 8
     glowSceneSlot<GrowTubeScene>,    // 11, slot 10
 };
 
 }  // namespace
+
+// Nothing held; the notes the scenes read (14 to 16), alone and together
+// (the ripple grid's tube without its fog); each layer on by its
+// controller, the plasma at a level on either side of its change of alpha
+// test; the lyrics' and the greetings' show notes; the end screen.
+const DemoPart::PreparedInputs DemoPart::kPreparedInputs[] = {
+    {{-1, -1, -1}, -1, 0.0f, false},
+    {{14, -1, -1}, -1, 0.0f, false},
+    {{15, -1, -1}, -1, 0.0f, false},
+    {{16, -1, -1}, -1, 0.0f, false},
+    {{14, 16, -1}, -1, 0.0f, false},
+    {{14, 15, 16}, -1, 0.0f, false},
+    {{-1, -1, -1}, 10, 0.5f, false},
+    {{-1, -1, -1}, 11, 1.0f, false},
+    {{-1, -1, -1}, 12, 1.0f, false},
+    {{-1, -1, -1}, 13, 0.5f, false},
+    {{-1, -1, -1}, 14, 0.3f, false},
+    {{-1, -1, -1}, 14, 1.0f, false},
+    {{-1, -1, -1}, 15, 1.0f, false},
+    {{17, 20, -1}, 16, 1.0f, false},
+    {{kGreetingsNote, -1, -1}, -1, 0.0f, false},
+    {{-1, -1, -1}, 17, 1.0f, false},
+    {{-1, -1, -1}, -1, 0.0f, true},
+};
+const int DemoPart::kPreparedInputCount = sizeof(kPreparedInputs) / sizeof(kPreparedInputs[0]);
 
 DemoPart::DemoPart(Renderer* partRenderer) : MainPart(partRenderer), renderer(partRenderer) {
   setActivePart();
@@ -181,7 +220,57 @@ void DemoPart::load() {
   clearFrame();
   renderer->endScene();
   renderer->present();
+  if (preparingDrawing) prepareDrawing();
   LoadingScreen::destroy();
+}
+
+// Each scene drawn through the whole part (its glow pass and the layers
+// that draw it again included) under each of the prepared inputs.
+void DemoPart::prepareDrawing() {
+  KeptState kept;
+  keepInputs(kept);
+  for (DemoLayer* layer : layers) layer->keepSteppedState(kept);
+  for (DemoSceneSlot& slot : scenes) {
+    if (slot.keepSteppedState != nullptr) slot.keepSteppedState(slot.scene.get(), kept);
+  }
+  preparing = true;
+  for (int i = 0; i < kSceneCount; ++i) {
+    if (scenes[i].scene.isNull()) continue;
+    for (int k = 0; k < kPreparedInputCount; ++k) {
+      useInputs(kPreparedInputs[k]);
+      sceneIndex = i;
+      renderer->prepareDrawing(*this, PassFlag::normal);
+    }
+    LoadingScreen::update();
+  }
+  preparing = false;
+  kept.restore();
+}
+
+void DemoPart::keepInputs(KeptState& kept) {
+  kept.keep(noteValues);
+  kept.keep(sceneIndex);
+  kept.keep(finalSceneShown);
+  kept.keep(endScreenLatched);
+  kept.keep(faderSeen);
+  const uint32_t random = getRandomState();
+  std::vector<float> controllers(controllerTable.values.getCount());
+  for (size_t i = 0; i < controllers.size(); ++i) controllers[i] = controllerTable.get(static_cast<int32_t>(i));
+  kept.onRestore([random, controllers] {
+    seedRandom(random);
+    controllerTable.clear();
+    for (size_t i = 0; i < controllers.size(); ++i) controllerTable.set(static_cast<int32_t>(i), controllers[i]);
+  });
+}
+
+void DemoPart::useInputs(const PreparedInputs& inputs) {
+  for (int32_t& velocity : noteValues) velocity = 0;
+  for (int note : inputs.notes) {
+    if (note >= 0) noteValues[note] = 127;
+  }
+  for (int32_t c = 10; c <= 17; ++c) controllerTable.set(c, c == inputs.controller ? inputs.value : 0.0f);
+  finalSceneShown = false;
+  endScreenLatched = inputs.endScreen;
 }
 
 void DemoPart::update(double dt) {
@@ -225,7 +314,7 @@ void DemoPart::render(Renderable* requester, int passFlags) {
   chooseScene();
   setLevels();
   if (getController(13) > kOn) faderSeen = true;
-  if (waitForFader && !faderSeen) {
+  if (waitForFader && !faderSeen && !preparing) {
     clearFrame();
     return;
   }

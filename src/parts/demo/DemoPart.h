@@ -15,6 +15,15 @@
 // The part answers its children's five services: notes and the sync value
 // it stores, controllers from the global table (0 for one not yet written),
 // a beat of 0. While it creates and loads, the loading screen shows.
+//
+// At the end of its load, still behind the loading screen, the part draws
+// every scene once under each input that makes it draw something else (the
+// notes a scene reads, each overlay layer on), into a scratch target: the
+// device builds the programs and state variants those draws need then, and
+// not on the frame a key first asks for them. What those drawings step (the
+// inputs, the run flags, the random numbers, the layers' levels and what
+// else a scene or layer writes down) is put back after them, so the show
+// runs as if they had not been drawn.
 #include <cstdint>
 
 #include "app/MainPart.h"
@@ -25,6 +34,7 @@
 #include "parts/demo/FlashEffect.h"
 #include "parts/demo/GlowSpriteWrapper.h"
 #include "parts/demo/GreetingsEffect.h"
+#include "parts/demo/KeptState.h"
 #include "parts/demo/LyricsEffect.h"
 #include "parts/demo/PhotoLayerEffect.h"
 #include "parts/demo/PlasmaLayersEffect.h"
@@ -40,6 +50,9 @@ struct DemoSceneSlot {
   void (*create)(AnimatedRenderable*) = nullptr;
   void (*load)(AnimatedRenderable*) = nullptr;
   void (*setGlow)(AnimatedRenderable*, RefPtr<GlowFilter>) = nullptr;
+  // Writes down what the scene's render steps beyond the part's inputs
+  // (none for most scenes).
+  void (*keepSteppedState)(AnimatedRenderable*, KeptState&) = nullptr;
 };
 
 class DemoPart : public MainPart {
@@ -99,6 +112,20 @@ class DemoPart : public MainPart {
   static bool isFaderSeen() { return faderSeen; }
   // For tests only: the run's three flags back to a fresh start.
   static void resetRunFlags();
+  // For tests and benchmarks: whether load prepares the scenes' drawing
+  // (on unless switched off).
+  static void setPreparingDrawing(bool on) { preparingDrawing = on; }
+
+  // One drawing of the preparation: the notes held and the controller set
+  // (-1: none) while the scene is drawn, and whether the end screen shows.
+  struct PreparedInputs {
+    int notes[3];
+    int controller;
+    float value;
+    bool endScreen;
+  };
+  static const PreparedInputs kPreparedInputs[];
+  static const int kPreparedInputCount;
 
  private:
   void createScenes();
@@ -107,6 +134,9 @@ class DemoPart : public MainPart {
   void setLevels();
   void drawScene(Renderable* requester, int passFlags);
   void clearFrame();
+  void prepareDrawing();
+  void keepInputs(KeptState& kept);
+  void useInputs(const PreparedInputs& inputs);
 
   Renderer* renderer;
   int32_t syncValue = 0;
@@ -129,9 +159,12 @@ class DemoPart : public MainPart {
   RefPtr<GlowFilter> glowFilter;
   int sceneIndex = 0;
   bool waitForFader = false;
+  // True while load's preparation draws: the fader wait draws nothing then.
+  bool preparing = false;
   float beat = 0.0f;
 
   static bool finalSceneShown;
   static bool endScreenLatched;
   static bool faderSeen;
+  static bool preparingDrawing;
 };

@@ -14,6 +14,18 @@ void GlowSpriteWrapper::update(double dt) {
   sprites->update(dt);
 }
 
+void GlowSpriteWrapper::keepSteppedState(KeptState& kept) {
+  DemoLayer::keepSteppedState(kept);
+  Effect16* spots = sprites.get();
+  if (spots == nullptr) return;
+  const float intensity = spots->getIntensity();
+  const bool on = spots->isActive();
+  kept.onRestore([spots, intensity, on] {
+    spots->setIntensity(intensity);
+    spots->setActive(on);
+  });
+}
+
 void GlowSpriteWrapper::render(Renderable* requester, int passFlags) {
   approachTarget();
   if (!drawsIn(passFlags)) return;

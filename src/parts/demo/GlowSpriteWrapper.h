@@ -17,6 +17,8 @@ class GlowSpriteWrapper : public DemoLayer {
   void setLevel(float target) { targetLevel = target; }
   void update(double dt) override;
   void render(Renderable* requester, int passFlags) override;
+  // The spots' intensity and on flag too, which every render sets.
+  void keepSteppedState(KeptState& kept) override;
 
   Effect16* getSprites() { return sprites.get(); }
   double getTime() const { return time; }

@@ -64,6 +64,16 @@ void GreetingsEffect::update(double dt) {
   fontB->update(dt);
 }
 
+void GreetingsEffect::keepSteppedState(KeptState& kept) {
+  DemoLayer::keepSteppedState(kept);
+  kept.keep(stepNoteHeld);
+  kept.keep(entryIndex);
+  kept.keep(inProgress);
+  kept.keep(outProgress);
+  kept.keep(lastDt);
+  kept.keep(stepCount);
+}
+
 void GreetingsEffect::step() {
   if (stepNoteHeld && isNoteOn(kStepNote) == 0) stepNoteHeld = false;
   if (stepNoteHeld || isNoteOn(kStepNote) == 0) return;

@@ -22,6 +22,7 @@ class GreetingsEffect : public DemoLayer {
   void init();
   void update(double dt) override;
   void render(Renderable* requester, int passFlags) override;
+  void keepSteppedState(KeptState& kept) override;
 
   static constexpr int kEntryCount = 12;
   static constexpr int kMostLines = 3;

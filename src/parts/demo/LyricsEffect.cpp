@@ -137,6 +137,16 @@ void LyricsEffect::cue() {
   }
 }
 
+void LyricsEffect::keepSteppedState(KeptState& kept) {
+  DemoLayer::keepSteppedState(kept);
+  kept.keep(lineIndex);
+  kept.keep(nextNoteHeld);
+  kept.keep(progress);
+  kept.keep(fresh);
+  kept.keep(lastTime);
+  kept.keep(fade);
+}
+
 void LyricsEffect::render(Renderable*, int passFlags) {
   approachTarget();
   if (!enabled || lines.getCount() == 0) return;

@@ -45,6 +45,7 @@ class LyricsEffect : public DemoLayer {
   }
   void update(double dt) override;
   void render(Renderable* requester, int passFlags) override;
+  void keepSteppedState(KeptState& kept) override;
 
   int getLineCount() const { return lines.getCount(); }
   const LyricLine& getLine(int i) const { return lines[i]; }

@@ -110,6 +110,14 @@ void Tunnel2Scene::buildScreenQuad() {
   screenQuad->createMeshDisplay(getRenderer(), false);
 }
 
+void Tunnel2Scene::keepSteppedState(KeptState& kept) {
+  kept.keep(pictureX);
+  kept.keep(pictureSeed);
+  kept.keep(pictureShown);
+  kept.keep(pictureLastTime);
+  kept.keep(pictureClockStarted);
+}
+
 void Tunnel2Scene::load() {
   update(0.0);
   innerScene->render(nullptr, PassFlag::normal);

@@ -18,6 +18,7 @@
 #include "foundation/Vector.h"
 #include "parts/demo/BubbleScene.h"
 #include "parts/demo/DemoScene.h"
+#include "parts/demo/KeptState.h"
 #include "rendering/RenderTarget.h"
 #include "rendering/Texture.h"
 #include "scene/Mesh.h"
@@ -30,6 +31,8 @@ class Tunnel2Scene : public DemoScene {
   void load();
   void render(Renderable* requester, int passFlags) override;
   void update(double dt) override;
+  // The picture's place and clock, which a render with note 14 held steps.
+  void keepSteppedState(KeptState& kept);
 
   Effect15* getChromeWater() { return chromeWater.get(); }
   Effect25* getSpikes() { return spikes.get(); }

@@ -43,6 +43,7 @@ D3D8Statistics difference(const D3D8Statistics& later, const D3D8Statistics& ear
   d.clears = later.clears - earlier.clears;
   d.presents = later.presents - earlier.presents;
   d.programsBuilt = later.programsBuilt - earlier.programsBuilt;
+  d.programBuildNanoseconds = later.programBuildNanoseconds - earlier.programBuildNanoseconds;
   d.programSwitches = later.programSwitches - earlier.programSwitches;
   d.glCalls = later.glCalls - earlier.glCalls;
   d.bytesUploaded = later.bytesUploaded - earlier.bytesUploaded;

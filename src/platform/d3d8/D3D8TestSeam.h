@@ -23,6 +23,7 @@ struct D3D8Statistics {
   uint64_t clears = 0;
   uint64_t presents = 0;
   uint64_t programsBuilt = 0;        // generated programs compiled (cache misses)
+  uint64_t programBuildNanoseconds = 0;  // wall time spent generating, compiling and linking them
   uint64_t programSwitches = 0;      // glUseProgram calls
   uint64_t glCalls = 0;              // GL entry points the layer called
   uint64_t bytesUploaded = 0;        // buffer, texture and world-matrix bytes sent to GL

@@ -1,5 +1,6 @@
 #include "platform/d3d8/FixedFunctionProgram.h"
 
+#include <chrono>
 #include <string>
 
 #include "platform/d3d8/ShaderGenerator.h"
@@ -89,7 +90,11 @@ FixedFunctionProgram* ProgramCache::find(const ProgramKey& key, bool* built) {
   auto found = programs.find(key);
   if (found == programs.end()) {
     *built = true;
+    const auto start = std::chrono::steady_clock::now();
     auto* program = new FixedFunctionProgram(key);
+    const auto took = std::chrono::steady_clock::now() - start;
+    d3d8Counters().programBuildNanoseconds +=
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
     if (!program->isValid()) {
       delete program;
       program = nullptr;
