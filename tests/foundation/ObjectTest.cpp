@@ -45,7 +45,8 @@ TEST(RefPtrTest, SelfAssignmentNeverDeletes) {
   int deaths = 0;
   RefPtr<Probe> a(new Probe(&deaths));
   Probe* raw = a.get();
-  a = a;
+  const RefPtr<Probe>& same = a;
+  a = same;
   EXPECT_EQ(raw->getRefCount(), 1);
   a = raw;  // the plain pointer it already holds
   EXPECT_EQ(raw->getRefCount(), 1);
