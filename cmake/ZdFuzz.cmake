@@ -3,8 +3,10 @@
 # With ZD_FUZZ on, the whole project is compiled with clang's coverage
 # instrumentation for libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer;
 # every fuzz/*Fuzz.cpp becomes a fuzz target of the same name, and
-# fuzz/seeds/*.cpp the seed writer FuzzSeeds. Build it in a build directory
-# of its own, configured with clang (scripts/run-fuzz.sh does both).
+# fuzz/seeds/*.cpp the seed writer FuzzSeeds. Configure it with clang:
+# scripts/run-fuzz.sh builds it on its own in build-fuzz; the test command
+# turns it on together with ZD_SANITIZE and the tests, so that one build
+# serves both.
 option(ZD_FUZZ "Build the libFuzzer fuzz targets (clang only)" OFF)
 
 if(NOT ZD_FUZZ)
@@ -20,6 +22,9 @@ option(ZD_FUZZ_COVERAGE "With ZD_FUZZ: build for source coverage of the corpora"
 if(ZD_FUZZ_COVERAGE)
   add_compile_options(-fprofile-instr-generate -fcoverage-mapping -g)
   add_link_options(-fprofile-instr-generate)
+elseif(ZD_SANITIZE)
+  # The sanitizers and the build type's debug information are set already.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 else()
   add_compile_options(-fsanitize=fuzzer-no-link,${ZD_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=${ZD_SANITIZERS})

@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) in build-fuzz, writes their seed corpora and
 # runs every target for a given time, at most a few at once.
 #
-#   scripts/run-fuzz.sh [--time SECONDS] [--jobs N] [--smoke] [Target...]
+#   scripts/run-fuzz.sh [--time SECONDS] [--jobs N] [--smoke] [--built DIR] [Target...]
 #   scripts/run-fuzz.sh --coverage [Target...]
 #
 # --time: seconds per target (default 600). --jobs: targets at once
@@ -12,7 +12,9 @@
 # --smoke the corpus grows in build-fuzz/corpus/<Target>. Crashes, leaks,
 # hangs and sanitizer reports land in build-fuzz/artifacts; the run then
 # fails. ZD_FUZZ_BUILD names another build directory; ZD_JOBS caps the
-# build's parallel jobs (default 4). --coverage runs the
+# build's parallel jobs (default 4). --built DIR runs the targets of a
+# build directory that has them built already (the test command's), and
+# configures and builds nothing. --coverage runs the
 # grown corpora once through a coverage build (build-fuzz-cov) and reports
 # the line coverage of each target's readers.
 set -euo pipefail
@@ -22,6 +24,7 @@ seconds=600
 jobs=3
 smoke=0
 coverage=0
+built=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -29,7 +32,8 @@ while [ $# -gt 0 ]; do
     --jobs) jobs="$2"; shift 2 ;;
     --smoke) smoke=1; shift ;;
     --coverage) coverage=1; shift ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    --built) build="$(cd "$2" && pwd)"; built=1; shift 2 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -89,9 +93,11 @@ if [ "$coverage" -eq 1 ]; then
   exit 0
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_FUZZ=ON \
-  -DZD_BUILD_TESTS=OFF -DZD_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_all -j"${ZD_JOBS:-4}" >/dev/null
+if [ "$built" -eq 0 ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_FUZZ=ON \
+    -DZD_BUILD_TESTS=OFF -DZD_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" --target fuzz_all -j"${ZD_JOBS:-4}" >/dev/null
+fi
 
 if [ ${#targets[@]} -eq 0 ]; then
   for exe in "$build"/fuzz/*Fuzz; do targets+=("$(basename "$exe")"); done

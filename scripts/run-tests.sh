@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer (float-to-integer overflow included), and runs
-# every test through CTest. Any sanitizer report fails the run, and so does
-# a warning in src/. Runs headless: no display, no sound card.
+# Installs what is needed, builds everything once with clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer (float-to-integer overflow included) and
+# libFuzzer's instrumentation, runs the fuzz targets briefly and then every
+# test through CTest. Any sanitizer report fails the run, and so does a
+# warning in src/. Runs headless: no display, no sound card.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-test"
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZD_SANITIZE=ON -DZD_WERROR=ON >/dev/null
+# A build directory configured with another compiler starts afresh.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+# -O1 with line tables only: the shortest build and test run together, and
+# every sanitizer report still names its lines.
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
+  -DZD_SANITIZE=ON -DZD_FUZZ=ON -DZD_WERROR=ON >/dev/null
 if ! cmake --build "$build" -j"${ZD_JOBS:-$(nproc)}"; then
   echo "run-tests: the build failed; the sources under src/ build with -Werror here," \
     "so a warning there is an error (tests, benchmarks and tools only warn)" >&2
@@ -25,9 +34,9 @@ export SDL_AUDIODRIVER=dummy
 export ZD_NO_MESSAGE_BOXES=1
 unset DISPLAY WAYLAND_DISPLAY
 
-# The fuzz targets, briefly, so they keep building and running; then every
-# test, ending with CTest's summary.
-bash "$root/scripts/run-fuzz.sh" --smoke
+# The fuzz targets of the same build, briefly, so they keep building and
+# running; then every test, ending with CTest's summary.
+bash "$root/scripts/run-fuzz.sh" --smoke --built "$build"
 
 cd "$build"
 ctest --output-on-failure -j"${ZD_JOBS:-$(nproc)}" "$@"

@@ -38,7 +38,7 @@ class Effect15 : public Effect {
   // Forgets the class's step clock (each test starts from a fresh one).
   static void resetStepClock() { stepClock.reset(); }
 
-  static constexpr double kStep = 1.0f / 60.0f;  // as a float: 0.016666668
+  static constexpr double kStep = static_cast<double>(1.0f / 60.0f);  // as a float: 0.016666668
   static constexpr float kDropChance = 0.03f;
   static constexpr float kDropRadius = 25.0f;
 

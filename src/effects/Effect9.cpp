@@ -408,7 +408,8 @@ void Effect9::placeBall(int i, const Vector& gridPosition) {
 void Effect9::moveBalls() {
   const double t = time;
   const double reach = static_cast<double>(extent[0]) / 2.7;
-  const double centre[3] = {extent[0] / 2.0f, extent[1] / 2.0f, extent[2] / 2.0f};
+  const double centre[3] = {static_cast<double>(extent[0]) / 2.0, static_cast<double>(extent[1]) / 2.0,
+                           static_cast<double>(extent[2]) / 2.0};
   for (int i = 0; i < balls.getCount(); ++i) {
     const double cx = std::sin(t + 1.2 * i) + (2.3 * t + i + 5431.1235) * 2.0 / 10.0;
     const double cy = std::cos((t + 3.4 * i) * 2.0 / 3.0) + (1.2 * t + i + 1234.4321) * 3.0 / 10.0;

@@ -124,7 +124,7 @@ bool Fuzzy::create(float innerScale, float outerScale, int timeSlots, float trai
   }
   flags = createFlags;
   if (renderer->getDeviceCaps()->maxVertexBlendMatrixIndex < bones) flags &= ~kIndexedBlending;
-  trail = new FuzzTimeTable<Matrix>(timeSlots, trailLength / timeSlots);
+  trail = new FuzzTimeTable<Matrix>(timeSlots, static_cast<double>(trailLength / timeSlots));
   if (flags & kSkyCube) environment = OnePictureCubeTexture::create(renderer, "HIMMEL");
   if (flags & kLiveReflection) {
     reflection = renderer->createCubeRenderTarget();
@@ -299,7 +299,7 @@ void FuzzyTest::update(double dt) {
   rotation += Vector(spin.x * step, spin.y * step, spin.z * step);
   timer += dt;
   if (timer > 0.0) {
-    timer = (randomFloat() - 1.0f) * 6.0f;
+    timer = static_cast<double>((randomFloat() - 1.0f) * 6.0f);
     spin.set(randomFloat() * kTwoPi / 10.0f, randomFloat() * kTwoPi / 10.0f, randomFloat() * kTwoPi / 10.0f);
     target.set(randomFloat() * 50.0f - 25.0f, randomFloat() * 50.0f - 25.0f, randomFloat() * 50.0f - 25.0f);
     velocity = target - position;

@@ -311,7 +311,7 @@ void ScriptedScenePart::useCamera() {
 void ScriptedScenePart::render(Renderable* requester, int passFlags) {
   fog->render(requester, passFlags);
   const bool mainPass = (passFlags & PassFlag::normal) != 0;
-  if (mainPass) scene->update(cameraTime);
+  if (mainPass) scene->update(static_cast<double>(cameraTime));
   useCamera();
   // The text light falls from over the camera's left shoulder: down, to the
   // right and away from the camera, turned with it.

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kAlpha = 0xFF000000u;
-
 // An 8 x 8 picture: pixel i has colour i * 0x010203 and the given alpha.
 void fill(Image& picture, const std::function<uint32_t(int x, int y)>& alpha) {
   picture.create(8, 8);

@@ -56,8 +56,12 @@ TEST_F(ScreenPictureEffectsTest, SpotsShowFromIntensityAboveTheirBaseSize) {
         EXPECT_LE(s.size, 0.1f + 1e-6f);
       }
     }
-    if (row.intensity <= 0.3f) EXPECT_EQ(visible, 0) << row.intensity;
-    if (row.intensity == 1.0f) EXPECT_EQ(visible, Effect16::kSpriteCount);
+    if (row.intensity <= 0.3f) {
+      EXPECT_EQ(visible, 0) << row.intensity;
+    }
+    if (row.intensity == 1.0f) {
+      EXPECT_EQ(visible, Effect16::kSpriteCount);
+    }
   }
 }
 
@@ -75,7 +79,9 @@ TEST_F(ScreenPictureEffectsTest, SpotsDarkenTheFrameInTheMainPassesOnly) {
     Frame seen = frame([&] { effect->render(nullptr, row.passFlags); }, white);
     ASSERT_TRUE(seen.readable());
     EXPECT_EQ(seen.drawn(region::whole), row.darkened) << row.passFlags;
-    if (row.darkened) EXPECT_LT(seen.mean(region::whole, 8), 250.0) << "spots take light away";
+    if (row.darkened) {
+      EXPECT_LT(seen.mean(region::whole, 8), 250.0) << "spots take light away";
+    }
   }
 }
 

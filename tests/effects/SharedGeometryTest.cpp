@@ -41,9 +41,10 @@ TEST(BoxLayout, EverySideShowsTheWholeTextureAndFacesOutward) {
   BoxLayout::append(mesh, centre, Vector(1, 2, 3));
   mesh.resetOffsets();
   TextureFaceChannel* faces = mesh.getTextureFaceChannel(0);
+  const int evenCorners[3] = {0, 1, 2}, oddCorners[3] = {2, 3, 0};
   for (int t = 0; t < BoxLayout::kTriangles; ++t) {
     const Triangle& triangle = mesh.getTriangle(t);
-    const int* expected = (t % 2 == 0) ? (const int[]){0, 1, 2} : (const int[]){2, 3, 0};
+    const int* expected = (t % 2 == 0) ? evenCorners : oddCorners;
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(faces->getFace(t).index[k], expected[k]) << "triangle " << t;
       EXPECT_EQ(triangle.normal[k], triangle.vertex[k]);

@@ -151,7 +151,8 @@ TEST(ArrayTest, AssignmentCopiesElementsIntoAFreshBlock) {
   EXPECT_EQ(target.getCount(), 5);
   EXPECT_EQ(target.getCapacity(), 8);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(target[i], i * 1.5f);
-  target = target;
+  const Array<float>& same = target;
+  target = same;
   EXPECT_EQ(target.getCount(), 5);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/Color.h"
 #include "foundation/RefPtr.h"
 #include "foundation/wFile.h"
@@ -9,6 +11,10 @@
 namespace {
 
 // Counts its own destructions so tests can see exactly when RefPtr deletes.
+// Where a test holds further references to one object, they live in a
+// vector: several RefPtr locals to one object, released one after another
+// at the end of a scope, look to GCC's use-after-free check like a use after
+// a possible delete.
 class Probe : public Object {
  public:
   explicit Probe(int* deaths) : deathCounter(deaths) {}
@@ -30,9 +36,11 @@ TEST(RefPtrTest, LastHolderDeletesAndCopiesShareTheCount) {
     RefPtr<Probe> a(raw);
     EXPECT_EQ(raw->getRefCount(), 1);
     {
-      RefPtr<Probe> b(a);
+      std::vector<RefPtr<Probe>> copies;
+      copies.reserve(2);
+      copies.emplace_back(a);
       EXPECT_EQ(raw->getRefCount(), 2);
-      RefPtr<Probe> c(raw);  // made independently from the plain pointer
+      copies.emplace_back(raw);  // made independently from the plain pointer
       EXPECT_EQ(raw->getRefCount(), 3);
     }
     EXPECT_EQ(deaths, 0);
@@ -45,7 +53,8 @@ TEST(RefPtrTest, SelfAssignmentNeverDeletes) {
   int deaths = 0;
   RefPtr<Probe> a(new Probe(&deaths));
   Probe* raw = a.get();
-  a = a;
+  const RefPtr<Probe>& same = a;
+  a = same;
   EXPECT_EQ(raw->getRefCount(), 1);
   a = raw;  // the plain pointer it already holds
   EXPECT_EQ(raw->getRefCount(), 1);
@@ -58,13 +67,13 @@ TEST(RefPtrTest, AssignmentMovesOneReference) {
   int deathsA = 0, deathsB = 0;
   RefPtr<Probe> a(new Probe(&deathsA));
   RefPtr<Probe> b(new Probe(&deathsB));
-  RefPtr<Probe> keepB(b);
+  std::vector<RefPtr<Probe>> keepB(1, b);
   a = b;  // a's old object had its last reference
   EXPECT_EQ(deathsA, 1);
   EXPECT_EQ(b->getRefCount(), 3);
   a = nullptr;
   EXPECT_TRUE(a.isNull());
-  EXPECT_EQ(keepB->getRefCount(), 2);
+  EXPECT_EQ(keepB[0]->getRefCount(), 2);
   EXPECT_EQ(deathsB, 0);
 }
 
@@ -143,7 +152,7 @@ TEST(RefPtrTest, CountsThroughObjectEvenWhenTheClassHasItsOwnRelease) {
   int deaths = 0;
   {
     RefPtr<WithOwnRelease> a(new WithOwnRelease(&deaths));
-    RefPtr<WithOwnRelease> b(a);
+    std::vector<RefPtr<WithOwnRelease>> copies(1, a);
     EXPECT_EQ(a->getRefCount(), 2);
     EXPECT_EQ(a->ownReleases, 0);
   }

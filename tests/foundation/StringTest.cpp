@@ -108,8 +108,9 @@ TEST(StringTest, EmptyStringsStayEmptyWhateverIsDoneToThem) {
     EXPECT_EQ(s->getChars()[0], '\0');
   }
   String self("same");
-  self = self;
-  self += self;
+  const String& same = self;
+  self = same;
+  self += same;
   EXPECT_EQ(self, "samesame");
   self = self.getChars() + 4;  // text inside the string's own buffer
   EXPECT_EQ(self, "same");
@@ -199,7 +200,8 @@ TEST(StringTest, OperatorsConvertEachOperandKind) {
   s = 3;
   EXPECT_EQ(s, "3");
   EXPECT_EQ(String("a") + 'b' + 12 + "c", "ab12c");
-  s = s;
+  const String& same = s;
+  s = same;
   EXPECT_EQ(s, "3");
 }
 

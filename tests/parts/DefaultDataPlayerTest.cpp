@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, DefaultDataModes, ::testing::Values(1, 2, 4,
 
 std::string bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheDataDirectory) {

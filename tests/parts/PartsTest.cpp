@@ -63,7 +63,8 @@ TEST(Parts, TheFactoryMakesThePartOfEachModeAndTheLastMadeIsActive) {
     SCOPED_TRACE(mode.number);
     std::unique_ptr<MainPart> part(createModePart(mode.number, renderer));
     ASSERT_NE(part, nullptr);
-    EXPECT_EQ(typeid(*part), mode.type);
+    const auto& made = *part;
+    EXPECT_EQ(typeid(made), mode.type);
     EXPECT_EQ(Renderable::getActivePart(), part.get());
     EXPECT_EQ(part->getRenderer(), renderer);
     EXPECT_EQ(rmObject.getRenderer(), renderer) << "the resource managers get the renderer";
@@ -140,7 +141,8 @@ TEST_F(ModeFrames, EveryModeStartsAndPresentsItsOwnFrame) {
     start.title = "TRVN/Ysel";
     application->create(start);
     ASSERT_NE(application->getPart(), nullptr);
-    EXPECT_EQ(typeid(*application->getPart()), mode.type);
+    const auto& shown = *application->getPart();
+    EXPECT_EQ(typeid(shown), mode.type);
     d3d8ResetStatistics();
     application->pumpMessages();
     application->tick();

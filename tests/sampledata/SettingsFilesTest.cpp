@@ -89,8 +89,9 @@ TEST(DefaultDataSettings, EveryFileDefinesEveryKeyWithoutEqualsSigns) {
     for (int32_t pos = 0; pos < tokens.getSize();) EXPECT_FALSE(tokens.nextToken(pos) == "=");
     // Directories and names are strings (an unquoted one would read as "").
     for (const char* key : {"texturePath", "vrmlPath", "loadedObject", "skyBoxFileName", "demoFileName"}) {
-      ASSERT_NE(nullptr, first(settings, key));
-      EXPECT_EQ(IniEntry::StringType, first(settings, key)->type) << key;
+      const IniEntry* entry = first(settings, key);
+      ASSERT_NE(nullptr, entry) << key;
+      EXPECT_EQ(IniEntry::StringType, entry->type) << key;
     }
   }
 }

@@ -82,7 +82,7 @@ TEST(PositionInterPolatorTest, FollowsItsTimerAndSkipsEmptySegments) {
   const float times[] = {0.25f, 0.75f, 0.1f, 0.6f};
   const float expected[] = {0.5f, 5.5f, 0.2f, 5.2f};
   for (int i = 0; i < 4; ++i) {
-    timer.setTime(times[i]);
+    timer.setTime(static_cast<double>(times[i]));
     EXPECT_NEAR(p.getValue(0.0f).x, expected[i], 1e-5f) << times[i];
   }
 }

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "foundation/wFile.h"
@@ -67,7 +67,10 @@ TEST_F(FuzzFindingsSceneTest, LightRecordOfAnotherTypeIsDamaged) {
   std::string bytes;
   {
     std::ifstream in(dir.file("scene.bin"), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(in.is_open());
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
   }
   const std::string record("\x03\0\0\0sun\0\x02\0\0\0", 12);
   size_t at = bytes.find(record);

@@ -176,6 +176,7 @@ TEST_F(VynTest, DamagedFilesFailTheImport) {
   std::vector<unsigned char> good;
   {
     FILE* f = std::fopen(dir.file("good.bin").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
     for (int c; (c = std::fgetc(f)) != EOF;) good.push_back(static_cast<unsigned char>(c));
     std::fclose(f);
   }
@@ -188,10 +189,12 @@ TEST_F(VynTest, DamagedFilesFailTheImport) {
   cases.push_back({"cut in half", std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)});
   cases.push_back({"cut at the end", std::vector<unsigned char>(good.begin(), good.end() - 1)});
   std::vector<unsigned char> hugeCount = good;
+  ASSERT_GT(hugeCount.size(), timersAt + 3);
   hugeCount[timersAt + 3] = 0x40;
   cases.push_back({"absurd timer count", hugeCount});
   for (const Case& c : cases) {
     FILE* f = std::fopen(dir.file("bad.bin").c_str(), "wb");
+    ASSERT_NE(f, nullptr) << c.name;
     std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
     std::fclose(f);
     MeshContainer back(renderer.get());

@@ -175,6 +175,7 @@ TEST_F(MeshRecordTest, DamagedRecordsFailCleanly) {
   cases.push_back({"cut in the middle", std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)});
   cases.push_back({"cut before the skin matrix", std::vector<unsigned char>(good.begin(), good.end() - 10)});
   std::vector<unsigned char> hugeCount = good;
+  ASSERT_GT(hugeCount.size(), trianglesAt + 3);
   hugeCount[trianglesAt + 3] = 0x7F;
   cases.push_back({"absurd triangle count", hugeCount});
   for (const Case& c : cases) {

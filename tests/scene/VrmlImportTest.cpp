@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,21 @@ class VrmlReader : public ::testing::Test {
 std::string inShape(const std::string& body) { return "DEF T Transform { children [ Shape { " + body + " } ] }"; }
 std::string shapeDump(const std::string& body) { return "T:Transform{children:Children{shape:Shape{" + body + "}}}"; }
 
-const VrmlSection* findSection(const VrmlSectionList& list, const char* name) {
-  for (int i = 0; i < list.getCount(); ++i) {
-    if (list.getSection(i).getName() == name) return &list.getSection(i);
+// Lookups along a tree: each gives null where the section or list is missing.
+const VrmlSection* findSection(const VrmlSectionList* list, const char* name) {
+  for (int i = 0; list != nullptr && i < list->getCount(); ++i) {
+    if (list->getSection(i).getName() == name) return &list->getSection(i);
   }
   return nullptr;
+}
+const VrmlSectionList* listOf(const VrmlSection* section) { return section ? section->getList() : nullptr; }
+// The list of the section at each index in turn.
+const VrmlSectionList* listAt(const VrmlSectionList* list, std::initializer_list<int> path) {
+  for (int i : path) {
+    if (list == nullptr || i >= list->getCount()) return nullptr;
+    list = list->getSection(i).getList();
+  }
+  return list;
 }
 
 struct TokenCase {
@@ -123,11 +134,12 @@ TEST_F(VrmlReader, NumbersAtTheEndOfTheTextAndVeryLongNumbers) {
   std::string digits = "0." + std::string(598, '7');
   std::string kept = digits.substr(0, 511);
   const VrmlSectionList& root = parse("DEF T Transform { translation " + digits + " 1 2 }");
-  const VrmlSection* t = findSection(*root.getSection(0).getList(), "translation");
+  const VrmlSection* t = findSection(listAt(&root, {0}), "translation");
   ASSERT_NE(t, nullptr);
-  ASSERT_NE(t->getVector(), nullptr);
-  EXPECT_EQ(t->getVector()->x, String(kept.c_str()).getFloat());
-  EXPECT_EQ(t->getVector()->y, 1.0f);
+  const Vector* translation = t->getVector();
+  ASSERT_NE(translation, nullptr);
+  EXPECT_EQ(translation->x, String(kept.c_str()).getFloat());
+  EXPECT_EQ(translation->y, 1.0f);
 }
 
 TEST_F(VrmlReader, KeepsTheLastThreeTokens) {
@@ -245,10 +257,11 @@ TEST_F(VrmlReader, UseSharesTheListOfAnEarlierNode) {
   EXPECT_EQ(dumpSection(root.getSection(1)),
             "B:Transform{children:Children{shape:Shape{appearance:Appearance{Red:Material{diffuseColor:Vector=(1,0,0)}} "
             "geometry:IndexedFaceSet{Pts:Coordinate{point:Array[(1,2,3)]} Pts:TextureCoordinate{point:Array[(1,2,3)]}}}}}");
-  const VrmlSectionList& shape = *root.getSection(1).getList()->getSection(0).getList()->getSection(0).getList();
-  const VrmlSectionList& faceSet = *shape.getSection(1).getList();
-  EXPECT_EQ(faceSet.getSection(0).getList(), points);
-  EXPECT_EQ(faceSet.getSection(1).getList(), points);
+  const VrmlSectionList* faceSet = listAt(&root, {1, 0, 0, 1});
+  ASSERT_NE(faceSet, nullptr);
+  ASSERT_EQ(faceSet->getCount(), 2);
+  EXPECT_EQ(faceSet->getSection(0).getList(), points);
+  EXPECT_EQ(faceSet->getSection(1).getList(), points);
   EXPECT_EQ(points->getRefCount(), 3);
   EXPECT_FALSE(loggedStart("VrmlImport::getSectionByName"));
 }
@@ -368,7 +381,7 @@ TEST_F(VrmlReader, ReadsAFileAsExportersWriteIt) {
   for (const CountCase& c : cases) {
     VrmlSectionList* node = importer.getSectionByName(c.node);
     ASSERT_NE(node, nullptr) << c.node;
-    const VrmlSection* field = findSection(*node, c.field);
+    const VrmlSection* field = findSection(node, c.field);
     ASSERT_NE(field, nullptr) << c.node << " " << c.field;
     if (c.count >= 0) {
       ASSERT_NE(field->getArray(), nullptr) << c.node << " " << c.field;
@@ -378,9 +391,10 @@ TEST_F(VrmlReader, ReadsAFileAsExportersWriteIt) {
     }
   }
   // Box02's shape shares the material and the points of Box01.
-  const VrmlSectionList& box02 = *importer.getSectionByName("Box02");
-  const VrmlSectionList& shape = *findSection(*findSection(box02, "children")->getList(), "shape")->getList();
-  EXPECT_EQ(dumpList(shape),
+  const VrmlSectionList* shape =
+      listOf(findSection(listOf(findSection(importer.getSectionByName("Box02"), "children")), "shape"));
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(dumpList(*shape),
             "appearance:Appearance{Mat01:Material{diffuseColor:Vector=(0.6,0.2,0.1) specularColor:Vector=(0.9,0.9,0.9) "
             "shininess:Float=0.25}} geometry:IndexedFaceSet{Box01-COORD:Coordinate{point:Array[(-1,-1,1) (1,-1,1) "
             "(1,1,1) (-1,1,1) (-1,-1,-1) (1,-1,-1) (1,1,-1) (-1,1,-1)]} coordIndex:Array[0 1 2 -1]}");

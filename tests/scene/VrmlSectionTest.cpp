@@ -43,7 +43,9 @@ TEST(VrmlSection, ASharedListLivesUntilItsLastSectionGoes) {
     EXPECT_EQ(shared->getRefCount(), 2);
   }
   EXPECT_EQ(shared->getRefCount(), 1);
-  EXPECT_FLOAT_EQ(outer->getSection(0).getList()->getSection(0).getFloat(), 0.5f);
+  const VrmlSectionList* kept = outer->getSection(0).getList();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_FLOAT_EQ(kept->getSection(0).getFloat(), 0.5f);
   VrmlSection owner;
   owner.setList(outer);  // freeing the owner frees both lists
   VrmlSection empty;

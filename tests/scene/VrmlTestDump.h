@@ -38,11 +38,12 @@ inline std::string dumpValue(const VrmlSection& s) {
     case VrmlSection::kindString:
       return "=\"" + std::string(s.getString()->getChars()) + "\"";
     case VrmlSection::kindArray: {
+      const VrmlArray* array = s.getArray();
+      if (array == nullptr) return "[no array]";
       std::string out = "[";
-      const VrmlArray& array = *s.getArray();
-      for (int i = 0; i < array.getCount(); ++i) {
+      for (int i = 0; i < array->getCount(); ++i) {
         if (i > 0) out += " ";
-        out += dumpValue(array.getElement(i)).substr(1);
+        out += dumpValue(array->getElement(i)).substr(1);
       }
       return out + "]";
     }

@@ -3,8 +3,9 @@
 // settings file of the default data, as the player runs it, for the part
 // tests (ModeTest) and the mode benchmarks: a window of the asked size, the
 // start dialog's stencil and glow choices from the settings, live MIDI
-// without a port, and the clock stepped by the caller, so every frame falls
-// at a fixed clock time. Ending it puts the application, the window layer,
+// without a port, the clock stepped by the caller, so every frame falls at a
+// fixed clock time, and the random generator seeded alike on every run.
+// Ending it puts the application, the window layer,
 // the clock and the settings back. Header-only.
 //
 //   ModeApplication mode(6, 640, 480);
@@ -42,6 +43,7 @@ inline void useSettingsText(const std::string& text) {
 class ModeApplication {
  public:
   static constexpr int64_t kTicksPerSecond = 1000000;
+  static constexpr uint32_t kRandomSeed = 4711;
 
   // False when SDL's video could not start.
   static bool videoReady() {
@@ -103,6 +105,7 @@ class ModeApplication {
  private:
   ModeApplication(int mode, bool replay, const std::string& firstLines) {
     initMath();  // the sine table, as the player's start-up fills it
+    seedRandom(kRandomSeed);  // instead of the clock's seed of the start-up
     dmusicUseSystemPorts(false);
     soundSystem.initSetSoundDriver(0);
     Application::setPartFactory(createModePart);

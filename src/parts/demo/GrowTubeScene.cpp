@@ -54,7 +54,7 @@ void GrowTubeScene::update(double dt) {
 
 void GrowTubeScene::render(Renderable* requester, int passFlags) {
   Renderer* renderer = getRenderer();
-  for (int i = 0; i < tubes.getCount(); ++i) tubes[i]->update(lastDt);
+  for (int i = 0; i < tubes.getCount(); ++i) tubes[i]->update(static_cast<double>(lastDt));
   renderer->disableLights();
   camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
   if (isMainPass(passFlags)) {

@@ -38,11 +38,12 @@ void expectVectorNear(float x, float y, float z, const D3DVECTOR& v, float tol =
 }
 
 // (x, y, z, 1) x M in double precision, divided by w.
-D3DXVECTOR3 transformPoint(const D3DXMATRIX& m, double x, double y, double z) {
+D3DXVECTOR3 transformPoint(const D3DXMATRIX& m, float x, float y, float z) {
   double out[4];
   for (int c = 0; c < 4; ++c) {
-    out[c] = x * static_cast<double>(m.m[0][c]) + y * static_cast<double>(m.m[1][c]) +
-             z * static_cast<double>(m.m[2][c]) + static_cast<double>(m.m[3][c]);
+    out[c] = static_cast<double>(x) * static_cast<double>(m.m[0][c]) +
+             static_cast<double>(y) * static_cast<double>(m.m[1][c]) +
+             static_cast<double>(z) * static_cast<double>(m.m[2][c]) + static_cast<double>(m.m[3][c]);
   }
   return D3DXVECTOR3(static_cast<float>(out[0] / out[3]), static_cast<float>(out[1] / out[3]),
                      static_cast<float>(out[2] / out[3]));
