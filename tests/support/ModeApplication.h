@@ -5,8 +5,8 @@
 // start dialog's stencil and glow choices from the settings, live MIDI
 // without a port, the clock stepped by the caller, so every frame falls at a
 // fixed clock time, and the random generator seeded alike on every run.
-// Ending it puts the application, the window layer,
-// the clock and the settings back. Header-only.
+// Ending it puts the application, the window layer, the clock and the
+// settings back. Header-only.
 //
 //   ModeApplication mode(6, 640, 480);
 //   mode.frame(1.0 / 60.0);
