@@ -214,6 +214,35 @@ struct PlainVertex {
   uint32_t colour;
 };
 
+// The direct baselines' vertex arrays, bound as the layer binds them:
+// position at 0, colour at 5 and, for textured vertices, coordinates at 7.
+struct DirectArray {
+  GLuint array, vertexBuffer, indexBuffer;
+  const void* vertices;
+  GLsizeiptr vertexBytes;
+  GLenum vertexUsage;
+  const void* indices;
+  GLsizeiptr indexBytes;
+  GLsizei stride;
+  bool textured;
+};
+
+void setUpDirectArray(const DirectArray& a) {
+  glBindVertexArray(a.array);
+  glBindBuffer(GL_ARRAY_BUFFER, a.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, a.vertexBytes, a.vertices, a.vertexUsage);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, a.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, a.indexBytes, a.indices, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, a.stride, nullptr);
+  glEnableVertexAttribArray(5);
+  glVertexAttribPointer(5, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, a.stride, reinterpret_cast<void*>(12));
+  if (a.textured) {
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, a.stride, reinterpret_cast<void*>(16));
+  }
+}
+
 // In the default texture format, with its mip levels, as textures made
 // from pictures are.
 RefPtr<Texture> checkerTexture(Renderer& renderer, int size) {
@@ -332,26 +361,10 @@ void main() { fragColour = vColour; })";
     const PlainVertex p[4] = {{-0.1f, -0.1f, 0, 0xFF2040A0u}, {-0.1f, 0.1f, 0, 0xFF2040A0u},
                               {0.1f, 0.1f, 0, 0xFF2040A0u}, {0.1f, -0.1f, 0, 0xFF2040A0u}};
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    glBindVertexArray(arrays[0]);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof t, t, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TexturedVertex), nullptr);
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TexturedVertex), reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, sizeof(TexturedVertex), reinterpret_cast<void*>(16));
-    glBindVertexArray(arrays[1]);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof p, p, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[3]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PlainVertex), nullptr);
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PlainVertex), reinterpret_cast<void*>(12));
+    setUpDirectArray({arrays[0], buffers[0], buffers[1], t, sizeof t, GL_STATIC_DRAW, indices, sizeof indices,
+                      sizeof(TexturedVertex), true});
+    setUpDirectArray({arrays[1], buffers[2], buffers[3], p, sizeof p, GL_STATIC_DRAW, indices, sizeof indices,
+                      sizeof(PlainVertex), false});
     glBindVertexArray(0);
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -502,17 +515,9 @@ void main() { fragColour = vColour; })");
     indexCount = static_cast<GLsizei>(indices.size());
     glGenVertexArrays(1, &array);
     glGenBuffers(2, buffers);
-    glBindVertexArray(array);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(PlainVertex)), nullptr,
-                 GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PlainVertex), nullptr);
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PlainVertex), reinterpret_cast<void*>(12));
+    setUpDirectArray({array, buffers[0], buffers[1], nullptr,
+                      static_cast<GLsizeiptr>(vertices.size() * sizeof(PlainVertex)), GL_DYNAMIC_DRAW,
+                      indices.data(), static_cast<GLsizeiptr>(indices.size() * 2), sizeof(PlainVertex), false});
   }
   ~DirectMesh() {
     glDeleteProgram(program);
