@@ -20,4 +20,12 @@ void fatalError(const char* text) {
 
 void fatalError(const String& text) { fatalError(text.getChars()); }
 
+void userWarning(const char* text) {
+  trace(text);
+  // A shown debug channel has just written the same line.
+  if (!sysDebugOutputShown()) sysWriteConsoleLine(text);
+}
+
+void userWarning(const String& text) { userWarning(text.getChars()); }
+
 void warningBox(const char* text) { MessageBoxA(nullptr, text, "ZirivIzozedu", MB_OK | MB_ICONWARNING); }

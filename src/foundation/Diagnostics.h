@@ -4,6 +4,10 @@
 //  - fatalError: the same, then a message box whose text and caption are both
 //    the text, then the quit request with exit code fatalErrorExitStatus;
 //    the caller goes on as far as it can and returns its failure value.
+//  - userWarning: a trace that a user must read as well (a damaged or refused
+//    file, no audio device): the trace, and the text as a console line of its
+//    own, since the debug channel is not shown by default. The fatal error's
+//    text reaches the console through its message box.
 //  - warningBox: a plain warning box (caption "ZirivIzozedu"), nothing else.
 class String;
 
@@ -14,4 +18,6 @@ void trace(const char* text);
 void trace(const String& text);
 void fatalError(const char* text);
 void fatalError(const String& text);
+void userWarning(const char* text);
+void userWarning(const String& text);
 void warningBox(const char* text);

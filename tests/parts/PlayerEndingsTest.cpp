@@ -52,6 +52,7 @@ class PlayerProcess {
     if (child == 0) {
       if (!freopen(log.c_str(), "w", stderr)) _exit(126);
       unsetenv("ZD_FRAME_LIMIT");
+      setenv("ZD_DEBUG_OUTPUT", "1", 1);  // the tests read the debug channel too
       if (!display.empty()) {
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");

@@ -6,9 +6,13 @@
 
 DebugCapture::DebugCapture() {
   sysSetDebugSink([this](const std::string& line) { captured.push_back(line); });
+  sysSetConsoleSink([this](const std::string& line) { console.push_back(line); });
 }
 
-DebugCapture::~DebugCapture() { sysClearDebugSink(); }
+DebugCapture::~DebugCapture() {
+  sysClearDebugSink();
+  sysSetConsoleSink(nullptr);
+}
 
 bool DebugCapture::contains(const std::string& line) const { return count(line) > 0; }
 

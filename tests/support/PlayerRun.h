@@ -34,7 +34,8 @@ struct PlayerRun {
 // it until it ends by itself, at most `seconds`; ZD_FRAME_LIMIT ends it
 // after `frameLimit` presented frames. `environment` adds variables to the
 // run's (for instance SDL's disk audio driver, which gives it a sound
-// driver). With `stopWhen`, the run is sent SIGTERM (a user's stop) as soon
+// driver; ZD_DEBUG_OUTPUT "0" keeps the debug channel off the output, as
+// a user sees it). With `stopWhen`, the run is sent SIGTERM (a user's stop) as soon
 // as it answers true, checked every 10 ms.
 inline PlayerRun runPlayer(const TempDir& base, const std::string& settings, int frameLimit,
                            const std::vector<std::pair<std::string, std::string>>& environment = {},
@@ -47,6 +48,7 @@ inline PlayerRun runPlayer(const TempDir& base, const std::string& settings, int
   if (child == 0) {
     if (!freopen(log.c_str(), "w", stderr)) _exit(126);
     setenv("ZD_FRAME_LIMIT", std::to_string(frameLimit).c_str(), 1);
+    setenv("ZD_DEBUG_OUTPUT", "1", 1);  // the tests read the debug channel too
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     const std::string exe = base.file("player");
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));

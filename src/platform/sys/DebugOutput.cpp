@@ -3,13 +3,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
+bool shownByEnvironment() {
+  const char* value = std::getenv("ZD_DEBUG_OUTPUT");
+  return value != nullptr && std::strcmp(value, "0") != 0;
+}
 
 struct DebugChannel {
   std::string pending;
   DebugLineSink sink;
   bool echo = true;
+  bool shown = shownByEnvironment();
+  DebugLineSink consoleSink;
 };
 
 DebugChannel& channel() {
@@ -34,7 +43,7 @@ void writeWholeLine(const std::string& line) {
 void emitLine(const std::string& line) {
   DebugChannel& ch = channel();
   if (ch.sink) ch.sink(line);
-  if (!ch.sink || ch.echo) writeWholeLine(line);
+  if (ch.shown && (!ch.sink || ch.echo)) writeWholeLine(line);
 }
 
 }  // namespace
@@ -72,3 +81,15 @@ void sysFlushDebugOutput() {
   line.swap(ch.pending);
   emitLine(line);
 }
+
+bool sysDebugOutputShown() { return channel().shown; }
+
+void sysSetDebugOutputShown(bool shown) { channel().shown = shown; }
+
+void sysWriteConsoleLine(const char* text) {
+  std::string line = text ? text : "";
+  writeWholeLine(line);
+  if (channel().consoleSink) channel().consoleSink(line);
+}
+
+void sysSetConsoleSink(DebugLineSink sink) { channel().consoleSink = std::move(sink); }

@@ -1,16 +1,33 @@
 #pragma once
-// The debug-output channel. Text arrives in pieces (a diagnostic and then its
-// line break); each finished line goes to stderr in one write, so lines from
-// the program stay whole. Tests can capture the lines through a sink.
+// The debug-output channel and the console.
+//
+// The debug channel carries every diagnostic and trace. Text arrives in pieces
+// (a diagnostic and then its line break); each finished line is written in
+// one piece, so lines from the program stay whole. Like a debugger's output
+// window it is not shown to a user: its lines reach stderr only when the
+// environment variable ZD_DEBUG_OUTPUT is set (to anything but "0"). Tests
+// capture the lines through a sink.
+//
+// The console is what a user reads: stderr, always. It gets the lines a user
+// must know of (fatal errors, damaged or refused files, no audio device).
 #include <functional>
 #include <string>
 
 void OutputDebugStringA(const char* text);
 
 // Receives every finished line (without its line break). While a sink is
-// set, lines still go to stderr unless `echo` is false.
+// set, lines still go to stderr (when shown) unless `echo` is false.
 using DebugLineSink = std::function<void(const std::string& line)>;
 void sysSetDebugSink(DebugLineSink sink, bool echo = false);
 void sysClearDebugSink();
 // Emits a pending partial line, as if a line break had followed it.
 void sysFlushDebugOutput();
+// Whether the debug channel's lines reach stderr (ZD_DEBUG_OUTPUT, read
+// once); the test seam sets it.
+bool sysDebugOutputShown();
+void sysSetDebugOutputShown(bool shown);
+
+// One line on the console (stderr), in one write.
+void sysWriteConsoleLine(const char* text);
+// Test seam: receives every console line as well (nullptr stops).
+void sysSetConsoleSink(DebugLineSink sink);

@@ -71,6 +71,25 @@ TEST_F(DiagnosticsTest, TraceAndWarningBox) {
   EXPECT_FALSE(sysIsQuitRequested());
 }
 
+// The debug channel stays off the console unless asked for; a user warning
+// is a trace and a console line of its own, written once either way.
+TEST_F(DiagnosticsTest, UserWarningReachesTheConsoleOnce) {
+  DebugCapture capture;
+  const bool shownBefore = sysDebugOutputShown();
+  sysSetDebugOutputShown(false);
+  trace("Class::method - a trace");
+  userWarning("Class::method - damaged");
+  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Class::method - a trace", "Class::method - damaged"}));
+  EXPECT_EQ(capture.consoleLines(), std::vector<std::string>{"Class::method - damaged"});
+  EXPECT_TRUE(boxes.empty());
+  capture.clear();
+  sysSetDebugOutputShown(true);  // the trace itself reaches stderr now
+  userWarning("Class::method - damaged");
+  sysSetDebugOutputShown(shownBefore);
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"Class::method - damaged"});
+  EXPECT_TRUE(capture.consoleLines().empty());
+}
+
 TEST(FaultInjectionTest, ArmedCountsRunDown) {
   sysClearFaults();
   EXPECT_FALSE(sysShouldFail("CreateDevice"));
