@@ -12,6 +12,7 @@
 #include "foundation/wFile.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ void LoadingScreen::draw() {
 }
 
 void LoadingScreen::drawFrame() {
+  LoadPhases::Scope phase(LoadPhase::loadingFrames);
   // This frame counts before the bar is drawn, so the last of "fileCount"
   // frames shows the full bar.
   ++frameCount;

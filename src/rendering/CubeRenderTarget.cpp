@@ -10,6 +10,7 @@
 #include "rendering/Renderable.h"
 #include "rendering/Renderer.h"
 #include "rendering/TextureStages.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 template <class T>
@@ -41,6 +42,7 @@ void CubeRenderTarget::resize(int edge) {
 }
 
 void CubeRenderTarget::create() {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   // Resized again, the target must not lose what it held.
   releaseResources();
   const int e = requestedEdgeSize;

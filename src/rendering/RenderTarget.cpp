@@ -2,6 +2,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "rendering/Renderer.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 template <class T>
@@ -78,6 +79,7 @@ void RenderTarget::resize(int newWidth, int newHeight) {
 }
 
 void RenderTarget::create() {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   releaseResources();
   IDirect3DDevice8* device = renderer->getDevice();
   D3DSURFACE_DESC colour;

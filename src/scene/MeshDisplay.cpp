@@ -7,6 +7,7 @@
 #include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 #include "scene/Mesh.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ int Mesh::findDisplayVertex(const Array<MeshDisplayVertex>& part, const Array<in
 }
 
 void Mesh::createMeshDisplay(Renderer* displayRenderer, bool dynamic) {
+  LoadPhases::Scope phase(LoadPhase::displaysBuilt);
   if (vertices.getCount() == 0) {
     fatalError("Mesh::createMeshDisplay - no vertices");
     return;

@@ -19,6 +19,7 @@
 #include "scene/OnePointLight.h"
 #include "scene/OneSpotLight.h"
 #include "scene/VrmlImport.h"
+#include "platform/sys/LoadPhases.h"
 
 Matrix vrmlToEngineMatrix(0.1f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f, -0.1f, 0.0f, 0.0f, 0.0f, 0.0f,
                           1.0f);
@@ -642,6 +643,7 @@ void VrmlConverter::convertRoute(const VrmlSection& section) {
 }  // namespace
 
 MeshContainer* VrmlImport::createMeshContainer() {
+  LoadPhases::Scope phase(LoadPhase::vrmlConverted);
   MeshContainer* container = new MeshContainer(renderer, fileName);
   if (!root.isNull()) VrmlConverter(renderer, *container).convertRoot(*root);
   return container;

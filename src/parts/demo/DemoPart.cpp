@@ -22,6 +22,7 @@
 #include "parts/demo/WavyTubeScene.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
+#include "platform/sys/LoadPhases.h"
 
 bool DemoPart::finalSceneShown = false;
 bool DemoPart::endScreenLatched = false;
@@ -227,6 +228,7 @@ void DemoPart::load() {
 // Each scene drawn through the whole part (its glow pass and the layers
 // that draw it again included) under each of the prepared inputs.
 void DemoPart::prepareDrawing() {
+  LoadPhases::Scope phase(LoadPhase::switchPreparation);
   KeptState kept;
   keepInputs(kept);
   for (DemoLayer* layer : layers) layer->keepSteppedState(kept);

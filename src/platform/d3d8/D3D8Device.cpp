@@ -12,6 +12,7 @@
 #include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"
+#include "platform/sys/LoadPhases.h"
 #include "platform/sys/WindowHandle.h"
 
 // Resource hooks used by D3D8Resource.
@@ -384,6 +385,7 @@ HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
 
 HRESULT D3D8Device::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/, HWND /*destWindowOverride*/,
                             const void* /*dirtyRegion*/) {
+  LoadPhases::Scope phase(LoadPhase::drawing);
   if (sysShouldFail("Present")) d3d8LoseDevice(1);
   if (d3d8IsLost()) return D3DERR_DEVICELOST;
   if (inScene) return D3DERR_INVALIDCALL;

@@ -9,6 +9,7 @@
 #include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 
@@ -487,6 +488,7 @@ HRESULT D3D8Device::prepareDraw(D3DPRIMITIVETYPE type) {
 
 HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   if (sysShouldFail("DrawPrimitive")) return D3DERR_INVALIDCALL;
+  LoadPhases::Scope phase(LoadPhase::drawing);
   const UINT count = vertexCount(type, primitiveCount);
   if (count == 0 || primitiveCount == 0) return D3DERR_INVALIDCALL;
   const HRESULT ready = prepareDraw(type);
@@ -505,6 +507,7 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
 HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*/, UINT /*numVertices*/,
                                          UINT startIndex, UINT primitiveCount) {
   if (sysShouldFail("DrawIndexedPrimitive")) return D3DERR_INVALIDCALL;
+  LoadPhases::Scope phase(LoadPhase::drawing);
   const UINT count = vertexCount(type, primitiveCount);
   if (count == 0 || primitiveCount == 0 || indices == nullptr) return D3DERR_INVALIDCALL;
   const HRESULT ready = prepareDraw(type);
