@@ -236,6 +236,7 @@ void DemoPart::prepareDrawing() {
     if (slot.keepSteppedState != nullptr) slot.keepSteppedState(slot.scene.get(), kept);
   }
   preparing = true;
+  renderer->setWarmingDraws(true);
   for (int i = 0; i < kSceneCount; ++i) {
     if (scenes[i].scene.isNull()) continue;
     for (int k = 0; k < kPreparedInputCount; ++k) {
@@ -245,6 +246,7 @@ void DemoPart::prepareDrawing() {
     }
     LoadingScreen::update();
   }
+  renderer->setWarmingDraws(false);
   preparing = false;
   kept.restore();
 }
