@@ -100,7 +100,17 @@ void BM_ModeStart(benchmark::State& state) {
   state.counters["programsBuilt"] = static_cast<double>(best.programsBuilt);
   state.counters["loadAverage"] = loadAverage();
 }
-BENCHMARK(BM_ModeStart)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Arg(6)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ModeStart)
+    ->ArgName("mode")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 void printPhases() {
   if (fastest.count(0) == 0) return;
@@ -127,14 +137,16 @@ void printPhases() {
   row("the rest", [&](const Start& s) { return rest(s, false); }, [&](const Start& s) { return rest(s, true); });
   std::printf("of the drawing, made while\n");
   for (int p = 0; p <= kPhases; ++p) {
-    const char* name = p == kPhases ? "  in no phase" : LoadPhases::name(static_cast<LoadPhase>(p));
+    const std::string name =
+        std::string("  ") + (p == kPhases ? "in no phase" : LoadPhases::name(static_cast<LoadPhase>(p)));
     bool any = false;
     for (const auto& entry : fastest) any = any || entry.second.phases.drawingSeconds[p] > 0.0;
     if (!any) continue;
-    row(p == kPhases ? name : (std::string("  ") + name).c_str(), [p](const Start& s) { return s.phases.drawingSeconds[p]; },
+    row(name.c_str(), [p](const Start& s) { return s.phases.drawingSeconds[p]; },
         [p](const Start& s) { return s.phases.drawingProcessorSeconds[p]; });
   }
-  row("to the first frame", [](const Start& s) { return s.seconds; }, [](const Start& s) { return s.processorSeconds; });
+  row("to the first frame", [](const Start& s) { return s.seconds; },
+      [](const Start& s) { return s.processorSeconds; });
   const Start& empty = fastest[0];
   row("over the empty part", [&](const Start& s) { return s.seconds - empty.seconds; },
       [&](const Start& s) { return s.processorSeconds - empty.processorSeconds; });
