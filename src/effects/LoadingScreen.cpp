@@ -10,9 +10,9 @@
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/wFile.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
-#include "platform/sys/LoadPhases.h"
 
 namespace {
 

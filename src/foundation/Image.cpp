@@ -9,9 +9,8 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
 #include "foundation/wFile.h"
-#include "platform/sys/MessageBox.h"
-#include "platform/sys/Timing.h"
 #include "platform/sys/LoadPhases.h"
+#include "platform/sys/MessageBox.h"
 
 extern "C" {
 #include <jpeglib.h>

@@ -4,13 +4,13 @@
 #include "foundation/FilePaths.h"
 #include "foundation/Frustum.h"
 #include "foundation/Viewport.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/CubeTexture.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/RenderTarget.h"
 #include "rendering/Renderable.h"
 #include "rendering/Renderer.h"
 #include "rendering/TextureStages.h"
-#include "platform/sys/LoadPhases.h"
 
 namespace {
 template <class T>

@@ -1,9 +1,9 @@
 #include "rendering/CubeTexture.h"
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 #include "rendering/TextureStages.h"
-#include "platform/sys/LoadPhases.h"
 
 bool isPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 

@@ -1,8 +1,8 @@
 #include "rendering/DepthTarget.h"
 
 #include "foundation/Diagnostics.h"
-#include "rendering/Renderer.h"
 #include "platform/sys/LoadPhases.h"
+#include "rendering/Renderer.h"
 
 DepthTarget::~DepthTarget() { DepthTarget::releaseResources(); }
 

@@ -1,8 +1,8 @@
 #include "rendering/RenderTarget.h"
 
 #include "foundation/Diagnostics.h"
-#include "rendering/Renderer.h"
 #include "platform/sys/LoadPhases.h"
+#include "rendering/Renderer.h"
 
 namespace {
 template <class T>

@@ -1,9 +1,9 @@
 #include "rendering/Texture.h"
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 #include "rendering/TextureStages.h"
-#include "platform/sys/LoadPhases.h"
 
 Texture::Texture(Renderer* owner) : renderer(owner) {}
 

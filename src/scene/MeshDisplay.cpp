@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 #include "scene/Mesh.h"
-#include "platform/sys/LoadPhases.h"
 
 namespace {
 

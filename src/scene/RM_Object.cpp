@@ -4,10 +4,9 @@
 #include "foundation/FilePaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/wFile.h"
-#include "platform/sys/Timing.h"
+#include "platform/sys/LoadPhases.h"
 #include "scene/RM_Texture.h"
 #include "scene/VrmlImport.h"
-#include "platform/sys/LoadPhases.h"
 
 RM_Object rmObject;
 

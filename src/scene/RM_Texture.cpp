@@ -2,10 +2,9 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/Image.h"
-#include "platform/sys/Timing.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/CubeFaces.h"
 #include "rendering/Renderer.h"
-#include "platform/sys/LoadPhases.h"
 
 RM_Texture rmTexture;
 

@@ -14,12 +14,12 @@
 #include <cstdint>
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
 #include "scene/OneSpotLight.h"
 #include "scene/VrmlImport.h"
-#include "platform/sys/LoadPhases.h"
 
 Matrix vrmlToEngineMatrix(0.1f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f, -0.1f, 0.0f, 0.0f, 0.0f, 0.0f,
                           1.0f);

@@ -20,9 +20,9 @@
 #include "parts/demo/Tunnel2Scene.h"
 #include "parts/demo/UfoScene.h"
 #include "parts/demo/WavyTubeScene.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
-#include "platform/sys/LoadPhases.h"
 
 bool DemoPart::finalSceneShown = false;
 bool DemoPart::endScreenLatched = false;
