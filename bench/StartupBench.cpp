@@ -24,12 +24,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "FrameProfile.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
@@ -55,24 +55,18 @@ double loadAverage() {
   return oneMinute;
 }
 
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // One start: the application made, then one frame.
 Start startOnce(int mode) {
   LoadPhases::setCounting(true);
   d3d8ResetStatistics();
   Start start;
-  const double processorBefore = threadSeconds();
+  const double processorBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   const auto before = std::chrono::steady_clock::now();
   {
     ModeApplication app(mode, 640, 480, false, "musicOn false\n");
     app.frame(1.0 / 30.0);
     start.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    start.processorSeconds = threadSeconds() - processorBefore;
+    start.processorSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - processorBefore;
     start.phases = LoadPhases::totals();
     start.programsBuilt = d3d8GetStatistics().programsBuilt;
     LoadPhases::setCounting(false);

@@ -226,7 +226,8 @@ void DemoPart::load() {
 }
 
 // Each scene drawn through the whole part (its glow pass and the layers
-// that draw it again included) under each of the prepared inputs.
+// that draw it again included) under each of the prepared inputs, the
+// device drawing each distinct set-up of all those drawings once.
 void DemoPart::prepareDrawing() {
   LoadPhases::Scope phase(LoadPhase::switchPreparation);
   KeptState kept;
