@@ -6,7 +6,6 @@
 #include "foundation/RefPtr.h"
 #include "foundation/String.h"
 #include "foundation/System.h"
-#include "platform/sys/DebugOutput.h"
 #include "support/DebugCapture.h"
 #include "support/TempDir.h"
 
@@ -278,15 +277,10 @@ TEST_F(ArrayFileTest, AStoredCountWhoseElementsCannotBeHeldIsReportedNotAllocate
   EXPECT_TRUE(capture.contains("Array::import - can't allocate 1048576 elements of 4096 bytes for:[" + file + "]"));
 }
 
-// The diagnostic is on the debug channel, which the dying child shows.
+// The diagnostic reaches the console before the program ends.
 TEST(ArrayDeathTest, GrowthBeyondTheLimitsStopsTheProgramWithADiagnostic) {
   Array<Bulky> bulky;
-  EXPECT_DEATH(
-      {
-        sysSetDebugOutputShown(true);
-        bulky.setCount(1 << 20);
-      },
-      "Array::setCount - can't allocate 1048576 elements of 4096 bytes");
+  EXPECT_DEATH(bulky.setCount(1 << 20), "Array::setCount - can't allocate 1048576 elements of 4096 bytes");
 }
 
 }  // namespace
