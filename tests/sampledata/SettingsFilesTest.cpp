@@ -1,9 +1,13 @@
 // The settings files of the default data: each defines every key that the
-// start-up and its mode read, keeps to the syntax (no '=', strings quoted,
-// its own lines before the shared ones so that they win), and every name it
-// gives is a file of the data.
+// start-up and its mode read, each once (a second definition would be
+// ignored, so editing it would change nothing), keeps to the syntax (no '=',
+// strings quoted), and every name it gives is a file of the data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,9 +25,12 @@ const char* const kEveryKey[] = {
     "createMidi", "16BitTarget", "isGlow", "isStencil", "16BitTextures", "screenWidth", "screenHeight", "fastStart",
     "musicOn", "stencilShadows", "stencilSelfShadow", "stencilDirectional", "demoFileName", "saveDemo",
     "midiInputPort", "waitForSyncSignal", "musicFileName", "noRender", "vrmlEveryTime", "generateVYN",
-    "ConvVYNWithShadowInformation", "checkVYN", "waitForFader", "fileCount", "loadedObject", "skyBoxFileName",
+    "ConvVYNWithShadowInformation", "checkVYN", "waitForFader", "loadedObject", "skyBoxFileName",
     "ObjectBright", "useFirstFileCam", "RGBDirLights", "mouseScaleX", "mouseScaleY", "mouseScaleZ"};
 // clang-format on
+
+// The modes that show the loading screen, whose bar length "fileCount" is.
+const int kLoadingScreenModes[] = {1, 5, 6};
 
 const char* const kSettingsFiles[] = {
     "mode1", "mode2", "mode4", "mode5", "mode6", "container-record", "container-use", "container-extract"};
@@ -84,6 +91,10 @@ TEST(DefaultDataSettings, EveryFileDefinesEveryKeyWithoutEqualsSigns) {
     IniFile settings;
     settings.parseText(text.data(), static_cast<int32_t>(text.size()));
     for (const char* key : kEveryKey) EXPECT_NE(nullptr, first(settings, key)) << key;
+    const int mode = settings.getInt("mode");
+    const bool loadingScreen = std::find(std::begin(kLoadingScreenModes), std::end(kLoadingScreenModes), mode) !=
+                               std::end(kLoadingScreenModes);
+    EXPECT_EQ(loadingScreen, first(settings, "fileCount") != nullptr) << "mode " << mode;
     ScriptTokenizer tokens;
     tokens.loadText(text.data(), static_cast<int32_t>(text.size()));
     for (int32_t pos = 0; pos < tokens.getSize();) EXPECT_FALSE(tokens.nextToken(pos) == "=");
@@ -93,6 +104,24 @@ TEST(DefaultDataSettings, EveryFileDefinesEveryKeyWithoutEqualsSigns) {
       ASSERT_NE(nullptr, entry) << key;
       EXPECT_EQ(IniEntry::StringType, entry->type) << key;
     }
+  }
+}
+
+// Every settings file the build writes, whatever its name.
+TEST(DefaultDataSettings, EveryGeneratedFileDefinesEachKeyOnce) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(defaultDataPath("cfg"))) {
+    if (entry.path().extension() == ".cfg") files.push_back(entry.path());
+  }
+  EXPECT_GE(files.size(), std::size(kSettingsFiles));
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string text = defaultDataSettings(file.stem().string());
+    IniFile settings;
+    settings.parseText(text.data(), static_cast<int32_t>(text.size()));
+    std::map<std::string, int> definitions;
+    for (int32_t i = 0; i < settings.getEntryCount(); ++i) ++definitions[settings.getEntry(i).name.getChars()];
+    for (const auto& [key, count] : definitions) EXPECT_EQ(1, count) << key;
   }
 }
 
