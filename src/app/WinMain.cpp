@@ -87,7 +87,7 @@ bool startDialogWouldBeUnseen() {
   String settings;
   buildFilePath(settings, "demo", "cfg", "main");
   userWarning(String("WinMain - no display for the start dialog: set \"fastStart\" true in ") + settings +
-        " to start without it");
+              " to start without it");
   return true;
 }
 

@@ -64,7 +64,7 @@ bool TimeStamp::read(ScriptTokenizer* tokenizer, int32_t& position, const String
   }
   // Reported, not fatal: the rest of the script still directs the show.
   userWarning(String("TimeStamp::read - unknow scriptFileCommand") + timeToken + " (" + source + " line " +
-        static_cast<int>(line) + ")");
+              static_cast<int>(line) + ")");
   return false;
 }
 

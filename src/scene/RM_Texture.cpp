@@ -178,8 +178,8 @@ RefPtr<CubeTexture> RM_Texture::loadCubeTextureIntern(const String& name) {
     faces[f] = loadPicture(names);
     if (f > 0 && (faces[f]->getWidth() != faces[f - 1]->getWidth() ||
                   faces[f]->getHeight() != faces[f - 1]->getWidth())) {
-      userWarning(String("RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:") +
-            name);
+      userWarning(
+          String("RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:") + name);
     }
   }
   int edge = faces[cubeFaceCount - 1]->getWidth();

@@ -100,7 +100,7 @@ void VrmlImport::takeToken(const char* start, int length) {
   if (length > tokenBufferSize - 1) {
     if (!reportedLongToken) {
       userWarning(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
-            " characters cut at position " + String(static_cast<int>(start - text)));
+                  " characters cut at position " + String(static_cast<int>(start - text)));
     }
     reportedLongToken = true;
     length = tokenBufferSize - 1;

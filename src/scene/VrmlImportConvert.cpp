@@ -576,11 +576,11 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
   }
   if (shortPolygons > 0) {
     userWarning(String("VrmlImport::createMeshContainer - faces with fewer than three corners skipped:") + name + " " +
-          String(shortPolygons));
+                String(shortPolygons));
   }
   if (kept.getCount() < all.getCount()) {
     userWarning(String("VrmlImport::createMeshContainer - faces with an index out of range skipped:") + name + " " +
-          String(all.getCount() - kept.getCount()));
+                String(all.getCount() - kept.getCount()));
   }
 
   int count = kept.getCount();
