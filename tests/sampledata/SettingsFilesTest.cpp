@@ -1,10 +1,11 @@
 // The settings files of the default data: each defines every key that the
 // start-up and its mode read, each once (a second definition would be
 // ignored, so editing it would change nothing), keeps to the syntax (no '=',
-// strings quoted), and every name it gives is a file of the data.
+// strings quoted), and every name it gives is a file of the data. That
+// "fileCount" is what the mode's loading screen counts, a run of the player
+// tells (DefaultDataPlayerTest).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -28,9 +29,6 @@ const char* const kEveryKey[] = {
     "ConvVYNWithShadowInformation", "checkVYN", "waitForFader", "loadedObject", "skyBoxFileName",
     "ObjectBright", "useFirstFileCam", "RGBDirLights", "mouseScaleX", "mouseScaleY", "mouseScaleZ"};
 // clang-format on
-
-// The modes that show the loading screen, whose bar length "fileCount" is.
-const int kLoadingScreenModes[] = {1, 5, 6};
 
 const char* const kSettingsFiles[] = {
     "mode1", "mode2", "mode4", "mode5", "mode6", "container-record", "container-use", "container-extract"};
@@ -91,10 +89,6 @@ TEST(DefaultDataSettings, EveryFileDefinesEveryKeyWithoutEqualsSigns) {
     IniFile settings;
     settings.parseText(text.data(), static_cast<int32_t>(text.size()));
     for (const char* key : kEveryKey) EXPECT_NE(nullptr, first(settings, key)) << key;
-    const int mode = settings.getInt("mode");
-    const bool loadingScreen = std::find(std::begin(kLoadingScreenModes), std::end(kLoadingScreenModes), mode) !=
-                               std::end(kLoadingScreenModes);
-    EXPECT_EQ(loadingScreen, first(settings, "fileCount") != nullptr) << "mode " << mode;
     ScriptTokenizer tokens;
     tokens.loadText(text.data(), static_cast<int32_t>(text.size()));
     for (int32_t pos = 0; pos < tokens.getSize();) EXPECT_FALSE(tokens.nextToken(pos) == "=");
