@@ -141,7 +141,9 @@ void Application::createPart(const StartSettings& settings) {
   String music = iniFile.getString("musicFileName");
   soundSystem.setMP3Source(music, false);
   // The music's error then names no file: say which setting is missing.
-  if (music.length() == 0 && !soundSystem.isNoSound()) trace("Application::createPart - no \"musicFileName\" in the settings");
+  if (music.length() == 0 && !soundSystem.isNoSound()) {
+    userWarning("Application::createPart - no \"musicFileName\" in the settings");
+  }
   if (createMidiOption && iniFile.getBool("waitForSyncSignal")) waitForSyncSignal();
   // The first frame's time step is measured from here.
   Clock::getTime();

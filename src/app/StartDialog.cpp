@@ -232,7 +232,7 @@ HWND openStartDialog(HINSTANCE instance) {
   registerStartDialogResource();
   HWND dialog = CreateDialogA(instance, MAKEINTRESOURCE(kStartDialogResource), nullptr, startDialogProc);
   if (dialog == nullptr) {
-    trace("Not found");
+    userWarning("Not found");
     return nullptr;
   }
   ShowWindow(dialog, SW_SHOW);

@@ -86,8 +86,8 @@ bool startDialogWouldBeUnseen() {
   if (iniFile.getBool("fastStart") || winWindowsAreVisible()) return false;
   String settings;
   buildFilePath(settings, "demo", "cfg", "main");
-  trace(String("WinMain - no display for the start dialog: set \"fastStart\" true in ") + settings +
-        " to start without it");
+  userWarning(String("WinMain - no display for the start dialog: set \"fastStart\" true in ") + settings +
+              " to start without it");
   return true;
 }
 

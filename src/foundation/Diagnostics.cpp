@@ -22,8 +22,8 @@ void fatalError(const String& text) { fatalError(text.getChars()); }
 
 void userWarning(const char* text) {
   trace(text);
-  // A shown debug channel has just written the same line.
-  if (!sysDebugOutputShown()) sysWriteConsoleLine(text);
+  // A debug channel on the console has just written the same line.
+  if (!sysDebugLinesReachConsole()) sysWriteConsoleLine(text);
 }
 
 void userWarning(const String& text) { userWarning(text.getChars()); }

@@ -27,6 +27,8 @@ namespace {
 struct JpegErrorManager {
   jpeg_error_mgr pub;
   jmp_buf returnPoint;
+  const char* report;  // "Image::loadJPG - " or "Image::saveJPG - "
+  const char* path;    // the picture's file
 };
 
 void jpegErrorExit(j_common_ptr cinfo) {
@@ -36,14 +38,18 @@ void jpegErrorExit(j_common_ptr cinfo) {
   longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->returnPoint, 1);
 }
 
-// Warnings and traces of the library go to the debug-output channel.
+// The library's warnings: a damaged picture that still decodes (the library
+// passes on only the first of each picture).
 void jpegOutputMessage(j_common_ptr cinfo) {
   char text[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, text);
-  trace(text);
+  const auto* errors = reinterpret_cast<const JpegErrorManager*>(cinfo->err);
+  userWarning(String(errors->report) + text + ":" + errors->path);
 }
 
-jpeg_error_mgr* setUpErrors(JpegErrorManager& errors) {
+jpeg_error_mgr* setUpErrors(JpegErrorManager& errors, const char* report, const char* path) {
+  errors.report = report;
+  errors.path = path;
   jpeg_std_error(&errors.pub);
   errors.pub.error_exit = jpegErrorExit;
   errors.pub.output_message = jpegOutputMessage;
@@ -250,7 +256,7 @@ bool Image::decodeJPG(const char* path) {
   jpeg_decompress_struct cinfo{};
   JpegErrorManager errors;
   uint32_t* volatile decoded = nullptr;
-  cinfo.err = setUpErrors(errors);
+  cinfo.err = setUpErrors(errors, "Image::loadJPG - ", path);
   if (setjmp(errors.returnPoint) != 0) {
     closeSourceFile(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -300,7 +306,7 @@ void Image::saveJPG(const char* name, int quality) {
   }
   jpeg_compress_struct cinfo{};
   JpegErrorManager errors;
-  cinfo.err = setUpErrors(errors);
+  cinfo.err = setUpErrors(errors, "Image::saveJPG - ", fileName.getChars());
   if (setjmp(errors.returnPoint) != 0) {
     jpeg_destroy_compress(&cinfo);
     std::fclose(out);

@@ -131,7 +131,7 @@ void wContainer::load() {
   String path = containerPath();
   if (!fileExists(path)) {
     off.restore();
-    trace(String("wContainer::load - file not found:") + name);
+    userWarning(String("wContainer::load - file not found:") + name);
     return;
   }
   wFile file(path, false);
@@ -141,7 +141,7 @@ void wContainer::load() {
   off.restore();
   if (damaged) {
     entries.clear();
-    trace(String("wContainer::load - damaged container file:") + name);
+    userWarning(String("wContainer::load - damaged container file:") + name);
     return;
   }
   debugOutput();
@@ -172,7 +172,7 @@ void wContainer::dropUnloadedEntries() {
       ++i;
       continue;
     }
-    trace(String("wContainer::save - left out, not readable:") + entries[i].getName());
+    userWarning(String("wContainer::save - left out, not readable:") + entries[i].getName());
     entries.remove(i);
   }
 }
@@ -212,7 +212,7 @@ void wContainer::extractContainer() {
     wContainerFileEntry& entry = entries[i];
     String entryName = entry.getName();
     if (!isSafeEntryName(entryName)) {
-      trace(String("wContainer::extractContainer - refused unsafe name:") + entryName);
+      userWarning(String("wContainer::extractContainer - refused unsafe name:") + entryName);
       continue;
     }
     createDirectoriesFor(entryName);

@@ -7,8 +7,8 @@ void TextObjectLine::read(ScriptTokenizer* tokenizer, int32_t& position, const S
   text = tokenizer->nextQuotedString(position);
   if (text == "-empty-") {
     // Nothing but the blanks before the token was consumed: the token's line.
-    trace(String("TextObjectLine::read - text without opening quote (") + source + " line " +
-          static_cast<int>(tokenizer->lineAt(position)) + ")");
+    userWarning(String("TextObjectLine::read - text without opening quote (") + source + " line " +
+                static_cast<int>(tokenizer->lineAt(position)) + ")");
   }
   start = tokenizer->nextToken(position).getFloat();
   duration = tokenizer->nextToken(position).getFloat();

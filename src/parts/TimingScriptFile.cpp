@@ -63,8 +63,8 @@ bool TimeStamp::read(ScriptTokenizer* tokenizer, int32_t& position, const String
     return true;
   }
   // Reported, not fatal: the rest of the script still directs the show.
-  trace(String("TimeStamp::read - unknow scriptFileCommand") + timeToken + " (" + source + " line " +
-        static_cast<int>(line) + ")");
+  userWarning(String("TimeStamp::read - unknow scriptFileCommand") + timeToken + " (" + source + " line " +
+              static_cast<int>(line) + ")");
   return false;
 }
 

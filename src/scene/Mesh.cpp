@@ -180,8 +180,9 @@ void Mesh::import(wFile& file) {
 }
 
 // A stored mesh is only as good as its indices: a triangle that names a
-// vertex, normal, colour or material that does not exist is reported and
-// dropped (with its texture faces), so nothing later reads out of bounds.
+// vertex, normal, colour or material that does not exist is traced and
+// dropped (with its texture faces), so nothing later reads out of bounds;
+// the user is told once per mesh how many went.
 // Channels that do not pair up with the triangles make the record damaged.
 bool Mesh::checkImportedIndices() {
   int32_t channels = textureFaceChannels.getCount();
@@ -200,6 +201,10 @@ bool Mesh::checkImportedIndices() {
       for (int32_t c = 0; c < channels; ++c) textureFaceChannels[c]->faces[kept] = textureFaceChannels[c]->faces[t];
     }
     ++kept;
+  }
+  if (kept < triangles.getCount()) {
+    userWarning(String("Mesh::import - triangles with an index out of range skipped:[") + name + "] " +
+                String(triangles.getCount() - kept));
   }
   triangles.setCount(kept);
   for (int32_t c = 0; c < channels; ++c) textureFaceChannels[c]->faces.setCount(kept);

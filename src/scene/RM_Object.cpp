@@ -70,7 +70,7 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
       container->import(file);
       file.close();
     } else {
-      trace(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") + name);
+      userWarning(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") + name);
     }
   }
   if (!container->link()) {
@@ -84,13 +84,13 @@ bool RM_Object::writeVyn(MeshContainer& container, const String& vynPath) {
   if (setting("ConvVYNWithShadowInformation")) container.prepareShadowInfo();
   wFile file(vynPath, true);
   if (!file.isOpened()) {
-    trace(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
+    userWarning(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
     return false;
   }
   container.serialize(file);
   file.close();
   if (file.isDamaged()) {
-    trace(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
+    userWarning(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
     return false;
   }
   return true;

@@ -39,7 +39,7 @@ RefPtr<Image> missingPicture() {
 
 bool checkName(const String& name) {
   if (isTextureNameInsideDirectory(name)) return true;
-  trace(String("RM_Texture::checkName - texture name outside the texture directory refused:") + name);
+  userWarning(String("RM_Texture::checkName - texture name outside the texture directory refused:") + name);
   return false;
 }
 
@@ -181,8 +181,8 @@ RefPtr<CubeTexture> RM_Texture::loadCubeTextureIntern(const String& name) {
     faces[f] = loadPicture(names);
     if (f > 0 && (faces[f]->getWidth() != faces[f - 1]->getWidth() ||
                   faces[f]->getHeight() != faces[f - 1]->getWidth())) {
-      trace(String("RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:") +
-            name);
+      userWarning(
+          String("RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:") + name);
     }
   }
   int edge = faces[cubeFaceCount - 1]->getWidth();

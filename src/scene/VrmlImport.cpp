@@ -101,8 +101,8 @@ const String& VrmlImport::tokenString(int slot) const {
 void VrmlImport::takeToken(const char* start, int length) {
   if (length > tokenBufferSize - 1) {
     if (!reportedLongToken) {
-      trace(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
-            " characters cut at position " + String(static_cast<int>(start - text)));
+      userWarning(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
+                  " characters cut at position " + String(static_cast<int>(start - text)));
     }
     reportedLongToken = true;
     length = tokenBufferSize - 1;
@@ -492,7 +492,7 @@ void VrmlImport::readUse(const char* after, const char* type) {
   String referenced = readToken();
   VrmlSectionList* list = getSectionByName(referenced);
   if (list != nullptr && isOpen(list)) {
-    trace(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") + referenced);
+    userWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") + referenced);
     list = nullptr;
   }
   VrmlSection& section = currentList->addSection();

@@ -72,22 +72,30 @@ TEST_F(DiagnosticsTest, TraceAndWarningBox) {
 }
 
 // The debug channel stays off the console unless asked for; a user warning
-// is a trace and a console line of its own, written once either way.
+// is a trace and a console line of its own, written once either way: when
+// the trace itself reaches stderr (a shown channel whose lines no sink holds
+// back), it is the console line.
 TEST_F(DiagnosticsTest, UserWarningReachesTheConsoleOnce) {
-  DebugCapture capture;
   const bool shownBefore = sysDebugOutputShown();
-  sysSetDebugOutputShown(false);
-  trace("Class::method - a trace");
-  userWarning("Class::method - damaged");
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Class::method - a trace", "Class::method - damaged"}));
-  EXPECT_EQ(capture.consoleLines(), std::vector<std::string>{"Class::method - damaged"});
+  struct Case {
+    bool shown;
+    bool echoed;
+    bool ownConsoleLine;
+  } cases[] = {{false, false, true}, {false, true, true}, {true, false, true}, {true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shown " << c.shown << " echoed " << c.echoed);
+    DebugCapture capture;
+    std::vector<std::string> traced;
+    sysSetDebugSink([&traced](const std::string& line) { traced.push_back(line); }, c.echoed);
+    sysSetDebugOutputShown(c.shown);
+    trace("Class::method - a trace");
+    userWarning("Class::method - damaged");
+    sysSetDebugOutputShown(shownBefore);
+    EXPECT_EQ(traced, (std::vector<std::string>{"Class::method - a trace", "Class::method - damaged"}));
+    EXPECT_EQ(capture.consoleLines(),
+              c.ownConsoleLine ? std::vector<std::string>{"Class::method - damaged"} : std::vector<std::string>{});
+  }
   EXPECT_TRUE(boxes.empty());
-  capture.clear();
-  sysSetDebugOutputShown(true);  // the trace itself reaches stderr now
-  userWarning("Class::method - damaged");
-  sysSetDebugOutputShown(shownBefore);
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"Class::method - damaged"});
-  EXPECT_TRUE(capture.consoleLines().empty());
 }
 
 TEST(FaultInjectionTest, ArmedCountsRunDown) {
