@@ -88,6 +88,13 @@ void Application::create(const StartSettings& settings) {
     return;
   }
   createRenderer();
+  if (renderer->getDevice() == nullptr) {
+    // Its fatal error is out and the quit is asked for; with no device
+    // there is nothing to draw on, so no part is made either.
+    delete renderer;
+    renderer = nullptr;
+    return;
+  }
   ShowWindow(hWnd, SW_SHOW);
   renderer->setViewport(Viewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f));
   resize(width, height);

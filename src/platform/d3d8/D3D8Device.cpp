@@ -81,7 +81,13 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
-    trace(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
+    const std::string reason = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+    trace(reason);
+    // The fatal error that follows does not say why; the user reads it once
+    // on the console, however many device set-ups are tried.
+    static bool told = false;
+    if (!told && !sysDebugLinesReachConsole()) sysWriteConsoleLine(("d3d8: " + reason).c_str());
+    told = true;
     return D3DERR_NOTAVAILABLE;
   }
   SDL_GL_MakeCurrent(window, context);
