@@ -10,6 +10,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/wFile.h"
+#include "platform/sys/Signals.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
 
@@ -54,6 +55,8 @@ void LoadingScreen::create(Renderer* renderer) {
 }
 
 void LoadingScreen::update() {
+  // A loading step that opens no file is a step all the same.
+  sysHonourStopSignal();
   if (current.isNull() || drawing) return;
   drawing = true;
   current->draw();

@@ -52,3 +52,9 @@ bool compressMemory(const void* source, int32_t length, std::vector<char>& packe
 // False, with `unpacked` empty, unless the bytes are exactly one whole stream.
 bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unpacked);
 bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked);
+
+// What inflating a whole stream within a limit gave. Anything but `whole`
+// leaves `unpacked` empty; `overLimit` stops as soon as the output passes
+// the limit (at most maxPackedContent), whatever follows.
+enum class Unpacked { whole, damaged, overLimit };
+Unpacked uncompressWithin(const void* source, int32_t length, ByteBlock& unpacked, int32_t limit);
