@@ -15,38 +15,9 @@
 #include "foundation/System.h"
 #include "foundation/wContainer.h"
 #include "foundation/wFile.h"
+#include "support/PackedZeros.h"
 
 namespace {
-
-// A packed file: `header`, then zeros up to `total` unpacked bytes, as one
-// zlib stream written piece by piece (never held whole).
-void writePackedZeros(const std::string& path, const std::string& header, size_t total) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  z_stream z{};
-  ASSERT_EQ(deflateInit(&z, 1), Z_OK);
-  std::string zeros(1 << 20, '\0');
-  std::string packed(1 << 20, '\0');
-  std::string first = header;
-  size_t left = total - header.size();
-  int result = Z_OK;
-  while (result != Z_STREAM_END) {
-    const std::string& piece = first.empty() ? zeros : first;
-    size_t take = first.empty() ? (piece.size() < left ? piece.size() : left) : piece.size();
-    if (first.empty()) left -= take;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    z.avail_in = static_cast<uInt>(take);
-    do {
-      z.next_out = reinterpret_cast<Bytef*>(packed.data());
-      z.avail_out = static_cast<uInt>(packed.size());
-      result = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-      std::fwrite(packed.data(), 1, packed.size() - z.avail_out, out);
-    } while (z.avail_out == 0);
-    first.clear();
-  }
-  deflateEnd(&z);
-  std::fclose(out);
-}
 
 std::string int32Bytes(int32_t value) {
   std::string bytes(4, '\0');

@@ -1,8 +1,11 @@
 #include "foundation/wFile.h"
 
+#include <signal.h>
+
 #include <cstring>
 
 #include "foundation/FileLayerFixture.h"
+#include "platform/sys/Signals.h"
 
 namespace {
 
@@ -339,6 +342,26 @@ TEST_F(wFileTest, EveryOpenCallsTheOpenHookFirst) {
   wFile::setOpenHook(nullptr);
   { wFile file(String(path("a.txt").c_str()), false); }
   EXPECT_EQ(opensSeen, 3);
+}
+
+namespace {
+int opensWhenStopped = -1;
+void noteStop() { opensWhenStopped = opensSeen; }
+}  // namespace
+
+// Every open is a step at which a stop signal ends the run: before the
+// loading screen's frame, before the file is touched.
+TEST_F(wFileTest, EveryOpenHonoursAStopSignalFirst) {
+  opensSeen = 0;
+  wFile::setOpenHook(countOpen);
+  sysSetStopRoutine(noteStop);
+  sysSetStopSignal(SIGINT);
+  { wFile file(String(path("new.dmo").c_str()), true); }
+  sysSetStopSignal(0);
+  sysSetStopRoutine(nullptr);
+  wFile::setOpenHook(nullptr);
+  EXPECT_EQ(opensWhenStopped, 0);
+  EXPECT_EQ(opensSeen, 1) << "the routine of a test returns: the open goes on";
 }
 
 TEST_F(wFileTest, CaseDiffersFromTheDisk) {
