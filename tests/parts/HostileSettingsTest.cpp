@@ -80,7 +80,7 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
   const Case cases[] = {
       {"a generated container named up and out", kBareRun + "generateContainer true "
                                                              "containerFileName \"data/../outside/evil\"",
-       "", [](const TempDir& base) { fs::create_directories(base.file("outside")); }, {}, 0,
+       "", outsideDirectory, {}, 0,
        refusal("containerFileName", "data/../outside/evil"), {"outside/evil.pkd", ".pkd"}},
       {"a recording named up and out", kBareRun + "saveDemo true demoPath \"data/demo/\" "
                                                    "demoFileName \"../../outside/evil\"",
@@ -89,7 +89,12 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
       {"a replayed stream named up and out",
        "fullScreen false screenWidth 64 screenHeight 48 fastStart true mode 0 demoPath \"data/demo/\" "
        "demoFileName \"../../outside/evil\"",
-       "", [](const TempDir& base) { copyDataFile(base, "data/demo/idle.dmo", "outside/evil.dmo"); }, {}, 1,
+       "",
+       [](const TempDir& base) {
+         fs::create_directories(base.file("data/demo"));
+         copyDataFile(base, "data/demo/idle.dmo", "outside/evil.dmo");
+       },
+       {}, 1,
        refusal("demoFileName", "../../outside/evil"), {}},
       {"music named up and out",
        kBareRun + "musicOn true musicPath \"data/music/\" musicFileName \"../../outside/evil\"", "",

@@ -209,7 +209,7 @@ TEST(PlayerEndings, AStopSignalWhileTheDemoLoadsEndsItAtTheNextFile) {
     // came may still be read, the next one is not.
     const std::string output = player.output();
     const size_t end = output.find("WinMain - stop signal: ending while the part loads");
-    ASSERT_NE(end, std::string::npos) << output;
+    EXPECT_NE(end, std::string::npos) << output;
     EXPECT_LE(occurrences(output.substr(0, end), kFileRead, signalled), 1) << output;
     EXPECT_EQ(occurrences(output, kFileRead, end), 0) << output;
     EXPECT_EQ(output.find("FileCount:"), std::string::npos) << "the loading did not go on to its end";
