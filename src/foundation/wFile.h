@@ -38,6 +38,8 @@ class wFile : public Object {
   wFile(const wFile&) = delete;
   wFile& operator=(const wFile&) = delete;
 
+  // Each open is first a step at which a pending stop signal may end the
+  // run (sysHonourStopSignal), then the open hook's.
   void open(const String& path, bool write);
   // A read that the content held in memory covers is a plain copy; every
   // other read takes the checked path.
