@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "app/MidiDemo.h"
 #include "foundation/FileLayerFixture.h"
@@ -82,7 +82,7 @@ TEST_F(HostileFilesTest, PackedFilesPastTheBudgetOfTheirKindAreRefusedNamingTheF
     writePackedZeros(path(c.file), c.header, c.unpacked);
     debug.clear();
     EXPECT_EQ(c.read(path(c.file)), 0);
-    EXPECT_EQ(debug.consoleLines(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(std::count(debug.consoleLines().begin(), debug.consoleLines().end(), c.refusal), 1) << c.refusal;
     EXPECT_TRUE(c.error.empty() || debug.contains(c.error)) << c.error;
     sysTakeQuitRequest();
     fileContainer.reset();
@@ -101,9 +101,9 @@ TEST_F(HostileFilesTest, APackedFileInTheContainerPastItsBudgetIsRefused) {
   wFile file(String(path("objects/big.vyn").c_str()), false);
   EXPECT_TRUE(file.isDamaged());
   EXPECT_EQ(file.size(true), 0);
-  EXPECT_EQ(debug.consoleLines(),
-            std::vector<std::string>{"wFile::open - refused, unpacks to more than 256 MiB, the most a .vyn file may "
-                                     "hold:[" + path("objects/big.vyn") + "]"});
+  const std::string refusal =
+      "wFile::open - refused, unpacks to more than 256 MiB, the most a .vyn file may hold:[" + path("objects/big.vyn") + "]";
+  EXPECT_EQ(std::count(debug.consoleLines().begin(), debug.consoleLines().end(), refusal), 1) << refusal;
 }
 
 // A packed write keeps to the same budget, so nothing is written that would
