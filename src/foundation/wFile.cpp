@@ -6,6 +6,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/Packing.h"
 #include "foundation/wContainer.h"
+#include "platform/sys/LoadPhases.h"
 #include "platform/sys/Signals.h"
 
 namespace {
@@ -57,6 +58,7 @@ void wFile::open(const String& path, bool write) {
   // Every file is a step of whatever long work opens it.
   sysHonourStopSignal();
   if (openHook != nullptr) openHook();
+  LoadPhases::Scope phase(LoadPhase::filesRead);
   if (isOpen) close();
   if (!write) registerUsedFile(path);
   openedPath = path;
