@@ -73,6 +73,8 @@ String SoundSystem::getDriverName(int i) {
   return String(name != nullptr ? name : "");
 }
 
+String SoundSystem::getNoDriverReason() { return String(fsoundNoDriverReason()); }
+
 void SoundSystem::initSetSoundDriver(int driver) {
   if (driver == 0) {
     FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND);

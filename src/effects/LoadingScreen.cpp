@@ -11,6 +11,7 @@
 #include "foundation/MathFunctions.h"
 #include "foundation/wFile.h"
 #include "platform/sys/LoadPhases.h"
+#include "platform/sys/Signals.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
 
@@ -55,6 +56,8 @@ void LoadingScreen::create(Renderer* renderer) {
 }
 
 void LoadingScreen::update() {
+  // A loading step that opens no file is a step all the same.
+  sysHonourStopSignal();
   if (current.isNull() || drawing) return;
   drawing = true;
   current->draw();

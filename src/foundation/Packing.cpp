@@ -93,11 +93,16 @@ bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unp
   return whole;
 }
 
+bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked) {
+  return uncompressWithin(source, length, unpacked, maxPackedContent) == Unpacked::whole;
+}
+
 namespace {
 
-// Inflates into `block`, doubling it whenever it is full, up to
-// maxPackedContent; the result of the last inflate call.
-int inflateGrowing(z_stream& z, ByteBlock& block, size_t firstRoom) {
+// Inflates into `block`, doubling it whenever it is full, up to `limit`;
+// the result of the last inflate call. A stream that goes on past the limit
+// leaves z.total_out above it.
+int inflateGrowing(z_stream& z, ByteBlock& block, size_t firstRoom, size_t limit) {
   if (!block.resize(firstRoom) && !block.resize(std::min(firstRoom, size_t(1) << 20))) return Z_MEM_ERROR;
   for (;;) {
     z.next_out = reinterpret_cast<Bytef*>(block.data() + z.total_out);
@@ -106,7 +111,7 @@ int inflateGrowing(z_stream& z, ByteBlock& block, size_t firstRoom) {
     if (result != Z_OK && result != Z_BUF_ERROR) return result;
     // Room left: the input ran out before the stream ended.
     if (z.avail_out != 0) return Z_BUF_ERROR;
-    if (block.size() >= static_cast<size_t>(maxPackedContent)) {
+    if (block.size() >= limit) {
       // Full at the limit: the stream must end here, adding nothing.
       unsigned char extra = 0;
       z.next_out = &extra;
@@ -114,36 +119,38 @@ int inflateGrowing(z_stream& z, ByteBlock& block, size_t firstRoom) {
       result = inflate(&z, Z_NO_FLUSH);
       return z.avail_out == 1 ? result : Z_BUF_ERROR;
     }
-    size_t next = std::min(block.size() * 2, static_cast<size_t>(maxPackedContent));
+    size_t next = std::min(block.size() * 2, limit);
     if (!block.resize(next)) return Z_MEM_ERROR;
   }
 }
 
 }  // namespace
 
-bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked) {
+Unpacked uncompressWithin(const void* source, int32_t length, ByteBlock& unpacked, int32_t limit) {
   unpacked.clear();
   z_stream z{};
-  if (length <= 0 || inflateInit(&z) != Z_OK) return false;
+  if (length <= 0 || limit <= 0 || inflateInit(&z) != Z_OK) return Unpacked::damaged;
+  if (limit > maxPackedContent) limit = maxPackedContent;
   z.next_in = static_cast<Bytef*>(const_cast<void*>(source));
   z.avail_in = static_cast<uInt>(length);
   // Packed data of this kind inflates to a few times its size; the first
   // room is generous, as room never written is never touched, and the
   // block is cut to the content at the end.
   int64_t room = static_cast<int64_t>(length) * 16 < 65536 ? 65536 : static_cast<int64_t>(length) * 16;
-  if (room > maxPackedContent) room = maxPackedContent;
-  int result = inflateGrowing(z, unpacked, static_cast<size_t>(room));
+  if (room > limit) room = limit;
+  int result = inflateGrowing(z, unpacked, static_cast<size_t>(room), static_cast<size_t>(limit));
   bool whole = result == Z_STREAM_END && z.avail_in == 0;
+  bool overLimit = z.total_out > static_cast<uLong>(limit);
   uLong total = z.total_out;
   inflateEnd(&z);
   if (!whole) {
     unpacked.clear();
-    return false;
+    return overLimit ? Unpacked::overLimit : Unpacked::damaged;
   }
   if (total == 0) {
     unpacked.clear();
   } else {
     unpacked.resize(static_cast<size_t>(total));
   }
-  return true;
+  return Unpacked::whole;
 }

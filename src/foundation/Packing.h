@@ -2,7 +2,7 @@
 // Packing of whole files: one zlib stream (RFC 1950) holding the whole
 // content, deflated at level 9 with zlib's default window and memory.
 // Neither direction has a fixed size area: output takes what it needs up to
-// maxPackedContent (the unpacked block grows by doubling in place and is
+// maxPackedContent, or the smaller limit a reader gives (the unpacked block grows by doubling in place and is
 // cut to the content at the end; what was never written is never touched),
 // and a stream that is cut off, damaged, followed by stray bytes or larger
 // than that limit is a failure, never shorter data.
@@ -52,3 +52,9 @@ bool compressMemory(const void* source, int32_t length, std::vector<char>& packe
 // False, with `unpacked` empty, unless the bytes are exactly one whole stream.
 bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unpacked);
 bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked);
+
+// What inflating a whole stream within a limit gave. Anything but `whole`
+// leaves `unpacked` empty; `overLimit` stops as soon as the output passes
+// the limit (at most maxPackedContent), whatever follows.
+enum class Unpacked { whole, damaged, overLimit };
+Unpacked uncompressWithin(const void* source, int32_t length, ByteBlock& unpacked, int32_t limit);

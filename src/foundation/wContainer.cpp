@@ -99,6 +99,12 @@ void wContainer::setup(const String& containerName, bool generateMode) {
   if (iniFile.getBool("extractContainer")) extractContainer();
 }
 
+void wContainer::switchOff() {
+  generate = false;
+  recordUsedFiles = false;
+  readFromContainer = false;
+}
+
 String wContainer::relativeName(const String& path) const {
   String relative(path);
   if (baseDirectory.length() > 0) relative.replace(baseDirectory, "");

@@ -7,6 +7,7 @@
 #include "foundation/Packing.h"
 #include "foundation/wContainer.h"
 #include "platform/sys/LoadPhases.h"
+#include "platform/sys/Signals.h"
 
 namespace {
 
@@ -21,6 +22,18 @@ String bracketed(const char* text, const String& path) { return String(text) + p
 
 wFile::OpenHook openHook = nullptr;
 
+// The packed kinds and their budgets.
+struct PackedKind {
+  const char* extension;
+  int32_t budget;
+};
+constexpr int32_t kMiB = 1 << 20;
+constexpr PackedKind kPackedKinds[] = {
+    {"dmo", 64 * kMiB},   // a recorded stream: 4 million events, hours of dense playing
+    {"vyn", 256 * kMiB},  // one object: millions of vertices
+    {"pkd", 512 * kMiB},  // a container: every file of a demo, music included
+};
+
 }  // namespace
 
 wFile::wFile(const String& path, bool write) { open(path, write); }
@@ -29,20 +42,28 @@ wFile::~wFile() {
   if (isOpen) close();
 }
 
-bool wFile::isPackedName(const String& path) {
+bool wFile::isPackedName(const String& path) { return unpackedBudget(path) > 0; }
+
+int32_t wFile::unpackedBudget(const String& path) {
   String extension = path.getExtension();
-  return extension == "vyn" || extension == "dmo" || extension == "pkd";
+  for (const PackedKind& kind : kPackedKinds) {
+    if (extension == kind.extension) return kind.budget;
+  }
+  return 0;
 }
 
 void wFile::setOpenHook(OpenHook hook) { openHook = hook; }
 
 void wFile::open(const String& path, bool write) {
+  // Every file is a step of whatever long work opens it.
+  sysHonourStopSignal();
   if (openHook != nullptr) openHook();
   LoadPhases::Scope phase(LoadPhase::filesRead);
   if (isOpen) close();
   if (!write) registerUsedFile(path);
   openedPath = path;
-  inMemory = isPackedName(path);
+  budget = unpackedBudget(path);
+  inMemory = budget > 0;
   position = 0;
   damaged = false;
   memory.clear();
@@ -112,11 +133,16 @@ void wFile::openFromContainer(const String& path, const char* bytes, int32_t cou
 }
 
 void wFile::unpackOrMarkDamaged(const String& path, const char* packed, int32_t count) {
-  if (!uncompressMemory(packed, count, memory)) {
+  Unpacked result = uncompressWithin(packed, count, memory, budget);
+  if (result == Unpacked::whole) return;
+  if (result == Unpacked::overLimit) {
+    userWarning(String("wFile::open - refused, unpacks to more than ") + String(budget / kMiB) + " MiB, the most a ." +
+                path.getExtension() + " file may hold:[" + path + "]");
+  } else {
     trace(bracketed("wFile::open - damaged packed file:[", path));
-    memory.clear();
-    damaged = true;
   }
+  memory.clear();
+  damaged = true;
 }
 
 void wFile::readChecked(void* destination, int bytes) {
@@ -149,13 +175,9 @@ void wFile::write(const void* source, int bytes) {
   }
   if (bytes <= 0) return;
   if (inMemory) {
-    if (static_cast<int64_t>(memory.size()) + bytes > maxPackedContent) {
-      if (!damaged) trace("wFile::write - packed content too large");
-      damaged = true;
-      return;
-    }
-    if (!memory.append(source, static_cast<size_t>(bytes))) {
-      if (!damaged) trace("wFile::write - packed content too large");
+    if (static_cast<int64_t>(memory.size()) + bytes > budget ||
+        !memory.append(source, static_cast<size_t>(bytes))) {
+      if (!damaged) trace(bracketed("wFile::write - packed content too large:[", openedPath));
       damaged = true;
       return;
     }

@@ -1,8 +1,9 @@
 // How the player ends, seen from outside as a script sees it: a child
 // process in a fresh base directory, its exit status and the files it
 // leaves. Stop signals at start-up, in the start dialog (under Xvfb, since
-// without a display the dialog does not open) and in the frame loop; the
-// start without a display and without "fastStart"; a fatal error.
+// without a display the dialog does not open), while the demo loads and in
+// the frame loop; the start without a display and without "fastStart"; a
+// fatal error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/DefaultData.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -177,6 +179,43 @@ TEST(PlayerEndings, AStopSignalInTheFrameLoopEndsTheRunWithTheSavingOfAQuit) {
     EXPECT_EQ(player.exitStatus(), 128 + number) << player.output();
     EXPECT_EQ(filesLeft(base), (std::vector<std::string>{"run.pkd", "take.dmo"})) << player.output();
     EXPECT_GT(fs::file_size(base.file("take.dmo")), 0u);
+  }
+}
+
+// How often `text` occurs in `output` from `from` on.
+int occurrences(const std::string& output, const std::string& text, size_t from = 0) {
+  int count = 0;
+  for (size_t at = output.find(text, from); at != std::string::npos; at = output.find(text, at + text.size())) ++count;
+  return count;
+}
+
+// Every file read leaves this trace while no container is loaded.
+constexpr const char* kFileRead = "NotFoundContainerFile";
+
+TEST(PlayerEndings, AStopSignalWhileTheDemoLoadsEndsItAtTheNextFile) {
+  for (int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(number);
+    TempDir base;
+    fs::create_directory_symlink(fs::path(defaultDataPath("data")), base.file("data"));
+    // The demo loads some two hundred files before its first frame.
+    PlayerProcess player(base, "fullScreen false screenWidth 64 screenHeight 48 fastStart true "
+                               "generateContainer true containerFileName \"run\"\n" +
+                                   defaultDataSettings("mode1"));
+    ASSERT_TRUE(player.waitUntil([&] { return occurrences(player.output(), kFileRead) >= 20; })) << player.output();
+    player.signal(number);
+    const size_t signalled = player.output().size();
+    EXPECT_EQ(player.exitStatus(), 128 + number) << player.output();
+    // Measured in files, not seconds: the file being opened as the signal
+    // came may still be read, the next one is not.
+    const std::string output = player.output();
+    const size_t end = output.find("WinMain - stop signal: ending while the part loads");
+    EXPECT_NE(end, std::string::npos) << output;
+    EXPECT_LE(occurrences(output.substr(0, end), kFileRead, signalled), 1) << output;
+    EXPECT_EQ(occurrences(output, kFileRead, end), 0) << output;
+    EXPECT_EQ(output.find("FileCount:"), std::string::npos) << "the loading did not go on to its end";
+    // The saving of a quit: the container of the files read so far.
+    EXPECT_EQ(filesLeft(base), (std::vector<std::string>{"data", "run.pkd"})) << output;
+    EXPECT_GT(fs::file_size(base.file("run.pkd")), 0u);
   }
 }
 

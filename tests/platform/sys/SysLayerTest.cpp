@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "foundation/Diagnostics.h"
 #include "foundation/String.h"
@@ -6,6 +7,7 @@
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
+#include "platform/sys/Signals.h"
 #include "platform/sys/Timing.h"
 #include "support/DebugCapture.h"
 
@@ -96,6 +98,26 @@ TEST_F(DiagnosticsTest, UserWarningReachesTheConsoleOnce) {
               c.ownConsoleLine ? std::vector<std::string>{"Class::method - damaged"} : std::vector<std::string>{});
   }
   EXPECT_TRUE(boxes.empty());
+}
+
+int stopRoutineRuns = 0;
+void countStopRoutine() { ++stopRoutineRuns; }
+
+// The stop routine of a long step runs at the first step after a stop
+// signal, once, and never without a signal or without a routine.
+TEST(StopSignalTest, TheStopRoutineRunsOnceAtTheFirstStepAfterASignal) {
+  stopRoutineRuns = 0;
+  sysSetStopRoutine(countStopRoutine);
+  sysHonourStopSignal();
+  EXPECT_EQ(stopRoutineRuns, 0) << "no signal yet";
+  sysSetStopSignal(SIGTERM);
+  sysHonourStopSignal();
+  sysHonourStopSignal();
+  EXPECT_EQ(stopRoutineRuns, 1);
+  sysSetStopRoutine(nullptr);
+  sysHonourStopSignal();
+  EXPECT_EQ(stopRoutineRuns, 1) << "no routine: the steps go on";
+  sysSetStopSignal(0);
 }
 
 TEST(FaultInjectionTest, ArmedCountsRunDown) {
