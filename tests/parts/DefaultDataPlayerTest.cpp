@@ -141,7 +141,8 @@ const ConsoleCase kConsoleCases[] = {
      {"RM_Object::loadObjectIntern - Object not found:nosuchobject"}},
     // A refused setting the show survives.
     {"refusedSkyBox", 2, "skyBoxFileName \"../himmel\"\n", 0,
-     {"readPlainNameSetting - setting skyBoxFileName is not a plain file name (no directory, no \"..\"), refused:../himmel"}},
+     {"readPlainNameSetting - setting skyBoxFileName is not a plain file name (no directory, no \"..\"), "
+      "refused:../himmel"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(CleanAndFaulty, DefaultDataConsole, ::testing::ValuesIn(kConsoleCases),
