@@ -131,7 +131,7 @@ void wContainer::load() {
   String path = containerPath();
   if (!fileExists(path)) {
     off.restore();
-    trace(String("wContainer::load - file not found:") + name);
+    trace(String("wContainer::load - file not found:") + quotedInput(name));
     return;
   }
   wFile file(path, false);
@@ -141,7 +141,7 @@ void wContainer::load() {
   off.restore();
   if (damaged) {
     entries.clear();
-    trace(String("wContainer::load - damaged container file:") + name);
+    trace(String("wContainer::load - damaged container file:") + quotedInput(name));
     return;
   }
   debugOutput();
@@ -172,7 +172,7 @@ void wContainer::dropUnloadedEntries() {
       ++i;
       continue;
     }
-    trace(String("wContainer::save - left out, not readable:") + entries[i].getName());
+    trace(String("wContainer::save - left out, not readable:") + quotedInput(entries[i].getName()));
     entries.remove(i);
   }
 }
@@ -191,7 +191,7 @@ void wContainer::save() {
     file.close();
     written = !file.isDamaged();
   }
-  if (!written) fatalError(String("wContainer::save - couldn't write container:") + path);
+  if (!written) fatalError(String("wContainer::save - couldn't write container:") + quotedInput(path));
 }
 
 bool wContainer::isSafeEntryName(const String& entryName) {
@@ -212,12 +212,12 @@ void wContainer::extractContainer() {
     wContainerFileEntry& entry = entries[i];
     String entryName = entry.getName();
     if (!isSafeEntryName(entryName)) {
-      trace(String("wContainer::extractContainer - refused unsafe name:") + entryName);
+      trace(String("wContainer::extractContainer - refused unsafe name:") + quotedInput(entryName));
       continue;
     }
     createDirectoriesFor(entryName);
     if (!writeWhole(baseDirectory + entryName, entry.getData(), entry.getSize())) {
-      fatalError(String("wContainer::extractContainer - couldn't create file:") + entryName);
+      fatalError(String("wContainer::extractContainer - couldn't create file:") + quotedInput(entryName));
     }
   }
 }

@@ -17,7 +17,7 @@ bool PlainNameSettings::isPlainName(const String& name) {
 bool PlainNameSettings::read(const char* key, String& value) {
   value = iniFile.getString(key);
   if (isPlainName(value)) return true;
-  trace(String("PlainNameSettings::read - setting ") + key + " is not a plain name, refused:" + value);
+  trace(String("PlainNameSettings::read - setting ") + key + " is not a plain name, refused:" + quotedInput(value));
   value = String("");
   return false;
 }

@@ -10,6 +10,7 @@
 #include "support/DrawerFixture.h"
 #include "effects/LoadingScreen.h"
 #include "support/DefaultData.h"
+#include "support/GarbageBytes.h"
 
 namespace {
 
@@ -221,11 +222,70 @@ TEST_F(FontTest, RotatedTextIsPlacedAboutItsCentreAndClippedAtTheBorder) {
 
 namespace {
 
+// A glyph table holds one byte for each cell of its picture. An empty table,
+// a shorter one (the characters of the cells it lacks are never drawn) and
+// a longer one (the rest ignored) are told once on the console, naming the
+// file; the glyphs are what the table defines.
+TEST_F(FontTest, AGlyphTableThatDoesNotFitItsPictureIsToldOnce) {
+  // The default data's pages: FONT1 of 8 x 8 cells of 32 pixels, FONTA32x32
+  // of 6 x 6 cells of 5 pixels.
+  std::string first, second = "abcd";
+  for (int code = 32; code < 96; ++code) first += static_cast<char>(code);
+  const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const auto inkEverywhere = [](const std::string& table) {
+    std::vector<FontCell> cells;
+    for (char code : table) cells.push_back({code, 0, 3});
+    return cells;
+  };
+  const struct {
+    const char* what;
+    const char* page;
+    int kind;
+    std::string table;
+    const char* told;  // the console line before the file's path, null for none
+    char lost;         // a character of the whole table the damaged one leaves undefined
+  } rows[] = {
+      {"FONT1 whole", "FONT1", 0, first, nullptr, 0},
+      {"FONT1 of zero bytes", "FONT1", 0, "", "empty glyph table:", 'A'},
+      {"FONT1 cut in half", "FONT1", 0, first.substr(0, 32),
+       "glyph table shorter than the picture's cells (32 of 64), the characters of the others missing:", 'A'},
+      {"FONT1 as garbage", "FONT1", 0, garbageBytes(1000),
+       "glyph table longer than the picture's cells (1000 for 64), the rest ignored:", 0},
+      {"FONTA32x32 whole", "FONTA32x32", 2, capitals, nullptr, 0},
+      {"FONTA32x32 of zero bytes", "FONTA32x32", 2, "", "empty glyph table:", 'A'},
+      {"FONTA32x32 cut in half", "FONTA32x32", 2, capitals.substr(0, 18),
+       "glyph table shorter than the picture's cells (18 of 36), the characters of the others missing:", 'Z'},
+      {"FONTA32x32 as garbage", "FONTA32x32", 2, garbageBytes(1000),
+       "glyph table longer than the picture's cells (1000 for 36), the rest ignored:", 0},
+  };
+  page("FONT1", 256, 32, inkEverywhere(first));
+  page("FONT2", 64, 32, inkEverywhere(second));
+  page("FONTA32x32", 32, 5, inkEverywhere(capitals));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    saveFile(std::string(row.page) + ".rlc", row.table);
+    debug.clear();
+    Effect13 font(renderer.get());
+    font.init(false, row.kind);
+    if (row.lost != 0) {
+      EXPECT_FALSE(font.getGlyph(row.lost).defined);
+    }
+    if (row.told == nullptr) {
+      EXPECT_TRUE(debug.consoleLines().empty());
+      continue;
+    }
+    ASSERT_EQ(debug.consoleLines().size(), 1u);
+    EXPECT_EQ(debug.consoleLines()[0],
+              std::string("Effect13::addTextureAndRelocAndCharSize - ") + row.told + data.file(row.page) + ".rlc");
+  }
+}
+
 TEST_F(FontTest, TheDefaultFontHoldsEveryCharacterTheLoadingScreenPrints) {
   DefaultDataScope defaultData;
   Effect13 font(renderer.get());
   font.init(true, 0);
   EXPECT_FALSE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found"));
+  EXPECT_TRUE(debug.consoleLines().empty()) << "every table fits its picture";
   for (const char* line : LoadingScreen::kMessage) {
     for (const char* c = line; *c != '\0'; ++c) {
       const Glyph& glyph = font.getGlyph(*c);
