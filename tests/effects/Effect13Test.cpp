@@ -224,8 +224,8 @@ namespace {
 
 // A glyph table holds one byte for each cell of its picture. An empty table,
 // a shorter one (the characters of the cells it lacks are never drawn) and
-// a longer one (the rest ignored) are told once on the console, naming the
-// file; the glyphs are what the table defines.
+// a longer one (the rest ignored) are told once a run on the console,
+// naming the file; the glyphs are what the table defines.
 TEST_F(FontTest, AGlyphTableThatDoesNotFitItsPictureIsToldOnce) {
   // The default data's pages: FONT1 of 8 x 8 cells of 32 pixels, FONTA32x32
   // of 6 x 6 cells of 5 pixels.
@@ -277,6 +277,12 @@ TEST_F(FontTest, AGlyphTableThatDoesNotFitItsPictureIsToldOnce) {
     ASSERT_EQ(debug.consoleLines().size(), 1u);
     EXPECT_EQ(debug.consoleLines()[0],
               std::string("Effect13::addTextureAndRelocAndCharSize - ") + row.told + data.file(row.page) + ".rlc");
+    // A second font of the kind (the loading screen's and a part's) reads
+    // the table again but tells it no more.
+    debug.clear();
+    Effect13 again(renderer.get());
+    again.init(false, row.kind);
+    EXPECT_TRUE(debug.consoleLines().empty());
   }
 }
 
