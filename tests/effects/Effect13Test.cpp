@@ -237,27 +237,33 @@ TEST_F(FontTest, AGlyphTableThatDoesNotFitItsPictureIsToldOnce) {
     for (char code : table) cells.push_back({code, 0, 3});
     return cells;
   };
-  const struct {
-    const char* what;
+  struct Row {
+    std::string what;
     const char* page;
     int kind;
     std::string table;
-    const char* told;  // the console line before the file's path, null for none
+    std::string told;  // the console line before the file's path, "" for none
     char lost;         // a character of the whole table the damaged one leaves undefined
-  } rows[] = {
-      {"FONT1 whole", "FONT1", 0, first, nullptr, 0},
-      {"FONT1 of zero bytes", "FONT1", 0, "", "empty glyph table:", 'A'},
-      {"FONT1 cut in half", "FONT1", 0, first.substr(0, 32),
-       "glyph table shorter than the picture's cells (32 of 64), the characters of the others missing:", 'A'},
-      {"FONT1 as garbage", "FONT1", 0, garbageBytes(1000),
-       "glyph table longer than the picture's cells (1000 for 64), the rest ignored:", 0},
-      {"FONTA32x32 whole", "FONTA32x32", 2, capitals, nullptr, 0},
-      {"FONTA32x32 of zero bytes", "FONTA32x32", 2, "", "empty glyph table:", 'A'},
-      {"FONTA32x32 cut in half", "FONTA32x32", 2, capitals.substr(0, 18),
-       "glyph table shorter than the picture's cells (18 of 36), the characters of the others missing:", 'Z'},
-      {"FONTA32x32 as garbage", "FONTA32x32", 2, garbageBytes(1000),
-       "glyph table longer than the picture's cells (1000 for 36), the rest ignored:", 0},
   };
+  std::vector<Row> rows;
+  const struct {
+    const char* page;
+    int kind;
+    std::string table;  // one byte for each cell
+    char lost;          // in the second half of the table
+  } pages[] = {{"FONT1", 0, first, 'A'}, {"FONTA32x32", 2, capitals, 'Z'}};
+  for (const auto& p : pages) {
+    const std::string cells = std::to_string(p.table.size());
+    const std::string half = p.table.substr(0, p.table.size() / 2);
+    rows.push_back({std::string(p.page) + " whole", p.page, p.kind, p.table, "", 0});
+    rows.push_back({std::string(p.page) + " of zero bytes", p.page, p.kind, "", "empty glyph table:", p.lost});
+    rows.push_back({std::string(p.page) + " cut in half", p.page, p.kind, half,
+                    "glyph table shorter than the picture's cells (" + std::to_string(half.size()) + " of " + cells +
+                        "), the characters of the others missing:",
+                    p.lost});
+    rows.push_back({std::string(p.page) + " as garbage", p.page, p.kind, garbageBytes(1000),
+                    "glyph table longer than the picture's cells (1000 for " + cells + "), the rest ignored:", 0});
+  }
   page("FONT1", 256, 32, inkEverywhere(first));
   page("FONT2", 64, 32, inkEverywhere(second));
   page("FONTA32x32", 32, 5, inkEverywhere(capitals));
@@ -270,13 +276,13 @@ TEST_F(FontTest, AGlyphTableThatDoesNotFitItsPictureIsToldOnce) {
     if (row.lost != 0) {
       EXPECT_FALSE(font.getGlyph(row.lost).defined);
     }
-    if (row.told == nullptr) {
+    if (row.told.empty()) {
       EXPECT_TRUE(debug.consoleLines().empty());
       continue;
     }
     ASSERT_EQ(debug.consoleLines().size(), 1u);
     EXPECT_EQ(debug.consoleLines()[0],
-              std::string("Effect13::addTextureAndRelocAndCharSize - ") + row.told + data.file(row.page) + ".rlc");
+              "Effect13::addTextureAndRelocAndCharSize - " + row.told + data.file(row.page) + ".rlc");
     // A second font of the kind (the loading screen's and a part's) reads
     // the table again but tells it no more.
     debug.clear();
