@@ -103,7 +103,8 @@ void SoundSystem::setMP3Source(String name, bool loop) {
   if (noSound) return;
   String path;
   if (!buildFilePath(path, name, "mp3", "music")) {
-    fatalError(String("SoundSystem::setMP3Source - file not found:") + quotedInput(name) + " [" + quotedInput(path) + "]");
+    fatalError(String("SoundSystem::setMP3Source - file not found:") + quotedInput(name) + " [" + quotedInput(path) +
+               "]");
     return;
   }
   wFile file(path, false);

@@ -64,7 +64,9 @@ void wFile::openForWrite(const String& path) {
 void wFile::openForRead(const String& path) {
   FILE* disk = sysOpenFile(path.getChars(), "rb");
   wContainerFileEntry* entry = fileContainer.findFile(path);
-  if (entry == nullptr) trace(String(inMemory ? "NotFoundContainerFile2" : "NotFoundContainerFile1") + quotedInput(path));
+  if (entry == nullptr) {
+    trace(String(inMemory ? "NotFoundContainerFile2" : "NotFoundContainerFile1") + quotedInput(path));
+  }
   if (disk != nullptr) {
     openFromDisk(path, disk);
   } else if (!readFromContainer) {
@@ -218,7 +220,10 @@ void wFile::finishWrite() {
   } else if (!sysCommitReplace(target)) {
     damaged = true;
   }
-  if (damaged) trace(String("wFile::close - write failed, the previous file is kept:[") + quotedInput(target.target.c_str()) + "]");
+  if (damaged) {
+    trace(String("wFile::close - write failed, the previous file is kept:[") + quotedInput(target.target.c_str()) +
+          "]");
+  }
   target = SysReplaceFile();
 }
 

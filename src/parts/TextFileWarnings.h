@@ -12,7 +12,7 @@
 class TextFileWarnings {
  public:
   // `method` names the file's reader ("Class::method"), `path` the file.
-  TextFileWarnings(const char* method, const String& path) : method(method), path(path) {}
+  TextFileWarnings(const char* reader, const String& file) : method(reader), path(file) {}
 
   // "<method> - empty file:<path>"
   void emptyFile() const;

@@ -2,7 +2,6 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
-#include "parts/TextFileWarnings.h"
 
 namespace {
 

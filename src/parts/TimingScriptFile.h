@@ -17,9 +17,9 @@
 // order cam, text, fog, ambientLight, end; a token that should be a number
 // and is not reads as 0. A command that is none of these is reported with
 // the file and line and dropped, and reading goes on after it. A file of
-// zero bytes is reported as empty, and a file that ends inside an event
-// (the event kept as far as it was read, numbers missing at 0) as cut; a
-// file of nothing but blanks and comments is an empty script, no fault.
+// zero bytes is reported as empty, and one that ends inside an event as cut
+// (a recognised event is kept as far as it was read, missing numbers at 0);
+// a file of nothing but blanks and comments is an empty script, no fault.
 #include "foundation/Array.h"
 #include "foundation/Object.h"
 #include "foundation/RefPtr.h"

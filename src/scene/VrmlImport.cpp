@@ -47,19 +47,20 @@ void VrmlImport::loadVrml(const String& name) {
     return;
   }
   int length = file.size(true);
+  const int fileSize = length;
   Array<char> buffer;
   if (!buffer.setCountFromFile(length, file)) length = 0;
   if (length > 0) file.read(buffer.at(0), length);
   file.close();
   setText(buffer.at(0), length);
   parse();
-  reportDamage(path, length);
+  reportDamage(path, fileSize);
   setText(nullptr, 0);
 }
 
-void VrmlImport::reportDamage(const String& path, int length) {
+void VrmlImport::reportDamage(const String& path, int fileSize) {
   const char* damage = nullptr;
-  if (length == 0) {
+  if (fileSize == 0) {
     damage = "empty file:";
   } else if (cutOff) {
     damage = "file ends inside a node, the rest of the scene is missing:";

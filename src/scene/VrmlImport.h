@@ -95,7 +95,7 @@ class VrmlImport : public Object {
   // reader off unless `closing` was the text's last token.
   bool endsReader(bool read, char closing);
   // The load's one report on a damaged file.
-  void reportDamage(const String& path, int length);
+  void reportDamage(const String& path, int fileSize);
 
   bool beginNode(const char* type, const String& name);
   void endNode();

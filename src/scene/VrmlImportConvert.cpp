@@ -575,12 +575,12 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
     if (cornersInRange(mesh, data, all[t], coordCount)) kept.add(all[t]);
   }
   if (shortPolygons > 0) {
-    trace(String("VrmlImport::createMeshContainer - faces with fewer than three corners skipped:") + quotedInput(name) + " " +
-          String(shortPolygons));
+    trace(String("VrmlImport::createMeshContainer - faces with fewer than three corners skipped:") +
+          quotedInput(name) + " " + String(shortPolygons));
   }
   if (kept.getCount() < all.getCount()) {
-    trace(String("VrmlImport::createMeshContainer - faces with an index out of range skipped:") + quotedInput(name) + " " +
-          String(all.getCount() - kept.getCount()));
+    trace(String("VrmlImport::createMeshContainer - faces with an index out of range skipped:") +
+          quotedInput(name) + " " + String(all.getCount() - kept.getCount()));
   }
 
   int count = kept.getCount();

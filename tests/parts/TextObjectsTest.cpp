@@ -120,8 +120,9 @@ TEST_F(TextObjectsTest, ALineWithoutItsOpeningQuoteEndsItsBlockAndTheNextIsReadW
     }
     EXPECT_EQ(traced, row.faultLines);
     ASSERT_EQ(debug.consoleLines().size(), 1u);
-    EXPECT_EQ(debug.consoleLines()[0], told("TextObjects::read - line without its opening quote, its block cut short there",
-                                            "texte", row.faultLines[0], static_cast<int>(row.faultLines.size()) - 1));
+    EXPECT_EQ(debug.consoleLines()[0],
+              told("TextObjects::read - line without its opening quote, its block cut short there", "texte",
+                   row.faultLines[0], static_cast<int>(row.faultLines.size()) - 1));
     EXPECT_FALSE(sysIsQuitRequested());
   }
 }
@@ -140,7 +141,8 @@ TEST_F(TextObjectsTest, DamagedFilesAreToldOnceNamingTheFile) {
       {"only blanks and comments", "\n  # nothing here\n\t\n", {}, nullptr, 0},
       {"cut inside the numbers of a line", "Sign { \"A\" 1 2 3\n  \"B\" 4",
        {{"Sign", {{"A", 1, 2, 3}, {"B", 4, 0, 0}}}}, "TextObjects::read - file ends inside a block", 1},
-      {"cut inside a text", "One { \"A\" 1 2 3 }\n\nTwo { \"HEL", {{"One", {{"A", 1, 2, 3}}}, {"Two", {{"HEL", 0, 0, 0}}}},
+      {"cut inside a text", "One { \"A\" 1 2 3 }\n\nTwo { \"HEL",
+       {{"One", {{"A", 1, 2, 3}}}, {"Two", {{"HEL", 0, 0, 0}}}},
        "TextObjects::read - file ends inside a block", 3},
       {"cut after a line, trailing blanks", "Open {\n \"A\" 1 2 3\n", {{"Open", {{"A", 1, 2, 3}}}},
        "TextObjects::read - file ends inside a block", 1},

@@ -532,7 +532,8 @@ TEST_F(VrmlLoad, DamagedFilesAreToldOnceNamingTheFile) {
     rows.push_back({std::string(name) + " whole", whole, nullptr});
     rows.push_back({std::string(name) + " cut in half", whole.substr(0, whole.size() / 2), cut});
     rows.push_back({std::string(name) + " of zero bytes", "", "VrmlImport::loadVrml - empty file:"});
-    rows.push_back({std::string(name) + " as garbage", garbageBytes(4096), "VrmlImport::loadVrml - no node found in file:"});
+    rows.push_back(
+        {std::string(name) + " as garbage", garbageBytes(4096), "VrmlImport::loadVrml - no node found in file:"});
   }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
