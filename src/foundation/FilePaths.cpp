@@ -108,7 +108,7 @@ bool readPlainNameSetting(const char* key, String& value) {
   value = iniFile.getString(key);
   if (isPlainName(value)) return true;
   userWarning(String("readPlainNameSetting - setting ") + key +
-              " is not a plain file name (no directory, no \"..\"), refused:" + value);
+              " is not a plain file name (no directory, no \"..\"), refused:" + quotedInput(value));
   value = String("");
   return false;
 }

@@ -245,7 +245,7 @@ void Image::loadJPG(const char* name) {
   LoadPhases::pause(5);
   String path;
   if (!locatePicture(path, name)) {
-    fatalError(String("Image::loadJPG - file not found:") + name);
+    fatalError(String("Image::loadJPG - file not found:") + quotedInput(name));
     return;
   }
   decodeJPG(path.getChars());
@@ -270,7 +270,7 @@ bool Image::decodeJPG(const char* path) {
   if (const char* reason = refusal(cinfo)) {
     closeSourceFile(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    fatalError(String(reason) + path);
+    fatalError(String(reason) + quotedInput(path));
     return false;
   }
   const bool direct = decodesToPixels(cinfo);
@@ -301,7 +301,7 @@ void Image::saveJPG(const char* name, int quality) {
   FILE* out = std::fopen(fileName.getChars(), "wb");
   if (out == nullptr) {
     delete[] rgb;
-    fatalError(String("JpegFile :\nCan't open ") + fileName + "\n");
+    fatalError(String("JpegFile :\nCan't open ") + quotedInput(fileName) + "\n");
     return;
   }
   jpeg_compress_struct cinfo{};

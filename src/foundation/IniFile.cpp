@@ -11,7 +11,7 @@ IniFile iniFile;
 void IniFile::loadIniFile(const String& name) {
   String path;
   if (!buildFilePath(path, name, "cfg", "main")) {
-    fatalError(String("IniFile::loadIniFile - file not found:") + name);
+    fatalError(String("IniFile::loadIniFile - file not found:") + quotedInput(name));
   }
   // The settings always come from disk and never go into a container.
   bool savedRead = readFromContainer;
@@ -151,11 +151,11 @@ void IniFile::debugOutput() {
   for (int32_t i = 0; i < entries.getCount(); ++i) {
     const IniEntry& entry = entries[i];
     if (entry.type == IniEntry::StringType) {
-      trace(String("String:  ") + entry.name + ":" + entry.stringValue);
+      trace(String("String:  ") + quotedInput(entry.name) + ":" + quotedInput(entry.stringValue));
     } else if (entry.type == IniEntry::Bool) {
-      trace(String("Bool: ") + entry.name + ":" + (entry.boolValue ? "1" : "0"));
+      trace(String("Bool: ") + quotedInput(entry.name) + ":" + (entry.boolValue ? "1" : "0"));
     } else if (entry.type == IniEntry::Float) {
-      trace(String("Float: ") + entry.name + ":" + String(entry.floatValue));
+      trace(String("Float: ") + quotedInput(entry.name) + ":" + String(entry.floatValue));
     }
   }
 }

@@ -137,7 +137,7 @@ void wContainer::load() {
   String path = containerPath();
   if (!fileExists(path)) {
     off.restore();
-    userWarning(String("wContainer::load - file not found:") + name);
+    userWarning(String("wContainer::load - file not found:") + quotedInput(name));
     return;
   }
   wFile file(path, false);
@@ -147,7 +147,7 @@ void wContainer::load() {
   off.restore();
   if (damaged) {
     entries.clear();
-    userWarning(String("wContainer::load - damaged container file:") + name);
+    userWarning(String("wContainer::load - damaged container file:") + quotedInput(name));
     return;
   }
   debugOutput();
@@ -178,7 +178,7 @@ void wContainer::dropUnloadedEntries() {
       ++i;
       continue;
     }
-    userWarning(String("wContainer::save - left out, not readable:") + entries[i].getName());
+    userWarning(String("wContainer::save - left out, not readable:") + quotedInput(entries[i].getName()));
     entries.remove(i);
   }
 }
@@ -197,7 +197,7 @@ void wContainer::save() {
     file.close();
     written = !file.isDamaged();
   }
-  if (!written) fatalError(String("wContainer::save - couldn't write container:") + path);
+  if (!written) fatalError(String("wContainer::save - couldn't write container:") + quotedInput(path));
 }
 
 bool wContainer::isSafeEntryName(const String& entryName) {
@@ -218,12 +218,12 @@ void wContainer::extractContainer() {
     wContainerFileEntry& entry = entries[i];
     String entryName = entry.getName();
     if (!isSafeEntryName(entryName)) {
-      userWarning(String("wContainer::extractContainer - refused unsafe name:") + entryName);
+      userWarning(String("wContainer::extractContainer - refused unsafe name:") + quotedInput(entryName));
       continue;
     }
     createDirectoriesFor(entryName);
     if (!writeWhole(baseDirectory + entryName, entry.getData(), entry.getSize())) {
-      fatalError(String("wContainer::extractContainer - couldn't create file:") + entryName);
+      fatalError(String("wContainer::extractContainer - couldn't create file:") + quotedInput(entryName));
     }
   }
 }

@@ -18,7 +18,7 @@ int64_t measure(FILE* file) {
   return length;
 }
 
-String bracketed(const char* text, const String& path) { return String(text) + path + "]"; }
+String bracketed(const char* text, const String& path) { return String(text) + quotedInput(path) + "]"; }
 
 wFile::OpenHook openHook = nullptr;
 
@@ -87,7 +87,9 @@ void wFile::openForWrite(const String& path) {
 void wFile::openForRead(const String& path) {
   FILE* disk = sysOpenFile(path.getChars(), "rb");
   wContainerFileEntry* entry = fileContainer.findFile(path);
-  if (entry == nullptr) trace(String(inMemory ? "NotFoundContainerFile2" : "NotFoundContainerFile1") + path);
+  if (entry == nullptr) {
+    trace(String(inMemory ? "NotFoundContainerFile2" : "NotFoundContainerFile1") + quotedInput(path));
+  }
   if (disk != nullptr) {
     openFromDisk(path, disk);
   } else if (!readFromContainer) {
@@ -221,7 +223,7 @@ void wFile::seek(int offset) {
 }
 
 void wFile::reportNotOpen(const char* text) {
-  fatalError(String(text) + ":[" + openedPath + (isOpen ? "] open for writing" : "]"));
+  fatalError(String(text) + ":[" + quotedInput(openedPath) + (isOpen ? "] open for writing" : "]"));
 }
 
 int64_t wFile::bytesRemaining() {
@@ -242,7 +244,10 @@ void wFile::finishWrite() {
   } else if (!sysCommitReplace(target)) {
     damaged = true;
   }
-  if (damaged) trace(String("wFile::close - write failed, the previous file is kept:[") + target.target.c_str() + "]");
+  if (damaged) {
+    trace(String("wFile::close - write failed, the previous file is kept:[") + quotedInput(target.target.c_str()) +
+          "]");
+  }
   target = SysReplaceFile();
 }
 

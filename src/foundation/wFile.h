@@ -173,7 +173,7 @@ bool Array<T, N>::allocateFromFile(int32_t n, wFile& file) {
 template <class T, int N>
 void Array<T, N>::reportCannotHold(int32_t n, wFile& file) {
   trace(String("Array::import - can't allocate ") + String(n) + " elements of " + String(static_cast<int>(sizeof(T))) +
-        " bytes for:[" + file.getPath() + "]");
+        " bytes for:[" + quotedInput(file.getPath()) + "]");
   file.markDamaged();
   clear();
 }

@@ -173,7 +173,7 @@ void Mesh::import(wFile& file) {
   skinMatrix.import(file);
   resetOffsets();
   if (file.isDamaged() || !checkImportedIndices()) {
-    trace(String("Mesh::import - damaged mesh record:[") + name + "]");
+    trace(String("Mesh::import - damaged mesh record:[") + quotedInput(name) + "]");
     file.markDamaged();
     clear();
   }

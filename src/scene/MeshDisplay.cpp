@@ -173,7 +173,7 @@ void Mesh::createMeshDisplay(Renderer* displayRenderer, bool dynamic) {
       for (int k = 0; k < 3; ++k) {
         int v = tri.vertex[k];
         if (v < 0 || v >= vertices.getCount()) {
-          fatalError(String("Mesh::createMeshDisplay - wrong triangled mesh:") + name);
+          fatalError(String("Mesh::createMeshDisplay - wrong triangled mesh:") + quotedInput(name));
           freeLists();
           return;
         }

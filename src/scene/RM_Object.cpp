@@ -29,13 +29,13 @@ RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
   bool vrmlExists = buildFilePath(vrmlPath, name, "wrl", "vrml");
   bool vynExists = buildFilePath(vynPath, name, "vyn", "vyn");
   if (!vrmlExists && !vynExists) {
-    fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name);
+    fatalError(String("RM_Object::loadObjectIntern - Object not found:") + quotedInput(name));
     return emptyObject(name);
   }
   bool everyTime = setting("vrmlEveryTime");
   if (vynExists && (!everyTime || !vrmlExists)) {
     // Asked for the VRML form that is not there: the stored form still is the object.
-    if (everyTime) trace(String("RM_Object::loadObjectIntern - no VRML file, VYN file loaded:") + name);
+    if (everyTime) trace(String("RM_Object::loadObjectIntern - no VRML file, VYN file loaded:") + quotedInput(name));
     return loadVyn(name, vynPath);
   }
   return importVrml(name, vynPath);
@@ -50,7 +50,7 @@ RefPtr<MeshContainer> RM_Object::loadVyn(const String& name, const String& vynPa
   }
   file.close();
   if (!container->link()) {
-    fatalError(String("RM_Object::loadObjectIntern - damaged VYN file:") + name);
+    fatalError(String("RM_Object::loadObjectIntern - damaged VYN file:") + quotedInput(name));
     return emptyObject(name);
   }
   return container;
@@ -70,11 +70,12 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
       container->import(file);
       file.close();
     } else {
-      userWarning(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") + name);
+      userWarning(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") +
+                  quotedInput(name));
     }
   }
   if (!container->link()) {
-    fatalError(String("RM_Object::loadObjectIntern - VYN file read back damaged:") + name);
+    fatalError(String("RM_Object::loadObjectIntern - VYN file read back damaged:") + quotedInput(name));
     return emptyObject(name);
   }
   return container;

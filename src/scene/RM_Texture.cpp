@@ -39,7 +39,8 @@ RefPtr<Image> missingPicture() {
 
 bool checkName(const String& name) {
   if (isTextureNameInsideDirectory(name)) return true;
-  userWarning(String("RM_Texture::checkName - texture name outside the texture directory refused:") + name);
+  userWarning(String("RM_Texture::checkName - texture name outside the texture directory refused:") +
+              quotedInput(name));
   return false;
 }
 
@@ -109,7 +110,7 @@ void RM_Texture::setRenderer(Renderer* owner) {
 // the renderer over.
 bool RM_Texture::hasRenderer(const String& name) const {
   if (renderer != nullptr) return true;
-  trace(String("RM_Texture - no renderer yet, texture not made:") + name);
+  trace(String("RM_Texture - no renderer yet, texture not made:") + quotedInput(name));
   return false;
 }
 
@@ -181,8 +182,8 @@ RefPtr<CubeTexture> RM_Texture::loadCubeTextureIntern(const String& name) {
     faces[f] = loadPicture(names);
     if (f > 0 && (faces[f]->getWidth() != faces[f - 1]->getWidth() ||
                   faces[f]->getHeight() != faces[f - 1]->getWidth())) {
-      userWarning(
-          String("RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:") + name);
+      userWarning(String("RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:") +
+                  quotedInput(name));
     }
   }
   int edge = faces[cubeFaceCount - 1]->getWidth();

@@ -45,17 +45,33 @@ void VrmlImport::loadVrml(const String& name) {
   wFile file;
   if (found) file.open(path, false);
   if (!file.isOpened()) {
-    fatalError(String("VrmlImport::loadVrml - file not found:") + name);
+    fatalError(String("VrmlImport::loadVrml - file not found:") + quotedInput(name));
     return;
   }
   int length = file.size(true);
+  const int fileSize = length;
   Array<char> buffer;
   if (!buffer.setCountFromFile(length, file)) length = 0;
   if (length > 0) file.read(buffer.at(0), length);
   file.close();
   setText(buffer.at(0), length);
   parse();
+  reportDamage(path, fileSize);
   setText(nullptr, 0);
+}
+
+void VrmlImport::reportDamage(const String& path, int fileSize) {
+  const char* damage = nullptr;
+  if (fileSize == 0) {
+    damage = "empty file:";
+  } else if (cutOff) {
+    damage = "file ends inside a node, the rest of the scene is missing:";
+  } else if (root->getCount() == 0) {
+    position = 0;
+    skipBlanksAndComments();
+    if (!atEnd()) damage = "no node found in file:";
+  }
+  if (damage != nullptr) userWarning(String("VrmlImport::loadVrml - ") + damage + quotedInput(path));
 }
 
 void VrmlImport::setText(const char* newText, int length) {
@@ -102,7 +118,8 @@ void VrmlImport::takeToken(const char* start, int length) {
   if (length > tokenBufferSize - 1) {
     if (!reportedLongToken) {
       userWarning(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
-                  " characters cut at position " + String(static_cast<int>(start - text)));
+                  " characters cut at position " + String(static_cast<int>(start - text)) + ": " +
+                  quotedInput(start, length));
     }
     reportedLongToken = true;
     length = tokenBufferSize - 1;
@@ -159,9 +176,12 @@ const String& VrmlImport::readQuotedString() {
   return currentToken();
 }
 
-bool VrmlImport::readUntilChar(char closing) {
-  nextToken();
-  return !atEnd() && !currentIsChar(closing);
+bool VrmlImport::readUntilChar(char closing) { return !endsReader(nextToken(), closing); }
+
+bool VrmlImport::endsReader(bool read, char closing) {
+  if (!atEnd()) return currentIsChar(closing);
+  if (!read || !currentIsChar(closing)) cutOff = true;
+  return true;
 }
 
 // ---------------------------------------------------------------- tree
@@ -170,6 +190,7 @@ void VrmlImport::parse() {
   position = 0;
   reportedLongToken = false;
   reportedDeepNesting = false;
+  cutOff = false;
   root = new VrmlSectionList;
   currentList = root.get();
   openLists.clear();
@@ -459,11 +480,9 @@ void VrmlImport::readSphere() {
 void VrmlImport::readInterpolator(const char* keyword) {
   if (!currentIs(keyword) || !beginNode(keyword, previousToken())) return;
   int components = std::strcmp(keyword, "OrientationInterpolator") == 0 ? 4 : 3;
-  nextToken();
-  while (!atEnd() && !currentIsChar('}')) {
+  for (bool read = nextToken(); !endsReader(read, '}'); read = nextToken()) {
     readArrayKey();
     readArrayKeyValue(components);
-    nextToken();
   }
   endNode();
 }
@@ -492,7 +511,8 @@ void VrmlImport::readUse(const char* after, const char* type) {
   String referenced = readToken();
   VrmlSectionList* list = getSectionByName(referenced);
   if (list != nullptr && isOpen(list)) {
-    userWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") + referenced);
+    userWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") +
+                quotedInput(referenced));
     list = nullptr;
   }
   VrmlSection& section = currentList->addSection();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
+#include <vector>
+
 #include "foundation/Diagnostics.h"
 #include "foundation/String.h"
 #include "platform/sys/DebugOutput.h"
@@ -118,6 +121,28 @@ TEST(StopSignalTest, TheStopRoutineRunsOnceAtTheFirstStepAfterASignal) {
   sysHonourStopSignal();
   EXPECT_EQ(stopRoutineRuns, 1) << "no routine: the steps go on";
   sysSetStopSignal(0);
+}
+
+// Outside text in a message: whole up to 256 characters, else its first 256
+// and how long it was.
+TEST(QuotedInputTest, LongTextIsCutAndSaysItsLength) {
+  const std::string start(256, 'x');
+  const struct {
+    std::string text;
+    std::string quoted;
+  } rows[] = {
+      {"", ""},
+      {"camStart", "camStart"},
+      {start, start},
+      {start + "y", start + "... (257 characters)"},
+      {start + std::string(10 << 20, 'y'), start + "... (10486016 characters)"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(quotedInput(String(row.text.c_str())).getChars(), row.quoted) << row.text.size();
+    EXPECT_EQ(quotedInput(row.text.data(), static_cast<int>(row.text.size())).getChars(), row.quoted);
+  }
+  // Characters given by length need no zero after them.
+  EXPECT_STREQ(quotedInput("camStart and more", 3).getChars(), "cam");
 }
 
 TEST(FaultInjectionTest, ArmedCountsRunDown) {
