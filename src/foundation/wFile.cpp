@@ -138,8 +138,9 @@ void wFile::unpackOrMarkDamaged(const String& path, const char* packed, int32_t 
   Unpacked result = uncompressWithin(packed, count, memory, budget);
   if (result == Unpacked::whole) return;
   if (result == Unpacked::overLimit) {
-    userWarning(String("wFile::open - refused, unpacks to more than ") + String(budget / kMiB) + " MiB, the most a ." +
-                path.getExtension() + " file may hold:[" + path + "]");
+    String refusal = String("wFile::open - refused, unpacks to more than ") + String(budget / kMiB) +
+                     " MiB, the most a ." + path.getExtension() + " file may hold:[";
+    userWarning(bracketed(refusal.getChars(), path));
   } else {
     trace(bracketed("wFile::open - damaged packed file:[", path));
   }
