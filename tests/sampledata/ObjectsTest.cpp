@@ -367,6 +367,29 @@ TEST_F(DefaultObjects, ContentStaysClearOfTheCameras) {
   }
 }
 
+// The scripted scene's captions are written along their nodes' x axes:
+// every camera of the scene, all along its path, sees that axis run to its
+// right, so no caption is read from behind, mirrored.
+TEST_F(DefaultObjects, TheScriptedScenesCamerasReadTheCaptionsFromTheFront) {
+  RefPtr<MeshContainer> scene = load("scriptscene");
+  ASSERT_EQ(3, scene->getOneCameraCount());
+  for (double t = 0; t < 12; t += 0.25) {
+    scene->update(t);
+    for (int c = 0; c < scene->getOneCameraCount(); ++c) {
+      const Matrix camera = scene->getOneCamera(c)->getMatrix();
+      for (const char* caption : {"title", "subtitle"}) {
+        RefPtr<OneMesh> node = scene->getOneMeshByName(caption);
+        ASSERT_FALSE(node.isNull()) << caption;
+        const Matrix world = node->getWorldMatrix();
+        Vector along(world.m[0], world.m[1], world.m[2]);
+        along.normalize();
+        EXPECT_GT(along.x * camera.m[0] + along.y * camera.m[1] + along.z * camera.m[2], 0.5f)
+            << caption << " from camera " << c << " at " << t << " s";
+      }
+    }
+  }
+}
+
 // The lyric lines are drawn with the camera at rest, moved 1 unit along z,
 // under the orthographic frustum of x within 0.64 and y within 0.48 from
 // the near plane 1 on; orthographic frusta are projected at double scale,

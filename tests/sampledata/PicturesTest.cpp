@@ -3,6 +3,7 @@
 // letters, normal maps of unit normals, masks bright where they let through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,6 +85,28 @@ TEST(DefaultPictures, RepeatedPicturesTile) {
     EXPECT_LT(difference(p, w - 1, 0, 0, 0, true), 2 * across + 0.05) << name << ": left and right edges";
     const double down = difference(p, 0, h / 2 - 1, 0, h / 2, false);
     EXPECT_LT(difference(p, 0, h - 1, 0, 0, false), 2 * down + 0.05) << name << ": top and bottom edges";
+  }
+}
+
+// A sky box shows its picture on all six sides, so each edge of the
+// picture meets another edge of it, turned or reversed: the four edges,
+// read either way, show the same colours, and no seam shows where two sides
+// meet.
+TEST(DefaultPictures, SkyBoxPicturesMeetThemselvesAtEveryEdge) {
+  DefaultDataScope data;
+  for (const char* name : {"himmel", "nachthimmel", "farbverl1"}) {
+    Image p;
+    p.loadJPG(name);
+    const int n = p.getWidth();
+    ASSERT_EQ(n, p.getHeight()) << name;
+    double worst = 0;
+    for (int s = 0; s < n; ++s) {
+      const Rgb top = pixelAt(p, s, 0);
+      for (const Rgb& other : {pixelAt(p, n - 1 - s, 0), pixelAt(p, s, n - 1), pixelAt(p, 0, s), pixelAt(p, n - 1, s)}) {
+        worst = std::max({worst, std::fabs(top.r - other.r), std::fabs(top.g - other.g), std::fabs(top.b - other.b)});
+      }
+    }
+    EXPECT_LT(worst, 0.05) << name;
   }
 }
 

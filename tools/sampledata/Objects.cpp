@@ -379,8 +379,10 @@ std::string scriptSceneObject() {
   const int keys = 13;
   std::vector<Vec3> orbit;
   std::vector<std::array<double, 4>> orbitTurn;
+  // The orbit swings to either side of the front: the captions are read
+  // from +z, and from behind they would show mirrored.
   for (int i = 0; i < keys; ++i) {
-    double a = swing(i, keys, 0.2 * kPi, 1.8 * kPi);
+    double a = swing(i, keys, -0.3 * kPi, 0.3 * kPi);
     Vec3 eye = vec(44 * std::sin(a), 16, 44 * std::cos(a));
     orbit.push_back(eye);
     orbitTurn.push_back(lookRotation(centre - eye));

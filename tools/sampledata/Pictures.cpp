@@ -36,6 +36,16 @@ double periodicNoise(double u, double v, int period, int octaves, uint64_t seed)
   return fractalNoise(u * period, v * period, period, octaves, seed);
 }
 
+// A sky box shows the whole picture on each of its six sides, so every edge
+// of a sky picture meets some edge of itself, turned or reversed. A colour
+// that depends only on the distance from the middle is the same along every
+// edge read either way; detail faded out towards the edges then leaves no
+// seam where two sides meet.
+double middleDistance(double u, double v) { return std::hypot(u - 0.5, v - 0.5) / std::sqrt(0.5); }
+double detailAwayFromEdges(double u, double v) {
+  return smoothstep(0.0, 0.15, std::min(std::min(u, 1 - u), std::min(v, 1 - v)));
+}
+
 // Shading of a ball seen from the front: the normal at picture point (u, v)
 // of a disc filling the picture, z towards the viewer; false outside.
 bool ballNormal(double u, double v, double& nx, double& ny, double& nz) {
@@ -81,9 +91,10 @@ Picture loadingScreen() {
 
 Picture rainbowGradient() {
   Picture p(256, 256);
+  // Rings of colour round the middle: seamless as a sky box (middleDistance).
   p.shade([](double u, double v) {
-    Rgb c = hue((u + v) * 0.45);
-    return mix(c, grey(1), 0.15 + 0.1 * std::sin((u - v) * kPi));
+    const double d = middleDistance(u, v);
+    return mix(hue(0.05 + 0.5 * d), grey(1), 0.15 + 0.1 * std::cos(d * kPi)) * 0.85;
   });
   return p;
 }
@@ -314,9 +325,9 @@ Picture chromeHorizon() {
 Picture cloudySky(uint64_t seed) {
   Picture p(256, 256);
   p.shade([seed](double u, double v) {
-    Rgb sky = mix(rgb(0.12, 0.3, 0.7), rgb(0.55, 0.75, 0.95), v);
+    Rgb sky = mix(rgb(0.18, 0.38, 0.75), rgb(0.5, 0.7, 0.92), middleDistance(u, v));
     double n = periodicNoise(u, v, 4, 5, seed);
-    double cloud = smoothstep(0.5, 0.75, n);
+    double cloud = smoothstep(0.5, 0.75, n) * detailAwayFromEdges(u, v);
     return mix(sky, mix(grey(1), rgb(0.75, 0.78, 0.85), smoothstep(0.7, 0.9, n)), cloud);
   });
   return p;
@@ -325,9 +336,9 @@ Picture cloudySky(uint64_t seed) {
 Picture nightSky(uint64_t seed) {
   Picture p(256, 256);
   p.shade([seed](double u, double v) {
-    Rgb sky = mix(rgb(0.02, 0.03, 0.1), rgb(0.08, 0.12, 0.3), v);
+    Rgb sky = mix(rgb(0.02, 0.03, 0.1), rgb(0.08, 0.12, 0.3), middleDistance(u, v));
     double n = periodicNoise(u, v, 4, 5, seed);
-    return mix(sky, rgb(0.2, 0.22, 0.35), 0.5 * smoothstep(0.55, 0.8, n));
+    return mix(sky, rgb(0.2, 0.22, 0.35), 0.5 * smoothstep(0.55, 0.8, n) * detailAwayFromEdges(u, v));
   });
   Random stars(seed);
   for (int i = 0; i < 60; ++i) {
@@ -494,7 +505,7 @@ Picture titlePicture(const std::string& top, const std::string& middle, const st
   const double middlePixel = fit(middle, 7);
   drawText(p, top, 128, 62, fit(top, 4), mix(tint, grey(1), 0.6), true);
   drawText(p, middle, 128, 128 - 2.5 * middlePixel, middlePixel, grey(1), true);
-  drawText(p, bottom, 128, 178, fit(bottom, 3), mix(tint, grey(1), 0.4), true);
+  if (!bottom.empty()) drawText(p, bottom, 128, 178, fit(bottom, 3), mix(tint, grey(1), 0.4), true);
   return p;
 }
 
