@@ -205,7 +205,7 @@ TEST(DefaultPictures, MasksAreBrightWhereTheyLetThrough) {
       {"fadeglow", 16, 16, 0.8, 1.0},
       {"fadeglow", 0, 0, 0.0, 0.1},  // a bright cell, dark edge
       {"kreis", 64, 64, 0.0, 0.1},
-      {"kreis", 64, 21, 0.8, 1.0},  // a ring
+      {"kreis", 64, 21, 0.45, 1.0},  // a ring, half bright: the ripple grid adds it 450 times
       {"flare", 64, 64, 0.7, 1.0},
       {"flare", 2, 2, 0.0, 0.05},  // a soft haze
   };

@@ -108,9 +108,14 @@ Vec3 hookPath(double t) {
 }  // namespace
 
 std::string saucerObject() {
-  const MeshData hull = lathe({{0, -40}, {110, -46}, {230, -32}, {300, 0}, {250, 20}, {140, 36}, {0, 42}}, 24);
-  const MeshData dome = lathe({{0, 36}, {115, 36}, {108, 70}, {85, 112}, {48, 140}, {0, 150}}, 20);
+  // Dark colours of its own: the ufo scene draws it unlit and glowing, the
+  // mirrored copies modulate their chrome with them.
+  MeshData hull = lathe({{0, -40}, {110, -46}, {230, -32}, {300, 0}, {250, 20}, {140, 36}, {0, 42}}, 24);
+  hull.colour = vec(0.4, 0.42, 0.48);
+  MeshData dome = lathe({{0, 36}, {115, 36}, {108, 70}, {85, 112}, {48, 140}, {0, 150}}, 20);
+  dome.colour = vec(0.3, 0.55, 0.65);
   MeshData fins;
+  fins.colour = vec(0.65, 0.25, 0.15);
   for (int k = 0; k < 3; ++k) {
     MeshData fin = prism({{150, -30}, {290, -20}, {330, -80}, {200, -60}}, -8, 8);
     fin.rotateY(2 * kPi * k / 3 + kPi / 6);

@@ -136,9 +136,9 @@ Picture wallPanels(uint64_t seed) {
     double pu = u * panels - std::floor(u * panels), pv = v * panels - std::floor(v * panels);
     double edge = std::min(std::min(pu, 1 - pu), std::min(pv, 1 - pv));
     double grime = periodicNoise(u, v, 16, 3, seed);
-    Rgb metal = mix(rgb(0.32, 0.36, 0.42), rgb(0.55, 0.6, 0.66), grime);
+    Rgb metal = mix(rgb(0.14, 0.16, 0.2), rgb(0.28, 0.31, 0.36), grime);
     // Bevel: light on the top and left edges, shadow on the others.
-    double bevel = edge < 0.06 ? ((pu < 0.06 || pv < 0.06) ? 0.25 : -0.25) : 0;
+    double bevel = edge < 0.06 ? ((pu < 0.06 || pv < 0.06) ? 0.18 : -0.18) : 0;
     double groove = edge < 0.015 ? -0.3 : 0;
     return metal + grey(bevel + groove);
   });
@@ -147,7 +147,7 @@ Picture wallPanels(uint64_t seed) {
       for (int corner = 0; corner < 4; ++corner) {
         double cx = (x + ((corner & 1) ? 0.88 : 0.12)) * 256.0 / panels;
         double cy = (y + ((corner & 2) ? 0.88 : 0.12)) * 256.0 / panels;
-        p.disc(cx, cy, 2.5, rgb(0.75, 0.78, 0.82));
+        p.disc(cx, cy, 2.5, rgb(0.6, 0.62, 0.66));
       }
     }
   }
@@ -220,8 +220,8 @@ Picture glowingFrame() {
     double d = std::min(std::min(u, 1 - u), std::min(v, 1 - v));  // distance to the border
     double frame = std::exp(-std::pow((d - 0.1) / 0.025, 2));
     double glow = std::exp(-std::fabs(d - 0.1) / 0.08) * 0.4;
-    double grid = (std::fmod(u * 8, 1.0) < 0.04 || std::fmod(v * 8, 1.0) < 0.04) ? 0.08 : 0;
-    return rgb(0.4, 0.95, 1) * frame + rgb(0.1, 0.4, 0.9) * glow + rgb(0.1, 0.3, 0.5) * grid;
+    double grid = (std::fmod(u * 8, 1.0) < 0.04 || std::fmod(v * 8, 1.0) < 0.04) ? 0.12 : 0;
+    return rgb(0.4, 0.95, 1) * frame + rgb(0.1, 0.4, 0.9) * glow + rgb(0.1, 0.3, 0.5) * grid + rgb(0.08, 0.16, 0.3);
   });
   return p;
 }
@@ -244,7 +244,8 @@ Picture whiteRing() {
   Picture p(128, 128);
   p.shade([](double u, double v) {
     double r = std::hypot(u - 0.5, v - 0.5);
-    return grey(std::exp(-std::pow((r - 0.34) / 0.05, 2)) + 0.25 * std::exp(-std::pow((r - 0.34) / 0.12, 2)));
+    // Half bright: the ripple grid adds it 450 times over.
+    return grey(0.5 * std::exp(-std::pow((r - 0.34) / 0.05, 2)) + 0.12 * std::exp(-std::pow((r - 0.34) / 0.12, 2)));
   });
   return p;
 }
@@ -279,13 +280,13 @@ Picture rivetedPanel(uint64_t seed) {
     double brushed = valueNoise(u * 4, v * 64, 64, seed) * 0.08;
     double pu = std::fmod(u * 2, 1.0), pv = std::fmod(v * 2, 1.0);
     double seam = (pu < 0.02 || pv < 0.02) ? -0.25 : 0;
-    return rgb(0.45, 0.5, 0.48) + grey(brushed + seam);
+    return rgb(0.15, 0.18, 0.19) + grey(brushed + seam * 0.4);
   });
   for (int i = 0; i < 8; ++i) {
     for (int s = 0; s < 2; ++s) {
       double along = 8 + i * 16.0, across = 6 + s * 64.0;
-      p.disc(along, across, 2.2, rgb(0.78, 0.8, 0.76));
-      p.disc(across, along, 2.2, rgb(0.78, 0.8, 0.76));
+      p.disc(along, across, 2.2, rgb(0.4, 0.42, 0.38));
+      p.disc(across, along, 2.2, rgb(0.4, 0.42, 0.38));
     }
   }
   return p;
@@ -304,7 +305,9 @@ Picture caustics(uint64_t seed) {
 
 Picture heightField(uint64_t seed) {
   Picture p(256, 256);
-  p.shade([seed](double u, double v) { return grey(periodicNoise(u, v, 4, 5, seed)); });
+  // Small, steep bumps: the metaballs' normals turn every way in them, so
+  // the side facing their light sparkles instead of washing out white.
+  p.shade([seed](double u, double v) { return grey(periodicNoise(u, v, 32, 2, seed)); });
   return p;
 }
 
@@ -398,10 +401,10 @@ Picture environmentFace(int set, int face) {
   Picture p(256, 256);
   const bool up = face == 3, down = face == 2;
   p.shade([&](double u, double v) {
-    if (up) return mix(grey(1), tint, clamp01(std::hypot(u - 0.5, v - 0.5) * 1.6)) * 0.95;
+    if (up) return mix(grey(1), tint * 0.5, clamp01(std::hypot(u - 0.5, v - 0.5) * 1.6)) * 0.95;
     if (down) {
       bool check = (static_cast<int>(u * 8) + static_cast<int>(v * 8)) % 2 == 0;
-      return tint * (check ? 0.35 : 0.2);
+      return tint * (check ? 0.45 : 0.15);
     }
     if (v < 0.55) return mix(tint * 0.45, mix(tint, grey(1), 0.5), v / 0.55);
     bool line = std::fmod((v - 0.55) * 30, 1.0) < 0.12 || std::fmod(u * 12, 1.0) < 0.05;
@@ -424,6 +427,10 @@ Picture environmentFace(int set, int face) {
       return colour * (0.25 + 0.75 * light) + grey(std::pow(light, 30));
     });
   }
+  // Dimmed: the effects that mirror these faces add their glow, and the
+  // cube cloud's pulse adds the second set to itself thousands of times.
+  const double level = set == 0 ? 0.65 : 0.3;
+  p.transform([level](const Rgb& old, double, double) { return old * level; });
   return p;
 }
 
@@ -480,7 +487,8 @@ Picture letterRelief(char letter) {
 Picture letterColours(int index) {
   Picture p(32, 32);
   const Rgb base = hue(index / 9.0 + 0.55);
-  p.shade([&](double u, double v) { return mix(mix(base, grey(1), 0.45), base * 0.55, v) + grey(0.15 * (1 - u)); });
+  // Dark: the logo scene lights its letters three times over.
+  p.shade([&](double u, double v) { return mix(base * 0.4 + grey(0.08), base * 0.1, v) + grey(0.06 * (1 - u)); });
   return p;
 }
 
