@@ -38,7 +38,7 @@ struct ObjectCase {
 
 const ObjectCase kObjects[] = {
     {"dorinobj1", 3, 0, 0, 1, 0, 1, 0, 2, 25, 55, {"fins"}},
-    {"raumstation", 1, 0, 0, 1, 0, 1, 0, 2, 40, 60, {"station"}},
+    {"raumstation", 1, 0, 0, 1, 0, 1, 0, 2, 80, 110, {"station"}},
     {"colorama", 1, 0, 0, 1, 0, 1, 0, 2, 15, 30, {"knot"}},
     {"hakenbogen", 4, 1, 2, 3, 2, 4, 0, 12, 4, 8, {"arc1", "arc2", "arc3"}},
     {"lyrictest", 1, 0, 0, 1, 1, 0, 0, 2, 0.01f, 0.8f, {"line"}},  // linked at its start: shrunk
@@ -47,8 +47,8 @@ const ObjectCase kObjects[] = {
     {"envitest1", 1, 0, 0, 0, 0, 0, 0, 0, 50, 100, {}},
     {"blossom", 1, 0, 0, 0, 0, 0, 0, 0, 3, 6, {}},
     {"norvikfont", 44, 0, 0, 0, 0, 0, 0, 0, 0.5f, 20, {}},
-    {"viewertest", 11, 1, 2, 1, 1, 1, 1, 6, 1.5f, 2.5f, {"head", "antenna", "belly"}},
-    {"testscene", 10, 0, 0, 1, 0, 1, 0, 2, 90, 130, {"ring"}},
+    {"viewertest", 12, 1, 2, 1, 1, 1, 1, 6, 1.5f, 2.5f, {"head", "antenna", "belly"}},
+    {"testscene", 7, 0, 0, 1, 0, 1, 0, 2, 550, 650, {"crystal"}},
     {"scriptscene", 12, 3, 1, 3, 1, 2, 1, 8, 3, 5, {"spinner", "wave"}},
     {"landscape", 1, 0, 0, 0, 0, 0, 0, 0, 100, 200, {}},
     {"vyncube", 1, 0, 1, 0, 0, 0, 0, 0, 1.5f, 2, {}},
@@ -283,7 +283,7 @@ TEST_F(DefaultObjects, TheVynCubeReadsBackAsItWasWritten) {
 TEST_F(DefaultObjects, ConvexMeshesFaceOutwards) {
   const std::pair<const char*, const char*> meshes[] = {
       {"blossom", "blossom"}, {"dorinobj1", "saucer"}, {"dorinobj1", "dome"}, {"envitest1", "furBall"},
-      {"vyncube", "cube"},    {"testscene", "core"},   {"flag", "mast1"}};
+      {"vyncube", "cube"},    {"testscene", "crystal"},   {"flag", "mast1"}};
   for (const auto& [object, node] : meshes) {
     RefPtr<MeshContainer> scene = load(object);
     RefPtr<Mesh> mesh = scene->getMeshByName(node);

@@ -103,7 +103,8 @@ Picture seaGradient() {
   Picture p(256, 256);
   p.shade([](double u, double v) {
     double t = clamp01(v + 0.08 * std::sin(u * 2 * kPi));
-    Rgb deep = rgb(0.05, 0.15, 0.6), green = rgb(0.1, 0.7, 0.45), sand = rgb(1, 0.9, 0.3);
+    // Bright: the plasma landscape multiplies it by its dim height colours.
+    Rgb deep = rgb(0.25, 0.45, 1), green = rgb(0.35, 1, 0.75), sand = rgb(1, 0.95, 0.6);
     return t < 0.5 ? mix(deep, green, t * 2) : mix(green, sand, (t - 0.5) * 2);
   });
   return p;
