@@ -102,7 +102,8 @@ TEST(DefaultPictures, SkyBoxPicturesMeetThemselvesAtEveryEdge) {
     double worst = 0;
     for (int s = 0; s < n; ++s) {
       const Rgb top = pixelAt(p, s, 0);
-      for (const Rgb& other : {pixelAt(p, n - 1 - s, 0), pixelAt(p, s, n - 1), pixelAt(p, 0, s), pixelAt(p, n - 1, s)}) {
+      const Rgb others[] = {pixelAt(p, n - 1 - s, 0), pixelAt(p, s, n - 1), pixelAt(p, 0, s), pixelAt(p, n - 1, s)};
+      for (const Rgb& other : others) {
         worst = std::max({worst, std::fabs(top.r - other.r), std::fabs(top.g - other.g), std::fabs(top.b - other.b)});
       }
     }

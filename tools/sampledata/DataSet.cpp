@@ -141,8 +141,9 @@ void addPictures(std::vector<DataFile>& files) {
   files.push_back(mask("morvane8alpha", "LyricsEffect", haloMask));
   files.push_back(colour("veltroskymorvane256px", "FadeInWrapper (the logo picture)",
                          [] { return titlePicture("VELTROSKY", "MORVANE", "PRESENTS", rgb(0.3, 0.6, 1), true); }));
-  files.push_back(colour("endscreen", "FadeInWrapper (the end screen)",
-                         [] { return titlePicture("THANKS FOR WATCHING", "THE END", "", rgb(0.8, 0.35, 0.2), false); }));
+  files.push_back(colour("endscreen", "FadeInWrapper (the end screen)", [] {
+    return titlePicture("THANKS FOR WATCHING", "THE END", "", rgb(0.8, 0.35, 0.2), false);
+  }));
   files.push_back(colour("vy-introscreenc", "Effect11 (EffectTestPart)", [] {
     return titlePicture("ZIRIV IZOZEDU", "INTRO", "DEMO PLAYER", rgb(0.4, 0.9, 0.5), false);
   }));

@@ -111,14 +111,14 @@ Vec3 hookPath(double t) {
 }  // namespace
 
 std::string saucerObject() {
-  // Dark colours of its own: the ufo scene draws it unlit and glowing, the
-  // mirrored copies modulate their chrome with them.
+  // Colours of its own, which the texture left bound modulates where it is
+  // drawn unlit (the ufo scene), and the mirrored copies' chrome.
   MeshData hull = lathe({{0, -40}, {110, -46}, {230, -32}, {300, 0}, {250, 20}, {140, 36}, {0, 42}}, 24);
-  hull.colour = vec(0.4, 0.42, 0.48);
+  hull.colour = vec(0.85, 0.88, 0.95);
   MeshData dome = lathe({{0, 36}, {115, 36}, {108, 70}, {85, 112}, {48, 140}, {0, 150}}, 20);
-  dome.colour = vec(0.3, 0.55, 0.65);
+  dome.colour = vec(0.6, 0.9, 1);
   MeshData fins;
-  fins.colour = vec(0.65, 0.25, 0.15);
+  fins.colour = vec(1, 0.5, 0.35);
   for (int k = 0; k < 3; ++k) {
     MeshData fin = prism({{150, -30}, {290, -20}, {330, -80}, {200, -60}}, -8, 8);
     fin.rotateY(2 * kPi * k / 3 + kPi / 6);
@@ -156,8 +156,8 @@ std::string spaceStationObject() {
       {timeSensor("spin", 12, true), orientationInterpolator("stationTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)),
        transform("station", Placement(),
                  meshShape("coreMesh", icosphere(2, 70), &core, "", true) + "\n" +
-                     meshShape("armsMesh", arms, &arm, "", true) + "\n" + meshShape("podsMesh", pods, &pod, "", true) +
-                     "\n" + meshShape("mastMesh", mast, &arm, "", true)),
+                     meshShape("armsMesh", arms, &arm, "", true) + "\n" + meshShape("podsMesh", pods, &pod, "", true)),
+       transform("mast", Placement(), meshShape("mastMesh", mast, &arm, "", true)),
        route("spin.fraction_changed", "stationTurn.set_fraction"),
        route("stationTurn.value_changed", "station.set_rotation")});
 }
@@ -384,10 +384,9 @@ std::string testSceneObject() {
   // free: a rim lying round the effects 400 units out (it makes the bounds
   // large, so the camera starts about 600 units back and a little above the
   // origin: the colliding boxes, which start 500 units out to either side,
-  // come into view, and the small effects still show), four pillars off to the sides
-  // (those at +x stand in the depth shadow's light, which shines from -x),
-  // and below the origin a pedestal with a turning crystal. The mirror floor
-  // lies at y = -100, where the pedestal and the pillars stand.
+  // come into view, and the small effects still show), four pillars off to
+  // the sides, and below the origin a pedestal with a turning crystal. The
+  // mirror floor lies at y = -100, where the pedestal and the pillars stand.
   std::vector<std::string> parts;
   const MaterialSpec stone = lit(0.32, 0.32, 0.36), rimColour = lit(0.3, 0.34, 0.45, 0.4);
   const MaterialSpec crystalColour = lit(0.45, 0.42, 0.3, 0.7);
@@ -399,10 +398,9 @@ std::string testSceneObject() {
     parts.push_back(transform(
         name, Placement(), meshShape(name + "Mesh", box(vec(400, 3000, 400), vec(x, 500, z)), &stone, "tunnel", true)));
   }
-  parts.push_back(transform("pedestal", Placement(),
-                            meshShape("pedestalMesh",
-                                      lathe({{0, -1000}, {450, -1000}, {450, -900}, {300, -800}, {300, -650}, {0, -650}}, 16),
-                                      &stone, "tunnel", true)));
+  const MeshData pedestal =
+      lathe({{0, -1000}, {450, -1000}, {450, -900}, {300, -800}, {300, -650}, {0, -650}}, 16);
+  parts.push_back(transform("pedestal", Placement(), meshShape("pedestalMesh", pedestal, &stone, "tunnel", true)));
   parts.push_back(timeSensor("crystalClock", 12, true));
   parts.push_back(orientationInterpolator("crystalTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)));
   parts.push_back(transform("crystal", at(0, -420, 0),
@@ -433,7 +431,7 @@ std::string scriptSceneObject() {
   parts.push_back(timeSensor("orbitClock", 12, true));
   parts.push_back(positionInterpolator("orbitPath", evenKeys(keys), orbit));
   parts.push_back(orientationInterpolator("orbitTurn", evenKeys(keys), orbitTurn));
-  const MaterialSpec floor = lit(0.3, 0.3, 0.3), pillar = lit(0.45, 0.45, 0.45, 0.3), red = lit(1, 0.15, 0.1, 0.6);
+  const MaterialSpec floor = lit(0.6, 0.6, 0.6), pillar = lit(0.45, 0.45, 0.45, 0.3), red = lit(1, 0.15, 0.1, 0.6);
   parts.push_back(transform("floor", Placement(),
                             meshShape("floorMesh", box(vec(56, 1, 56), vec(0, -0.5, 0)), &floor, "tunnel", true)));
   for (int k = 0; k < 4; ++k) {

@@ -281,13 +281,15 @@ Picture rivetedPanel(uint64_t seed) {
     double brushed = valueNoise(u * 4, v * 64, 64, seed) * 0.08;
     double pu = std::fmod(u * 2, 1.0), pv = std::fmod(v * 2, 1.0);
     double seam = (pu < 0.02 || pv < 0.02) ? -0.25 : 0;
-    return rgb(0.15, 0.18, 0.19) + grey(brushed + seam * 0.4);
+    // Rust brown: set off from the ufo scene's grey by its hue, and, low in
+    // green and blue, never washed out to white by the scene's glow.
+    return rgb(0.4, 0.16, 0.08) + grey(brushed + seam * 0.4);
   });
   for (int i = 0; i < 8; ++i) {
     for (int s = 0; s < 2; ++s) {
       double along = 8 + i * 16.0, across = 6 + s * 64.0;
-      p.disc(along, across, 2.2, rgb(0.4, 0.42, 0.38));
-      p.disc(across, along, 2.2, rgb(0.4, 0.42, 0.38));
+      p.disc(along, across, 2.2, rgb(0.6, 0.38, 0.22));
+      p.disc(across, along, 2.2, rgb(0.6, 0.38, 0.22));
     }
   }
   return p;

@@ -116,8 +116,9 @@ bool writeDemoStream(const std::string& path) {
   s.controller(14, 40, 65.5);
   s.controller(14, 100, 67);
   s.controller(14, 0, 69.5);
-  // Colorama: the second object, the strands hidden; the scan-line ghost
-  // (controller 15).
+  // Colorama: the second object; the strands hidden from just before it on
+  // (as their sphere grows they cover the frame in white); the scan-line
+  // ghost (controller 15).
   s.slot(8, 72);
   s.holdSlot(16, 74, 77);
   s.holdSlot(14, 73.25, 78.5);
