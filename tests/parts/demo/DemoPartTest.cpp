@@ -3,13 +3,15 @@
 // ends the waiting screen, the greetings key, the fade-glow layer standing
 // in for the scene), its screenshot, and the whole recorded demo stream
 // played through the application under a scripted clock, checked at the
-// stream's events for the scene shown, the layers' levels and the frame.
+// stream's events for the scene shown, the layers' levels and the frame,
+// and all along for frames lost to black or white.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -236,11 +238,48 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
   EXPECT_NE(without.mean(region::whole, 8), with.mean(region::whole, 8)) << "the greeting's letters";
 }
 
+// How much of a frame is lost to black or to white: the shares of pixels
+// with no channel above 16 and with none below 240, over the whole frame and
+// over its middle (the middle half across and down, where the scenes keep
+// their objects).
+struct Exposure {
+  double time;
+  double black;
+  double white;
+  double middleWhite;
+  bool excused;  // under the flash, or the end screen: white or dark by intent
+
+  static Exposure of(const TargetPixels& frame, double time, bool excused) {
+    int black = 0, white = 0, middle = 0, middleWhite = 0;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const uint32_t p = frame.at(x, y);
+        const int r = static_cast<int>((p >> 16) & 255), g = static_cast<int>((p >> 8) & 255),
+                  b = static_cast<int>(p & 255);
+        const bool isWhite = std::min({r, g, b}) >= 240;
+        black += std::max({r, g, b}) <= 16 ? 1 : 0;
+        white += isWhite ? 1 : 0;
+        if (4 * x >= frame.width && 4 * x < 3 * frame.width && 4 * y >= frame.height && 4 * y < 3 * frame.height) {
+          ++middle;
+          middleWhite += isWhite ? 1 : 0;
+        }
+      }
+    }
+    const double n = static_cast<double>(frame.width) * frame.height;
+    return {time, black / n, white / n, middle == 0 ? 0.0 : static_cast<double>(middleWhite) / middle, excused};
+  }
+  bool lost() const { return black + white > 0.9; }
+};
+
 // The whole recorded demo of the default data through the application, as
 // the player runs it, under a scripted clock (no music, so the clock is the
-// counter alone), 25 frames a second at 64 x 48.
+// counter alone), 25 frames a second at 64 x 48; every third frame's
+// exposure is kept.
 class DemoStreamTest : public ::testing::Test {
  protected:
+  static constexpr double kFrame = 0.04;
+  static constexpr int kFramesPerSample = 3;
+
   void SetUp() override {
     ASSERT_TRUE(ModeApplication::videoReady()) << SDL_GetError();
     DemoPart::resetRunFlags();
@@ -254,12 +293,21 @@ class DemoStreamTest : public ::testing::Test {
   void start() { demo = std::make_unique<ModeApplication>(1, 64, 48, true, "musicOn false\n"); }
   // Frames of 40 ms up to clock time `seconds`.
   void playTo(double seconds) {
-    for (; played + 0.04 <= seconds + 1e-9; played += 0.04) demo->frame(0.04);
+    for (; played + kFrame <= seconds + 1e-9; played += kFrame) {
+      demo->frame(kFrame);
+      if (++frames % kFramesPerSample != 0) continue;
+      auto* part = dynamic_cast<DemoPart*>(application->getPart());
+      const bool excused = part == nullptr || part->getFlash()->isEnabled() || DemoPart::isEndScreenLatched();
+      exposures.push_back(Exposure::of(readTargetPixels(application->getRenderer()->getDevice()), played + kFrame,
+                                       excused));
+    }
   }
   Frame lastFrame() { return Frame(readTargetPixels(application->getRenderer()->getDevice()), 0x000000); }
 
   std::unique_ptr<ModeApplication> demo;
   double played = 0.0;
+  int frames = 0;
+  std::vector<Exposure> exposures;
 };
 
 TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOnTheEndScreen) {
@@ -268,10 +316,9 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   ASSERT_FALSE(sysIsQuitRequested()) << "created and loaded without a fatal error";
   auto* part = dynamic_cast<DemoPart*>(application->getPart());
   ASSERT_NE(part, nullptr);
-  // What the frame shows: the scene (with its layers), white added all over
-  // by the flash, or black where the glow sprites' spots, grown to cover
-  // the screen, take the whole picture away.
-  enum class Look { drawn, white, darkened };
+  // What the frame shows: the scene (with its layers), or white added all
+  // over by the flash.
+  enum class Look { drawn, white };
   // Times from the stream: a scene key every 5 s (slots 0, 2, 4, 7, 9, 11,
   // 1, 3, 6, 8, 10), the final scene held from 55 s to 60 s; the layers'
   // controllers ramped or set in between. A level of -1 is not checked.
@@ -303,7 +350,7 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
       {18.2, 4, "the photo complete (c10 = 127)", photo, 0.0f, true, Look::drawn},
       {20.5, 5, "metaballs, the photo gone (c10 = 0)", photo, 2.0f, false, Look::drawn},
       {25.4, 6, "bubbles, the spots not yet up", sprites, 0.0f, true, Look::drawn},
-      {27.5, 6, "bubbles under the glow sprites (c11 = 100)", sprites, 100.0f / 127.0f, true, Look::darkened},
+      {27.5, 6, "bubbles under the glow sprites (c11 = 60)", sprites, 60.0f / 127.0f, true, Look::drawn},
       {31.9, 7, "ufo, the first flash (c12 = 127)", flash, 1.0f, true, Look::white},
       {32.5, 7, "the flash gone at once (c12 = 0)", flash, 0.0f, false, Look::drawn},
       {37.0, 8, "second tunnel", fadeGlow, 0.0f, false, Look::drawn},
@@ -337,9 +384,6 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
       case Look::white:
         EXPECT_GT(seen.mean(region::whole, 8), 200.0) << "white added";
         break;
-      case Look::darkened:
-        EXPECT_LT(seen.mean(region::whole, 8), 10.0) << "taken away by the spots";
-        break;
     }
     ASSERT_FALSE(sysIsQuitRequested()) << "no fatal error";
   }
@@ -350,6 +394,29 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   EXPECT_NEAR(lastFrame().mean(region::whole, 8), endMean, 2.0);
   for (const std::string& line : debug.lines()) {
     EXPECT_EQ(line.find("not found:"), std::string::npos) << line << ": every file the demo asks for is in the data";
+  }
+
+  // Over the whole stream, outside the flash and the end screen: no frame
+  // loses a quarter of itself or of its middle to white (the glow, added
+  // over bright scenes, can wash an object out to a flat white patch), and
+  // no stretch of more than half a second has more than 90 % of its pixels
+  // black or white. Such a stretch holds at least four samples 0.12 s apart.
+  const double sampleStep = kFrame * kFramesPerSample;
+  const int samplesOfALongStretch = static_cast<int>(0.5 / sampleStep);
+  ASSERT_GE(exposures.size(), static_cast<size_t>(60 / sampleStep)) << "sampled to the stream's end";
+  int lostInARow = 0;
+  for (const Exposure& e : exposures) {
+    if (e.excused) {
+      lostInARow = 0;
+      continue;
+    }
+    char at[32];
+    std::snprintf(at, sizeof at, "%.2f s: ", e.time);
+    EXPECT_LE(e.white, 0.25) << at << "white over the frame";
+    EXPECT_LE(e.middleWhite, 0.25) << at << "white over the frame's middle";
+    lostInARow = e.lost() ? lostInARow + 1 : 0;
+    EXPECT_LT(lostInARow, samplesOfALongStretch)
+        << at << e.black << " black and " << e.white << " white, " << lostInARow << " samples in a row";
   }
 }
 
