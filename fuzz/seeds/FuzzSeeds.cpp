@@ -316,6 +316,9 @@ void recordSeeds() {
   timer.setLoop(true);
   timer.setCycleInterval(2.5f);
   recordSeed("timer", 5, timer);
+  // A cycle of no length (a finding once the division by zero was checked).
+  Timer still(String("clock"));
+  recordSeed("timer-no-cycle", 5, still);
 
   Route route(String("clock"), String("move"), String("fraction_changed"), String("set_fraction"));
   recordSeed("route", 6, route);
@@ -437,6 +440,8 @@ void vrmlSeeds() {
   // At the nesting limit, and past it.
   writeSeed("VrmlFuzz", "nested-at-limit", nestedTransforms(VrmlImport::maxNesting - 2));
   writeSeed("VrmlFuzz", "nested-too-deep", nestedTransforms(VrmlImport::maxNesting + 8));
+  // A USE of a name never defined, then a node of that name (a finding).
+  writeSeed("VrmlFuzz", "use-before-its-node", "Transform{children Shape IndexedFaceSet{coord USE s Coordinate}");
 }
 
 // ---------------------------------------------------------------------------
