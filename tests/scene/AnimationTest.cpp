@@ -15,17 +15,20 @@ TEST(TimerTest, FractionsOverTime) {
     bool loop;
     double time;
     float fraction;
+    float cycle;
   } cases[] = {
-      {false, 11.0, 0.25f},  {false, 9.0, -0.25f}, {false, 14.0, 1.0f},       {false, 20.0, 0.9999999f},
-      {true, 11.0, 0.25f},   {true, 18.0, 0.0f},    {true, 19.0, 0.25f},       {true, 9.0, -0.25f},
+      {false, 11.0, 0.25f, 4}, {false, 9.0, -0.25f, 4}, {false, 14.0, 1.0f, 4}, {false, 20.0, 0.9999999f, 4},
+      {true, 11.0, 0.25f, 4},  {true, 18.0, 0.0f, 4},    {true, 19.0, 0.25f, 4}, {true, 9.0, -0.25f, 4},
+      // A cycle of no length: no division by zero; at the end, or standing still.
+      {false, 10.0, 0.9999999f, 0}, {false, 11.0, 0.9999999f, 0}, {true, 10.0, 0.0f, 0}, {true, 11.0, 0.0f, 0},
   };
   for (const auto& c : cases) {
     Timer timer("clock");
-    timer.setCycleInterval(4.0f);
+    timer.setCycleInterval(c.cycle);
     timer.setLoop(c.loop);
     timer.start(10.0);
     timer.setTime(c.time);
-    EXPECT_FLOAT_EQ(timer.getFraction(), c.fraction) << "loop " << c.loop << " time " << c.time;
+    EXPECT_FLOAT_EQ(timer.getFraction(), c.fraction) << "loop " << c.loop << " time " << c.time << " cycle " << c.cycle;
   }
 }
 
