@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/Diagnostics.h"
 #include "platform/dmusic/DirectMusic.h"
-#include "platform/sys/DebugOutput.h"
 #include "platform/sys/Process.h"
 
 namespace {
@@ -51,8 +51,9 @@ void* memTryAlloc(size_t bytes) {
 }
 
 namespace {
+// The program stops; a user reads why on the console.
 [[noreturn]] void outOfMemory(size_t bytes) {
-  OutputDebugStringA((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes\n").c_str());
+  userWarning((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes").c_str());
   std::abort();
 }
 }  // namespace
