@@ -261,6 +261,11 @@ TEST_F(DeviceTest, ViewportSetsTheAspectAndRebuildsTheProjection) {
   expected.setProjection(f, 0.75f);
   const D3DMATRIX& sent = device().transforms[D3DTS_PROJECTION];
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(sent.m[i / 4][i % 4], expected.m[i]);
+  // A viewport without width (the renderer's own before one is set) has no
+  // aspect: the last one stays, and so does the projection.
+  r.setViewport(Viewport());
+  EXPECT_FLOAT_EQ(r.getAspect(), 0.75f);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(sent.m[i / 4][i % 4], expected.m[i]);
 }
 
 TEST_F(DeviceTest, ObjectTransformIncludesTheGlobalTransform) {
