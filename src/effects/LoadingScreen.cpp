@@ -10,6 +10,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/wFile.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
 
@@ -100,6 +101,7 @@ void LoadingScreen::draw() {
 }
 
 void LoadingScreen::drawFrame() {
+  LoadPhases::Scope phase(LoadPhase::loadingFrames);
   // This frame counts before the bar is drawn, so the last of "fileCount"
   // frames shows the full bar.
   ++frameCount;

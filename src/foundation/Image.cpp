@@ -9,8 +9,8 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
 #include "foundation/wFile.h"
+#include "platform/sys/LoadPhases.h"
 #include "platform/sys/MessageBox.h"
-#include "platform/sys/Timing.h"
 
 extern "C" {
 #include <jpeglib.h>
@@ -236,7 +236,7 @@ void Image::adopt(uint32_t* newPixels, int newWidth, int newHeight) {
 // JPEG files.
 
 void Image::loadJPG(const char* name) {
-  Sleep(5);
+  LoadPhases::pause(5);
   String path;
   if (!locatePicture(path, name)) {
     fatalError(String("Image::loadJPG - file not found:") + name);
@@ -246,6 +246,7 @@ void Image::loadJPG(const char* name) {
 }
 
 bool Image::decodeJPG(const char* path) {
+  LoadPhases::Scope phase(LoadPhase::picturesDecoded);
   jpeg_decompress_struct cinfo{};
   JpegErrorManager errors;
   uint32_t* volatile decoded = nullptr;

@@ -6,6 +6,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/Packing.h"
 #include "foundation/wContainer.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void wFile::setOpenHook(OpenHook hook) { openHook = hook; }
 
 void wFile::open(const String& path, bool write) {
   if (openHook != nullptr) openHook();
+  LoadPhases::Scope phase(LoadPhase::filesRead);
   if (isOpen) close();
   if (!write) registerUsedFile(path);
   openedPath = path;

@@ -3,6 +3,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/String.h"
+#include "platform/d3d8/WarmingDraws.h"
 #include "platform/d3dx/D3DX8Math.h"
 #include "rendering/BumpEnvTexture.h"
 #include "rendering/CubeRenderTarget.h"
@@ -46,6 +47,7 @@ Renderer::~Renderer() {
     writeEnabled[RenderGate::textureBinding] = true;
     for (int stage = 0; stage < kTextureStageCount; ++stage) setTexture(stage, nullptr);
   }
+  warmingTarget = RefPtr<RenderTarget>();
   cubeTargets.clear();
   renderTargets.clear();
   sortedIndices = RefPtr<IndexBuffer>();
@@ -60,22 +62,38 @@ Renderer::~Renderer() {
 
 // Device ----------------------------------------------------------------------
 
+namespace {
+constexpr int kScratchSize = 64;
+}  // namespace
+
+void Renderer::setWarmingDraws(bool on) {
+  WarmingDraws::forget();
+  warmingTarget = RefPtr<RenderTarget>();
+  if (!on) return;
+  warmingTarget = createRenderTarget();
+  warmingTarget->resize(kScratchSize, kScratchSize);
+}
+
 void Renderer::prepareDrawing(Renderable& item, int passFlags) {
-  constexpr int kScratchSize = 64;
   if (sceneOpen) {
     trace("Renderer::prepareDrawing - called inside a frame, nothing prepared");
     return;
   }
-  RefPtr<RenderTarget> scratch = createRenderTarget();
-  scratch->resize(kScratchSize, kScratchSize);
+  RefPtr<RenderTarget> scratch = warmingTarget;
+  if (scratch.isNull()) {
+    scratch = createRenderTarget();
+    scratch->resize(kScratchSize, kScratchSize);
+  }
   RefPtr<RenderTarget> kept = getTarget();
   const Viewport keptViewport = viewport;
   const Matrix keptCamera = cameraMatrix;
   const Matrix keptWorld = worldMatrices[0];
   if (FAILED(device->SetRenderTarget(scratch->getSurface(), scratch->getDepthSurface()))) return;
   beginScene();
+  WarmingDraws::setOn(!warmingTarget.isNull());
   item.render(nullptr, passFlags);
   endScene();
+  WarmingDraws::setOn(false);
   if (FAILED(device->SetRenderTarget(kept->getSurface(), kept->getDepthSurface()))) {
     fatalError("Renderer::prepareDrawing - couldn't restore the target");
   }

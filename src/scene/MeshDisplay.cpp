@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 #include "scene/Mesh.h"
@@ -130,6 +131,7 @@ int Mesh::findDisplayVertex(const Array<MeshDisplayVertex>& part, const Array<in
 }
 
 void Mesh::createMeshDisplay(Renderer* displayRenderer, bool dynamic) {
+  LoadPhases::Scope phase(LoadPhase::displaysBuilt);
   if (vertices.getCount() == 0) {
     fatalError("Mesh::createMeshDisplay - no vertices");
     return;

@@ -4,7 +4,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/wFile.h"
-#include "platform/sys/Timing.h"
+#include "platform/sys/LoadPhases.h"
 #include "scene/RM_Texture.h"
 #include "scene/VrmlImport.h"
 
@@ -17,7 +17,7 @@ void setResourceManagerRenderer(Renderer* renderer) {
 
 RefPtr<MeshContainer> RM_Object::getObject(const String& name) {
   RefPtr<MeshContainer> result = loadObjectIntern(name.toLower());
-  Sleep(5);
+  LoadPhases::pause(5);
   return result;
 }
 
@@ -44,7 +44,10 @@ RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
 RefPtr<MeshContainer> RM_Object::loadVyn(const String& name, const String& vynPath) {
   RefPtr<MeshContainer> container(new MeshContainer(renderer));
   wFile file(vynPath, false);
-  container->import(file);
+  {
+    LoadPhases::Scope phase(LoadPhase::vynRead);
+    container->import(file);
+  }
   file.close();
   if (!container->link()) {
     fatalError(String("RM_Object::loadObjectIntern - damaged VYN file:") + name);

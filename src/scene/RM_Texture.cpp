@@ -2,7 +2,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/Image.h"
-#include "platform/sys/Timing.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/CubeFaces.h"
 #include "rendering/Renderer.h"
 
@@ -119,7 +119,7 @@ RefPtr<Texture> RM_Texture::getTexture(const String& name) {
   if (found != nullptr) return found;
   if (!hasRenderer(key)) return RefPtr<Texture>(nullptr);
   RefPtr<Texture> made = loadTextureIntern(key);
-  Sleep(5);
+  LoadPhases::pause(5);
   return made;
 }
 
@@ -129,7 +129,7 @@ RefPtr<CubeTexture> RM_Texture::getCubeTexture(const String& name) {
   if (found != nullptr) return found;
   if (!hasRenderer(key)) return RefPtr<CubeTexture>(nullptr);
   RefPtr<CubeTexture> made = loadCubeTextureIntern(key);
-  Sleep(5);
+  LoadPhases::pause(5);
   return made;
 }
 
@@ -139,7 +139,7 @@ RefPtr<SphereMapTexture> RM_Texture::getSphereMapTexture(const String& name) {
   if (found != nullptr) return found;
   if (!hasRenderer(key)) return RefPtr<SphereMapTexture>(nullptr);
   RefPtr<SphereMapTexture> made = loadSphereMapTextureIntern(key);
-  Sleep(5);
+  LoadPhases::pause(5);
   return made;
 }
 
@@ -157,8 +157,11 @@ RefPtr<Texture> RM_Texture::loadTextureIntern(const String& name) {
   if (caps->maxTextureHeight > 0 && height > caps->maxTextureHeight) height = caps->maxTextureHeight;
   const bool mipmapped = width <= 511 && height <= 511;
   Image scaled;
-  scaled.create(width, height);
-  scaled.blitScaled(*picture, 0, 0, -1, -1);
+  {
+    LoadPhases::Scope phase(LoadPhase::picturesDecoded);
+    scaled.create(width, height);
+    scaled.blitScaled(*picture, 0, 0, -1, -1);
+  }
   texture->create(width, height, mipmapped, TextureFormat(defaultTextureFormat));
   RefPtr<Image> top = texture->getImage(0);
   if (top != nullptr) {

@@ -5,6 +5,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
 #include "foundation/wFile.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ const String& emptyToken() {
 VrmlImport::VrmlImport(Renderer* rendererToUse) : renderer(rendererToUse), root(new VrmlSectionList) {}
 
 void VrmlImport::loadVrml(const String& name) {
+  LoadPhases::Scope phase(LoadPhase::vrmlParsed);
   fileName = name;
   root = new VrmlSectionList;
   String path;

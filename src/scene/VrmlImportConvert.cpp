@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
@@ -642,6 +643,7 @@ void VrmlConverter::convertRoute(const VrmlSection& section) {
 }  // namespace
 
 MeshContainer* VrmlImport::createMeshContainer() {
+  LoadPhases::Scope phase(LoadPhase::vrmlConverted);
   MeshContainer* container = new MeshContainer(renderer, fileName);
   if (!root.isNull()) VrmlConverter(renderer, *container).convertRoot(*root);
   return container;
