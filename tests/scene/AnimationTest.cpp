@@ -107,6 +107,31 @@ TEST(PositionInterPolatorTest, CollinearMiddleKeysAreRemoved) {
   EXPECT_EQ(bend.getKeyCount(), 3);
 }
 
+// Equal key fractions: the quotients by zero are IEEE's, so a middle key on
+// the fraction of the last kept one stays when its value moves (an infinite
+// prediction) and goes when it does not (0 / 0), as do three equal fractions.
+TEST(PositionInterPolatorTest, EqualKeyFractionsThinAsTheirQuotientsByZeroSay) {
+  const struct {
+    const char* what;
+    float keys[3];
+    float middleX;
+    int kept;
+  } cases[] = {
+      {"repeated fraction, moved value", {0.0f, 0.0f, 1.0f}, 1.0f, 3},
+      {"repeated fraction, same value", {0.0f, 0.0f, 1.0f}, 0.0f, 2},
+      {"three equal fractions", {0.5f, 0.5f, 0.5f}, 1.0f, 2},
+  };
+  for (const auto& c : cases) {
+    PositionInterPolator p;
+    p.addKeyAndValue(c.keys[0], Vector(0, 0, 0));
+    p.addKeyAndValue(c.keys[1], Vector(c.middleX, 0, 0));
+    p.addKeyAndValue(c.keys[2], Vector(2, 0, 0));
+    DebugCapture quiet;
+    p.removeUnusedKeys();
+    EXPECT_EQ(p.getKeyCount(), c.kept) << c.what;
+  }
+}
+
 TEST(RotationInterPolatorTest, RepairsBeforeThinning) {
   RotationInterPolator r;
   r.addKeyAndValue(0.0f, Quaternion(0, 1, 0, 3.0f));
