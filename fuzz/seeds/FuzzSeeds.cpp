@@ -452,6 +452,10 @@ void vrmlSeeds() {
   writeSeed("VrmlFuzz", "equal-key-fractions",
             "DEF Spin OrientationInterpolator { key [ 0 0.5 0 ] keyValue [ 0 1 0 0, 0 1 0 3.14, 1 0 0 1 ] }\n"
             "DEF Path PositionInterpolator { key [ 0 0 1 ] keyValue [ 0 0 0, 1 2 3, 0 0 5 ] }\n");
+  // Lights of no radius: the attenuation per radius (a finding).
+  writeSeed("VrmlFuzz", "lights-without-radius",
+            "DEF Lamp PointLight { radius 0 attenuation 1 0 0 on TRUE }\n"
+            "DEF Spot SpotLight { radius 0 attenuation 1 2 3 on TRUE }\n");
 }
 
 // ---------------------------------------------------------------------------
