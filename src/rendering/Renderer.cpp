@@ -439,7 +439,8 @@ void Renderer::setViewport(const Viewport& newViewport) {
   d.MaxZ = newViewport.getMaxZ();
   device->SetViewport(&d);
   viewport = newViewport;
-  aspect = newViewport.getHeight() / newViewport.getWidth();
+  // A viewport without width (none set yet) has no aspect: the last one stays.
+  if (newViewport.getWidth() != 0.0f) aspect = newViewport.getHeight() / newViewport.getWidth();
   setFrustum(frustum);
 }
 
@@ -480,8 +481,14 @@ void Renderer::setCubeTarget(CubeRenderTarget* target, int face) {
   drawDeferred();
   forgetBoundTarget(target);
   device->EndScene();
+  // A quarter turn of view over the kept frustum's depth range; without a
+  // range (no frustum set yet) the identity, as Matrix::setProjection gives.
   D3DXMATRIX projection;
-  D3DXMatrixPerspectiveFovLH(&projection, kPi / 2.0f, 1.0f, frustum.getNear(), frustum.getFar());
+  if (frustum.getNear() != frustum.getFar()) {
+    D3DXMatrixPerspectiveFovLH(&projection, kPi / 2.0f, 1.0f, frustum.getNear(), frustum.getFar());
+  } else {
+    static_cast<D3DMATRIX&>(projection) = toD3D(Matrix());
+  }
   device->SetTransform(D3DTS_PROJECTION, &projection);
   IDirect3DSurface8* faceSurface = target->getFaceSurface(face);
   if (FAILED(device->SetRenderTarget(faceSurface, target->getDepthSurface()))) {

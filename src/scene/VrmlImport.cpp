@@ -248,10 +248,12 @@ VrmlSectionList* VrmlImport::getSectionByName(const String& name) {
     VrmlSectionList* list = work[w];
     for (int i = 0; i < list->getCount(); ++i) {
       const VrmlSection& section = list->getSection(i);
-      if (section.getKind() != VrmlSection::kindList) continue;
-      if (section.getName() == name) return section.getList();
       VrmlSectionList* child = section.getList();
-      if (child != nullptr && child->markVisited(searchCount)) work.add(child);
+      // A USE that found nothing holds no list: it names no node, so it
+      // hides no node of its name defined after it.
+      if (section.getKind() != VrmlSection::kindList || child == nullptr) continue;
+      if (section.getName() == name) return child;
+      if (child->markVisited(searchCount)) work.add(child);
     }
   }
   trace("VrmlImport::getSectionByName - section not found");

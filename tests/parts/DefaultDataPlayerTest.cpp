@@ -37,10 +37,6 @@ std::vector<std::pair<std::string, std::string>> withSound(const TempDir& base) 
   return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", base.file("audio.raw")}};
 }
 
-// A run may take its time: the demo loads every scene's files at start-up,
-// and the whole test command runs several players at once.
-constexpr int kRunSeconds = 240;
-
 // What a clean start must not print.
 void expectCleanRun(const PlayerRun& run) {
   EXPECT_EQ(0, run.exitCode) << run.output;
@@ -85,7 +81,7 @@ TEST_P(DefaultDataModes, StartsOnItsSettingsAndPresentsFrames) {
   ASSERT_FALSE(settings.empty());
   TempDir base;
   linkData(base);
-  PlayerRun run = runPlayer(base, kHeadless + settings, 5, withSound(base), nullptr, kRunSeconds);
+  PlayerRun run = runPlayer(base, kHeadless + settings, 5, withSound(base));
   expectCleanRun(run);
   expectFullLoadingBar(run, settings);
   if (!partIsBuilt(mode)) {
@@ -158,8 +154,7 @@ std::string bytesOf(const std::string& path) {
 TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheDataDirectory) {
   TempDir base;
   linkData(base);
-  PlayerRun record =
-      runPlayer(base, kHeadless + defaultDataSettings("container-record"), 5, withSound(base), nullptr, kRunSeconds);
+  PlayerRun record = runPlayer(base, kHeadless + defaultDataSettings("container-record"), 5, withSound(base));
   expectCleanRun(record);
   ASSERT_TRUE(fs::exists(base.file("sample.pkd"))) << record.output;
 
@@ -167,8 +162,7 @@ TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheData
   // missing from it (the file layer says so for each file it does not hold;
   // the settings and the container itself are always read from disk).
   fs::remove(base.file("data"));
-  PlayerRun use =
-      runPlayer(base, kHeadless + defaultDataSettings("container-use"), 5, withSound(base), nullptr, kRunSeconds);
+  PlayerRun use = runPlayer(base, kHeadless + defaultDataSettings("container-use"), 5, withSound(base));
   expectCleanRun(use);
   expectFullLoadingBar(use, defaultDataSettings("container-use"));
   EXPECT_FALSE(use.says("NotFoundContainerFile1" + base.file("data/"))) << use.output;
@@ -178,8 +172,7 @@ TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheData
   }
 
   // Extracted, the files are back on disk as they were.
-  PlayerRun extract =
-      runPlayer(base, kHeadless + defaultDataSettings("container-extract"), 5, withSound(base), nullptr, kRunSeconds);
+  PlayerRun extract = runPlayer(base, kHeadless + defaultDataSettings("container-extract"), 5, withSound(base));
   expectCleanRun(extract);
   for (const char* file : {"data/demo/demo.dmo", "data/music/track.mp3"}) {
     ASSERT_TRUE(fs::exists(base.file(file))) << file;

@@ -283,6 +283,25 @@ TEST_F(VrmlReader, UseOfAnUnknownOrOpenNodeHoldsNoList) {
   EXPECT_TRUE(loggedStart("VrmlImport::readUse - a node cannot use itself"));
 }
 
+// A USE that found nothing names no node: a node of that name read after
+// it is found, by the search and by a later USE.
+TEST_F(VrmlReader, AUseThatFoundNothingHidesNoLaterNodeOfItsName) {
+  const VrmlSectionList& root =
+      parse("DEF T Transform { children [ Shape { geometry IndexedFaceSet { coord USE P } } ] }\n"
+            "DEF U Transform { children [ Shape { geometry IndexedFaceSet { coord DEF P Coordinate { point [ 1 2 3 ] } } } ] }\n"
+            "DEF V Transform { children [ Shape { geometry IndexedFaceSet { coord USE P } } ] }");
+  VrmlSectionList* points = importer.getSectionByName("P");
+  ASSERT_NE(points, nullptr);
+  EXPECT_EQ(dumpList(*points), "point:Array[(1,2,3)]");
+  const VrmlSectionList* laterFaceSet = listAt(&root, {2, 0, 0, 0});
+  ASSERT_NE(laterFaceSet, nullptr);
+  EXPECT_EQ(laterFaceSet->getSection(0).getList(), points) << "the later USE shares the node";
+
+  // As fuzzing found it: the node right after the USE, the text cut short.
+  parse("Transform{children Shape IndexedFaceSet{coord USE s Coordinate}");
+  EXPECT_NE(importer.getSectionByName("s"), nullptr);
+}
+
 TEST_F(VrmlReader, FindsTheNodeNearestTheTopFirstInFileOrder) {
   parse("DEF T Transform { children [ DEF X Transform { scale 1 1 1 } ] }\n"
         "DEF X Transform { translation 1 2 3 }\n"

@@ -17,7 +17,9 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Application.h"
@@ -30,6 +32,7 @@
 #include "parts/demo/DemoPart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
+#include "platform/fsound/Mp3Fixture.h"
 #include "platform/sys/Quit.h"
 #include "platform/win/WinTestSeam.h"
 #include "support/DebugCapture.h"
@@ -420,39 +423,96 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   }
 }
 
+// What SDL's disk audio driver writes, read while it grows: silence from
+// the moment the device opens, through however long the demo loads, then
+// the music. Where the music begins is found in the stream itself.
+class WrittenStream {
+ public:
+  explicit WrittenStream(std::string path) : path(std::move(path)) {}
+
+  size_t bytes() const {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<size_t>(size);
+  }
+  // The byte offset of the first sample that is not silence, once written.
+  std::optional<size_t> firstSound() {
+    if (sound || bytes() <= scanned) return sound;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(scanned));
+    std::vector<char> fresh(bytes() - scanned);
+    in.read(fresh.data(), static_cast<std::streamsize>(fresh.size()));
+    const size_t got = static_cast<size_t>(in.gcount()) & ~size_t(1);
+    for (size_t at = 0; at < got && !sound; at += 2) {
+      if (fresh[at] != 0 || fresh[at + 1] != 0) sound = scanned + at;
+    }
+    scanned += got;
+    return sound;
+  }
+
+ private:
+  std::string path;
+  size_t scanned = 0;
+  std::optional<size_t> sound;
+};
+
+// The loudest of the interleaved `samples` between `from` and `to` seconds.
+int loudestBetween(const std::vector<int16_t>& samples, int channels, double rate, double from, double to) {
+  auto at = [&](double seconds) {
+    return std::min(samples.size(), static_cast<size_t>(std::max(0.0, seconds) * rate) * static_cast<size_t>(channels));
+  };
+  int loudest = 0;
+  for (size_t i = at(from); i < at(to); ++i) loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
+  return loudest;
+}
+
 // The player on the demo's own settings, as the README starts it, with
 // SDL's disk audio driver taking the music in real time: the whole track
-// is played through while the demo runs, and a stop at the end finds no
+// is played through while the demo runs, and a stop after its end finds no
 // fatal error on the way.
 TEST(DemoPlayerRun, TheWholeDemoRunsWithTheMusicHeardToItsEnd) {
   namespace fs = std::filesystem;
   TempDir base;
   fs::create_directory_symlink(fs::path(defaultDataPath("data")), base.file("data"));
-  const std::string audio = base.file("audio.raw");
-  // 16-bit stereo at 44.1 kHz; the track lasts 65 s.
-  constexpr double kBytesPerSecond = 44100.0 * 4.0;
-  constexpr double kTrackSeconds = 65.0;
-  auto bytesWritten = [&] {
-    std::error_code error;
-    const auto size = fs::file_size(audio, error);
-    return error ? 0.0 : static_cast<double>(size);
+  const mp3fixture::Pcm track = mp3fixture::decodeReference(defaultDataPath("data/music/track.mp3"));
+  ASSERT_GT(track.frames(), 60 * track.rate) << "a track of a minute or more";
+  const double trackSeconds = static_cast<double>(track.frames()) / static_cast<double>(track.rate);
+  const auto trackSound = std::find_if(track.samples.begin(), track.samples.end(), [](int16_t s) { return s != 0; });
+  const double trackLead =
+      static_cast<double>((trackSound - track.samples.begin()) / track.channels) / static_cast<double>(track.rate);
+  // The device: 16-bit stereo at 44.1 kHz.
+  constexpr double kDeviceRate = 44100.0;
+  auto deviceBytes = [&](double seconds) { return static_cast<size_t>(seconds * kDeviceRate) * 4; };
+
+  // The music begins where the stream first sounds, less the track's own
+  // lead of silence; the run is stopped two seconds after the track's end.
+  WrittenStream audio(base.file("audio.raw"));
+  auto trackOver = [&] {
+    std::optional<size_t> sound = audio.firstSound();
+    return sound && audio.bytes() >= *sound + deviceBytes(trackSeconds - trackLead + 2.0);
   };
+  // The music plays in real time: the limit is ten times a quiet start-up
+  // and the track.
+  const double quietSeconds = 10.0 * (kPlayerStartUpSeconds + trackSeconds);
   const PlayerRun run = runPlayer(
       base, "fullScreen false\nscreenWidth 64\nscreenHeight 48\nfastStart true\n" + defaultDataSettings("mode1"), 0,
-      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}},
-      [&] { return bytesWritten() >= (kTrackSeconds + 2.0) * kBytesPerSecond; }, 200);
+      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", base.file("audio.raw")}}, trackOver, quietSeconds);
   EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "stopped by the test, not ended by an error\n" << run.output;
   EXPECT_FALSE(run.says("fatal")) << run.output;
   EXPECT_FALSE(run.says("not found:")) << run.output;
-  ASSERT_GE(bytesWritten(), kTrackSeconds * kBytesPerSecond) << "the music played to its end";
-  // Heard to the end: the track's last bar still sounds.
-  std::ifstream in(audio, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(60.0 * kBytesPerSecond));
-  std::vector<int16_t> samples(static_cast<size_t>(3.0 * kBytesPerSecond / 2));
-  in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
-  int loudest = 0;
-  for (int16_t sample : samples) loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-  EXPECT_GT(loudest, 1000);
+  ASSERT_TRUE(audio.firstSound()) << "the music never sounded";
+
+  // Heard to the end: the track's last bar sounds where it belongs in the
+  // stream, about as loud as in the track.
+  const double musicStart = static_cast<double>(*audio.firstSound()) / (kDeviceRate * 4) - trackLead;
+  const std::vector<int16_t> written = mp3fixture::readDiskOutput(base.file("audio.raw"));
+  const double lastBar = trackSeconds - 5.0;
+  const int inTrack =
+      loudestBetween(track.samples, track.channels, static_cast<double>(track.rate), lastBar, lastBar + 3);
+  ASSERT_GT(inTrack, 1000) << "the track's last bar sounds";
+  EXPECT_GT(loudestBetween(written, 2, kDeviceRate, musicStart + lastBar, musicStart + lastBar + 3), inTrack / 2)
+      << "the music began " << musicStart << " s into the " << static_cast<double>(written.size()) / (2 * kDeviceRate)
+      << " s written";
 }
 
 }  // namespace
