@@ -91,9 +91,12 @@ TEST_F(EffectTestPartTest, EveryKeysEffectShowsFromTheStartViewWhileHeld) {
     bool shift;
     int effects;
     // False where the effect cannot cover 1 % of the frame: the screen
-    // sprites are never given an intensity here, the lightning's bolts are
-    // about a pixel thin, and the bubbles, a few units across, rise from
-    // the origin a few at a time (both show, but small).
+    // sprites are never given an intensity here; the bubbles (0.2 to 16
+    // units across, about twenty a second) and the lightning (bolts 1.3
+    // units thick at their root) show, but small. They would need the start
+    // view within about 300 and 40 units of the origin, and the colliding
+    // boxes, their inner faces still 380 units out to either side after the
+    // twenty frames a key is held, leave it once it comes closer than 580.
     bool visible;
   };
   const std::vector<Row> rows = {
