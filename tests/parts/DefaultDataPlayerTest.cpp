@@ -121,7 +121,7 @@ TEST_P(DefaultDataConsole, ShowsOnlyWhatAUserMustKnow) {
   // The test's dummy audio driver: SDL's disk driver would print a notice of its own.
   const std::string settings = defaultDataSettings("mode" + std::to_string(c.mode));
   PlayerRun run =
-      runPlayer(base, kHeadless + c.firstLines + settings, 5, {{"ZD_DEBUG_OUTPUT", "0"}}, nullptr, kRunSeconds);
+      runPlayer(base, kHeadless + c.firstLines + settings, 5, {{"ZD_DEBUG_OUTPUT", "0"}});
   EXPECT_EQ(c.exitCode, run.exitCode) << run.output;
   EXPECT_EQ(c.lines, linesOf(run.output));
 }
