@@ -1,5 +1,6 @@
 #include "foundation/Packing.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -42,6 +43,23 @@ bool compressMemory(const void* source, int32_t length, std::vector<char>& packe
 
 ByteBlock::~ByteBlock() { std::free(bytes); }
 
+namespace {
+
+// Blocks given back by closed files, taken up by the next ones: a file
+// layer that reads one packed file after another then touches fresh pages
+// only for a file larger than any before it (first touching a page costs
+// more than inflating into it on some machines). Two blocks: the packed
+// bytes and the unpacked content of one open. Larger blocks go back to the
+// heap, so a huge file leaves no huge block behind.
+struct SpareBlock {
+  char* bytes = nullptr;
+  size_t room = 0;
+};
+SpareBlock spares[2];
+constexpr size_t largestSpare = size_t(64) << 20;
+
+}  // namespace
+
 bool ByteBlock::reserve(size_t n) {
   if (n <= room) return true;
   void* grown = memAdviseLarge(std::realloc(bytes, n), n);
@@ -49,6 +67,13 @@ bool ByteBlock::reserve(size_t n) {
   bytes = static_cast<char*>(grown);
   room = n;
   return true;
+}
+
+bool ByteBlock::reserveDiscarding(size_t n) {
+  length = 0;
+  if (n <= room) return true;
+  clear();
+  return reserve(n);
 }
 
 bool ByteBlock::resize(size_t n) {
@@ -86,6 +111,39 @@ void ByteBlock::clear() {
   room = 0;
 }
 
+void ByteBlock::recycle() {
+  if (bytes == nullptr || room > largestSpare) {
+    clear();
+    return;
+  }
+  SpareBlock* smallest = &spares[0];
+  for (SpareBlock& spare : spares) {
+    if (spare.room < smallest->room) smallest = &spare;
+  }
+  if (smallest->room < room) {
+    std::swap(smallest->bytes, bytes);
+    std::swap(smallest->room, room);
+  }
+  clear();
+}
+
+void ByteBlock::takeSpare(size_t wanted) {
+  if (bytes != nullptr) return;
+  SpareBlock* pick = nullptr;
+  for (SpareBlock& spare : spares) {
+    if (spare.bytes != nullptr && spare.room >= wanted && (pick == nullptr || spare.room < pick->room)) pick = &spare;
+  }
+  for (SpareBlock& spare : spares) {
+    if (pick == nullptr && spare.bytes != nullptr) pick = &spare;
+    if (pick != nullptr && pick->room < wanted && spare.room > pick->room) pick = &spare;
+  }
+  if (pick == nullptr) return;
+  bytes = pick->bytes;
+  room = pick->room;
+  length = 0;
+  *pick = SpareBlock();
+}
+
 bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unpacked) {
   ByteBlock block;
   bool whole = uncompressMemory(source, length, block);
@@ -95,55 +153,49 @@ bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unp
 
 namespace {
 
-// Inflates into `block`, doubling it whenever it is full, up to
-// maxPackedContent; the result of the last inflate call.
-int inflateGrowing(z_stream& z, ByteBlock& block, size_t firstRoom) {
-  if (!block.resize(firstRoom) && !block.resize(std::min(firstRoom, size_t(1) << 20))) return Z_MEM_ERROR;
-  for (;;) {
-    z.next_out = reinterpret_cast<Bytef*>(block.data() + z.total_out);
-    z.avail_out = static_cast<uInt>(block.size() - z.total_out);
-    int result = inflate(&z, Z_NO_FLUSH);
-    if (result != Z_OK && result != Z_BUF_ERROR) return result;
-    // Room left: the input ran out before the stream ended.
-    if (z.avail_out != 0) return Z_BUF_ERROR;
-    if (block.size() >= static_cast<size_t>(maxPackedContent)) {
-      // Full at the limit: the stream must end here, adding nothing.
-      unsigned char extra = 0;
-      z.next_out = &extra;
-      z.avail_out = 1;
-      result = inflate(&z, Z_NO_FLUSH);
-      return z.avail_out == 1 ? result : Z_BUF_ERROR;
-    }
-    size_t next = std::min(block.size() * 2, static_cast<size_t>(maxPackedContent));
-    if (!block.resize(next)) return Z_MEM_ERROR;
-  }
+// The one decompressor of the file layer (its tables are reused by every
+// call; one thread).
+libdeflate_decompressor* decompressor() {
+  static libdeflate_decompressor* one = libdeflate_alloc_decompressor();
+  return one;
+}
+
+// Packed data of this kind inflates to a few times its size, so the first
+// room is generous: room never written is never touched.
+size_t firstRoom(int32_t packedLength) {
+  int64_t room = static_cast<int64_t>(packedLength) * 16;
+  return static_cast<size_t>(std::clamp<int64_t>(room, 65536, maxPackedContent));
+}
+
+// The room of the next attempt after `room` was too small, or 0 when the
+// content would exceed the limit. Every growth of the unpacked content
+// passes here.
+size_t nextRoom(size_t room) {
+  if (room >= static_cast<size_t>(maxPackedContent)) return 0;
+  return std::min(room * 2, static_cast<size_t>(maxPackedContent));
 }
 
 }  // namespace
 
+// The whole stream in one call into room of a guessed size; a content
+// larger than the room is inflated again into twice the room (the work
+// thrown away stays below what the last attempt does).
 bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked) {
-  unpacked.clear();
-  z_stream z{};
-  if (length <= 0 || inflateInit(&z) != Z_OK) return false;
-  z.next_in = static_cast<Bytef*>(const_cast<void*>(source));
-  z.avail_in = static_cast<uInt>(length);
-  // Packed data of this kind inflates to a few times its size; the first
-  // room is generous, as room never written is never touched, and the
-  // block is cut to the content at the end.
-  int64_t room = static_cast<int64_t>(length) * 16 < 65536 ? 65536 : static_cast<int64_t>(length) * 16;
-  if (room > maxPackedContent) room = maxPackedContent;
-  int result = inflateGrowing(z, unpacked, static_cast<size_t>(room));
-  bool whole = result == Z_STREAM_END && z.avail_in == 0;
-  uLong total = z.total_out;
-  inflateEnd(&z);
-  if (!whole) {
+  unpacked.takeSpare(firstRoom(length));
+  size_t room = std::max(unpacked.capacity(), firstRoom(length));
+  libdeflate_result result = length > 0 ? LIBDEFLATE_INSUFFICIENT_SPACE : LIBDEFLATE_BAD_DATA;
+  size_t used = 0;
+  size_t produced = 0;
+  while (result == LIBDEFLATE_INSUFFICIENT_SPACE && room != 0) {
+    if (!unpacked.reserveDiscarding(room)) break;
+    result = libdeflate_zlib_decompress_ex(decompressor(), source, static_cast<size_t>(length), unpacked.data(), room,
+                                           &used, &produced);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) room = nextRoom(room);
+  }
+  if (result != LIBDEFLATE_SUCCESS || used != static_cast<size_t>(length)) {
     unpacked.clear();
     return false;
   }
-  if (total == 0) {
-    unpacked.clear();
-  } else {
-    unpacked.resize(static_cast<size_t>(total));
-  }
+  unpacked.resize(produced);
   return true;
 }

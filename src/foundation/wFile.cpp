@@ -43,7 +43,7 @@ void wFile::open(const String& path, bool write) {
   inMemory = isPackedName(path);
   position = 0;
   damaged = false;
-  memory.clear();
+  memory.recycle();
   if (write) {
     openForWrite(path);
   } else {
@@ -90,11 +90,14 @@ void wFile::openFromDisk(const String& path, FILE* disk) {
     return;
   }
   ByteBlock packed;
-  bool fits = length >= 0 && length <= maxPackedContent && packed.resize(static_cast<size_t>(length));
+  bool fits = length >= 0 && length <= maxPackedContent;
+  if (fits) packed.takeSpare(static_cast<size_t>(length));
+  fits = fits && packed.resize(static_cast<size_t>(length));
   if (fits) fits = std::fread(packed.data(), 1, packed.size(), disk) == packed.size();
   std::fclose(disk);
   if (!fits) packed.clear();
   unpackOrMarkDamaged(path, packed.data(), static_cast<int32_t>(packed.size()));
+  packed.recycle();
 }
 
 void wFile::openFromContainer(const String& path, const char* bytes, int32_t count) {
@@ -233,7 +236,7 @@ void wFile::close() {
     std::fclose(stream);
   }
   stream = nullptr;
-  memory.clear();
+  memory.recycle();
   isOpen = false;
   isWrite = false;
 }
