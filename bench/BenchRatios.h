@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+// A goal of 0 prints the ratio without a verdict.
 struct BenchRatio {
   const char* measured;
   const char* baseline;
@@ -42,6 +43,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto b = times.find(r.baseline);
       if (m == times.end() || b == times.end() || m->second <= 0.0) continue;
       double ratio = b->second / m->second;
+      if (r.goal <= 0.0) {
+        std::printf("%-34s %-34s %8.3f %6s\n", r.measured, r.baseline, ratio, "-");
+        continue;
+      }
       std::printf("%-34s %-34s %8.3f %6.2f %s\n", r.measured, r.baseline, ratio, r.goal,
                   ratio >= r.goal ? "met" : "NOT MET");
     }

@@ -62,7 +62,7 @@ constexpr size_t largestSpare = size_t(64) << 20;
 
 bool ByteBlock::reserve(size_t n) {
   if (n <= room) return true;
-  void* grown = memAdviseLarge(std::realloc(bytes, n), n);
+  void* grown = memTryReallocContent(bytes, n);
   if (grown == nullptr) return false;
   bytes = static_cast<char*>(grown);
   room = n;
@@ -109,6 +109,12 @@ void ByteBlock::clear() {
   bytes = nullptr;
   length = 0;
   room = 0;
+}
+
+void ByteBlock::swap(ByteBlock& other) {
+  std::swap(bytes, other.bytes);
+  std::swap(length, other.length);
+  std::swap(room, other.room);
 }
 
 void ByteBlock::recycle() {

@@ -36,6 +36,7 @@ class ByteBlock {
   void assign(const void* source, size_t n);
   // Gives the block back.
   void clear();
+  void swap(ByteBlock& other);
   // Gives the block to the spare blocks of the file layer, whose next file
   // takes it up instead of fresh memory (see takeSpare); empty afterwards.
   void recycle();

@@ -11,7 +11,10 @@ class IDirectMusic;
 
 // A new uninitialised block from the C heap. An exhausted heap stops the
 // program with a diagnostic naming the size rather than handing back a
-// block too small.
+// block too small. Blocks of a MiB and more start on a huge-page boundary,
+// span whole huge pages and are advised as such (memAdviseLarge): first
+// touching one costs a few faults, not one per 4 KiB page, which on a
+// virtual machine is most of the cost of filling fresh memory.
 void* memAlloc(size_t bytes);
 // The same, but null when the block cannot be had.
 void* memTryAlloc(size_t bytes);
@@ -22,9 +25,14 @@ void memFree(void* block);
 void* memTryRealloc(void* block, size_t bytes);
 // The same, stopping the program as memAlloc does when the heap is exhausted.
 void* memRealloc(void* block, size_t bytes);
-// Asks the system to back a block of several MiB with huge pages, so that
-// first touching it costs a few faults instead of one per 4 KiB page (the
-// allocation functions above do it for their blocks). Returns the block.
+// memTryRealloc for blocks whose size is the content of a file rather than
+// a count it states (the packed file layer's blocks): not noted by
+// memLargestRequest.
+void* memTryReallocContent(void* block, size_t bytes);
+// Asks the system to back the whole huge pages of a block with huge pages,
+// so that first touching it costs a few faults instead of one per 4 KiB
+// page (the allocation functions above do it for their blocks). Returns the
+// block.
 void* memAdviseLarge(void* block, size_t bytes);
 // Copies `count` bytes from `source` to `destination`, front to back (note
 // the argument order: source first).

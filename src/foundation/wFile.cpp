@@ -210,6 +210,20 @@ int64_t wFile::bytesRemaining() {
   return left > 0 ? left : 0;
 }
 
+const char* wFile::readInPlace(int bytes) {
+  if (!inMemory || !isOpen || isWrite || bytes < 0 || position < 0 || bytes > memoryLength() - position) return nullptr;
+  const char* at = memory.data() + position;
+  position += bytes;
+  return at;
+}
+
+bool wFile::takeContent(ByteBlock& into) {
+  if (!inMemory || !isOpen || isWrite || memory.data() == nullptr) return false;
+  into.swap(memory);
+  memory.clear();
+  return true;
+}
+
 void wFile::finishWrite() {
   if (inMemory && !damaged) {
     std::vector<char> packed;
