@@ -72,7 +72,7 @@ void MeshDisplayBuild(benchmark::State& state) {
   for (auto _ : state) mesh.createMeshDisplay(&r, false);
   state.SetItemsProcessed(state.iterations() * mesh.triangles.getCount());
 }
-BENCHMARK(MeshDisplayBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshDisplayBuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void RawVertexUpload(benchmark::State& state) {
   Renderer& r = benchRenderer();
@@ -99,7 +99,7 @@ void RawVertexUpload(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * mesh.triangles.getCount());
 }
-BENCHMARK(RawVertexUpload)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawVertexUpload)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // A skinned grid: four bone nodes of one triangle each around the grid.
 struct SkinnedGrid {
@@ -147,9 +147,12 @@ void SingleMatrixTransform(benchmark::State& state) {
 }
 BENCHMARK(SingleMatrixTransform)->Unit(benchmark::kMillisecond);
 
-// A scene of one grid node (about 6 MiB unpacked) written once as a VYN file.
+// A scene of one grid node (about 6 MiB unpacked) written once as a VYN
+// file, on first use.
+std::string writtenVynFile;
+
 const std::string& vynFile() {
-  static std::string path;
+  std::string& path = writtenVynFile;
   if (!path.empty()) return path;
   path = (std::filesystem::temp_directory_path() / ("scene-bench-" + std::to_string(getpid()) + ".vyn")).string();
   MeshContainer scene(&benchRenderer(), "bench");
@@ -255,12 +258,13 @@ ZD_COLD_BENCHMARK(LibdeflateInflateColdFreshPages);
 int main(int argc, char** argv) {
   if (cold::isChild(argc, argv)) return cold::runChild(argc, argv, coldChildPasses);
   int status = runBenchmarksWithRatios(argc, argv,
-                                       {{"VynLoad", "ZlibInflate", 0.9},
+                                       {{"MeshDisplayBuild", "RawVertexUpload", 0.5},
+                                        {"VynLoad", "ZlibInflate", 0.9},
                                         {"VynLoad", "LibdeflateInflate", 0.0},
                                         {"VynLoadCold", "ZlibInflateCold", 0.9},
                                         {"VynLoadCold", "LibdeflateInflateCold", 0.0},
                                         {"VynLoadColdFreshPages", "ZlibInflateColdFreshPages", 0.9},
                                         {"VynLoadColdFreshPages", "LibdeflateInflateColdFreshPages", 0.0}});
-  std::remove(vynFile().c_str());
+  if (!writtenVynFile.empty()) std::remove(writtenVynFile.c_str());
   return status;
 }
