@@ -35,9 +35,15 @@ const String& emptyToken() {
 
 VrmlImport::VrmlImport(Renderer* rendererToUse) : renderer(rendererToUse), root(new VrmlSectionList) {}
 
+void VrmlImport::startTree() {
+  root = new VrmlSectionList;
+  namedSections.clear();
+  searchNames = false;
+}
+
 void VrmlImport::loadVrml(const String& name) {
   fileName = name;
-  root = new VrmlSectionList;
+  startTree();
   String path;
   bool found = buildFilePath(path, name, "wrl", "vrml");
   wFile file;
@@ -168,7 +174,7 @@ void VrmlImport::parse() {
   position = 0;
   reportedLongToken = false;
   reportedDeepNesting = false;
-  root = new VrmlSectionList;
+  startTree();
   currentList = root.get();
   openLists.clear();
   openLists.add(currentList);
@@ -179,6 +185,18 @@ void VrmlImport::parse() {
   }
   openLists.clear();
   currentList = nullptr;
+  keepTokens();
+}
+
+// The last three tokens are made Strings of their own, so they keep their
+// values when the text they were read from is gone (the next parse names
+// its first node from them as from any earlier token).
+void VrmlImport::keepTokens() {
+  for (int slot = 0; slot < 3; ++slot) {
+    const String& kept = tokenString(slot);
+    views[slot].chars = kept.getChars();
+    views[slot].length = kept.length();
+  }
 }
 
 // Appends a node section with a new list and makes that list current; false
@@ -197,6 +215,7 @@ bool VrmlImport::beginNode(const char* type, const String& name) {
   section.setType(type);
   auto* list = new VrmlSectionList;
   section.setList(list);
+  noteNodeSection();
   openLists.add(list);
   currentList = list;
   return true;
@@ -214,9 +233,30 @@ bool VrmlImport::isOpen(const VrmlSectionList* list) const {
   return false;
 }
 
+// The section just appended to the current list, if it is the first of its
+// name or shallower than the one noted.
+void VrmlImport::noteNodeSection() {
+  int index = currentList->getCount() - 1;
+  const String& name = currentList->getSection(index).getName();
+  int depth = openLists.getCount() - 1;
+  auto noted = namedSections.try_emplace(std::string(name.getChars(), static_cast<size_t>(name.length())),
+                                         NamedSection{currentList, index, depth});
+  if (!noted.second && depth < noted.first->second.depth) noted.first->second = NamedSection{currentList, index, depth};
+}
+
+VrmlSectionList* VrmlImport::getSectionByName(const String& name) {
+  if (searchNames) return searchSectionByName(name);
+  auto found = namedSections.find(std::string(name.getChars(), static_cast<size_t>(name.length())));
+  if (found == namedSections.end()) {
+    trace("VrmlImport::getSectionByName - section not found");
+    return nullptr;
+  }
+  return found->second.list->getSection(found->second.index).getList();
+}
+
 // Breadth first, so the match nearest the top wins; a list shared by
 // several sections is looked through once.
-VrmlSectionList* VrmlImport::getSectionByName(const String& name) {
+VrmlSectionList* VrmlImport::searchSectionByName(const String& name) {
   if (++searchCount == 0) ++searchCount;
   Array<VrmlSectionList*> work;
   work.add(root.get());
@@ -497,6 +537,10 @@ void VrmlImport::readUse(const char* after, const char* type) {
   section.setName(referenced);
   section.setType(type);
   section.setList(list);
+  noteNodeSection();
+  for (int i = 0; list != nullptr && i < list->getCount() && !searchNames; ++i) {
+    searchNames = list->getSection(i).getKind() == VrmlSection::kindList;
+  }
 }
 
 // "geometry USE name" is kept by name and resolved when the scene is linked.
@@ -519,6 +563,7 @@ void VrmlImport::readRoute() {
   section.setType("ROUTE");
   auto* list = new VrmlSectionList;
   section.setList(list);
+  noteNodeSection();
   VrmlSection& source = list->addSection();
   source.setName("From");
   source.setType("String");

@@ -13,6 +13,8 @@
 // may not name a node that is still being read, so the tree never holds
 // itself.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/Array.h"
 #include "foundation/Matrix.h"
@@ -162,4 +164,20 @@ class VrmlImport : public Object {
   // The lists being read, outermost first; the last is the current list.
   Array<VrmlSectionList*> openLists;
   uint32_t searchCount = 0;
+  // The node section the breadth-first name search finds, by name, kept as
+  // sections are read: the shallowest, the first read among equally deep
+  // ones. Once a USE shares a list that holds node sections (which the
+  // search then also reaches at the depth of the USE), names are searched.
+  struct NamedSection {
+    VrmlSectionList* list;
+    int index;
+    int depth;
+  };
+  std::unordered_map<std::string, NamedSection> namedSections;
+  bool searchNames = false;
+  // A new empty tree (and no names noted).
+  void startTree();
+  void keepTokens();
+  void noteNodeSection();
+  VrmlSectionList* searchSectionByName(const String& name);
 };
