@@ -30,10 +30,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (name.empty()) name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
       // A median replaces the single runs it sums up.
       if (median || times.count(name) == 0 || !fromMedian[name]) {
-        times[name] = run.GetAdjustedRealTime();
+        times[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         fromMedian[name] = median;
       }
     }
+  }
+
+  // The time of a benchmark function (its median with repetitions), or a
+  // negative time when it did not run.
+  double seconds(const std::string& name) const {
+    auto found = times.find(name);
+    return found == times.end() ? -1.0 : found->second;
   }
 
   void printRatios(const std::vector<BenchRatio>& ratios) const {

@@ -5,7 +5,9 @@
 //
 // Two kinds of memory: "fresh" passes take the process's memory as the
 // system gives it, so each first touch of a page counts (on a virtual
-// machine that varies with where the pages come from, by several times);
+// machine that varies with where the pages come from, by several times;
+// the benchmark, and so each pass, runs with the heap on huge pages as the
+// player does, platform/sys/HeapPages.h);
 // "touched" passes first touch and free enough heap for the whole pass, so
 // the timed part finds its memory mapped and measures everything but page
 // faults.
@@ -93,9 +95,9 @@ struct Samples {
 };
 
 // `sides` are the passes with their arguments; taken once per comparison
-// and kind of memory, on first use.
+// and kind of memory, on first use, in `rounds` rounds.
 inline const Samples& samples(const std::string& comparison, const std::string& pages,
-                              const std::vector<std::string>& sides) {
+                              const std::vector<std::string>& sides, int rounds = kRounds) {
   static std::map<std::string, Samples> taken;
   std::string key = comparison + " " + pages;
   auto found = taken.find(key);
@@ -103,10 +105,10 @@ inline const Samples& samples(const std::string& comparison, const std::string& 
   Samples& s = taken[key];
   s.side.resize(sides.size());
   // Warm-up: the files and the program in the page cache.
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < (rounds < 3 ? 1 : 3); ++i) {
     for (const std::string& side : sides) runPass(pages, side);
   }
-  for (int round = 0; round < kRounds && !s.failed; ++round) {
+  for (int round = 0; round < rounds && !s.failed; ++round) {
     for (size_t k = 0; k < sides.size() && !s.failed; ++k) {
       size_t side = (k + static_cast<size_t>(round)) % sides.size();
       double seconds = runPass(pages, sides[side]);
@@ -119,9 +121,9 @@ inline const Samples& samples(const std::string& comparison, const std::string& 
 
 // One repetition of a cold benchmark: the next sample of its side.
 inline void report(benchmark::State& state, const std::string& comparison, const std::string& pages,
-                   const std::vector<std::string>& sides, size_t side, int64_t bytes) {
+                   const std::vector<std::string>& sides, size_t side, int64_t bytes, int rounds = kRounds) {
   static std::map<std::string, size_t> next;
-  const Samples& s = samples(comparison, pages, sides);
+  const Samples& s = samples(comparison, pages, sides, rounds);
   if (s.failed) {
     state.SkipWithError("cold pass failed");
     return;

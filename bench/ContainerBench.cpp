@@ -26,6 +26,7 @@
 #include "foundation/wContainer.h"
 #include "foundation/wFile.h"
 #include "platform/sys/DebugOutput.h"
+#include "platform/sys/HeapPages.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ ZD_COLD_BENCHMARK(LibdeflateReadAndInflateColdFreshPages);
 }  // namespace
 
 int main(int argc, char** argv) {
+  sysStartWithHugePageHeap(argv);  // as the player runs; cold passes inherit it
   if (cold::isChild(argc, argv)) return cold::runChild(argc, argv, coldChildPasses);
   return runBenchmarksWithRatios(argc, argv,
                                  {{"ContainerLoad", "ZlibReadAndInflate", 0.9},

@@ -31,6 +31,7 @@
 #include "foundation/wFile.h"
 #include "rendering/Renderer.h"
 #include "scene/MeshContainer.h"
+#include "platform/sys/HeapPages.h"
 #include "support/HeadlessRenderer.h"
 
 namespace {
@@ -256,6 +257,7 @@ ZD_COLD_BENCHMARK(LibdeflateInflateColdFreshPages);
 }  // namespace
 
 int main(int argc, char** argv) {
+  sysStartWithHugePageHeap(argv);  // as the player runs; cold passes inherit it
   if (cold::isChild(argc, argv)) return cold::runChild(argc, argv, coldChildPasses);
   int status = runBenchmarksWithRatios(argc, argv,
                                        {{"MeshDisplayBuild", "RawVertexUpload", 0.5},

@@ -693,25 +693,37 @@ void VrmlImport::readArray(const char* field, const char* report, int kind, int 
   section.setType("Array");
   auto* array = new VrmlArray;
   section.setArray(array);
+  // The values first, then the elements in one block of the array's size.
+  readValues.clear();
   while (readUntilChar(']')) {
     if (currentIsChar(',')) continue;
-    readElement(array->addElement(), kind, components);
+    readValues.push_back(readElement(kind, components));
   }
+  VrmlSection* element = array->addElements(static_cast<int>(readValues.size()));
+  for (const ElementValue& value : readValues) setElement(*element++, kind, value);
 }
 
 // The element starts with the current token.
-void VrmlImport::readElement(VrmlSection& element, int kind, int components) {
+VrmlImport::ElementValue VrmlImport::readElement(int kind, int components) {
+  ElementValue value{};
   if (kind == VrmlSection::kindInt) {
-    element.setInt(currentInt());
-    return;
+    value.integer = currentInt();
+    return value;
   }
-  float value[4] = {currentFloat(), 0.0f, 0.0f, 0.0f};
-  for (int i = 1; i < components; ++i) value[i] = readFloatToken();
-  if (kind == VrmlSection::kindFloat) {
-    element.setFloat(value[0]);
+  value.real[0] = currentFloat();
+  for (int i = 1; i < components; ++i) value.real[i] = readFloatToken();
+  return value;
+}
+
+void VrmlImport::setElement(VrmlSection& element, int kind, const ElementValue& value) {
+  const float* v = value.real;
+  if (kind == VrmlSection::kindInt) {
+    element.setInt(value.integer);
+  } else if (kind == VrmlSection::kindFloat) {
+    element.setFloat(v[0]);
   } else if (kind == VrmlSection::kindQuaternion) {
-    element.setQuaternion(Quaternion(value[0], value[1], value[2], value[3]));
+    element.setQuaternion(Quaternion(v[0], v[1], v[2], v[3]));
   } else {
-    element.setVector(Vector(value[0], value[1], value[2]));
+    element.setVector(Vector(v[0], v[1], v[2]));
   }
 }
