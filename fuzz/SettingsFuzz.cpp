@@ -39,7 +39,8 @@ void readSettings(const uint8_t* data, int32_t size) {
   FUZZ_CHECK(settings.getEntryCount() <= size);
   for (int32_t i = 0; i < settings.getEntryCount(); ++i) {
     const IniEntry& entry = settings.getEntry(i);
-    FUZZ_CHECK(entry.type >= IniEntry::Float && entry.type <= IniEntry::Bool);
+    // NoValue: a number that is not finite, read as missing.
+    FUZZ_CHECK(entry.type >= IniEntry::NoValue && entry.type <= IniEntry::Bool);
     String key = entry.name;
     int found = settings.searchEntry(key);
     FUZZ_CHECK(found >= 0 && found <= i);

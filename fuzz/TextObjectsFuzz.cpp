@@ -1,7 +1,7 @@
 // The text objects on any text: reading ends, every object and line it
 // keeps was made of the text's tokens (no more objects or lines than there
-// are bytes, no text longer than the file but "-empty-", every object
-// named), and nothing is kept from a file without a token.
+// are bytes, every text quoted in the file, every object named), and
+// nothing is kept from a file without a token.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -42,11 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(object.currentLine == 0);
     for (int l = 0; l < object.getLineCount(); ++l) {
       const String& text = object.getLine(l)->text;
-      FUZZ_CHECK(static_cast<size_t>(text.length()) <= size || text == "-empty-");
+      // Only quoted texts are lines (after their opening quote), never the
+      // "-empty-" of a missing one.
+      FUZZ_CHECK(static_cast<size_t>(text.length()) + 1 <= size);
       ++lines;
     }
   }
   FUZZ_CHECK(lines <= size);
+  if (std::memchr(data, '"', size) == nullptr) FUZZ_CHECK(lines == 0);
   fuzzResetState();
   return 0;
 }

@@ -1,8 +1,9 @@
 // The VRML reader on any text, read as a file of the VRML directory: it
 // ends, its tree never holds itself and stays within the nesting limit, every
-// section answers its typed reads, and every node name is found again. The
-// tree is then converted into a scene and linked; a scene that links
-// animates, and writes a VYN file that imports and links again.
+// section answers its typed reads, and every node name is found again (or
+// the search meets a use of that name that found nothing first). The tree is
+// then converted into a scene and linked; a scene that links animates, and
+// writes a VYN file that imports and links again.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -25,6 +26,9 @@ struct TreeWalk {
   std::set<const VrmlSectionList*> open;  // the lists on the way down
   std::set<const VrmlSectionList*> done;  // shared lists are walked once
   std::vector<String> nodeNames;
+  // Names of uses that found no node: such a section, met first, ends the
+  // search for its name with no list.
+  std::set<std::string> unresolvedUses;
   int sections = 0;
 };
 
@@ -57,6 +61,9 @@ void walk(const VrmlSectionList* list, int depth, TreeWalk& state) {
       }
     }
     const VrmlSectionList* child = section.getList();
+    if (child == nullptr && section.getKind() == VrmlSection::kindList) {
+      state.unresolvedUses.insert(section.getName().getChars());
+    }
     if (child == nullptr) continue;
     if (section.getName().length() > 0) state.nodeNames.push_back(section.getName());
     FUZZ_CHECK(state.open.count(child) == 0);
@@ -104,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   walk(root, 0, state);
   FUZZ_CHECK(state.sections <= static_cast<int>(size) + 1);
   for (size_t i = 0; i < state.nodeNames.size() && i < 32; ++i) {
-    FUZZ_CHECK(reader.getSectionByName(state.nodeNames[i]) != nullptr);
+    FUZZ_CHECK(reader.getSectionByName(state.nodeNames[i]) != nullptr ||
+               state.unresolvedUses.count(state.nodeNames[i].getChars()) > 0);
   }
   reader.getSectionByName("no node has this name");
   convert(reader);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything once with clang, AddressSanitizer
-# and UndefinedBehaviorSanitizer (float-to-integer overflow included) and
-# libFuzzer's instrumentation, runs the fuzz targets briefly and then every
-# test through CTest. Any sanitizer report fails the run, and so does a
-# warning in src/. Runs headless: no display, no sound card.
+# and UndefinedBehaviorSanitizer (float-to-integer overflow and float
+# division by zero included) and libFuzzer's instrumentation, runs the fuzz
+# targets briefly and then every test through CTest. Any sanitizer report
+# fails the run, and so does a warning in src/. Runs headless: no display,
+# no sound card.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-test"

@@ -306,6 +306,12 @@ void recordSeeds() {
   position.addKeyAndValue(0.5f, Vector(1, 0, 0));
   position.addKeyAndValue(1.0f, Vector(1, 1, 0));
   recordSeed("position", 3, position);
+  // Equal key fractions (a finding once division by zero was checked).
+  PositionInterPolator repeated(String("move"));
+  repeated.addKeyAndValue(0.0f, Vector(0, 0, 0));
+  repeated.addKeyAndValue(0.0f, Vector(1, 0, 0));
+  repeated.addKeyAndValue(1.0f, Vector(2, 0, 0));
+  recordSeed("position-equal-keys", 3, repeated);
 
   RotationInterPolator rotation(String("turn"));
   rotation.addKeyAndValue(0.0f, Quaternion(0, 1, 0, 0));
@@ -316,6 +322,9 @@ void recordSeeds() {
   timer.setLoop(true);
   timer.setCycleInterval(2.5f);
   recordSeed("timer", 5, timer);
+  // A cycle of no length (a finding once the division by zero was checked).
+  Timer still(String("clock"));
+  recordSeed("timer-no-cycle", 5, still);
 
   Route route(String("clock"), String("move"), String("fraction_changed"), String("set_fraction"));
   recordSeed("route", 6, route);
@@ -437,6 +446,16 @@ void vrmlSeeds() {
   // At the nesting limit, and past it.
   writeSeed("VrmlFuzz", "nested-at-limit", nestedTransforms(VrmlImport::maxNesting - 2));
   writeSeed("VrmlFuzz", "nested-too-deep", nestedTransforms(VrmlImport::maxNesting + 8));
+  // A USE of a name never defined, then a node of that name (a finding).
+  writeSeed("VrmlFuzz", "use-before-its-node", "Transform{children Shape IndexedFaceSet{coord USE s Coordinate}");
+  // Key fractions that repeat: the thinning's quotients by zero (a finding).
+  writeSeed("VrmlFuzz", "equal-key-fractions",
+            "DEF Spin OrientationInterpolator { key [ 0 0.5 0 ] keyValue [ 0 1 0 0, 0 1 0 3.14, 1 0 0 1 ] }\n"
+            "DEF Path PositionInterpolator { key [ 0 0 1 ] keyValue [ 0 0 0, 1 2 3, 0 0 5 ] }\n");
+  // Lights of no radius: the attenuation per radius (a finding).
+  writeSeed("VrmlFuzz", "lights-without-radius",
+            "DEF Lamp PointLight { radius 0 attenuation 1 0 0 on TRUE }\n"
+            "DEF Spot SpotLight { radius 0 attenuation 1 2 3 on TRUE }\n");
 }
 
 // ---------------------------------------------------------------------------

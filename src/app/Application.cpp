@@ -7,6 +7,7 @@
 #include "app/Midi.h"
 #include "app/SoundSystem.h"
 #include "foundation/Diagnostics.h"
+#include "foundation/FilePaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/Matrix.h"
@@ -88,6 +89,13 @@ void Application::create(const StartSettings& settings) {
     return;
   }
   createRenderer();
+  if (renderer->getDevice() == nullptr) {
+    // Its fatal error is out and the quit is asked for; with no device
+    // there is nothing to draw on, so no part is made either.
+    delete renderer;
+    renderer = nullptr;
+    return;
+  }
   ShowWindow(hWnd, SW_SHOW);
   renderer->setViewport(Viewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f));
   resize(width, height);
@@ -132,16 +140,24 @@ void Application::createPart(const StartSettings& settings) {
   renderer->setCameraMatrix(camera);
   renderer->setObjectTransform(Matrix(), 0);
 
-  midi->setDemoFileName(iniFile.getString("demoFileName"));
+  // A refused stream name names no file: the replay then has nothing to
+  // read and the recording nowhere to go, each the fatal error of a stream
+  // that cannot be read or written.
+  String demoName;
+  if (readPlainNameSetting("demoFileName", demoName)) midi->setDemoFileName(demoName);
   if (createMidiOption) {
     midi->init();
   } else {
     midi->loadDemo();
   }
-  String music = iniFile.getString("musicFileName");
+  // A refused music name reads as a missing one.
+  String music;
+  bool musicNamed = readPlainNameSetting("musicFileName", music);
   soundSystem.setMP3Source(music, false);
   // The music's error then names no file: say which setting is missing.
-  if (music.length() == 0 && !soundSystem.isNoSound()) trace("Application::createPart - no \"musicFileName\" in the settings");
+  if (musicNamed && music.length() == 0 && !soundSystem.isNoSound()) {
+    userWarning("Application::createPart - no \"musicFileName\" in the settings");
+  }
   if (createMidiOption && iniFile.getBool("waitForSyncSignal")) waitForSyncSignal();
   // The first frame's time step is measured from here.
   Clock::getTime();

@@ -45,9 +45,9 @@ void Midi::getInPorts() {
     HRESULT result = directMusic->EnumPort(i, &caps);
     if (result != S_OK) break;
     String name = portName(caps);
-    trace(String("found port:") + name);
+    trace(String("found port:") + quotedInput(name));
     if (caps.dwClass != DMUS_PC_INPUTCLASS || name != wanted) continue;
-    trace(String("using port:") + wanted);
+    trace(String("using port:") + quotedInput(wanted));
     DMUS_PORTPARAMS parameters{};
     parameters.dwSize = sizeof(DMUS_PORTPARAMS);
     IDirectMusicPort* port = nullptr;
@@ -102,7 +102,7 @@ void Midi::saveDemo() {
     written = !file.isDamaged();
   }
   if (!written) {
-    fatalError(String("Midi::saveDemo - couldn't write the recording ") + demoPath);
+    fatalError(String("Midi::saveDemo - couldn't write the recording ") + quotedInput(demoPath));
     return;
   }
   midiServices().registerUsedFile(demoPath);

@@ -14,13 +14,13 @@ void MidiDemo::import(wFile& file) {
   if (!file.isOpened()) return;
   if (file.isDamaged() || count < 0 || count > file.bytesRemaining() / MidiEvent::storedBytes ||
       !events.setCountFromFile(count, file)) {
-    fatalError(String("MidiDemo::import - damaged stream:[") + file.getPath() + "]");
+    fatalError(String("MidiDemo::import - damaged stream:[") + quotedInput(file.getPath()) + "]");
     return;
   }
   for (int32_t i = 0; i < count; ++i) events[i].import(file);
   if (file.isDamaged()) {
     events.clear();
-    fatalError(String("MidiDemo::import - damaged stream:[") + file.getPath() + "]");
+    fatalError(String("MidiDemo::import - damaged stream:[") + quotedInput(file.getPath()) + "]");
   }
 }
 

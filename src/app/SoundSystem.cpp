@@ -73,6 +73,8 @@ String SoundSystem::getDriverName(int i) {
   return String(name != nullptr ? name : "");
 }
 
+String SoundSystem::getNoDriverReason() { return String(fsoundNoDriverReason()); }
+
 void SoundSystem::initSetSoundDriver(int driver) {
   if (driver == 0) {
     FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND);
@@ -103,7 +105,8 @@ void SoundSystem::setMP3Source(String name, bool loop) {
   if (noSound) return;
   String path;
   if (!buildFilePath(path, name, "mp3", "music")) {
-    fatalError(String("SoundSystem::setMP3Source - file not found:") + name + " [" + path + "]");
+    fatalError(String("SoundSystem::setMP3Source - file not found:") + quotedInput(name) + " [" + quotedInput(path) +
+               "]");
     return;
   }
   wFile file(path, false);
@@ -117,7 +120,7 @@ void SoundSystem::setMP3Source(String name, bool loop) {
   // A file that is no music would leave the demo silent and out of time
   // without a word: say so, as for a missing file.
   if (stream == nullptr) {
-    fatalError(String("SoundSystem::setMP3Source - ") + getFmodErrorText(FSOUND_GetError()) + ":" + name);
+    fatalError(String("SoundSystem::setMP3Source - ") + getFmodErrorText(FSOUND_GetError()) + ":" + quotedInput(name));
   }
 }
 

@@ -19,6 +19,9 @@ class SoundSystem {
   // "NoSound" first, then the sound library's drivers.
   int32_t getNumDrivers();
   String getDriverName(int i);
+  // Why there is no driver besides "NoSound": the audio system's error, or
+  // "" when it simply lists no device.
+  String getNoDriverReason();
   // Starts driver `driver` of the list (0: no sound).
   void initSetSoundDriver(int driver);
   // Loads the music file `name` of the music directory and opens it as a stream.

@@ -149,6 +149,14 @@ int32_t resolutionKey() {
   return key | (adapterIndex << 11);
 }
 
+// Music was asked for and there is nothing to play it on: the run goes on
+// silent, and the user is told why.
+void warnNoAudioDevice() {
+  String reason = soundSystem.getNoDriverReason();
+  userWarning(String("fillSoundDriverList - no audio device: playing without music") +
+              (reason.length() > 0 ? String(" (") + reason + ")" : String()));
+}
+
 }  // namespace
 
 LRESULT startDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -195,7 +203,13 @@ void fillSoundDriverList(HWND dialog) {
     SendDlgItemMessageA(dialog, kSoundDriverCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.getChars()));
   }
   soundDriverIndex = 0;
-  if (count >= 2 && iniFile.getBool("musicOn")) soundDriverIndex = 1;
+  if (iniFile.getBool("musicOn")) {
+    if (count >= 2) {
+      soundDriverIndex = 1;
+    } else {
+      warnNoAudioDevice();
+    }
+  }
   SendDlgItemMessageA(dialog, kSoundDriverCombo, CB_SETCURSEL, static_cast<WPARAM>(soundDriverIndex), 0);
 }
 
@@ -232,7 +246,7 @@ HWND openStartDialog(HINSTANCE instance) {
   registerStartDialogResource();
   HWND dialog = CreateDialogA(instance, MAKEINTRESOURCE(kStartDialogResource), nullptr, startDialogProc);
   if (dialog == nullptr) {
-    trace("Not found");
+    userWarning("Not found");
     return nullptr;
   }
   ShowWindow(dialog, SW_SHOW);

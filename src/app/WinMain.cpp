@@ -49,11 +49,23 @@ StartSettings settingsFromDialog(HINSTANCE instance) {
   return settings;
 }
 
+// A stop signal while the application is made (the part loading its
+// files) ends the run where it is, with the saving of a quit at that point:
+// the container generated so far (the MIDI recording begins only with the
+// frame loop).
+[[noreturn]] void endWhileStarting() {
+  trace("WinMain - stop signal: ending while the part loads");
+  fileContainer.save();
+  sysEndProcess(sysStopSignalExitStatus());
+}
+
 // The exit code of the quit that ended the frame loop.
 int runApplication(const StartSettings& settings) {
   soundSystem.initSetSoundDriver(soundDriverIndex);
   application = new Application;
+  sysSetStopRoutine(endWhileStarting);
   application->create(settings);
+  sysSetStopRoutine(nullptr);
   while (application->isRunning()) {
     application->pumpMessages();
     application->tick();
@@ -86,9 +98,19 @@ bool startDialogWouldBeUnseen() {
   if (iniFile.getBool("fastStart") || winWindowsAreVisible()) return false;
   String settings;
   buildFilePath(settings, "demo", "cfg", "main");
-  trace(String("WinMain - no display for the start dialog: set \"fastStart\" true in ") + settings +
-        " to start without it");
+  userWarning(String("WinMain - no display for the start dialog: set \"fastStart\" true in ") + settings +
+              " to start without it");
   return true;
+}
+
+// The container the settings name; a refused name leaves the run without one.
+void setUpContainer() {
+  String name;
+  if (readPlainNameSetting("containerFileName", name)) {
+    fileContainer.setup(name, iniFile.getBool("generateContainer"));
+  } else {
+    fileContainer.switchOff();
+  }
 }
 
 }  // namespace
@@ -112,7 +134,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
   soundSystem.init();
   iniFile.loadIniFile("demo");
   connectMidiServices();
-  fileContainer.setup(iniFile.getString("containerFileName"), iniFile.getBool("generateContainer"));
+  setUpContainer();
   takeCommandLine(commandLine != nullptr ? commandLine : "");
 
   // A stop signal during start-up ends it here, before anything is shown.

@@ -8,8 +8,12 @@ int wholeSteps(double steps) {
 }
 }  // namespace
 
+int CarriedStepClock::dueAtRate(double time, double rate) const { return wholeSteps((time - clock) * rate); }
+
 int CarriedStepClock::stepsAtRate(double time, double rate) {
-  return stepsOfLength(time, 1.0 / rate);
+  const int n = dueAtRate(time, rate);
+  for (int i = 0; i < n; ++i) stepAtRate(rate);
+  return n;
 }
 
 int CarriedStepClock::stepsOfLength(double time, double step) {

@@ -60,10 +60,16 @@ class Effect : public AnimatedRenderable {
 class CarriedStepClock {
  public:
   void reset() { clock = 0.0; }
-  // The number of whole steps of `rate` per second between the clock and
-  // `time`; the clock advances by that many steps.
+  // The whole steps of `rate` per second due between the clock and `time`:
+  // (time - clock) x rate, truncated (the product, not a division by the
+  // step length, which loses a step on frames such as 0.7 s at 1000 a
+  // second). The clock does not move.
+  int dueAtRate(double time, double rate) const;
+  // One step of `rate` per second: the clock moves by one step length.
+  void stepAtRate(double rate) { clock += 1.0 / rate; }
+  // The due steps, the clock moved by each of them.
   int stepsAtRate(double time, double rate);
-  // The same with a step length instead of a rate.
+  // The same with a step length instead of a rate: (time - clock) / step.
   int stepsOfLength(double time, double step);
   double getClock() const { return clock; }
 

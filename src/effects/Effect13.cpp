@@ -25,6 +25,25 @@ bool isInk(uint32_t pixel) {
   return sum / 3 > kInkBrightness;
 }
 
+// Fonts of one kind read the same tables (the loading screen's and a
+// part's own): a damaged table is told once a run, and again only when what
+// is wrong with it has changed. One entry per table file.
+bool toldBefore(const String& path, const String& text) {
+  struct Told {
+    String path;
+    String text;
+  };
+  static Array<Told> told;
+  for (int i = 0; i < told.getCount(); ++i) {
+    if (!(told[i].path == path)) continue;
+    if (told[i].text == text) return true;
+    told[i].text = text;
+    return false;
+  }
+  told.add(Told{path, text});
+  return false;
+}
+
 VertexFormat quadVertexFormat() {
   VertexFormat format;
   format.useNormal(false);
@@ -155,11 +174,30 @@ void Effect13::addTextureAndRelocAndCharSize(const String& name, int cellWidth, 
   }
   wFile file(path, false);
   const int size = file.isOpened() ? file.size(true) : 0;
+  if (file.isOpened()) reportTableSize(path, size, cells);
   Array<unsigned char> table;
   table.setCount(size < cells ? (size > 0 ? size : 0) : cells);
   if (table.getCount() > 0) file.read(table.at(0), table.getCount());
   file.close();
   readGlyphTable(page.get(), table);
+}
+
+// A table names one character per cell of its picture: one of another
+// length was made for another picture or is damaged. A picture without a
+// single cell (a missing one) has been reported by its loader.
+void Effect13::reportTableSize(const String& path, int size, int cells) {
+  String damage;
+  if (size <= 0) {
+    damage = "empty glyph table:";
+  } else if (cells > 0 && size < cells) {
+    damage = String("glyph table shorter than the picture's cells (") + size + " of " + cells +
+             "), the characters of the others missing:";
+  } else if (cells > 0 && size > cells) {
+    damage = String("glyph table longer than the picture's cells (") + size + " for " + cells + "), the rest ignored:";
+  }
+  if (damage.length() == 0) return;
+  const String text = String("Effect13::addTextureAndRelocAndCharSize - ") + damage + quotedInput(path);
+  if (!toldBefore(path, text)) userWarning(text);
 }
 
 void Effect13::readGlyphTable(FontPage* page, const Array<unsigned char>& table) {

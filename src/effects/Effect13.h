@@ -83,7 +83,8 @@ class Effect13 : public Effect {
   // asked; kind 1: "FONTB32x32" of 5 x 5 cells; any other kind "FONTA32x32"
   // of 5 x 5 cells; the 5 x 5 kinds are never proportional.
   void init(bool proportionalWidths, int fontKind);
-  // Adds one page and reads its glyph table.
+  // Adds one page and reads its glyph table; a table that is empty or does
+  // not hold one byte per cell of the picture is reported on the console.
   void addTextureAndRelocAndCharSize(const String& name, int cellWidth, int cellHeight);
 
   void printText(float x, float y, const String& text, const Color& color, float size);
@@ -110,6 +111,7 @@ class Effect13 : public Effect {
   static constexpr int kGlyphCount = 256;
 
  private:
+  static void reportTableSize(const String& path, int size, int cells);
   void readGlyphTable(FontPage* page, const Array<unsigned char>& table);
   void measure(Glyph& glyph, const FontPage& page) const;
 

@@ -159,10 +159,13 @@ void Effect23::buildTriangles() {
 
 void Effect23::update(double dt) {
   if (!advance(dt)) return;
-  const double first = stepClock.getClock();
-  const int steps = stepClock.stepsAtRate(time, kStepsPerSecond);
+  // Each step runs at the step clock's time, which then moves on by 0.001:
+  // the same sums build stepped its path with, so the ride follows the tube
+  // and the step past 20 s is the one that restarts it.
+  const int steps = stepClock.dueAtRate(time, kStepsPerSecond);
   for (int i = 0; i < steps; ++i) {
-    if (stepPath(first + i / kStepsPerSecond, pathFrame)) break;
+    if (stepPath(stepClock.getClock(), pathFrame)) break;
+    stepClock.stepAtRate(kStepsPerSecond);
   }
 }
 

@@ -10,6 +10,8 @@
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/wFile.h"
+#include "platform/sys/LoadPhases.h"
+#include "platform/sys/Signals.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
 
@@ -54,6 +56,8 @@ void LoadingScreen::create(Renderer* renderer) {
 }
 
 void LoadingScreen::update() {
+  // A loading step that opens no file is a step all the same.
+  sysHonourStopSignal();
   if (current.isNull() || drawing) return;
   drawing = true;
   current->draw();
@@ -100,6 +104,7 @@ void LoadingScreen::draw() {
 }
 
 void LoadingScreen::drawFrame() {
+  LoadPhases::Scope phase(LoadPhase::loadingFrames);
   // This frame counts before the bar is drawn, so the last of "fileCount"
   // frames shows the full bar.
   ++frameCount;

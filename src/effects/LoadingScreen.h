@@ -12,7 +12,8 @@
 // (wFile::setOpenHook), so wFile::open and the effects call the same
 // LoadingScreen::update; destroy removes it and reports "FileCount:" with
 // the number of frames drawn, the value for "fileCount" that makes the bar
-// end exactly at the right edge.
+// end exactly at the right edge. Every update is first a step at which a
+// pending stop signal may end the run (sysHonourStopSignal), screen or not.
 //
 // A caller that has a scene open when a frame is drawn gets it closed before
 // the loading frame and opened again after it, with its camera, world

@@ -160,10 +160,11 @@ class Array : public Object {
 
   static size_t bytesFor(int32_t elements) { return static_cast<size_t>(elements) * sizeof(T); }
 
-  // Growth the program asked for and the limits cannot give.
+  // Growth the program asked for and the limits cannot give: the program
+  // ends, and the user reads why on the console.
   [[noreturn]] static void cannotHold(int32_t n) {
-    trace(String("Array::setCount - can't allocate ") + String(n) + " elements of " +
-          String(static_cast<int>(sizeof(T))) + " bytes");
+    userWarning(String("Array::setCount - can't allocate ") + String(n) + " elements of " +
+                String(static_cast<int>(sizeof(T))) + " bytes");
     std::abort();
   }
 

@@ -9,6 +9,10 @@
 //    own, since the debug channel is not shown by default. The fatal error's
 //    text reaches the console through its message box.
 //  - warningBox: a plain warning box (caption "ZirivIzozedu"), nothing else.
+//
+// Outside text quoted in a message (a name, a token, a path) goes through
+// quotedInput, so that no message carries a whole file: longer than
+// quotedInputLength characters, it is cut there and says how long it was.
 class String;
 
 // The exit status of a run ended by a fatal error.
@@ -21,3 +25,10 @@ void fatalError(const String& text);
 void userWarning(const char* text);
 void userWarning(const String& text);
 void warningBox(const char* text);
+
+constexpr int quotedInputLength = 256;
+// The text as it is, or its first quotedInputLength characters followed by
+// "... (<length> characters)".
+String quotedInput(const String& text);
+// The same for `length` characters at `text`, which need not end in a zero.
+String quotedInput(const char* text, int length);

@@ -94,3 +94,21 @@ bool fileExists(const String& path) {
 void registerUsedFile(const String& path) {
   if (recordUsedFiles) fileContainer.addFile(path);
 }
+
+bool isPlainName(const String& name) {
+  const char* text = name.getChars();
+  for (int i = 0; i < name.length(); ++i) {
+    const char c = text[i];
+    if (c == '/' || c == '\\' || c == ':') return false;
+  }
+  return name.find("..") < 0;
+}
+
+bool readPlainNameSetting(const char* key, String& value) {
+  value = iniFile.getString(key);
+  if (isPlainName(value)) return true;
+  userWarning(String("readPlainNameSetting - setting ") + key +
+              " is not a plain file name (no directory, no \"..\"), refused:" + quotedInput(value));
+  value = String("");
+  return false;
+}

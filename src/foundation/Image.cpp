@@ -9,8 +9,8 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
 #include "foundation/wFile.h"
+#include "platform/sys/LoadPhases.h"
 #include "platform/sys/MessageBox.h"
-#include "platform/sys/Timing.h"
 
 extern "C" {
 #include <jpeglib.h>
@@ -27,6 +27,8 @@ namespace {
 struct JpegErrorManager {
   jpeg_error_mgr pub;
   jmp_buf returnPoint;
+  const char* report;  // "Image::loadJPG - " or "Image::saveJPG - "
+  const char* path;    // the picture's file
 };
 
 void jpegErrorExit(j_common_ptr cinfo) {
@@ -36,14 +38,18 @@ void jpegErrorExit(j_common_ptr cinfo) {
   longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->returnPoint, 1);
 }
 
-// Warnings and traces of the library go to the debug-output channel.
+// The library's warnings: a damaged picture that still decodes (the library
+// passes on only the first of each picture).
 void jpegOutputMessage(j_common_ptr cinfo) {
   char text[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, text);
-  trace(text);
+  const auto* errors = reinterpret_cast<const JpegErrorManager*>(cinfo->err);
+  userWarning(String(errors->report) + text + ":" + errors->path);
 }
 
-jpeg_error_mgr* setUpErrors(JpegErrorManager& errors) {
+jpeg_error_mgr* setUpErrors(JpegErrorManager& errors, const char* report, const char* path) {
+  errors.report = report;
+  errors.path = path;
   jpeg_std_error(&errors.pub);
   errors.pub.error_exit = jpegErrorExit;
   errors.pub.output_message = jpegOutputMessage;
@@ -236,20 +242,21 @@ void Image::adopt(uint32_t* newPixels, int newWidth, int newHeight) {
 // JPEG files.
 
 void Image::loadJPG(const char* name) {
-  Sleep(5);
+  LoadPhases::pause(5);
   String path;
   if (!locatePicture(path, name)) {
-    fatalError(String("Image::loadJPG - file not found:") + name);
+    fatalError(String("Image::loadJPG - file not found:") + quotedInput(name));
     return;
   }
   decodeJPG(path.getChars());
 }
 
 bool Image::decodeJPG(const char* path) {
+  LoadPhases::Scope phase(LoadPhase::picturesDecoded);
   jpeg_decompress_struct cinfo{};
   JpegErrorManager errors;
   uint32_t* volatile decoded = nullptr;
-  cinfo.err = setUpErrors(errors);
+  cinfo.err = setUpErrors(errors, "Image::loadJPG - ", path);
   if (setjmp(errors.returnPoint) != 0) {
     closeSourceFile(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -263,7 +270,7 @@ bool Image::decodeJPG(const char* path) {
   if (const char* reason = refusal(cinfo)) {
     closeSourceFile(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    fatalError(String(reason) + path);
+    fatalError(String(reason) + quotedInput(path));
     return false;
   }
   const bool direct = decodesToPixels(cinfo);
@@ -294,12 +301,12 @@ void Image::saveJPG(const char* name, int quality) {
   FILE* out = std::fopen(fileName.getChars(), "wb");
   if (out == nullptr) {
     delete[] rgb;
-    fatalError(String("JpegFile :\nCan't open ") + fileName + "\n");
+    fatalError(String("JpegFile :\nCan't open ") + quotedInput(fileName) + "\n");
     return;
   }
   jpeg_compress_struct cinfo{};
   JpegErrorManager errors;
-  cinfo.err = setUpErrors(errors);
+  cinfo.err = setUpErrors(errors, "Image::saveJPG - ", fileName.getChars());
   if (setjmp(errors.returnPoint) != 0) {
     jpeg_destroy_compress(&cinfo);
     std::fclose(out);

@@ -1,5 +1,8 @@
 #include "foundation/IniFile.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
 
@@ -8,7 +11,7 @@ IniFile iniFile;
 void IniFile::loadIniFile(const String& name) {
   String path;
   if (!buildFilePath(path, name, "cfg", "main")) {
-    fatalError(String("IniFile::loadIniFile - file not found:") + name);
+    fatalError(String("IniFile::loadIniFile - file not found:") + quotedInput(name));
   }
   // The settings always come from disk and never go into a container.
   bool savedRead = readFromContainer;
@@ -59,9 +62,33 @@ void IniFile::readValue(IniEntry& entry, int32_t& pos) {
     entry.type = IniEntry::Bool;
     entry.boolValue = token.getBool();
   } else {
-    entry.type = IniEntry::Float;
-    entry.floatValue = token.getFloat();
+    readNumber(entry, token);
   }
+}
+
+namespace {
+
+// The words C's number readers take for NaN and infinity (any case, with a
+// sign): a user who writes them means a number, which the reading would
+// otherwise take as 0 without a word.
+bool isNonFiniteWord(const String& token) {
+  String word = token.toLower();
+  const char* text = word.getChars();
+  if (*text == '+' || *text == '-') ++text;
+  return std::strcmp(text, "nan") == 0 || std::strncmp(text, "nan(", 4) == 0 || std::strcmp(text, "inf") == 0 ||
+         std::strcmp(text, "infinity") == 0;
+}
+
+}  // namespace
+
+void IniFile::readNumber(IniEntry& entry, const String& token) {
+  entry.type = IniEntry::Float;
+  entry.floatValue = token.getFloat();
+  if (std::isfinite(entry.floatValue) && !isNonFiniteWord(token)) return;
+  userWarning(String("IniFile::readValue - setting ") + quotedInput(entry.name) +
+              " is not a finite number, read as missing");
+  entry.type = IniEntry::NoValue;
+  entry.floatValue = 0.0f;
 }
 
 int IniFile::findQuietly(const String& key) const {
@@ -125,11 +152,11 @@ void IniFile::debugOutput() {
   for (int32_t i = 0; i < entries.getCount(); ++i) {
     const IniEntry& entry = entries[i];
     if (entry.type == IniEntry::StringType) {
-      trace(String("String:  ") + entry.name + ":" + entry.stringValue);
+      trace(String("String:  ") + quotedInput(entry.name) + ":" + quotedInput(entry.stringValue));
     } else if (entry.type == IniEntry::Bool) {
-      trace(String("Bool: ") + entry.name + ":" + (entry.boolValue ? "1" : "0"));
+      trace(String("Bool: ") + quotedInput(entry.name) + ":" + (entry.boolValue ? "1" : "0"));
     } else if (entry.type == IniEntry::Float) {
-      trace(String("Float: ") + entry.name + ":" + String(entry.floatValue));
+      trace(String("Float: ") + quotedInput(entry.name) + ":" + String(entry.floatValue));
     }
   }
 }

@@ -7,6 +7,10 @@
 // Syntax: each entry is a key token followed by its value: a double-quoted
 // string, the name of an earlier key (its value is copied), true / false /
 // TRUE / FALSE, or a number. There is no '=' between key and value.
+//
+// A number that is not finite (nan, inf, or digits past the float range) is
+// reported naming the key, and the key then reads as a missing one does
+// (its entry keeps its place, so a later line of the same key still loses).
 #include <cstdint>
 
 #include "foundation/Array.h"
@@ -16,7 +20,8 @@
 
 class IniEntry : public Object {
  public:
-  enum Type : int32_t { Float = 1, StringType = 2, Bool = 3 };
+  // NoValue: read as a missing key.
+  enum Type : int32_t { NoValue = 0, Float = 1, StringType = 2, Bool = 3 };
 
   String name;
   String stringValue;
@@ -48,6 +53,7 @@ class IniFile : public Object {
  private:
   void parseEntries();
   void readValue(IniEntry& entry, int32_t& pos);
+  static void readNumber(IniEntry& entry, const String& token);
   int findQuietly(const String& key) const;
 
   ScriptTokenizer tokenizer;

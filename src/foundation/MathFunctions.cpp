@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 float sinTable[kSinTableSize];
 
@@ -64,6 +65,12 @@ float signedFraction(float x) {
   float magnitude = absFloat(x);
   float fraction = magnitude - std::floor(magnitude);
   return x < 0.0f ? -fraction : fraction;
+}
+
+float ieeeQuotient(float x, float y) {
+  if (y != 0.0f) return x / y;
+  if (x == 0.0f || std::isnan(x)) return std::numeric_limits<float>::quiet_NaN();
+  return std::copysign(std::numeric_limits<float>::infinity(), x) * std::copysign(1.0f, y);
 }
 
 float positiveModulo(float x, float period) {

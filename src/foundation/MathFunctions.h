@@ -30,5 +30,9 @@ int absInt(int x);
 float absFloat(float x);
 float absFloor(float x);
 float signedFraction(float x);
+// x / y as IEEE arithmetic gives it, a divisor of 0 included (an infinity
+// signed as x times y, or NaN for 0 / 0), without dividing by zero: for the
+// formulas whose quotient by zero has a meaning.
+float ieeeQuotient(float x, float y);
 float positiveModulo(float x, float period);
 uint32_t floatBits(float x);

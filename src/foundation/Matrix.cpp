@@ -55,6 +55,13 @@ void Matrix::setProjection(const Frustum& frustum, float aspect) {
   float right = frustum.getRight();
   float zNear = frustum.getNear();
   float zFar = frustum.getFar();
+  // A frustum that encloses no volume has no projection (the renderer's
+  // before any is set has every bound 0): the identity stands for the
+  // library's division by zero, which would fill the matrix with NaN.
+  if (left == right || bottom == top || zNear == zFar) {
+    setIdentity();
+    return;
+  }
   D3DXMATRIX d;
   if (!frustum.isOrthographic()) {
     if (frustum.isRightHanded()) {

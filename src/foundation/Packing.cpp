@@ -157,6 +157,10 @@ bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unp
   return whole;
 }
 
+bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked) {
+  return uncompressWithin(source, length, unpacked, maxPackedContent) == Unpacked::whole;
+}
+
 namespace {
 
 // The one decompressor of the file layer (its tables are reused by every
@@ -168,40 +172,43 @@ libdeflate_decompressor* decompressor() {
 
 // Packed data of this kind inflates to a few times its size, so the first
 // room is generous: room never written is never touched.
-size_t firstRoom(int32_t packedLength) {
+size_t firstRoom(int32_t packedLength, size_t limit) {
   int64_t room = static_cast<int64_t>(packedLength) * 16;
-  return static_cast<size_t>(std::clamp<int64_t>(room, 65536, maxPackedContent));
-}
-
-// The room of the next attempt after `room` was too small, or 0 when the
-// content would exceed the limit. Every growth of the unpacked content
-// passes here.
-size_t nextRoom(size_t room) {
-  if (room >= static_cast<size_t>(maxPackedContent)) return 0;
-  return std::min(room * 2, static_cast<size_t>(maxPackedContent));
+  return std::min(static_cast<size_t>(std::max<int64_t>(room, 65536)), limit);
 }
 
 }  // namespace
 
 // The whole stream in one call into room of a guessed size; a content
 // larger than the room is inflated again into twice the room (the work
-// thrown away stays below what the last attempt does).
-bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked) {
-  unpacked.takeSpare(firstRoom(length));
-  size_t room = std::max(unpacked.capacity(), firstRoom(length));
-  libdeflate_result result = length > 0 ? LIBDEFLATE_INSUFFICIENT_SPACE : LIBDEFLATE_BAD_DATA;
+// thrown away stays below what the last attempt does). Every growth passes
+// the limit check here: a stream that does not fit in room of the limit is
+// over it.
+Unpacked uncompressWithin(const void* source, int32_t length, ByteBlock& unpacked, int32_t limit) {
+  if (length <= 0 || limit <= 0) {
+    unpacked.clear();
+    return Unpacked::damaged;
+  }
+  size_t most = static_cast<size_t>(std::min(limit, maxPackedContent));
+  unpacked.takeSpare(firstRoom(length, most));
+  size_t room = std::min(std::max(unpacked.capacity(), firstRoom(length, most)), most);
+  libdeflate_result result = LIBDEFLATE_INSUFFICIENT_SPACE;
   size_t used = 0;
   size_t produced = 0;
-  while (result == LIBDEFLATE_INSUFFICIENT_SPACE && room != 0) {
-    if (!unpacked.reserveDiscarding(room)) break;
+  for (;;) {
+    if (!unpacked.reserveDiscarding(room)) {
+      result = LIBDEFLATE_BAD_DATA;  // no memory for it: not whole, not known to be over the limit
+      break;
+    }
     result = libdeflate_zlib_decompress_ex(decompressor(), source, static_cast<size_t>(length), unpacked.data(), room,
                                            &used, &produced);
-    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) room = nextRoom(room);
+    if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room == most) break;
+    room = std::min(room * 2, most);
   }
   if (result != LIBDEFLATE_SUCCESS || used != static_cast<size_t>(length)) {
     unpacked.clear();
-    return false;
+    return result == LIBDEFLATE_INSUFFICIENT_SPACE && room == most ? Unpacked::overLimit : Unpacked::damaged;
   }
   unpacked.resize(produced);
-  return true;
+  return Unpacked::whole;
 }

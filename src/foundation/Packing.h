@@ -3,9 +3,11 @@
 // content, deflated by zlib at level 9 with its default window and memory,
 // inflated by libdeflate in one call (the same stream format, a few times
 // faster). Neither direction has a fixed size area: output takes what it
-// needs up to maxPackedContent, and a stream that is cut off, damaged,
-// followed by stray bytes or larger than that limit is a failure, never
-// shorter data.
+// needs up to maxPackedContent, or the smaller limit a reader gives (the
+// unpacked room doubles from a guess and the stream is inflated again;
+// what was never written is never touched), and a stream that is cut off,
+// damaged, followed by stray bytes or larger than that limit is a failure,
+// never shorter data.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -63,3 +65,9 @@ bool compressMemory(const void* source, int32_t length, std::vector<char>& packe
 // False, with `unpacked` empty, unless the bytes are exactly one whole stream.
 bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unpacked);
 bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked);
+
+// What inflating a whole stream within a limit gave. Anything but `whole`
+// leaves `unpacked` empty; `overLimit` stops as soon as the output passes
+// the limit (at most maxPackedContent), whatever follows.
+enum class Unpacked { whole, damaged, overLimit };
+Unpacked uncompressWithin(const void* source, int32_t length, ByteBlock& unpacked, int32_t limit);

@@ -29,6 +29,13 @@ class ScriptTokenizer : public Object {
 
   // True when nothing but blanks and comments is left from `pos` on.
   bool atEnd(int32_t pos) const { return !skipToToken(pos); }
+  // Where the next token from `pos` starts (the size at the end).
+  int32_t nextTokenAt(int32_t pos) const {
+    skipToToken(pos);
+    return pos < size ? pos : size;
+  }
+  // Whether a double-quoted string starts at `pos`.
+  bool isQuoteAt(int32_t pos) const { return pos >= 0 && pos < size && buffer[pos] == '"'; }
   // The next token; "" at or past the end.
   String nextToken(int32_t& pos);
   // The text of the next double-quoted string, "-empty-" when the next token

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/Diagnostics.h"
 #include "platform/dmusic/DirectMusic.h"
-#include "platform/sys/DebugOutput.h"
 #include "platform/sys/Process.h"
 
 namespace {
@@ -90,8 +90,9 @@ void* memTryAlloc(size_t bytes) {
 }
 
 namespace {
+// The program stops, and says why on the console too.
 [[noreturn]] void outOfMemory(size_t bytes) {
-  OutputDebugStringA((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes\n").c_str());
+  userWarning((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes").c_str());
   std::abort();
 }
 }  // namespace

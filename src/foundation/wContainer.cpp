@@ -109,6 +109,12 @@ void wContainer::setup(const String& containerName, bool generateMode) {
   if (iniFile.getBool("extractContainer")) extractContainer();
 }
 
+void wContainer::switchOff() {
+  generate = false;
+  recordUsedFiles = false;
+  readFromContainer = false;
+}
+
 String wContainer::relativeName(const String& path) const {
   String relative(path);
   if (baseDirectory.length() > 0) relative.replace(baseDirectory, "");
@@ -141,7 +147,7 @@ void wContainer::load() {
   String path = containerPath();
   if (!fileExists(path)) {
     off.restore();
-    trace(String("wContainer::load - file not found:") + name);
+    userWarning(String("wContainer::load - file not found:") + quotedInput(name));
     return;
   }
   wFile file(path, false);
@@ -151,7 +157,7 @@ void wContainer::load() {
   off.restore();
   if (damaged) {
     clearEntries();
-    trace(String("wContainer::load - damaged container file:") + name);
+    userWarning(String("wContainer::load - damaged container file:") + quotedInput(name));
     return;
   }
   debugOutput();
@@ -182,7 +188,7 @@ void wContainer::dropUnloadedEntries() {
       ++i;
       continue;
     }
-    trace(String("wContainer::save - left out, not readable:") + entries[i].getName());
+    userWarning(String("wContainer::save - left out, not readable:") + quotedInput(entries[i].getName()));
     entries.remove(i);
   }
 }
@@ -201,7 +207,7 @@ void wContainer::save() {
     file.close();
     written = !file.isDamaged();
   }
-  if (!written) fatalError(String("wContainer::save - couldn't write container:") + path);
+  if (!written) fatalError(String("wContainer::save - couldn't write container:") + quotedInput(path));
 }
 
 bool wContainer::isSafeEntryName(const String& entryName) {
@@ -222,12 +228,12 @@ void wContainer::extractContainer() {
     wContainerFileEntry& entry = entries[i];
     String entryName = entry.getName();
     if (!isSafeEntryName(entryName)) {
-      trace(String("wContainer::extractContainer - refused unsafe name:") + entryName);
+      userWarning(String("wContainer::extractContainer - refused unsafe name:") + quotedInput(entryName));
       continue;
     }
     createDirectoriesFor(entryName);
     if (!writeWhole(baseDirectory + entryName, entry.getData(), entry.getSize())) {
-      fatalError(String("wContainer::extractContainer - couldn't create file:") + entryName);
+      fatalError(String("wContainer::extractContainer - couldn't create file:") + quotedInput(entryName));
     }
   }
 }

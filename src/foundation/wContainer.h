@@ -25,6 +25,9 @@ class wContainer : public Object {
   // Start-up, right after the settings file: the container's name (without
   // extension) and whether this run generates it.
   void setup(const String& containerName, bool generateMode);
+  // Start-up without a container (its name was refused): nothing is
+  // recorded for one and nothing is served from one.
+  void switchOff();
   void addFile(const String& path);
   // The first loaded entry named like the path (base directory removed).
   wContainerFileEntry* findFile(const String& path);

@@ -96,4 +96,4 @@ void wContainerFileEntry::import(wFile& file) {
   size = stored;
 }
 
-void wContainerFileEntry::debugOutput() { trace(String("Name:[") + name + "] fileSize:" + String(size)); }
+void wContainerFileEntry::debugOutput() { trace(String("Name:[") + quotedInput(name) + "] fileSize:" + String(size)); }

@@ -6,6 +6,8 @@
 #include "foundation/FilePaths.h"
 #include "foundation/Packing.h"
 #include "foundation/wContainer.h"
+#include "platform/sys/LoadPhases.h"
+#include "platform/sys/Signals.h"
 
 namespace {
 
@@ -16,9 +18,21 @@ int64_t measure(FILE* file) {
   return length;
 }
 
-String bracketed(const char* text, const String& path) { return String(text) + path + "]"; }
+String bracketed(const char* text, const String& path) { return String(text) + quotedInput(path) + "]"; }
 
 wFile::OpenHook openHook = nullptr;
+
+// The packed kinds and their budgets.
+struct PackedKind {
+  const char* extension;
+  int32_t budget;
+};
+constexpr int32_t kMiB = 1 << 20;
+constexpr PackedKind kPackedKinds[] = {
+    {"dmo", 64 * kMiB},   // a recorded stream: 4 million events, hours of dense playing
+    {"vyn", 256 * kMiB},  // one object: millions of vertices
+    {"pkd", 512 * kMiB},  // a container: every file of a demo, music included
+};
 
 }  // namespace
 
@@ -28,19 +42,28 @@ wFile::~wFile() {
   if (isOpen) close();
 }
 
-bool wFile::isPackedName(const String& path) {
+bool wFile::isPackedName(const String& path) { return unpackedBudget(path) > 0; }
+
+int32_t wFile::unpackedBudget(const String& path) {
   String extension = path.getExtension();
-  return extension == "vyn" || extension == "dmo" || extension == "pkd";
+  for (const PackedKind& kind : kPackedKinds) {
+    if (extension == kind.extension) return kind.budget;
+  }
+  return 0;
 }
 
 void wFile::setOpenHook(OpenHook hook) { openHook = hook; }
 
 void wFile::open(const String& path, bool write) {
+  // Every file is a step of whatever long work opens it.
+  sysHonourStopSignal();
   if (openHook != nullptr) openHook();
+  LoadPhases::Scope phase(LoadPhase::filesRead);
   if (isOpen) close();
   if (!write) registerUsedFile(path);
   openedPath = path;
-  inMemory = isPackedName(path);
+  budget = unpackedBudget(path);
+  inMemory = budget > 0;
   position = 0;
   damaged = false;
   memory.recycle();
@@ -64,7 +87,9 @@ void wFile::openForWrite(const String& path) {
 void wFile::openForRead(const String& path) {
   FILE* disk = sysOpenFile(path.getChars(), "rb");
   wContainerFileEntry* entry = fileContainer.findFile(path);
-  if (entry == nullptr) trace(String(inMemory ? "NotFoundContainerFile2" : "NotFoundContainerFile1") + path);
+  if (entry == nullptr) {
+    trace(String(inMemory ? "NotFoundContainerFile2" : "NotFoundContainerFile1") + quotedInput(path));
+  }
   if (disk != nullptr) {
     openFromDisk(path, disk);
   } else if (!readFromContainer) {
@@ -113,11 +138,17 @@ void wFile::openFromContainer(const String& path, const char* bytes, int32_t cou
 }
 
 void wFile::unpackOrMarkDamaged(const String& path, const char* packed, int32_t count) {
-  if (!uncompressMemory(packed, count, memory)) {
+  Unpacked result = uncompressWithin(packed, count, memory, budget);
+  if (result == Unpacked::whole) return;
+  if (result == Unpacked::overLimit) {
+    String refusal = String("wFile::open - refused, unpacks to more than ") + String(budget / kMiB) +
+                     " MiB, the most a ." + path.getExtension() + " file may hold:[";
+    userWarning(bracketed(refusal.getChars(), path));
+  } else {
     trace(bracketed("wFile::open - damaged packed file:[", path));
-    memory.clear();
-    damaged = true;
   }
+  memory.clear();
+  damaged = true;
 }
 
 void wFile::readChecked(void* destination, int bytes) {
@@ -150,13 +181,9 @@ void wFile::write(const void* source, int bytes) {
   }
   if (bytes <= 0) return;
   if (inMemory) {
-    if (static_cast<int64_t>(memory.size()) + bytes > maxPackedContent) {
-      if (!damaged) trace("wFile::write - packed content too large");
-      damaged = true;
-      return;
-    }
-    if (!memory.append(source, static_cast<size_t>(bytes))) {
-      if (!damaged) trace("wFile::write - packed content too large");
+    if (static_cast<int64_t>(memory.size()) + bytes > budget ||
+        !memory.append(source, static_cast<size_t>(bytes))) {
+      if (!damaged) trace(bracketed("wFile::write - packed content too large:[", openedPath));
       damaged = true;
       return;
     }
@@ -200,7 +227,7 @@ void wFile::seek(int offset) {
 }
 
 void wFile::reportNotOpen(const char* text) {
-  fatalError(String(text) + ":[" + openedPath + (isOpen ? "] open for writing" : "]"));
+  fatalError(String(text) + ":[" + quotedInput(openedPath) + (isOpen ? "] open for writing" : "]"));
 }
 
 int64_t wFile::bytesRemaining() {
@@ -235,7 +262,10 @@ void wFile::finishWrite() {
   } else if (!sysCommitReplace(target)) {
     damaged = true;
   }
-  if (damaged) trace(String("wFile::close - write failed, the previous file is kept:[") + target.target.c_str() + "]");
+  if (damaged) {
+    trace(String("wFile::close - write failed, the previous file is kept:[") + quotedInput(target.target.c_str()) +
+          "]");
+  }
   target = SysReplaceFile();
 }
 

@@ -10,6 +10,12 @@
 // stored formats test to fail their import cleanly. A packed file that is
 // not one whole zlib stream opens empty and damaged.
 //
+// Each packed kind has a budget, the most its content may unpack to: far
+// above the largest sensible file of the kind, so that a small file that
+// would inflate to gigabytes is refused as soon as inflating passes it (a
+// warning naming the file; it opens empty and damaged). Packed writes keep
+// to the same budget, so that what is written can be read back.
+//
 // Writes go to a temporary file that replaces the target only when the
 // close has written everything; after a failed write the previous file is
 // still there and the wFile is marked damaged.
@@ -33,6 +39,8 @@ class wFile : public Object {
   wFile(const wFile&) = delete;
   wFile& operator=(const wFile&) = delete;
 
+  // Each open is first a step at which a pending stop signal may end the
+  // run (sysHonourStopSignal), then the open hook's.
   void open(const String& path, bool write);
   // A read that the content held in memory covers is a plain copy; every
   // other read takes the checked path.
@@ -71,6 +79,8 @@ class wFile : public Object {
   const String& getPath() const { return openedPath; }
 
   static bool isPackedName(const String& path);
+  // The budget of the packed kind the path names, 0 for a plain file.
+  static int32_t unpackedBudget(const String& path);
 
   // Called at the start of every open, before the file is touched: while a
   // part loads, the loading screen (effects/LoadingScreen.h) installs its
@@ -96,6 +106,7 @@ class wFile : public Object {
   bool isWrite = false;
   ByteBlock memory;  // the whole content, for files held in memory
   bool inMemory = false;
+  int32_t budget = 0;  // of a packed file
   int32_t position = 0;
   bool damaged = false;
   int64_t diskLength = 0;  // of a plain file read from disk
@@ -188,7 +199,7 @@ bool Array<T, N>::allocateFromFile(int32_t n, wFile& file) {
 template <class T, int N>
 void Array<T, N>::reportCannotHold(int32_t n, wFile& file) {
   trace(String("Array::import - can't allocate ") + String(n) + " elements of " + String(static_cast<int>(sizeof(T))) +
-        " bytes for:[" + file.getPath() + "]");
+        " bytes for:[" + quotedInput(file.getPath()) + "]");
   file.markDamaged();
   clear();
 }

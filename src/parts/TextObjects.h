@@ -12,20 +12,27 @@
 // quotes, blanks, '#' and line breaks included) shown from `start` on,
 // morphed in from the previous line over `duration` seconds; the third
 // number is kept unused. The token after the name is taken for the "{"
-// whatever it is; a block needs at least one line and runs to its "}" (or
-// the end of the file). A line whose text has no opening quote reads as
-// "-empty-" and takes its numbers from the tokens that follow; it is
-// reported with the file and line. A file of nothing but blanks and comments
-// holds no text object.
+// whatever it is; a block runs to its "}" (or the end of the file, which is
+// reported).
+//
+// A line whose text has no opening quote (a missing quote, or a block with
+// no line at all) ends its block there: the block keeps the lines read
+// before it, the rest up to the next "}" (quoted texts passed over whole) is
+// skipped, so the block after it is read whole; it is reported with the
+// file and line. A file of zero bytes is reported as empty; a file of
+// nothing but blanks and comments holds no text object and is no fault.
 #include "foundation/Array.h"
 #include "foundation/Object.h"
 #include "foundation/RefPtr.h"
 #include "foundation/ScriptTokenizer.h"
 #include "foundation/String.h"
+#include "parts/TextFileWarnings.h"
 
 class TextObjectLine : public Object {
  public:
-  void read(ScriptTokenizer* tokenizer, int32_t& position, const String& source = String());
+  // Reads one line; false, with nothing consumed but blanks and comments,
+  // when its text has no opening quote.
+  bool read(ScriptTokenizer* tokenizer, int32_t& position);
 
   String text;
   float start = 0.0f;
@@ -35,7 +42,9 @@ class TextObjectLine : public Object {
 
 class TextObject : public Object {
  public:
-  void read(ScriptTokenizer* tokenizer, int32_t& position, const String& source = String());
+  // Reads one block; a line without its opening quote and the end of the
+  // text inside the block go to `warnings`.
+  void read(ScriptTokenizer* tokenizer, int32_t& position, TextFileWarnings& warnings);
 
   int getLineCount() const { return lines.getCount(); }
   TextObjectLine* getLine(int i) const { return lines[i].get(); }

@@ -3,21 +3,33 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
 
-namespace {
-
-float number(ScriptTokenizer* tokenizer, int32_t& position) { return tokenizer->nextToken(position).getFloat(); }
-
-}  // namespace
-
-bool TimeStamp::read(ScriptTokenizer* tokenizer, int32_t& position, const String& source) {
+bool TimeStamp::read(ScriptTokenizer* tokenizer, int32_t& position, TextFileWarnings& warnings) {
   const String timeToken = tokenizer->nextToken(position);
   const int32_t line = tokenizer->lineAt(position);  // the event's first line
   time = timeToken.getFloat();
-  const String command = tokenizer->nextToken(position);
+  const bool recognised = readCommand(tokenizer, position);
+  // Reported, not fatal: the rest of the script still directs the show. An
+  // unknown command leaves its arguments to be read as events, so an event
+  // the text ends inside after one is most likely such a leftover.
+  if (!recognised && (!cutOff || warnings.hasFaults())) {
+    warnings.fault(String("TimeStamp::read - unknow scriptFileCommand") + quotedInput(timeToken), line);
+  } else if (cutOff) {
+    warnings.atLine("file ends inside an event", line);
+  }
+  return recognised;
+}
+
+String TimeStamp::next(ScriptTokenizer* tokenizer, int32_t& position) {
+  if (tokenizer->atEnd(position)) cutOff = true;
+  return tokenizer->nextToken(position);
+}
+
+bool TimeStamp::readCommand(ScriptTokenizer* tokenizer, int32_t& position) {
+  const String command = next(tokenizer, position);
   if (command.find("cam") >= 0) {
-    const String what = tokenizer->nextToken(position);
+    const String what = next(tokenizer, position);
     if (what == "=") {
-      cameraName = tokenizer->nextToken(position);
+      cameraName = next(tokenizer, position);
       type = switchCamera;
       return true;
     }
@@ -32,14 +44,14 @@ bool TimeStamp::read(ScriptTokenizer* tokenizer, int32_t& position, const String
       return true;
     }
   } else if (command.find("text") >= 0) {
-    if (tokenizer->nextToken(position) == "color") {
+    if (next(tokenizer, position) == "color") {
       textColor = readColor(tokenizer, position);
       textColorTime = readOptionalTime(tokenizer, position);
       type = fadeTextColor;
       return true;
     }
   } else if (command.find("fog") >= 0) {
-    const String what = tokenizer->nextToken(position);
+    const String what = next(tokenizer, position);
     if (what == "color") {
       fogColor = readColor(tokenizer, position);
       fogColorTime = readOptionalTime(tokenizer, position);
@@ -55,16 +67,13 @@ bool TimeStamp::read(ScriptTokenizer* tokenizer, int32_t& position, const String
   } else if (command.find("ambientLight") >= 0) {
     ambientColor = readColor(tokenizer, position);
     ambientTime = readOptionalTime(tokenizer, position);
-    meshName = tokenizer->nextToken(position);
+    meshName = next(tokenizer, position);
     type = fadeAmbientLight;
     return true;
   } else if (command.find("end") >= 0) {
     type = endShow;
     return true;
   }
-  // Reported, not fatal: the rest of the script still directs the show.
-  trace(String("TimeStamp::read - unknow scriptFileCommand") + timeToken + " (" + source + " line " +
-        static_cast<int>(line) + ")");
   return false;
 }
 
@@ -85,15 +94,18 @@ float TimeStamp::readOptionalTime(ScriptTokenizer* tokenizer, int32_t& position)
 void TimingScriptFile::read(const String& name) {
   String path;
   if (!buildFilePath(path, name, "txt", "misc")) {
-    fatalError(String("TimingScriptFile::read - file not found:") + name);
+    fatalError(String("TimingScriptFile::read - file not found:") + quotedInput(name));
     return;
   }
   ScriptTokenizer tokenizer;
   tokenizer.loadFile(path);
+  TextFileWarnings warnings("TimingScriptFile::read", path);
+  if (tokenizer.getSize() == 0) warnings.emptyFile();
   int32_t position = 0;
   // Nothing but blanks and comments left: nothing more to read.
   while (!tokenizer.atEnd(position)) {
     RefPtr<TimeStamp> event(new TimeStamp);
-    if (event->read(&tokenizer, position, path)) events.add(event);
+    if (event->read(&tokenizer, position, warnings)) events.add(event);
   }
+  warnings.tellFaults("unknown command dropped");
 }

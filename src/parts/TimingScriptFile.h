@@ -16,14 +16,17 @@
 // line, "=" a token by itself). The command is found by substring, in the
 // order cam, text, fog, ambientLight, end; a token that should be a number
 // and is not reads as 0. A command that is none of these is reported with
-// the file and line and dropped, and reading goes on after it; a file of
-// nothing but blanks and comments is an empty script.
+// the file and line and dropped, and reading goes on after it. A file of
+// zero bytes is reported as empty, and one that ends inside an event as cut
+// (a recognised event is kept as far as it was read, missing numbers at 0);
+// a file of nothing but blanks and comments is an empty script, no fault.
 #include "foundation/Array.h"
 #include "foundation/Object.h"
 #include "foundation/RefPtr.h"
 #include "foundation/ScriptTokenizer.h"
 #include "foundation/String.h"
 #include "foundation/Vector.h"
+#include "parts/TextFileWarnings.h"
 
 class TimeStamp : public Object {
  public:
@@ -39,9 +42,10 @@ class TimeStamp : public Object {
   };
 
   // Reads one event from `position` and leaves the position after its last
-  // token; false (reported, naming `source` and the line) when its command
-  // was not recognised; the tokens read stay consumed.
-  bool read(ScriptTokenizer* tokenizer, int32_t& position, const String& source = String());
+  // token; false when its command was not recognised (the tokens read stay
+  // consumed). An unknown command and the end of the text inside the event
+  // go to `warnings`.
+  bool read(ScriptTokenizer* tokenizer, int32_t& position, TextFileWarnings& warnings);
 
   int32_t type = 0;
   float time = 0.0f;
@@ -60,9 +64,15 @@ class TimeStamp : public Object {
   float fogPlaneTime = 0.0f;
 
  private:
+  // A token the event cannot do without; notes when the text has ended.
+  String next(ScriptTokenizer* tokenizer, int32_t& position);
+  float number(ScriptTokenizer* tokenizer, int32_t& position) { return next(tokenizer, position).getFloat(); }
+  bool readCommand(ScriptTokenizer* tokenizer, int32_t& position);
   Vector readColor(ScriptTokenizer* tokenizer, int32_t& position);
   // "time" and a number, or 0 with nothing consumed.
   float readOptionalTime(ScriptTokenizer* tokenizer, int32_t& position);
+
+  bool cutOff = false;
 };
 
 class TimingScriptFile : public Object {

@@ -4,6 +4,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/Frustum.h"
 #include "foundation/Viewport.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/CubeTexture.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/RenderTarget.h"
@@ -41,6 +42,7 @@ void CubeRenderTarget::resize(int edge) {
 }
 
 void CubeRenderTarget::create() {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   // Resized again, the target must not lose what it held.
   releaseResources();
   const int e = requestedEdgeSize;

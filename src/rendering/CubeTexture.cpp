@@ -1,6 +1,7 @@
 #include "rendering/CubeTexture.h"
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 #include "rendering/TextureStages.h"
 
@@ -19,6 +20,7 @@ RefPtr<Image> CubeTexture::getImage(int face) {
 }
 
 void CubeTexture::create(int edge, bool wantMipmaps, TextureFormat wantedFormat) {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   if (!isPowerOfTwo(edge)) {
     fatalError("CubeTexture::create - size must be power of two");
     return;
@@ -45,6 +47,7 @@ void CubeTexture::create(int edge, bool wantMipmaps, TextureFormat wantedFormat)
 }
 
 void CubeTexture::finalize() {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   for (int face = 0; face < cubeFaceCount; ++face) {
     if (faceImages[face] == nullptr || cubeTexture == nullptr) {
       fatalError("CubeTexture::finalize - texture not initialized");

@@ -1,6 +1,7 @@
 #include "rendering/DepthTarget.h"
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 
 DepthTarget::~DepthTarget() { DepthTarget::releaseResources(); }
@@ -12,6 +13,7 @@ void DepthTarget::releaseResources() {
 }
 
 void DepthTarget::create() {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   releaseResources();
   IDirect3DDevice8* device = renderer->getDevice();
   D3DSURFACE_DESC colour{};

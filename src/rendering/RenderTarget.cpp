@@ -1,6 +1,7 @@
 #include "rendering/RenderTarget.h"
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 
 namespace {
@@ -78,6 +79,7 @@ void RenderTarget::resize(int newWidth, int newHeight) {
 }
 
 void RenderTarget::create() {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   releaseResources();
   IDirect3DDevice8* device = renderer->getDevice();
   D3DSURFACE_DESC colour;

@@ -3,6 +3,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/String.h"
+#include "platform/d3d8/WarmingDraws.h"
 #include "platform/d3dx/D3DX8Math.h"
 #include "rendering/BumpEnvTexture.h"
 #include "rendering/CubeRenderTarget.h"
@@ -46,6 +47,7 @@ Renderer::~Renderer() {
     writeEnabled[RenderGate::textureBinding] = true;
     for (int stage = 0; stage < kTextureStageCount; ++stage) setTexture(stage, nullptr);
   }
+  warmingTarget = RefPtr<RenderTarget>();
   cubeTargets.clear();
   renderTargets.clear();
   sortedIndices = RefPtr<IndexBuffer>();
@@ -60,22 +62,38 @@ Renderer::~Renderer() {
 
 // Device ----------------------------------------------------------------------
 
+namespace {
+constexpr int kScratchSize = 64;
+}  // namespace
+
+void Renderer::setWarmingDraws(bool on) {
+  WarmingDraws::forget();
+  warmingTarget = RefPtr<RenderTarget>();
+  if (!on) return;
+  warmingTarget = createRenderTarget();
+  warmingTarget->resize(kScratchSize, kScratchSize);
+}
+
 void Renderer::prepareDrawing(Renderable& item, int passFlags) {
-  constexpr int kScratchSize = 64;
   if (sceneOpen) {
     trace("Renderer::prepareDrawing - called inside a frame, nothing prepared");
     return;
   }
-  RefPtr<RenderTarget> scratch = createRenderTarget();
-  scratch->resize(kScratchSize, kScratchSize);
+  RefPtr<RenderTarget> scratch = warmingTarget;
+  if (scratch.isNull()) {
+    scratch = createRenderTarget();
+    scratch->resize(kScratchSize, kScratchSize);
+  }
   RefPtr<RenderTarget> kept = getTarget();
   const Viewport keptViewport = viewport;
   const Matrix keptCamera = cameraMatrix;
   const Matrix keptWorld = worldMatrices[0];
   if (FAILED(device->SetRenderTarget(scratch->getSurface(), scratch->getDepthSurface()))) return;
   beginScene();
+  WarmingDraws::setOn(!warmingTarget.isNull());
   item.render(nullptr, passFlags);
   endScene();
+  WarmingDraws::setOn(false);
   if (FAILED(device->SetRenderTarget(kept->getSurface(), kept->getDepthSurface()))) {
     fatalError("Renderer::prepareDrawing - couldn't restore the target");
   }
@@ -421,7 +439,8 @@ void Renderer::setViewport(const Viewport& newViewport) {
   d.MaxZ = newViewport.getMaxZ();
   device->SetViewport(&d);
   viewport = newViewport;
-  aspect = newViewport.getHeight() / newViewport.getWidth();
+  // A viewport without width (none set yet) has no aspect: the last one stays.
+  if (newViewport.getWidth() != 0.0f) aspect = newViewport.getHeight() / newViewport.getWidth();
   setFrustum(frustum);
 }
 
@@ -462,8 +481,14 @@ void Renderer::setCubeTarget(CubeRenderTarget* target, int face) {
   drawDeferred();
   forgetBoundTarget(target);
   device->EndScene();
+  // A quarter turn of view over the kept frustum's depth range; without a
+  // range (no frustum set yet) the identity, as Matrix::setProjection gives.
   D3DXMATRIX projection;
-  D3DXMatrixPerspectiveFovLH(&projection, kPi / 2.0f, 1.0f, frustum.getNear(), frustum.getFar());
+  if (frustum.getNear() != frustum.getFar()) {
+    D3DXMatrixPerspectiveFovLH(&projection, kPi / 2.0f, 1.0f, frustum.getNear(), frustum.getFar());
+  } else {
+    static_cast<D3DMATRIX&>(projection) = toD3D(Matrix());
+  }
   device->SetTransform(D3DTS_PROJECTION, &projection);
   IDirect3DSurface8* faceSurface = target->getFaceSurface(face);
   if (FAILED(device->SetRenderTarget(faceSurface, target->getDepthSurface()))) {

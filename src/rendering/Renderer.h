@@ -98,6 +98,11 @@ class Renderer : public Object {
   // shows it. Between frames only; the current target, viewport, camera and
   // world transform are kept, the states are at their defaults afterwards.
   void prepareDrawing(Renderable& item, int passFlags);
+  // While on, preparing draws only what warms the driver: each distinct
+  // set-up once over all the preparations, with its first primitive
+  // (WarmingDraws), all into one scratch target; off again forgets what was
+  // drawn. Drawing between the preparations is not touched.
+  void setWarmingDraws(bool on);
 
   // Transforms --------------------------------------------------------------
   void setFrustum(const Frustum& frustum);
@@ -242,6 +247,8 @@ class Renderer : public Object {
   DepthBucketSort bucketSort;
   Array<VertexGroup> sortedGroups;
   RefPtr<IndexBuffer> sortedIndices;
+  // The scratch target of preparing while warming draws are on.
+  RefPtr<RenderTarget> warmingTarget;
   bool writeEnabled[kGateCount] = {};
   int deferredMode = 0;
   float minDepth = 100000.0f;

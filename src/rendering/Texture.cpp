@@ -1,6 +1,7 @@
 #include "rendering/Texture.h"
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 #include "rendering/TextureStages.h"
 
@@ -20,6 +21,7 @@ void Texture::releaseResources() {
 }
 
 void Texture::create(int width, int height, bool wantMipmaps, TextureFormat wantedFormat) {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   releaseResources();
   const int formatIndex = wantedFormat.getFormat();
   IDirect3DDevice8* device = renderer->getDevice();
@@ -50,6 +52,7 @@ void Texture::create(int width, int height, bool wantMipmaps, TextureFormat want
 }
 
 void Texture::generateMipLevelsFromTop() {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   if (levelImages[0] == nullptr) {
     fatalError("Texture::generateMipLevelsFromTop - texture not initialized");
     return;
@@ -65,6 +68,7 @@ void Texture::generateMipLevelsFromTop() {
 }
 
 void Texture::finalize() {
+  LoadPhases::Scope phase(LoadPhase::texturesCreated);
   for (int i = 0; i < levelCount; ++i) {
     IDirect3DSurface8* surface = nullptr;
     if (FAILED(d3dTexture->GetSurfaceLevel(static_cast<UINT>(i), &surface))) {

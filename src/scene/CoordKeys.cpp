@@ -12,8 +12,7 @@ constexpr float kStepScale = 1.0f / 255.0f;
 
 float& axis(Vector& v, int c) { return c == 0 ? v.x : c == 1 ? v.y : v.z; }
 
-// trunc(quotient) as its low eight bits; an undefined or huge quotient
-// (a step of 0) gives 0.
+// trunc(quotient) as its low eight bits; a huge quotient gives 0.
 int8_t quantise(float quotient) {
   if (!(std::fabs(quotient) < 2147483648.0f)) return 0;
   return static_cast<int8_t>(static_cast<uint8_t>(static_cast<int64_t>(quotient) & 0xFF));
@@ -54,7 +53,9 @@ void CoordKeys::serialize(wFile& file) {
     for (int32_t j = 0; j < c; ++j) {
       int8_t bytes[3];
       for (int a = 0; a < 3; ++a) {
-        bytes[a] = quantise((axis(deltas[j], a) - axis(centre, a)) / axis(step, a));
+        // A step of 0 (every delta alike on this axis) stores 0: the centre is the delta.
+        const float size = axis(step, a);
+        bytes[a] = size == 0.0f ? 0 : quantise((axis(deltas[j], a) - axis(centre, a)) / size);
         // The inner sum at full precision, then stored as float, as the reader rebuilds it.
         float inner = static_cast<float>(static_cast<double>(axis(step, a)) * bytes[a] + static_cast<double>(axis(rebuilt[j], a)));
         axis(rebuilt[j], a) = axis(centre, a) + inner;

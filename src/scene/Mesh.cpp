@@ -172,15 +172,16 @@ void Mesh::import(wFile& file) {
   skinMatrix.import(file);
   resetOffsets();
   if (file.isDamaged() || !checkImportedIndices()) {
-    trace(String("Mesh::import - damaged mesh record:[") + name + "]");
+    trace(String("Mesh::import - damaged mesh record:[") + quotedInput(name) + "]");
     file.markDamaged();
     clear();
   }
 }
 
 // A stored mesh is only as good as its indices: a triangle that names a
-// vertex, normal, colour or material that does not exist is reported and
-// dropped (with its texture faces), so nothing later reads out of bounds.
+// vertex, normal, colour or material that does not exist is traced and
+// dropped (with its texture faces), so nothing later reads out of bounds;
+// the user is told once per mesh how many went.
 // Channels that do not pair up with the triangles make the record damaged.
 bool Mesh::checkImportedIndices() {
   int32_t channels = textureFaceChannels.getCount();
@@ -199,6 +200,10 @@ bool Mesh::checkImportedIndices() {
       for (int32_t c = 0; c < channels; ++c) textureFaceChannels[c]->faces[kept] = textureFaceChannels[c]->faces[t];
     }
     ++kept;
+  }
+  if (kept < triangles.getCount()) {
+    userWarning(String("Mesh::import - triangles with an index out of range skipped:[") + name + "] " +
+                String(triangles.getCount() - kept));
   }
   triangles.setCount(kept);
   for (int32_t c = 0; c < channels; ++c) textureFaceChannels[c]->faces.setCount(kept);

@@ -19,7 +19,7 @@ RefPtr<T> findByName(Array<RefPtr<T>>& items, const String& wanted, const char* 
   for (int i = 0; i < items.getCount(); ++i) {
     if (items[i]->getName() == wanted) return items[i];
   }
-  fatalError(String(prefix) + wanted + " not found");
+  fatalError(String(prefix) + quotedInput(wanted) + " not found");
   return RefPtr<T>(nullptr);
 }
 
@@ -100,7 +100,7 @@ RefPtr<Mesh> MeshContainer::getMeshByName(const String& nodeName) {
   for (int i = 0; i < nodes.getCount(); ++i) {
     if (nodes[i]->getName() == nodeName) return nodes[i]->getMesh();
   }
-  fatalError(String("MeshContainer::getMeshByName - mesh:") + nodeName + " not found");
+  fatalError(String("MeshContainer::getMeshByName - mesh:") + quotedInput(nodeName) + " not found");
   return RefPtr<Mesh>(nullptr);
 }
 
@@ -220,14 +220,14 @@ MeshContainer::Names MeshContainer::names() {
 bool MeshContainer::link() {
   linked = false;
   if (importDamaged || !tablesAgree()) {
-    trace(String("MeshContainer::link - scene tables do not agree, not linked:") + name);
+    trace(String("MeshContainer::link - scene tables do not agree, not linked:") + quotedInput(name));
     return false;
   }
   Names byName = names();
   for (int r = 0; r < routes.getCount(); ++r) connectRoute(*routes[r], byName);
   linkParents(byName);
   if (!parentsFormATree()) {
-    trace(String("MeshContainer::link - parent cycle, not linked:") + name);
+    trace(String("MeshContainer::link - parent cycle, not linked:") + quotedInput(name));
     for (int i = 0; i < nodes.getCount(); ++i) nodes[i]->setParent(nullptr);
     return false;
   }

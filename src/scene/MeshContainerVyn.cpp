@@ -123,7 +123,7 @@ void MeshContainer::import(wFile& file) {
   }
   shadowsOn = false;
   if (file.isDamaged() || !lightsKnown || !tablesAgree()) {
-    trace(String("MeshContainer::import - damaged scene file:[") + name + "]");
+    trace(String("MeshContainer::import - damaged scene file:[") + quotedInput(name) + "]");
     file.markDamaged();
     importDamaged = true;
   }

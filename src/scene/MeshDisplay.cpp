@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 #include "scene/Mesh.h"
@@ -241,6 +242,7 @@ struct DisplayPartBuilder {
 }  // namespace
 
 void Mesh::createMeshDisplay(Renderer* displayRenderer, bool dynamic) {
+  LoadPhases::Scope phase(LoadPhase::displaysBuilt);
   if (vertices.getCount() == 0) {
     fatalError("Mesh::createMeshDisplay - no vertices");
     return;
@@ -283,7 +285,7 @@ void Mesh::buildDisplayParts(MeshDisplayScratch& scratch, bool dynamic) {
       for (int corner = 0; corner < 3; ++corner) {
         int v = tri.vertex[corner];
         if (v < 0 || v >= vertices.getCount()) {
-          fatalError(String("Mesh::createMeshDisplay - wrong triangled mesh:") + name);
+          fatalError(String("Mesh::createMeshDisplay - wrong triangled mesh:") + quotedInput(name));
           return;
         }
         wanted.vertex = v;

@@ -125,7 +125,7 @@ void Mesh::generateBoundingBox(const Matrix& m) {
 void Mesh::generateWingedEdgeArray() {
   if (!shadowDataDirty) return;
   int32_t n = triangles.getCount();
-  trace(String("ShadowMeshGeneration for Mesh:[") + name + "] start : triangleCount[" + String(n) + "]");
+  trace(String("ShadowMeshGeneration for Mesh:[") + quotedInput(name) + "] start : triangleCount[" + String(n) + "]");
   int32_t open = 0, crowded = 0;
   Array<int32_t> list;
   for (int32_t f = 0; f < n; ++f) {
@@ -158,7 +158,7 @@ void Mesh::generateWingedEdgeArray() {
   if (open > 0) trace(String("Mesh::generateWingedEdgeArray - unconnected edges:(") + String(open) + ")");
   if (crowded > 0) trace(String("Mesh::generateWingedEdgeArray - several connected edges:(") + String(crowded) + ")");
   shadowDataDirty = false;
-  trace(String("ShadowMeshGeneration for Mesh:[") + name + "] end");
+  trace(String("ShadowMeshGeneration for Mesh:[") + quotedInput(name) + "] end");
 }
 
 void Mesh::prepareShadowData() {

@@ -1,6 +1,7 @@
 #include "scene/OneLight.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/MathFunctions.h"
 #include "foundation/wFile.h"
 #include "foundation/Color.h"
 #include "scene/OneMesh.h"
@@ -52,7 +53,11 @@ void OneLight::animateDirection(RotationInterPolator* interpolator, Vector& dire
   if (interpolator != nullptr) direction = interpolator->getValue(0).getAxis();
 }
 
+// A radius of 0 (a damaged or hand-made file) is not divided by: a term of 0
+// stays 0 and any other becomes infinite, so the light reaches no distance
+// and no term is NaN (0 / 0), which would light everything fully.
 void OneLight::attenuationPerRadius(const Vector& attenuation, float radius, float& linear, float& quadratic) {
-  linear = attenuation.y / radius;
-  quadratic = attenuation.z / radius / radius;
+  auto perRadius = [radius](float term) { return term == 0.0f ? 0.0f : ieeeQuotient(term, radius); };
+  linear = perRadius(attenuation.y);
+  quadratic = perRadius(perRadius(attenuation.z));
 }

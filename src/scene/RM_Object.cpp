@@ -4,7 +4,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/wFile.h"
-#include "platform/sys/Timing.h"
+#include "platform/sys/LoadPhases.h"
 #include "scene/RM_Texture.h"
 #include "scene/VrmlImport.h"
 
@@ -17,7 +17,7 @@ void setResourceManagerRenderer(Renderer* renderer) {
 
 RefPtr<MeshContainer> RM_Object::getObject(const String& name) {
   RefPtr<MeshContainer> result = loadObjectIntern(name.toLower());
-  Sleep(5);
+  LoadPhases::pause(5);
   return result;
 }
 
@@ -29,13 +29,13 @@ RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
   bool vrmlExists = buildFilePath(vrmlPath, name, "wrl", "vrml");
   bool vynExists = buildFilePath(vynPath, name, "vyn", "vyn");
   if (!vrmlExists && !vynExists) {
-    fatalError(String("RM_Object::loadObjectIntern - Object not found:") + name);
+    fatalError(String("RM_Object::loadObjectIntern - Object not found:") + quotedInput(name));
     return emptyObject(name);
   }
   bool everyTime = setting("vrmlEveryTime");
   if (vynExists && (!everyTime || !vrmlExists)) {
     // Asked for the VRML form that is not there: the stored form still is the object.
-    if (everyTime) trace(String("RM_Object::loadObjectIntern - no VRML file, VYN file loaded:") + name);
+    if (everyTime) trace(String("RM_Object::loadObjectIntern - no VRML file, VYN file loaded:") + quotedInput(name));
     return loadVyn(name, vynPath);
   }
   return importVrml(name, vynPath);
@@ -44,10 +44,13 @@ RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
 RefPtr<MeshContainer> RM_Object::loadVyn(const String& name, const String& vynPath) {
   RefPtr<MeshContainer> container(new MeshContainer(renderer));
   wFile file(vynPath, false);
-  container->import(file);
+  {
+    LoadPhases::Scope phase(LoadPhase::vynRead);
+    container->import(file);
+  }
   file.close();
   if (!container->link()) {
-    fatalError(String("RM_Object::loadObjectIntern - damaged VYN file:") + name);
+    fatalError(String("RM_Object::loadObjectIntern - damaged VYN file:") + quotedInput(name));
     return emptyObject(name);
   }
   return container;
@@ -70,11 +73,12 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
       container->import(file);
       file.close();
     } else {
-      trace(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") + name);
+      userWarning(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") +
+                  quotedInput(name));
     }
   }
   if (!container->link()) {
-    fatalError(String("RM_Object::loadObjectIntern - VYN file read back damaged:") + name);
+    fatalError(String("RM_Object::loadObjectIntern - VYN file read back damaged:") + quotedInput(name));
     return emptyObject(name);
   }
   return container;
@@ -84,13 +88,13 @@ bool RM_Object::writeVyn(MeshContainer& container, const String& vynPath) {
   if (setting("ConvVYNWithShadowInformation")) container.prepareShadowInfo();
   wFile file(vynPath, true);
   if (!file.isOpened()) {
-    trace(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
+    userWarning(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
     return false;
   }
   container.serialize(file);
   file.close();
   if (file.isDamaged()) {
-    trace(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
+    userWarning(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
     return false;
   }
   return true;

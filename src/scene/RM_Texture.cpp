@@ -2,7 +2,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/Image.h"
-#include "platform/sys/Timing.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/CubeFaces.h"
 #include "rendering/Renderer.h"
 
@@ -39,7 +39,8 @@ RefPtr<Image> missingPicture() {
 
 bool checkName(const String& name) {
   if (isTextureNameInsideDirectory(name)) return true;
-  trace(String("RM_Texture::checkName - texture name outside the texture directory refused:") + name);
+  userWarning(String("RM_Texture::checkName - texture name outside the texture directory refused:") +
+              quotedInput(name));
   return false;
 }
 
@@ -109,7 +110,7 @@ void RM_Texture::setRenderer(Renderer* owner) {
 // the renderer over.
 bool RM_Texture::hasRenderer(const String& name) const {
   if (renderer != nullptr) return true;
-  trace(String("RM_Texture - no renderer yet, texture not made:") + name);
+  trace(String("RM_Texture - no renderer yet, texture not made:") + quotedInput(name));
   return false;
 }
 
@@ -119,7 +120,7 @@ RefPtr<Texture> RM_Texture::getTexture(const String& name) {
   if (found != nullptr) return found;
   if (!hasRenderer(key)) return RefPtr<Texture>(nullptr);
   RefPtr<Texture> made = loadTextureIntern(key);
-  Sleep(5);
+  LoadPhases::pause(5);
   return made;
 }
 
@@ -129,7 +130,7 @@ RefPtr<CubeTexture> RM_Texture::getCubeTexture(const String& name) {
   if (found != nullptr) return found;
   if (!hasRenderer(key)) return RefPtr<CubeTexture>(nullptr);
   RefPtr<CubeTexture> made = loadCubeTextureIntern(key);
-  Sleep(5);
+  LoadPhases::pause(5);
   return made;
 }
 
@@ -139,7 +140,7 @@ RefPtr<SphereMapTexture> RM_Texture::getSphereMapTexture(const String& name) {
   if (found != nullptr) return found;
   if (!hasRenderer(key)) return RefPtr<SphereMapTexture>(nullptr);
   RefPtr<SphereMapTexture> made = loadSphereMapTextureIntern(key);
-  Sleep(5);
+  LoadPhases::pause(5);
   return made;
 }
 
@@ -157,8 +158,11 @@ RefPtr<Texture> RM_Texture::loadTextureIntern(const String& name) {
   if (caps->maxTextureHeight > 0 && height > caps->maxTextureHeight) height = caps->maxTextureHeight;
   const bool mipmapped = width <= 511 && height <= 511;
   Image scaled;
-  scaled.create(width, height);
-  scaled.blitScaled(*picture, 0, 0, -1, -1);
+  {
+    LoadPhases::Scope phase(LoadPhase::picturesDecoded);
+    scaled.create(width, height);
+    scaled.blitScaled(*picture, 0, 0, -1, -1);
+  }
   texture->create(width, height, mipmapped, TextureFormat(defaultTextureFormat));
   RefPtr<Image> top = texture->getImage(0);
   if (top != nullptr) {
@@ -178,8 +182,8 @@ RefPtr<CubeTexture> RM_Texture::loadCubeTextureIntern(const String& name) {
     faces[f] = loadPicture(names);
     if (f > 0 && (faces[f]->getWidth() != faces[f - 1]->getWidth() ||
                   faces[f]->getHeight() != faces[f - 1]->getWidth())) {
-      trace(String("RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:") +
-            name);
+      userWarning(String("RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:") +
+                  quotedInput(name));
     }
   }
   int edge = faces[cubeFaceCount - 1]->getWidth();

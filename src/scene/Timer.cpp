@@ -5,6 +5,13 @@
 
 float Timer::getFraction() {
   if (!running) return lastFraction;
+  // A cycle of no length (a damaged or hand-made file) is not divided by: a
+  // looping timer stands still at its last fraction, a non-looping one is at
+  // its end.
+  if (cycleInterval == 0.0f) {
+    if (!loop) lastFraction = 0.9999999f;
+    return lastFraction;
+  }
   float f = static_cast<float>((currentTime - startTime) / static_cast<double>(cycleInterval));
   if (loop) {
     f = signedFraction(f);

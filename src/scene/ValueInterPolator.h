@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/Array.h"
+#include "foundation/MathFunctions.h"
 #include "foundation/Object.h"
 #include "foundation/Quaternion.h"
 #include "foundation/String.h"
@@ -70,10 +71,11 @@ class ValueInterPolator : public Object {
     int32_t a = 0, dropped = 0;
     for (int32_t i = 2; i <= n - 1; ++i) {
       int32_t m = i - 1;
-      float r = (keys[m] - keys[a]) / (keys[i] - keys[a]);
+      // Equal key fractions divide by zero; the quotients are IEEE's.
+      float r = ieeeQuotient(keys[m] - keys[a], keys[i] - keys[a]);
       bool keep = false;
       for (int c = 0; c < Components; ++c) {
-        float predicted = (component(keyValues[m], c) - component(keyValues[a], c)) / r;
+        float predicted = ieeeQuotient(component(keyValues[m], c) - component(keyValues[a], c), r);
         float actual = component(keyValues[i], c) - component(keyValues[a], c);
         // A quotient of 0/0 (equal key fractions) compares false: dropped.
         if (std::fabs(actual - predicted) >= 0.0001f) keep = true;

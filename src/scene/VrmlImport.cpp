@@ -5,6 +5,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
 #include "foundation/wFile.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void VrmlImport::startTree() {
 }
 
 void VrmlImport::loadVrml(const String& name) {
+  LoadPhases::Scope phase(LoadPhase::vrmlParsed);
   fileName = name;
   startTree();
   String path;
@@ -49,17 +51,33 @@ void VrmlImport::loadVrml(const String& name) {
   wFile file;
   if (found) file.open(path, false);
   if (!file.isOpened()) {
-    fatalError(String("VrmlImport::loadVrml - file not found:") + name);
+    fatalError(String("VrmlImport::loadVrml - file not found:") + quotedInput(name));
     return;
   }
   int length = file.size(true);
+  const int fileSize = length;
   Array<char> buffer;
   if (!buffer.setCountFromFile(length, file)) length = 0;
   if (length > 0) file.read(buffer.at(0), length);
   file.close();
   setText(buffer.at(0), length);
   parse();
+  reportDamage(path, fileSize);
   setText(nullptr, 0);
+}
+
+void VrmlImport::reportDamage(const String& path, int fileSize) {
+  const char* damage = nullptr;
+  if (fileSize == 0) {
+    damage = "empty file:";
+  } else if (cutOff) {
+    damage = "file ends inside a node, the rest of the scene is missing:";
+  } else if (root->getCount() == 0) {
+    position = 0;
+    skipBlanksAndComments();
+    if (!atEnd()) damage = "no node found in file:";
+  }
+  if (damage != nullptr) userWarning(String("VrmlImport::loadVrml - ") + damage + quotedInput(path));
 }
 
 void VrmlImport::setText(const char* newText, int length) {
@@ -105,8 +123,9 @@ const String& VrmlImport::tokenString(int slot) const {
 void VrmlImport::takeToken(const char* start, int length) {
   if (length > tokenBufferSize - 1) {
     if (!reportedLongToken) {
-      trace(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
-            " characters cut at position " + String(static_cast<int>(start - text)));
+      userWarning(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
+                  " characters cut at position " + String(static_cast<int>(start - text)) + ": " +
+                  quotedInput(start, length));
     }
     reportedLongToken = true;
     length = tokenBufferSize - 1;
@@ -163,9 +182,12 @@ const String& VrmlImport::readQuotedString() {
   return currentToken();
 }
 
-bool VrmlImport::readUntilChar(char closing) {
-  nextToken();
-  return !atEnd() && !currentIsChar(closing);
+bool VrmlImport::readUntilChar(char closing) { return !endsReader(nextToken(), closing); }
+
+bool VrmlImport::endsReader(bool read, char closing) {
+  if (!atEnd()) return currentIsChar(closing);
+  if (!read || !currentIsChar(closing)) cutOff = true;
+  return true;
 }
 
 // ---------------------------------------------------------------- tree
@@ -174,6 +196,7 @@ void VrmlImport::parse() {
   position = 0;
   reportedLongToken = false;
   reportedDeepNesting = false;
+  cutOff = false;
   startTree();
   currentList = root.get();
   openLists.clear();
@@ -234,9 +257,11 @@ bool VrmlImport::isOpen(const VrmlSectionList* list) const {
 }
 
 // The section just appended to the current list, if it is the first of its
-// name or shallower than the one noted.
+// name or shallower than the one noted. A USE that found nothing holds no
+// list: it names no node (as the search sees it too).
 void VrmlImport::noteNodeSection() {
   int index = currentList->getCount() - 1;
+  if (currentList->getSection(index).getList() == nullptr) return;
   const String& name = currentList->getSection(index).getName();
   int depth = openLists.getCount() - 1;
   auto noted = namedSections.try_emplace(std::string(name.getChars(), static_cast<size_t>(name.length())),
@@ -265,10 +290,12 @@ VrmlSectionList* VrmlImport::searchSectionByName(const String& name) {
     VrmlSectionList* list = work[w];
     for (int i = 0; i < list->getCount(); ++i) {
       const VrmlSection& section = list->getSection(i);
-      if (section.getKind() != VrmlSection::kindList) continue;
-      if (section.getName() == name) return section.getList();
       VrmlSectionList* child = section.getList();
-      if (child != nullptr && child->markVisited(searchCount)) work.add(child);
+      // A USE that found nothing holds no list: it names no node, so it
+      // hides no node of its name defined after it.
+      if (section.getKind() != VrmlSection::kindList || child == nullptr) continue;
+      if (section.getName() == name) return child;
+      if (child->markVisited(searchCount)) work.add(child);
     }
   }
   trace("VrmlImport::getSectionByName - section not found");
@@ -497,11 +524,9 @@ void VrmlImport::readSphere() {
 void VrmlImport::readInterpolator(const char* keyword) {
   if (!currentIs(keyword) || !beginNode(keyword, previousToken())) return;
   int components = std::strcmp(keyword, "OrientationInterpolator") == 0 ? 4 : 3;
-  nextToken();
-  while (!atEnd() && !currentIsChar('}')) {
+  for (bool read = nextToken(); !endsReader(read, '}'); read = nextToken()) {
     readArrayKey();
     readArrayKeyValue(components);
-    nextToken();
   }
   endNode();
 }
@@ -530,7 +555,8 @@ void VrmlImport::readUse(const char* after, const char* type) {
   String referenced = readToken();
   VrmlSectionList* list = getSectionByName(referenced);
   if (list != nullptr && isOpen(list)) {
-    trace(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") + referenced);
+    userWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") +
+                quotedInput(referenced));
     list = nullptr;
   }
   VrmlSection& section = currentList->addSection();

@@ -7,6 +7,11 @@
 // looks at the current token and does nothing unless it is its keyword, so a
 // node's loop simply offers each token to a fixed sequence of readers.
 //
+// A damaged file still gives the tree read from it, and the user is told
+// once, naming the file: a file of zero bytes, a file that ends inside a
+// node (cut off), a file with tokens but no node the reader knows. A file of
+// nothing but blanks and comments is a valid empty scene.
+//
 // Limits that keep broken files harmless: a token keeps at most 511
 // characters (reported once per parse), node and children lists nest at most
 // maxNesting deep (deeper nodes are passed over, reported once), and a USE
@@ -88,6 +93,12 @@ class VrmlImport : public Object {
   bool nextToken();
   // Reads a token; false at the end of the text or at `closing`.
   bool readUntilChar(char closing);
+  // Whether a reader's loop ends after reading a token (`read` false when
+  // none was left): at `closing` or at the end of the text, which cuts the
+  // reader off unless `closing` was the text's last token.
+  bool endsReader(bool read, char closing);
+  // The load's one report on a damaged file.
+  void reportDamage(const String& path, int fileSize);
 
   bool beginNode(const char* type, const String& name);
   void endNode();
@@ -166,6 +177,7 @@ class VrmlImport : public Object {
   int current = 0;
   bool reportedLongToken = false;
   bool reportedDeepNesting = false;
+  bool cutOff = false;
   RefPtr<VrmlSectionList> root;
   VrmlSectionList* currentList = nullptr;
   // The lists being read, outermost first; the last is the current list.

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/LoadPhases.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
@@ -410,7 +411,8 @@ void VrmlConverter::convertShape(const VrmlSectionList& list, OneMesh& node) {
     bool geometry = isNode(s, "Appearance") || isNode(s, "IndexedFaceSet");
     // A sphere node keeps no mesh for further geometry to go into.
     if (geometry && node.getMesh().isNull()) {
-      trace(String("VrmlImport::createMeshContainer - geometry after a sphere skipped:") + node.getName());
+      userWarning(String("VrmlImport::createMeshContainer - geometry after a sphere skipped:") +
+                  quotedInput(node.getName()));
       continue;
     }
     if (isNode(s, "Appearance")) {
@@ -575,12 +577,12 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
     if (cornersInRange(mesh, data, all[t], coordCount)) kept.add(all[t]);
   }
   if (shortPolygons > 0) {
-    trace(String("VrmlImport::createMeshContainer - faces with fewer than three corners skipped:") + name + " " +
-          String(shortPolygons));
+    userWarning(String("VrmlImport::createMeshContainer - faces with fewer than three corners skipped:") +
+                quotedInput(name) + " " + String(shortPolygons));
   }
   if (kept.getCount() < all.getCount()) {
-    trace(String("VrmlImport::createMeshContainer - faces with an index out of range skipped:") + name + " " +
-          String(all.getCount() - kept.getCount()));
+    userWarning(String("VrmlImport::createMeshContainer - faces with an index out of range skipped:") +
+                quotedInput(name) + " " + String(all.getCount() - kept.getCount()));
   }
 
   int count = kept.getCount();
@@ -642,6 +644,7 @@ void VrmlConverter::convertRoute(const VrmlSection& section) {
 }  // namespace
 
 MeshContainer* VrmlImport::createMeshContainer() {
+  LoadPhases::Scope phase(LoadPhase::vrmlConverted);
   MeshContainer* container = new MeshContainer(renderer, fileName);
   if (!root.isNull()) VrmlConverter(renderer, *container).convertRoot(*root);
   return container;

@@ -337,15 +337,18 @@ TEST_F(ApplicationTest, NoRenderFlickersInDarkRedAndBlueInsteadOfDrawingThePart)
   EXPECT_EQ(log.renders, 0);
 }
 
-TEST_F(ApplicationTest, WindowFailuresAreFatalAndMakeNeitherRendererNorPart) {
-  for (const char* fault : {"RegisterClassA", "CreateWindowExA"}) {
+TEST_F(ApplicationTest, WindowAndDeviceFailuresAreFatalAndMakeNeitherRendererNorPart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"RegisterClassA", "Couldn't register WndClass"},
+      {"CreateWindowExA", "Couldn't create main window: 64 x 48"},  // names the size asked for
+      {"CreateDevice", "Couldn't create Direct3D-Device"},          // every device set-up refused
+  };
+  for (const auto& [fault, error] : cases) {
     SCOPED_TRACE(fault);
     DebugCapture debug;
-    sysInjectFault(fault);
+    sysInjectFault(fault, -1);
     Application& app = start("mode 2");
-    // The window's error names the size asked for.
-    EXPECT_TRUE(debug.contains(std::string(fault) == "RegisterClassA" ? "Couldn't register WndClass"
-                                                                      : "Couldn't create main window: 64 x 48"));
+    EXPECT_TRUE(debug.contains(error));
     EXPECT_EQ(app.getRenderer(), nullptr);
     EXPECT_EQ(app.getPart(), nullptr);
     app.pumpMessages();

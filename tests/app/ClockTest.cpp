@@ -15,6 +15,7 @@
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/Timing.h"
 #include "support/TempDir.h"
+#include "support/TimeLimit.h"
 
 namespace {
 
@@ -157,9 +158,9 @@ TEST_F(ClockTest, PauseStopsTheMusicAndResumeStartsIt) {
   Sleep(150);
   EXPECT_EQ(soundSystem.getTime(), stopped) << "the music paused with the clock";
   Clock::pause(false);
-  DWORD start = timeGetTime();
-  while (soundSystem.getTime() < stopped + 50 && timeGetTime() - start < 3000) Sleep(5);
-  EXPECT_GE(soundSystem.getTime(), stopped + 50) << "the music resumed with the clock";
+  TimeLimit limit(30);
+  EXPECT_TRUE(waitUntil(limit, "the music 50 ms on", [&] { return soundSystem.getTime() >= stopped + 50; }))
+      << "the music resumed with the clock";
 
   soundSystem.setPaused(true);
   stopped = soundSystem.getTime();
@@ -171,18 +172,25 @@ TEST_F(ClockTest, PauseStopsTheMusicAndResumeStartsIt) {
 TEST_F(ClockTest, MillisecondTimerServesWithoutACounter) {
   Clock::setCounterSource(nullptr);
   sysInjectFault("QueryPerformanceCounter", -1);
+  // The timer counts whole milliseconds; the clock follows the wall clock
+  // that brackets it, however slowly the test runs.
+  auto since = [](DWORD start) { return static_cast<double>(timeGetTime() - start) / 1000.0 + 0.002; };
+  const DWORD started = timeGetTime();
   startWithoutSound();
   EXPECT_DOUBLE_EQ(Clock::peekTime(), 0.0);
   Sleep(60);
   double t = Clock::getTime();
   EXPECT_GE(t, 0.059);
-  EXPECT_LT(t, 5.0);
+  EXPECT_LE(t, since(started));
   Clock::pause(true);
   double frozen = Clock::getTime();
   Sleep(30);
   EXPECT_DOUBLE_EQ(Clock::getTime(), frozen);
+  const DWORD resumed = timeGetTime();
   Clock::pause(false);
-  EXPECT_NEAR(Clock::getTime(), frozen, 0.01);
+  t = Clock::getTime();
+  EXPECT_GE(t, frozen);
+  EXPECT_LE(t - frozen, since(resumed)) << "the pause is not counted";
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Hostile stored files whose counts fit the bytes that follow (a packed file
-// may unpack to 1 GiB) but whose elements could never be held: each is a
-// clear error naming the file, nothing is allocated for the elements, and
-// nothing crashes.
+// Hostile stored files: packed files that would unpack past the budget of
+// their kind, and counts that fit the bytes that follow (within the budget)
+// but whose elements could never be held. Each is a clear error naming the
+// file, nothing is allocated for the elements, and nothing crashes.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -14,38 +15,9 @@
 #include "foundation/System.h"
 #include "foundation/wContainer.h"
 #include "foundation/wFile.h"
+#include "support/PackedZeros.h"
 
 namespace {
-
-// A packed file: `header`, then zeros up to `total` unpacked bytes, as one
-// zlib stream written piece by piece (never held whole).
-void writePackedZeros(const std::string& path, const std::string& header, size_t total) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  z_stream z{};
-  ASSERT_EQ(deflateInit(&z, 1), Z_OK);
-  std::string zeros(1 << 20, '\0');
-  std::string packed(1 << 20, '\0');
-  std::string first = header;
-  size_t left = total - header.size();
-  int result = Z_OK;
-  while (result != Z_STREAM_END) {
-    const std::string& piece = first.empty() ? zeros : first;
-    size_t take = first.empty() ? (piece.size() < left ? piece.size() : left) : piece.size();
-    if (first.empty()) left -= take;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    z.avail_in = static_cast<uInt>(take);
-    do {
-      z.next_out = reinterpret_cast<Bytef*>(packed.data());
-      z.avail_out = static_cast<uInt>(packed.size());
-      result = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-      std::fwrite(packed.data(), 1, packed.size() - z.avail_out, out);
-    } while (z.avail_out == 0);
-    first.clear();
-  }
-  deflateEnd(&z);
-  std::fclose(out);
-}
 
 std::string int32Bytes(int32_t value) {
   std::string bytes(4, '\0');
@@ -53,12 +25,107 @@ std::string int32Bytes(int32_t value) {
   return bytes;
 }
 
-class HostileFilesTest : public FileLayerTest {};
+class HostileFilesTest : public FileLayerTest {
+ protected:
+  // A container holding one file: `name` with `bytes`, packed whole.
+  static std::string containerOf(const std::string& name, const std::string& bytes) {
+    std::string content = int32Bytes(1) + int32Bytes(static_cast<int32_t>(name.size())) + name +
+                          std::string(1, '\0') + int32Bytes(static_cast<int32_t>(bytes.size())) + bytes;
+    return zlibPack(content);
+  }
+};
+
+TEST_F(HostileFilesTest, PackedFilesPastTheBudgetOfTheirKindAreRefusedNamingTheFile) {
+  const size_t mib = size_t(1) << 20;
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string header;
+    size_t unpacked;
+    std::function<int32_t(const std::string&)> read;  // what the reader kept
+    std::string refusal;                              // the budget's warning
+    std::string error;                                // the reader's own report, or ""
+  };
+  const auto readDemo = [](const std::string& path) {
+    MidiDemo demo;
+    wFile file(String(path.c_str()), false);
+    demo.import(file);
+    return demo.getCount();
+  };
+  const auto readContainer = [](const std::string&) {
+    fileContainer.setup("run", false);
+    readFromContainer = true;
+    fileContainer.load();
+    return fileContainer.getEntryCount();
+  };
+  const auto readObject = [](const std::string& path) {
+    wFile file(String(path.c_str()), false);
+    return file.isDamaged() ? file.size(true) : -1;
+  };
+  const auto refusal = [this](int budget, const char* kind, const char* file) {
+    return "wFile::open - refused, unpacks to more than " + std::to_string(budget) + " MiB, the most a ." + kind +
+           " file may hold:[" + path(file) + "]";
+  };
+  const Case cases[] = {
+      // The sweep's: a 1 MB stream of 1 GiB of zeros.
+      {"a recorded stream of 1 GiB", "rec.dmo", int32Bytes(67108863), size_t(1) << 30, readDemo,
+       refusal(64, "dmo", "rec.dmo"), "MidiDemo::import - damaged stream:[" + path("rec.dmo") + "]"},
+      {"a recorded stream one byte past its budget", "rec.dmo", int32Bytes(0), 64 * mib + 1, readDemo,
+       refusal(64, "dmo", "rec.dmo"), "MidiDemo::import - damaged stream:[" + path("rec.dmo") + "]"},
+      {"a container one byte past its budget", "run.pkd", int32Bytes(0), 512 * mib + 1, readContainer,
+       refusal(512, "pkd", "run.pkd"), "wContainer::load - damaged container file:run"},
+      {"an object one byte past its budget", "big.vyn", int32Bytes(0), 256 * mib + 1, readObject,
+       refusal(256, "vyn", "big.vyn"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writePackedZeros(path(c.file), c.header, c.unpacked);
+    debug.clear();
+    EXPECT_EQ(c.read(path(c.file)), 0);
+    EXPECT_EQ(std::count(debug.consoleLines().begin(), debug.consoleLines().end(), c.refusal), 1) << c.refusal;
+    EXPECT_TRUE(c.error.empty() || debug.contains(c.error)) << c.error;
+    sysTakeQuitRequest();
+    fileContainer.reset();
+  }
+}
+
+// A packed file inside the container keeps to the budget of its kind too.
+TEST_F(HostileFilesTest, APackedFileInTheContainerPastItsBudgetIsRefused) {
+  writePackedZeros(path("bomb.vyn"), int32Bytes(0), (size_t(256) << 20) + 1);
+  writeBytes(path("run.pkd"), containerOf("objects/big.vyn", readBytes(path("bomb.vyn"))));
+  fileContainer.setup("run", false);
+  readFromContainer = true;
+  fileContainer.load();
+  ASSERT_EQ(fileContainer.getEntryCount(), 1);
+  debug.clear();
+  wFile file(String(path("objects/big.vyn").c_str()), false);
+  EXPECT_TRUE(file.isDamaged());
+  EXPECT_EQ(file.size(true), 0);
+  const std::string refusal =
+      "wFile::open - refused, unpacks to more than 256 MiB, the most a .vyn file may hold:[" + path("objects/big.vyn") + "]";
+  EXPECT_EQ(std::count(debug.consoleLines().begin(), debug.consoleLines().end(), refusal), 1) << refusal;
+}
+
+// A packed write keeps to the same budget, so nothing is written that would
+// be refused when read: the previous file stays.
+TEST_F(HostileFilesTest, APackedWritePastItsBudgetFailsAndKeepsThePreviousFile) {
+  writeBytes(path("take.dmo"), zlibPack("previous"));
+  std::string block(size_t(1) << 20, '\0');
+  wFile file(String(path("take.dmo").c_str()), true);
+  for (int i = 0; i < 64; ++i) file.write(block.data(), static_cast<int>(block.size()));
+  EXPECT_FALSE(file.isDamaged()) << "exactly the budget";
+  file.write(block.data(), 1);
+  file.close();
+  EXPECT_TRUE(file.isDamaged());
+  EXPECT_TRUE(debug.contains("wFile::write - packed content too large:[" + path("take.dmo") + "]"));
+  std::string kept;
+  EXPECT_TRUE(zlibUnpack(readBytes(path("take.dmo")), kept, 8));
+  EXPECT_EQ(kept, "previous");
+}
 
 TEST_F(HostileFilesTest, CountsWhoseElementsCannotBeHeldAreClearErrors) {
-  const int32_t events = 67108863;      // 16 stored bytes each: 1 GiB unpacked
-  const int32_t entries = 60000000;     // 9 stored bytes each when empty
-  const size_t bound = size_t(64) << 20;  // far below what either count asks for
+  const int32_t entries = 30000000;       // 9 stored bytes each when empty: 270 MB, within the budget
+  const size_t bound = size_t(64) << 20;  // far below what the count asks for
   struct Case {
     const char* what;
     const char* file;
@@ -69,24 +136,14 @@ TEST_F(HostileFilesTest, CountsWhoseElementsCannotBeHeldAreClearErrors) {
     std::string error;                                // the reader's own report
   };
   const Case cases[] = {
-      {"a recorded stream of 67,108,863 events", "rec.dmo", int32Bytes(events), 4 + 16 * size_t(events),
-       [](const std::string& path) {
-         MidiDemo demo;
-         wFile file(String(path.c_str()), false);
-         demo.import(file);
-         return demo.getCount();
-       },
-       "Array::import - can't allocate 67108863 elements of " + std::to_string(sizeof(MidiEvent)) + " bytes for:[" +
-           path("rec.dmo") + "]",
-       "MidiDemo::import - damaged stream:[" + path("rec.dmo") + "]"},
-      {"a container of 60 million empty entries", "run.pkd", int32Bytes(entries), 4 + 9 * size_t(entries),
+      {"a container of 30 million empty entries", "run.pkd", int32Bytes(entries), 4 + 9 * size_t(entries),
        [](const std::string&) {
          fileContainer.setup("run", false);
          readFromContainer = true;
          fileContainer.load();
          return fileContainer.getEntryCount();
        },
-       "Array::import - can't allocate 60000000 elements of " + std::to_string(sizeof(wContainerFileEntry)) +
+       "Array::import - can't allocate 30000000 elements of " + std::to_string(sizeof(wContainerFileEntry)) +
            " bytes for:[" + path("run.pkd") + "]",
        "wContainer::load - damaged container file:run"},
   };

@@ -23,6 +23,7 @@
 #include "platform/sys/Timing.h"
 #include "support/DebugCapture.h"
 #include "support/TempDir.h"
+#include "support/TimeLimit.h"
 
 namespace {
 
@@ -85,9 +86,7 @@ TEST_F(SoundSystemTest, PlaysTheMusicFileOnTheDiskDriver) {
     sound.setPaused(true);  // nothing plays yet: changes nothing
     EXPECT_EQ(sound.getTime(), 0u);
     sound.play();
-    DWORD start = timeGetTime();
-    while (sound.getTime() < endMs && timeGetTime() - start < 5000) Sleep(2);
-    Sleep(20);
+    ASSERT_TRUE(mp3fixture::playedThrough([&] { return sound.getTime(); }, endMs, dir.file("device.raw")));
     sound.setPaused(true);
     uint32_t frozen = sound.getTime();
     EXPECT_GE(frozen, endMs) << "the position stays at the end once heard, paused or not";
@@ -115,9 +114,8 @@ TEST_F(SoundSystemTest, MusicComesFromTheContainerWhenNotOnDisk) {
   sound.initSetSoundDriver(1);
   sound.setMP3Source("track", false);
   sound.play();
-  DWORD start = timeGetTime();
-  while (sound.getTime() < 100 && timeGetTime() - start < 3000) Sleep(5);
-  EXPECT_GE(sound.getTime(), 100u);
+  TimeLimit limit(30);
+  EXPECT_TRUE(waitUntil(limit, "the music 100 ms on", [&] { return sound.getTime() >= 100; }));
   EXPECT_TRUE(boxes.empty());
   fileContainer.reset();
 }

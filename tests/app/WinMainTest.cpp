@@ -36,7 +36,7 @@ TEST(WinMain, StartUpEndsEarlyWithItsExitStatus) {
     const char* fault;  // armed before start-up, or ""
     int signal;         // arrived before start-up, or 0
     const char* box;    // the warning box shown, or ""
-    std::string trace;  // a debug line written, or ""
+    std::string trace;  // the line written for the user (debug channel and console), or ""
     int status;
   };
   const Case cases[] = {
@@ -61,6 +61,7 @@ TEST(WinMain, StartUpEndsEarlyWithItsExitStatus) {
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 5), c.status);
     EXPECT_EQ(boxes, c.box[0] != '\0' ? std::vector<std::string>{c.box} : std::vector<std::string>{});
     EXPECT_TRUE(c.trace.empty() || debug.contains(c.trace)) << c.trace;
+    EXPECT_EQ(debug.consoleLines(), c.trace.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.trace});
     EXPECT_FALSE(startDialogAlive);
     EXPECT_EQ(direct3DInterface, nullptr) << "released on the way out";
     sysSetStopSignal(0);

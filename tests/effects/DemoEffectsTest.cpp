@@ -168,6 +168,41 @@ TEST_F(DemoEffectsTest, SpikyTubeRestartsAtTwentySecondsAndLongFramesNeverFreeze
   EXPECT_LE(tube->getStepClock(), tube->getTime());
 }
 
+// The live path steps its clock by 0.001 a step, the sums build swept the
+// tube with: the ride keeps to the tube's centreline and restarts at the
+// step past 20 s, never a step beyond the tube.
+TEST_F(DemoEffectsTest, SpikyTubeStepsByAThousandthAndRestartsAtTheStepPastTwentySeconds) {
+  const struct {
+    const char* what;
+    std::vector<double> frames;
+    int steps;  // path steps since the (re)start
+    bool restarted;
+  } rows[] = {
+      {"0.7 s: 700 steps", {0.7}, 700, false},
+      {"10 s: on the tube at ring 50", {10.0}, 10000, false},
+      {"20 s: the tube's last step taken", {20.0}, 20000, false},
+      {"20.001 s at once: the step past 20 s restarts the ride", {20.001}, 0, true},
+      {"20 s, then 0.002 s: restarted", {20.0, 0.002}, 0, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    RefPtr<Effect23> tube(new Effect23(renderer.get()));
+    tube->init();
+    for (double dt : row.frames) tube->update(dt);
+    EXPECT_EQ(static_cast<int>(std::lround(tube->getStepClock() * 1000.0)), row.steps);
+    EXPECT_EQ(tube->getTime() == 0.0, row.restarted);
+    EXPECT_EQ(tube->getPathFrame().equals(Matrix()), row.restarted);
+    if (row.steps % 200 != 0 || row.steps == 0 || row.restarted) continue;
+    // The first spike of a ring stands on the wall at the path frame of
+    // that ring's first step: the live frame is on the centreline there.
+    const int ring = row.steps / 200;
+    if (ring >= 100) continue;
+    Vector wall(0.0f, 450.0f, 0.0f);
+    wall.transformCoord(tube->getPathFrame());
+    EXPECT_NEAR((wall - tube->getMesh()->getVertex(tube->vertexIndex(ring, 0, 0, 0))).length(), 0.0f, 1e-3f);
+  }
+}
+
 TEST_F(DemoEffectsTest, SpikyTubeRendersWithItsOwnLightOnly) {
   RefPtr<Effect23> tube(new Effect23(renderer.get()));
   tube->init();

@@ -10,6 +10,7 @@
 #include "support/DrawerFixture.h"
 #include "effects/LoadingScreen.h"
 #include "support/DefaultData.h"
+#include "support/GarbageBytes.h"
 
 namespace {
 
@@ -221,11 +222,82 @@ TEST_F(FontTest, RotatedTextIsPlacedAboutItsCentreAndClippedAtTheBorder) {
 
 namespace {
 
+// A glyph table holds one byte for each cell of its picture. An empty table,
+// a shorter one (the characters of the cells it lacks are never drawn) and
+// a longer one (the rest ignored) are told once a run on the console,
+// naming the file; the glyphs are what the table defines.
+TEST_F(FontTest, AGlyphTableThatDoesNotFitItsPictureIsToldOnce) {
+  // The default data's pages: FONT1 of 8 x 8 cells of 32 pixels, FONTA32x32
+  // of 6 x 6 cells of 5 pixels.
+  std::string first, second = "abcd";
+  for (int code = 32; code < 96; ++code) first += static_cast<char>(code);
+  const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const auto inkEverywhere = [](const std::string& table) {
+    std::vector<FontCell> cells;
+    for (char code : table) cells.push_back({code, 0, 3});
+    return cells;
+  };
+  struct Row {
+    std::string what;
+    const char* page;
+    int kind;
+    std::string table;
+    std::string told;  // the console line before the file's path, "" for none
+    char lost;         // a character of the whole table the damaged one leaves undefined
+  };
+  std::vector<Row> rows;
+  const struct {
+    const char* page;
+    int kind;
+    std::string table;  // one byte for each cell
+    char lost;          // in the second half of the table
+  } pages[] = {{"FONT1", 0, first, 'A'}, {"FONTA32x32", 2, capitals, 'Z'}};
+  for (const auto& p : pages) {
+    const std::string cells = std::to_string(p.table.size());
+    const std::string half = p.table.substr(0, p.table.size() / 2);
+    rows.push_back({std::string(p.page) + " whole", p.page, p.kind, p.table, "", 0});
+    rows.push_back({std::string(p.page) + " of zero bytes", p.page, p.kind, "", "empty glyph table:", p.lost});
+    rows.push_back({std::string(p.page) + " cut in half", p.page, p.kind, half,
+                    "glyph table shorter than the picture's cells (" + std::to_string(half.size()) + " of " + cells +
+                        "), the characters of the others missing:",
+                    p.lost});
+    rows.push_back({std::string(p.page) + " as garbage", p.page, p.kind, garbageBytes(1000),
+                    "glyph table longer than the picture's cells (1000 for " + cells + "), the rest ignored:", 0});
+  }
+  page("FONT1", 256, 32, inkEverywhere(first));
+  page("FONT2", 64, 32, inkEverywhere(second));
+  page("FONTA32x32", 32, 5, inkEverywhere(capitals));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    saveFile(std::string(row.page) + ".rlc", row.table);
+    debug.clear();
+    Effect13 font(renderer.get());
+    font.init(false, row.kind);
+    if (row.lost != 0) {
+      EXPECT_FALSE(font.getGlyph(row.lost).defined);
+    }
+    if (row.told.empty()) {
+      EXPECT_TRUE(debug.consoleLines().empty());
+      continue;
+    }
+    ASSERT_EQ(debug.consoleLines().size(), 1u);
+    EXPECT_EQ(debug.consoleLines()[0],
+              "Effect13::addTextureAndRelocAndCharSize - " + row.told + data.file(row.page) + ".rlc");
+    // A second font of the kind (the loading screen's and a part's) reads
+    // the table again but tells it no more.
+    debug.clear();
+    Effect13 again(renderer.get());
+    again.init(false, row.kind);
+    EXPECT_TRUE(debug.consoleLines().empty());
+  }
+}
+
 TEST_F(FontTest, TheDefaultFontHoldsEveryCharacterTheLoadingScreenPrints) {
   DefaultDataScope defaultData;
   Effect13 font(renderer.get());
   font.init(true, 0);
   EXPECT_FALSE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found"));
+  EXPECT_TRUE(debug.consoleLines().empty()) << "every table fits its picture";
   for (const char* line : LoadingScreen::kMessage) {
     for (const char* c = line; *c != '\0'; ++c) {
       const Glyph& glyph = font.getGlyph(*c);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -89,11 +90,29 @@ TEST(EffectProtocol, CarriedRemainderKeepsTheStepCountOfTheTotalTime) {
   EXPECT_EQ(uneven.steps, static_cast<int>(std::floor(uneven.clock.getClock() * 100.0 + 0.5)));
 }
 
-TEST(EffectProtocol, CarriedRemainderCarriesTheFraction) {
-  CarriedStepClock clock;
-  EXPECT_EQ(clock.stepsAtRate(0.025, 100.0), 2);
-  EXPECT_NEAR(clock.getClock(), 0.02, 1e-12);  // 0.005 s carried over
-  EXPECT_EQ(clock.stepsAtRate(0.031, 100.0), 1);
+TEST(EffectProtocol, CarriedRemainderTruncatesElapsedTimesRateAndCarriesTheFraction) {
+  const struct {
+    const char* what;
+    double rate;
+    std::vector<double> times;  // the effect's time at each update
+    std::vector<int> steps;     // the steps each update runs
+    double clock;               // the clock afterwards
+  } rows[] = {
+      {"0.025 s at 100: two steps, 0.005 s carried", 100.0, {0.025}, {2}, 0.02},
+      {"the carried 0.005 s and 0.006 s more: one step", 100.0, {0.025, 0.031}, {2, 1}, 0.03},
+      // 0.7 / 0.001 is 699.99999999999989 in doubles; 0.7 x 1000 is 700.
+      {"0.7 s at 1000: 700 steps", 1000.0, {0.7}, {700}, 0.7},
+      {"no time: no step", 1000.0, {0.0}, {0}, 0.0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CarriedStepClock clock;
+    for (size_t i = 0; i < row.times.size(); ++i) {
+      EXPECT_EQ(clock.dueAtRate(row.times[i], row.rate), row.steps[i]);
+      EXPECT_EQ(clock.stepsAtRate(row.times[i], row.rate), row.steps[i]);
+    }
+    EXPECT_NEAR(clock.getClock(), row.clock, 1e-12);
+  }
 }
 
 TEST(EffectProtocol, DroppedRemainderLosesTheFraction) {

@@ -3,10 +3,14 @@
 // open scene.
 #include "effects/LoadingScreen.h"
 
+#include <signal.h>
+
 #include <string>
 
 #include "support/DrawerFixture.h"
 #include "foundation/wFile.h"
+#include "platform/sys/Quit.h"
+#include "platform/sys/Signals.h"
 #include "platform/win/WinTestSeam.h"
 
 namespace {
@@ -80,6 +84,29 @@ TEST_F(LoadingScreenTest, EveryOpenedFileDrawsAFrameAndTheBarEndsAtTheRightEdgeO
     EXPECT_LE(green(pixel(60, 4)), 0x10) << "the picture covers the screen";
     LoadingScreen::destroy();
   }
+}
+
+uint64_t presentsWhenStopped = 0;
+int stops = 0;
+void noteStop() {
+  presentsWhenStopped = d3d8GetStatistics().presents;
+  ++stops;
+}
+
+// A loading step that opens no file honours a stop signal too, before its
+// frame is drawn.
+TEST_F(LoadingScreenTest, AStopSignalIsHonouredAtEveryStepBeforeItsFrame) {
+  LoadingScreen::create(renderer.get());
+  d3d8ResetStatistics();
+  stops = 0;
+  sysSetStopRoutine(noteStop);
+  sysSetStopSignal(SIGTERM);
+  LoadingScreen::update();
+  sysSetStopSignal(0);
+  sysSetStopRoutine(nullptr);
+  sysTakeQuitRequest();  // the frame's message pump took the signal as a quit
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(presentsWhenStopped, 0u);
 }
 
 TEST_F(LoadingScreenTest, DestroyReportsTheFramesOnceAndLaterOpensDrawNothing) {

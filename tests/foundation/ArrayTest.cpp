@@ -319,6 +319,7 @@ TEST_F(ArrayFileTest, AStoredCountWhoseElementsCannotBeHeldIsReportedNotAllocate
   EXPECT_TRUE(capture.contains("Array::import - can't allocate 1048576 elements of 4096 bytes for:[" + file + "]"));
 }
 
+// The diagnostic reaches the console before the program ends.
 TEST(ArrayDeathTest, GrowthBeyondTheLimitsStopsTheProgramWithADiagnostic) {
   Array<Bulky> bulky;
   EXPECT_DEATH(bulky.setCount(1 << 20), "Array::setCount - can't allocate 1048576 elements of 4096 bytes");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "foundation/Color.h"
 #include "foundation/MathFunctions.h"
@@ -97,6 +98,19 @@ TEST_F(MathTest, FloatHelpers) {
   EXPECT_EQ(floatBits(1.0f), 0x3F800000u);
   EXPECT_EQ(absInt(-3), 3);
   EXPECT_FLOAT_EQ(absFloat(-2.5f), 2.5f);
+}
+
+// The quotients of IEEE arithmetic, also by zero, where dividing would be
+// undefined in C++.
+TEST_F(MathTest, IeeeQuotientsByZero) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(ieeeQuotient(6.0f, 3.0f), 2.0f);
+  EXPECT_EQ(ieeeQuotient(1.0f, 0.0f), inf);
+  EXPECT_EQ(ieeeQuotient(-1.0f, 0.0f), -inf);
+  EXPECT_EQ(ieeeQuotient(1.0f, -0.0f), -inf);
+  EXPECT_EQ(ieeeQuotient(-2.0f, -0.0f), inf);
+  EXPECT_TRUE(std::isnan(ieeeQuotient(0.0f, 0.0f)));
+  EXPECT_TRUE(std::isnan(ieeeQuotient(std::nanf(""), 0.0f)));
 }
 
 }  // namespace

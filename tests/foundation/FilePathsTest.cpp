@@ -86,3 +86,30 @@ TEST_F(FilePathsTest, FileExistsOnDiskOrInTheContainer) {
   EXPECT_FALSE(fileExists(String(path("recorded.txt").c_str())));
   EXPECT_FALSE(fileExists(String(base.c_str())));
 }
+
+TEST(FilePaths, FileNameSettingsTakePlainNamesOnly) {
+  const struct {
+    const char* value;
+    bool plain;
+  } cases[] = {
+      {"dorinobj1", true},     {"DPT - hochglanzlackweiss1", true}, {"sky.box", true},  {"", true},
+      {"../secret", false},    {"objects/../../etc", false},         {"..", false},       {"a..b", false},
+      {"sub/sky", false},      {"sub\\sky", false},                  {"/etc/passwd", false},
+      {"C:sky", false},        {"c:\\sky", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isPlainName(c.value), c.plain) << c.value;
+    DebugCapture debug;
+    iniFile.setString("containerFileName", c.value);
+    String read;
+    EXPECT_EQ(readPlainNameSetting("containerFileName", read), c.plain) << c.value;
+    EXPECT_STREQ(read.getChars(), c.plain ? c.value : "") << c.value;
+    const std::string warning = std::string("readPlainNameSetting - setting containerFileName is not a plain file name "
+                                            "(no directory, no \"..\"), refused:") +
+                                c.value;
+    // A user sees it: on the console too.
+    EXPECT_EQ(debug.consoleLines(), c.plain ? std::vector<std::string>{} : std::vector<std::string>{warning})
+        << c.value;
+  }
+  iniFile.setString("containerFileName", "");
+}

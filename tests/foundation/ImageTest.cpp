@@ -269,7 +269,8 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
     Bytes bytes;       // empty with `existing`: the file is already there
     bool existing;
     bool decodes;      // else: the image keeps its contents
-    std::string line;  // a debug line that must appear ("" for none)
+    std::string line;  // a debug line that must appear ("" for none); one that
+                       // decodes tells the user too
     std::string box;   // a "JPEG Fatal Error" box text ("" for none)
   };
   const std::string dirText = dir.path();
@@ -279,7 +280,7 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
        "Not a JPEG file: starts with 0x68 0x65"},
       {"header", Bytes(valid.begin(), valid.begin() + 30), false, false, "Image::loadJPG - first error", ""},
       {"cut", Bytes(valid.begin(), valid.begin() + long(valid.size() / 2)), false, true,
-       "Premature end of JPEG file", ""},
+       "Image::loadJPG - Premature end of JPEG file:" + dirText + "cut.jpg", ""},
       {"scan", damagedScan, false, true, "", ""},
       {"cmyk", {}, true, false, "Image::loadJPG - CMYK pictures are not supported:" + dirText + "cmyk.jpg", ""},
       {"huge", claiming(60000, 60000), false, false, "Image::loadJPG - picture too large:" + dirText + "huge.jpg", ""},
@@ -307,6 +308,9 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
     }
     if (!c.line.empty()) {
       EXPECT_TRUE(debug.contains(c.line)) << c.line;
+    }
+    if (c.decodes && !c.line.empty()) {
+      EXPECT_EQ(debug.consoleLines(), std::vector<std::string>{c.line});
     }
     if (!c.box.empty()) {
       EXPECT_TRUE(sawBox(c.box, "JPEG Fatal Error")) << c.box;

@@ -1,6 +1,7 @@
 #include "foundation/IniFile.h"
 
 #include <string>
+#include <vector>
 
 #include "foundation/FileLayerFixture.h"
 
@@ -49,6 +50,33 @@ TEST_F(IniFileTest, ValuesAndTheirTypes) {
   int last = settings.searchEntry("7");
   ASSERT_GE(last, 0);
   EXPECT_EQ(last, settings.getEntryCount() - 1) << "nothing is made of the end of the text";
+}
+
+// A number that is not finite is reported naming its key, which then reads
+// as a missing key does: 0 from every getter, and it still holds its place
+// as the first definition. Words that merely look alike stay numbers 0.
+TEST_F(IniFileTest, NumbersThatAreNotFiniteAreReportedAndReadAsMissing) {
+  const std::string beyondFloats(40, '9');
+  const struct {
+    std::string value;
+    bool reported;
+    float read;
+  } cases[] = {
+      {"nan", true, 0.0f},       {"NaN", true, 0.0f},       {"-nan", true, 0.0f},          {"nan(1)", true, 0.0f},
+      {"inf", true, 0.0f},       {"+INF", true, 0.0f},      {"-infinity", true, 0.0f},     {"Infinity", true, 0.0f},
+      {beyondFloats, true, 0.0f}, {"-" + beyondFloats, true, 0.0f},
+      {"nano", false, 0.0f},     {"info", false, 0.0f},     {"3.5", false, 3.5f},
+  };
+  const std::vector<std::string> warning{"IniFile::readValue - setting ObjectBright is not a finite number, read as missing"};
+  for (const auto& c : cases) {
+    IniFile settings;
+    debug.clear();
+    parse(settings, "ObjectBright " + c.value + "\nObjectBright 2\ncopy ObjectBright\n");
+    EXPECT_EQ(settings.getFloat("ObjectBright"), c.read) << c.value;
+    EXPECT_EQ(settings.getInt("ObjectBright"), static_cast<int>(c.read)) << c.value;
+    EXPECT_EQ(settings.getFloat("copy"), c.read) << c.value;
+    EXPECT_EQ(debug.consoleLines(), c.reported ? warning : std::vector<std::string>{}) << c.value;
+  }
 }
 
 TEST_F(IniFileTest, KeyAtTheEndIsAnEmptyString) {

@@ -199,6 +199,28 @@ TEST(Matrix, ProjectionFromAFrustum) {
   expectMatrixNear(b, a, 0.0f);
 }
 
+// No volume, no projection: the identity instead of a division by zero,
+// for an unset frustum (all 0) and for each pair of bounds that meet.
+TEST(Matrix, AFrustumWithoutVolumeProjectsAsTheIdentity) {
+  struct Case {
+    const char* what;
+    Frustum frustum;
+    float aspect;
+  } cases[] = {
+      {"not set yet", Frustum(), 0.75f},
+      {"left = right", Frustum(1, -1, 1, 1, 1, 100, false), 1.0f},
+      {"bottom = top", Frustum(-1, 1, 1, 1, 1, 100, true), 1.0f},
+      {"near = far", Frustum(-1, -1, 1, 1, 5, 5, false), 1.0f},
+      {"a kept aspect of 0", Frustum(-1, -1, 1, 1, 1, 100, false), 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Matrix m = sample();
+    m.setProjection(c.frustum, c.aspect);
+    expectMatrixNear(Matrix(), m, 0.0f);
+  }
+}
+
 TEST(Matrix, ProjectionHandedness) {
   Frustum f(-1, -1, 1, 1, 1, 3, false);
   Matrix m;

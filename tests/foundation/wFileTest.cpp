@@ -1,12 +1,31 @@
 #include "foundation/wFile.h"
 
+#include <signal.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/FileLayerFixture.h"
+#include "platform/sys/Signals.h"
 
 namespace {
+
+// `content` deflated and flushed, the stream left open, then a byte no
+// deflate block begins with: whatever inflates past `content` fails.
+std::string packedThenDamaged(const std::string& content) {
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::string packed(deflateBound(&z, content.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  z.avail_in = static_cast<uInt>(content.size());
+  z.next_out = reinterpret_cast<Bytef*>(packed.data());
+  z.avail_out = static_cast<uInt>(packed.size());
+  deflate(&z, Z_FULL_FLUSH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  return packed + "\xff";
+}
 
 void writeAll(const std::string& name, const std::string& content) {
   wFile file(String(name.c_str()), true);
@@ -27,6 +46,31 @@ TEST(wFileNames, PackedExtensionsAreExactAndLowerCase) {
 }
 
 using wFileTest = FileLayerTest;
+
+// A limit of 1 MiB: content up to it inflates whole; past it the stream is
+// refused as over the limit, as soon as inflating passes it (the damage
+// beyond is never reached), and damage before it is damage.
+TEST_F(wFileTest, InflatingStopsAsSoonAsItPassesTheLimit) {
+  const int32_t limit = 1 << 20;
+  const std::string atLimit(limit, 'z');
+  const struct {
+    const char* what;
+    std::string packed;
+    Unpacked result;
+    size_t size;
+  } cases[] = {
+      {"exactly the limit", zlibPack(atLimit), Unpacked::whole, size_t(limit)},
+      {"one byte past it", zlibPack(atLimit + "z"), Unpacked::overLimit, 0},
+      {"past it, damaged further on", packedThenDamaged(atLimit + std::string(65536, 'z')), Unpacked::overLimit, 0},
+      {"damaged before it", packedThenDamaged(std::string(65536, 'z')), Unpacked::damaged, 0},
+  };
+  for (const auto& c : cases) {
+    ByteBlock unpacked;
+    EXPECT_EQ(uncompressWithin(c.packed.data(), static_cast<int32_t>(c.packed.size()), unpacked, limit), c.result)
+        << c.what;
+    EXPECT_EQ(unpacked.size(), c.size) << c.what;
+  }
+}
 
 TEST_F(wFileTest, PackedFilesRoundTripAndAreOneZlibStream) {
   // 17 MiB: larger than any fixed packing area would hold.
@@ -321,6 +365,26 @@ TEST_F(wFileTest, EveryOpenCallsTheOpenHookFirst) {
   wFile::setOpenHook(nullptr);
   { wFile file(String(path("a.txt").c_str()), false); }
   EXPECT_EQ(opensSeen, 3);
+}
+
+namespace {
+int opensWhenStopped = -1;
+void noteStop() { opensWhenStopped = opensSeen; }
+}  // namespace
+
+// Every open is a step at which a stop signal ends the run: before the
+// loading screen's frame, before the file is touched.
+TEST_F(wFileTest, EveryOpenHonoursAStopSignalFirst) {
+  opensSeen = 0;
+  wFile::setOpenHook(countOpen);
+  sysSetStopRoutine(noteStop);
+  sysSetStopSignal(SIGINT);
+  { wFile file(String(path("new.dmo").c_str()), true); }
+  sysSetStopSignal(0);
+  sysSetStopRoutine(nullptr);
+  wFile::setOpenHook(nullptr);
+  EXPECT_EQ(opensWhenStopped, 0);
+  EXPECT_EQ(opensSeen, 1) << "the routine of a test returns: the open goes on";
 }
 
 TEST_F(wFileTest, CaseDiffersFromTheDisk) {

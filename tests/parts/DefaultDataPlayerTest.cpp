@@ -1,5 +1,6 @@
 // The player on the default data, as a user starts it: every mode on its
-// own settings file, and the container round trip (a recording run, a run
+// own settings file, its loading bar ending full, its console quiet (and a
+// fault's line on it), and the container round trip (a recording run, a run
 // that uses the container with the data directory moved away, a run that
 // extracts it). Each run is the player copied into a base directory of the
 // test's own whose data directory is the default data's.
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/IniFile.h"
 #include "parts/BasicPart.h"
 #include "parts/PartFactory.h"
 #include "support/DebugCapture.h"
@@ -35,10 +37,6 @@ std::vector<std::pair<std::string, std::string>> withSound(const TempDir& base) 
   return {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", base.file("audio.raw")}};
 }
 
-// A run may take its time: the demo loads every scene's files at start-up,
-// and the whole test command runs several players at once.
-constexpr int kRunSeconds = 240;
-
 // What a clean start must not print.
 void expectCleanRun(const PlayerRun& run) {
   EXPECT_EQ(0, run.exitCode) << run.output;
@@ -46,6 +44,26 @@ void expectCleanRun(const PlayerRun& run) {
   EXPECT_FALSE(run.says("variable not found")) << run.output;
   EXPECT_FALSE(run.says("not found:")) << run.output;
   EXPECT_FALSE(run.says("fatal")) << run.output;
+}
+
+// The loading bar ends full: a mode's "fileCount" is the number of loading
+// frames it draws, which the loading screen reports when it goes
+// ("FileCount:"). A mode without a loading screen has no "fileCount".
+void expectFullLoadingBar(const PlayerRun& run, const std::string& settingsText) {
+  IniFile settings;
+  settings.parseText(settingsText.data(), static_cast<int32_t>(settingsText.size()));
+  const IniEntry* fileCount = nullptr;
+  for (int32_t i = settings.getEntryCount() - 1; i >= 0; --i) {
+    if (settings.getEntry(i).name == "fileCount") fileCount = &settings.getEntry(i);
+  }
+  const size_t at = run.output.find("FileCount:");
+  if (at == std::string::npos) {
+    EXPECT_EQ(nullptr, fileCount) << "no loading screen was shown\n" << run.output;
+    return;
+  }
+  ASSERT_NE(nullptr, fileCount) << "the loading screen counts against \"fileCount\"";
+  EXPECT_EQ(std::atoi(run.output.c_str() + at + 10), static_cast<int>(fileCount->floatValue))
+      << "\"fileCount\" is the run's own \"FileCount:\"";
 }
 
 // A mode whose part still only clears the screen loads nothing of its own.
@@ -63,8 +81,9 @@ TEST_P(DefaultDataModes, StartsOnItsSettingsAndPresentsFrames) {
   ASSERT_FALSE(settings.empty());
   TempDir base;
   linkData(base);
-  PlayerRun run = runPlayer(base, kHeadless + settings, 5, withSound(base), nullptr, kRunSeconds);
+  PlayerRun run = runPlayer(base, kHeadless + settings, 5, withSound(base));
   expectCleanRun(run);
+  expectFullLoadingBar(run, settings);
   if (!partIsBuilt(mode)) {
     GTEST_SKIP() << "mode " << mode << ": its part is not built yet (it only clears the screen); "
                  << "the start-up on its settings ran clean";
@@ -73,6 +92,57 @@ TEST_P(DefaultDataModes, StartsOnItsSettingsAndPresentsFrames) {
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, DefaultDataModes, ::testing::Values(1, 2, 4, 5, 6),
                          [](const ::testing::TestParamInfo<int>& mode) { return "mode" + std::to_string(mode.param); });
+
+// What a user reads on the console, with the debug channel not shown:
+// nothing after a clean start of any mode, and after a fault its own line.
+struct ConsoleCase {
+  const char* name;
+  int mode;
+  std::string firstLines;  // before the mode's settings, so they win
+  int exitCode;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class DefaultDataConsole : public ::testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(DefaultDataConsole, ShowsOnlyWhatAUserMustKnow) {
+  const ConsoleCase& c = GetParam();
+  TempDir base;
+  linkData(base);
+  // The test's dummy audio driver: SDL's disk driver would print a notice of its own.
+  const std::string settings = defaultDataSettings("mode" + std::to_string(c.mode));
+  PlayerRun run =
+      runPlayer(base, kHeadless + c.firstLines + settings, 5, {{"ZD_DEBUG_OUTPUT", "0"}});
+  EXPECT_EQ(c.exitCode, run.exitCode) << run.output;
+  EXPECT_EQ(c.lines, linesOf(run.output));
+}
+
+const ConsoleCase kConsoleCases[] = {
+    {"mode1", 1, "", 0, {}},
+    {"mode2", 2, "", 0, {}},
+    {"mode4", 4, "", 0, {}},
+    {"mode5", 5, "", 0, {}},
+    {"mode6", 6, "", 0, {}},
+    // A fatal error: its message box's text, headless too.
+    {"missingObject", 2, "loadedObject \"nosuchobject\"\n", 1,
+     {"RM_Object::loadObjectIntern - Object not found:nosuchobject"}},
+    // A refused setting the show survives.
+    {"refusedSkyBox", 2, "skyBoxFileName \"../himmel\"\n", 0,
+     {"readPlainNameSetting - setting skyBoxFileName is not a plain file name (no directory, no \"..\"), "
+      "refused:../himmel"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(CleanAndFaulty, DefaultDataConsole, ::testing::ValuesIn(kConsoleCases),
+                         [](const ::testing::TestParamInfo<ConsoleCase>& c) { return std::string(c.param.name); });
 
 std::string bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -84,8 +154,7 @@ std::string bytesOf(const std::string& path) {
 TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheDataDirectory) {
   TempDir base;
   linkData(base);
-  PlayerRun record =
-      runPlayer(base, kHeadless + defaultDataSettings("container-record"), 5, withSound(base), nullptr, kRunSeconds);
+  PlayerRun record = runPlayer(base, kHeadless + defaultDataSettings("container-record"), 5, withSound(base));
   expectCleanRun(record);
   ASSERT_TRUE(fs::exists(base.file("sample.pkd"))) << record.output;
 
@@ -93,9 +162,9 @@ TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheData
   // missing from it (the file layer says so for each file it does not hold;
   // the settings and the container itself are always read from disk).
   fs::remove(base.file("data"));
-  PlayerRun use =
-      runPlayer(base, kHeadless + defaultDataSettings("container-use"), 5, withSound(base), nullptr, kRunSeconds);
+  PlayerRun use = runPlayer(base, kHeadless + defaultDataSettings("container-use"), 5, withSound(base));
   expectCleanRun(use);
+  expectFullLoadingBar(use, defaultDataSettings("container-use"));
   EXPECT_FALSE(use.says("NotFoundContainerFile1" + base.file("data/"))) << use.output;
   EXPECT_FALSE(use.says("NotFoundContainerFile2" + base.file("data/"))) << use.output;
   for (const char* file : {"data/demo/demo.dmo", "data/music/track.mp3"}) {
@@ -103,8 +172,7 @@ TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheData
   }
 
   // Extracted, the files are back on disk as they were.
-  PlayerRun extract =
-      runPlayer(base, kHeadless + defaultDataSettings("container-extract"), 5, withSound(base), nullptr, kRunSeconds);
+  PlayerRun extract = runPlayer(base, kHeadless + defaultDataSettings("container-extract"), 5, withSound(base));
   expectCleanRun(extract);
   for (const char* file : {"data/demo/demo.dmo", "data/music/track.mp3"}) {
     ASSERT_TRUE(fs::exists(base.file(file))) << file;

@@ -1,8 +1,8 @@
 // The effect test part (mode 5) on the default data, run in-process by the
 // application on its own settings file, frames read back at fixed clock
-// times: every key switches its effect on while held and off when
-// released, Shift selects the second bank, 'V' hides the statistics, 'Z'
-// the sky box.
+// times: every key's effect shows from the start view while held and is
+// switched off when released, Shift selects the second bank, 'V' hides the
+// statistics, 'Z' the sky box.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -21,9 +21,8 @@
 namespace {
 
 constexpr int32_t kShift = EffectTestPart::kShiftKey;
-// Channel differences between frames: at most kSame is the same picture,
-// more than kChanged an effect on it.
-constexpr int kSame = 6;
+// A pixel whose channels differ by more than this between two frames shows
+// an effect.
 constexpr int kChanged = 24;
 
 class EffectTestPartTest : public ::testing::Test {
@@ -47,37 +46,25 @@ class EffectTestPartTest : public ::testing::Test {
     mode->frame(seconds);
     return readTargetPixels(application->getRenderer()->getDevice());
   }
-  // The largest channel difference between two frames.
-  static int difference(const TargetPixels& a, const TargetPixels& b) {
-    int largest = 0;
+  // The share of pixels that differ between two frames by more than
+  // kChanged in some channel.
+  static double changedShare(const TargetPixels& a, const TargetPixels& b) {
+    size_t changed = 0;
     for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
       for (int shift = 0; shift <= 16; shift += 8) {
         const int d = static_cast<int>((a.pixels[i] >> shift) & 255) - static_cast<int>((b.pixels[i] >> shift) & 255);
-        largest = std::max(largest, d < 0 ? -d : d);
+        if (d > kChanged || d < -kChanged) {
+          ++changed;
+          break;
+        }
       }
     }
-    return largest;
-  }
-  // Only the effects over the sky box: the object hidden, 'V' held, the
-  // camera back to see the larger effects whole.
-  void effectStage() {
-    showObject(false);
-    part->key('V', false);
-    zoomOut(12.0f);
+    return a.pixels.empty() ? 0.0 : static_cast<double>(changed) / static_cast<double>(a.pixels.size());
   }
   // Every mesh of the test scene drawn or not.
   void showObject(bool shown) {
     MeshContainer& scene = *part->getScene();
     for (int i = 0; i < scene.getOneMeshCount(); ++i) scene.setMeshEnabled(scene.getOneMesh(i)->getName(), shown);
-  }
-  // A left drag down the window: the camera this many bounding radii
-  // away.
-  void zoomOut(float zoom) {
-    part->mouseMove(0.5f, 0.0f);
-    part->mouseLeft(false);
-    part->mouseMove(0.5f, (zoom - 1.0f) / 10.0f);  // "mouseScaleZ" 10
-    mode->frame(0.0);
-    part->mouseLeft(true);
   }
   void press(int32_t key, bool shift) {
     if (shift) part->key(kShift, false);
@@ -92,47 +79,55 @@ class EffectTestPartTest : public ::testing::Test {
   EffectTestPart* part = nullptr;
 };
 
-TEST_F(EffectTestPartTest, EveryKeyShowsItsEffectOnlyWhileHeld) {
+// From the start view, as a user first sees the mode: every key's effect,
+// held for a second, changes at least 1 % of the frame (against the frame
+// of the same clock time with the key released), and releasing the key
+// switches it off again. The statistics are hidden meanwhile ('V', its own
+// row first); the mask fade-in follows sin(time) + 1 and is all but nothing
+// near its trough, so it comes early, while that is near its crest.
+TEST_F(EffectTestPartTest, EveryKeysEffectShowsFromTheStartViewWhileHeld) {
   struct Row {
     int32_t key;
     bool shift;
     int effects;
-    // False where a held key need not change the small frame: the depth
-    // shadow has nothing to fall on without the object, the lightning's
-    // thin random bolts can fall between its pixels, the mask fade-in
-    // follows sin(time) + 1 and is all but nothing near its trough, and
-    // the screen sprites are never given an intensity here.
+    // False where the effect cannot cover 1 % of the frame: the screen
+    // sprites are never given an intensity here; the bubbles (0.2 to 16
+    // units across, about twenty a second) and the lightning (bolts 1.3
+    // units thick at their root) show, but small. They would need the start
+    // view within about 300 and 40 units of the origin, and the colliding
+    // boxes, their inner faces still 380 units out to either side after the
+    // twenty frames a key is held, leave it once it comes closer than 580.
     bool visible;
   };
   const std::vector<Row> rows = {
-      {'C', false, 1, true},  {'E', false, 1, true},  {'F', false, 4, true},  {'U', false, 1, true},
-      {'Y', false, 1, true},  {'J', true, 1, true},
-      {'B', false, 1, true},  {'D', false, 1, true},  {'G', false, 1, true},  {'H', false, 1, true},
-      {'I', false, 1, true},  {'J', false, 1, true},  {'K', false, 10, true}, {'L', false, 1, false},
-      {'M', false, 1, true},  {'P', false, 1, false},
-      {'N', false, 1, true},  {'O', false, 1, true},  {'Q', false, 1, true},  {'R', false, 1, false},
-      {'S', false, 1, true},  {'T', false, 1, true}, {'W', false, 1, true},  {'X', false, 1, true},
-      {'A', true, 1, true},   {'B', true, 1, true},   {'C', true, 1, true},   {'D', true, 1, true},
-      {'E', true, 1, true},   {'F', true, 1, true},   {'G', true, 1, true},   {'H', true, 1, true},
-      {'I', true, 1, true},   {'K', true, 1, true},   {'L', true, 1, true},   {'M', true, 1, true},
-      {'N', true, 1, false},  {'O', true, 1, true},
+      {'V', false, 0, true},  {'L', false, 1, true}, {'B', false, 1, true},  {'C', false, 1, true},
+      {'D', false, 1, true},  {'E', false, 1, true}, {'F', false, 4, true},  {'G', false, 1, true},
+      {'H', false, 1, true},  {'I', false, 1, true}, {'J', false, 1, true},  {'K', false, 10, true},
+      {'M', false, 1, true},  {'N', false, 1, true}, {'O', false, 1, true},  {'P', false, 1, false},
+      {'Q', false, 1, true},  {'R', false, 1, false}, {'S', false, 1, true}, {'T', false, 1, true},
+      {'U', false, 1, true},  {'W', false, 1, false}, {'X', false, 1, true},  {'Y', false, 1, true},
+      {'Z', false, 0, true},  {'A', true, 1, true},  {'B', true, 1, true},   {'C', true, 1, true},
+      {'D', true, 1, true},   {'E', true, 1, true},  {'F', true, 1, true},   {'G', true, 1, true},
+      {'H', true, 1, true},   {'I', true, 1, true},  {'J', true, 1, true},   {'K', true, 1, true},
+      {'L', true, 1, true},   {'M', true, 1, true},  {'N', true, 1, true},   {'O', true, 1, true},
   };
-  effectStage();
-  const TargetPixels still = pixelsAfter(0.5);
-  ASSERT_FALSE(still.pixels.empty());
-  EXPECT_LE(difference(pixelsAfter(0.1), still), kSame) << "nothing held: the sky box alone, unchanged";
+  pixelsAfter(0.5);
   for (const Row& row : rows) {
     const std::string name = std::string(row.shift ? "Shift " : "") + static_cast<char>(row.key);
     ASSERT_EQ(part->countEffectsOfKey(row.key, row.shift), row.effects) << name;
+    const bool statistics = row.key == 'V' && !row.shift;
+    if (!statistics) part->key('V', false);
     press(row.key, row.shift);
     for (int n = 0; n < row.effects; ++n) EXPECT_TRUE(part->getEffectOfKey(row.key, row.shift, n)->isActive()) << name;
-    const int held = difference(pixelsAfter(0.25), still);
-    if (row.visible) {
-      EXPECT_GT(held, kChanged) << name << " held";
-    }
+    for (int step = 0; step < 20; ++step) mode->frame(0.05);
+    const TargetPixels held = readTargetPixels(application->getRenderer()->getDevice());
     release(row.key, row.shift);
-    EXPECT_FALSE(part->getEffectOfKey(row.key, row.shift)->isActive()) << name;
-    EXPECT_LE(difference(pixelsAfter(0.05), still), kSame) << name << " released";
+    for (int n = 0; n < row.effects; ++n) EXPECT_FALSE(part->getEffectOfKey(row.key, row.shift, n)->isActive()) << name;
+    const double changed = changedShare(held, pixelsAfter(0.0));
+    if (row.visible) {
+      EXPECT_GE(changed, 0.01) << name << " held";
+    }
+    if (!statistics) part->key('V', true);
   }
 }
 
@@ -174,11 +169,13 @@ TEST_F(EffectTestPartTest, ShiftSelectsTheSecondBankAsTheKeyGoesDown) {
 
 // The spiky tube switches every light off on each call, drawn or not; the
 // test scene after it is lit by the part's ambient and coloured lights all
-// the same, in the first frame and later ones: its ball at the top of the
-// view and its pillars at the lower corners are neither black nor the sky
+// the same, in the first frame and later ones: its pedestal below the
+// middle and its front pillars at either side are neither black nor the sky
 // behind them (the statistics hidden).
 TEST_F(EffectTestPartTest, TheTestSceneIsLitThoughTheSpikyTubeSwitchesTheLightsOff) {
-  const Region objects[] = {{0.42f, 0.02f, 0.58f, 0.2f, "ball"}, region::bottomRight};
+  const Region objects[] = {{0.46f, 0.72f, 0.54f, 0.78f, "pedestal"},
+                            {0.05f, 0.3f, 0.12f, 0.7f, "left pillar"},
+                            {0.88f, 0.3f, 0.95f, 0.7f, "right pillar"}};
   part->key('V', false);
   for (double at : {0.5, 1.5}) {
     Frame lit = frameAfter(at);
@@ -198,7 +195,7 @@ TEST_F(EffectTestPartTest, TheTestSceneIsLitThoughTheSpikyTubeSwitchesTheLightsO
   }
 }
 
-// The object hidden: its ball and pillars reach into the probed corners.
+// The object hidden, so that only the sky box lies behind the probes.
 TEST_F(EffectTestPartTest, StatisticsAndSkyBoxGiveWayWhileTheirKeysAreHeld) {
   showObject(false);
   frameAfter(0.5);

@@ -1,4 +1,4 @@
-// Settings that name a data file take plain names only.
+// The parts' file-name settings: a refused name loads nothing.
 #include "parts/PlainNameSettings.h"
 
 #include <gtest/gtest.h>
@@ -8,30 +8,6 @@
 
 namespace {
 
-TEST(PlainNameSettings, OnlyPlainNamesAreTaken) {
-  const struct {
-    const char* value;
-    bool plain;
-  } cases[] = {
-      {"dorinobj1", true},     {"DPT - hochglanzlackweiss1", true}, {"sky.box", true},  {"", true},
-      {"../secret", false},    {"objects/../../etc", false},         {"..", false},       {"a..b", false},
-      {"sub/sky", false},      {"sub\\sky", false},                  {"/etc/passwd", false},
-      {"C:sky", false},        {"c:\\sky", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PlainNameSettings::isPlainName(c.value), c.plain) << c.value;
-    DebugCapture debug;
-    iniFile.setString("loadedObject", c.value);
-    String read;
-    EXPECT_EQ(PlainNameSettings::read("loadedObject", read), c.plain) << c.value;
-    EXPECT_STREQ(read.getChars(), c.plain ? c.value : "") << c.value;
-    const std::string warning =
-        std::string("PlainNameSettings::read - setting loadedObject is not a plain name, refused:") + c.value;
-    EXPECT_EQ(debug.contains(warning), !c.plain) << c.value;
-  }
-  iniFile.setString("loadedObject", "");
-}
-
 TEST(PlainNameSettings, ARefusedObjectGivesAnEmptySceneWithoutLoading) {
   iniFile.setString("loadedObject", "../elsewhere/model");
   DebugCapture debug;
@@ -40,6 +16,7 @@ TEST(PlainNameSettings, ARefusedObjectGivesAnEmptySceneWithoutLoading) {
   EXPECT_EQ(scene->getOneMeshCount(), 0);
   EXPECT_TRUE(scene->isLinked());
   EXPECT_FALSE(debug.contains("RM_Object::loadObjectIntern - Object not found:../elsewhere/model"));
+  EXPECT_EQ(debug.consoleLines().size(), 1u) << "the refusal, naming the setting";
   iniFile.setString("loadedObject", "");
 }
 

@@ -1,10 +1,12 @@
 // How the player ends, seen from outside as a script sees it: a child
 // process in a fresh base directory, its exit status and the files it
 // leaves. Stop signals at start-up, in the start dialog (under Xvfb, since
-// without a display the dialog does not open) and in the frame loop; the
-// start without a display and without "fastStart"; a fatal error.
+// without a display the dialog does not open), while the demo loads and in
+// the frame loop; the start without a display and without "fastStart"; a
+// fatal error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,100 +16,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/DefaultData.h"
+#include "support/PlayerRun.h"
 #include "support/TempDir.h"
+#include "support/TimeLimit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string playerPath() {
-  const char* testData = std::getenv("ZD_TEST_DATA");
-  if (testData == nullptr) return "";
-  return (fs::path(testData).parent_path() / "bin" / "player").string();
-}
-
-std::string readText(const std::string& file) {
-  std::stringstream text;
-  text << std::ifstream(file).rdbuf();
-  return text.str();
-}
-
-// The player copied into `base` and started there; the settings file is
-// written first unless it already exists (a test may make it a FIFO).
-class PlayerProcess {
- public:
-  PlayerProcess(const TempDir& base, const std::string& settings, const std::string& display = "")
-      : log(base.file("stderr.txt")) {
-    fs::copy_file(playerPath(), base.file("player"), fs::copy_options::overwrite_existing);
-    if (!fs::exists(base.file("demo.cfg"))) std::ofstream(base.file("demo.cfg")) << settings;
-    child = fork();
-    if (child == 0) {
-      if (!freopen(log.c_str(), "w", stderr)) _exit(126);
-      unsetenv("ZD_FRAME_LIMIT");
-      setenv("ZD_DEBUG_OUTPUT", "1", 1);  // the tests read the debug channel too
-      if (!display.empty()) {
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-      }
-      std::string exe = base.file("player");
-      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~PlayerProcess() {
-    if (child > 0 && !ended) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-    }
-  }
-
-  // Waits (at most 60 s) until `ready` holds or the player has ended.
-  bool waitUntil(const std::function<bool()>& ready) {
-    auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < deadline) {
-      if (ready()) return true;
-      if (hasEnded()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  bool waitForLine(const std::string& text) {
-    return waitUntil([&] { return output().find(text) != std::string::npos; });
-  }
-  // Blocked opening a FIFO that has no writer.
-  bool waitUntilBlockedOnAFifo() {
-    return waitUntil([&] { return readText("/proc/" + std::to_string(child) + "/wchan") == "wait_for_partner"; });
-  }
-  void signal(int number) const { kill(child, number); }
-
-  // The exit status once the player has ended (at most 60 s); -1 when it had
-  // to be killed, or ended by a signal.
-  int exitStatus() {
-    waitUntil([] { return false; });
-    if (!hasEnded()) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string output() const { return readText(log); }
-
- private:
-  bool hasEnded() {
-    if (!ended && waitpid(child, &status, WNOHANG) == child) ended = true;
-    return ended;
-  }
-
-  std::string log;
-  pid_t child = -1;
-  int status = 0;
-  bool ended = false;
-};
 
 // A display of its own: Xvfb on the first free display number.
 class VirtualDisplay {
@@ -126,10 +45,18 @@ class VirtualDisplay {
       _exit(127);
     }
     close(ready[1]);
-    char number[16] = {};
-    ssize_t got = read(ready[0], number, sizeof(number) - 1);
+    // Xvfb writes its display number once it accepts clients.
+    TimeLimit limit(30);
+    pollfd answer{ready[0], POLLIN, 0};
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(limit.remaining());
+    if (poll(&answer, 1, static_cast<int>(wait.count())) > 0) {
+      char number[16] = {};
+      ssize_t got = read(ready[0], number, sizeof(number) - 1);
+      if (got > 0) name = ":" + std::string(number, static_cast<size_t>(got - 1));
+    } else {
+      ADD_FAILURE() << limit.reachedWaitingFor("Xvfb's display number");
+    }
     close(ready[0]);
-    if (got > 0) name = ":" + std::string(number, static_cast<size_t>(got - 1));
   }
   ~VirtualDisplay() {
     if (server <= 0) return;
@@ -156,6 +83,11 @@ std::vector<std::string> filesLeft(const TempDir& base) {
   return names;
 }
 
+// Blocked opening a FIFO that has no writer.
+bool blockedOnAFifo(const PlayerProcess& player) {
+  return readWholeFile("/proc/" + std::to_string(player.id()) + "/wchan") == "wait_for_partner";
+}
+
 // A live run that records its MIDI stream and generates a container: both
 // are written when the run ends as a quit ends it.
 const std::string kRecordingRun =
@@ -180,6 +112,43 @@ TEST(PlayerEndings, AStopSignalInTheFrameLoopEndsTheRunWithTheSavingOfAQuit) {
   }
 }
 
+// How often `text` occurs in `output` from `from` on.
+int occurrences(const std::string& output, const std::string& text, size_t from = 0) {
+  int count = 0;
+  for (size_t at = output.find(text, from); at != std::string::npos; at = output.find(text, at + text.size())) ++count;
+  return count;
+}
+
+// Every file read leaves this trace while no container is loaded.
+constexpr const char* kFileRead = "NotFoundContainerFile";
+
+TEST(PlayerEndings, AStopSignalWhileTheDemoLoadsEndsItAtTheNextFile) {
+  for (int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(number);
+    TempDir base;
+    fs::create_directory_symlink(fs::path(defaultDataPath("data")), base.file("data"));
+    // The demo loads some two hundred files before its first frame.
+    PlayerProcess player(base, "fullScreen false screenWidth 64 screenHeight 48 fastStart true "
+                               "generateContainer true containerFileName \"run\"\n" +
+                                   defaultDataSettings("mode1"));
+    ASSERT_TRUE(player.waitUntil("twenty files read", [&] { return occurrences(player.output(), kFileRead) >= 20; })) << player.output();
+    player.signal(number);
+    const size_t signalled = player.output().size();
+    EXPECT_EQ(player.exitStatus(), 128 + number) << player.output();
+    // Measured in files, not seconds: the file being opened as the signal
+    // came may still be read, the next one is not.
+    const std::string output = player.output();
+    const size_t end = output.find("WinMain - stop signal: ending while the part loads");
+    EXPECT_NE(end, std::string::npos) << output;
+    EXPECT_LE(occurrences(output.substr(0, end), kFileRead, signalled), 1) << output;
+    EXPECT_EQ(occurrences(output, kFileRead, end), 0) << output;
+    EXPECT_EQ(output.find("FileCount:"), std::string::npos) << "the loading did not go on to its end";
+    // The saving of a quit: the container of the files read so far.
+    EXPECT_EQ(filesLeft(base), (std::vector<std::string>{"data", "run.pkd"})) << output;
+    EXPECT_GT(fs::file_size(base.file("run.pkd")), 0u);
+  }
+}
+
 TEST(PlayerEndings, AStopSignalDuringStartUpEndsItBeforeTheDialog) {
   TempDir base;
   // The settings file is a FIFO: start-up waits in its open until the test
@@ -188,7 +157,7 @@ TEST(PlayerEndings, AStopSignalDuringStartUpEndsItBeforeTheDialog) {
   // display (status 1) instead.
   ASSERT_EQ(mkfifo(base.file("demo.cfg").c_str(), 0644), 0);
   PlayerProcess player(base, "");
-  ASSERT_TRUE(player.waitUntilBlockedOnAFifo()) << player.output();
+  ASSERT_TRUE(player.waitUntil("its open of the FIFO", [&] { return blockedOnAFifo(player); })) << player.output();
   player.signal(SIGTERM);
   int writer = open(base.file("demo.cfg").c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);
@@ -205,7 +174,7 @@ TEST(PlayerEndings, AStopSignalInTheStartDialogEndsItAsExitDoes) {
   TempDir base;
   std::string settings = kRecordingRun;
   settings.replace(settings.find("fastStart true"), 14, "");
-  PlayerProcess player(base, settings, screen.display());
+  PlayerProcess player(base, settings, {{"DISPLAY", screen.display()}, {"SDL_VIDEODRIVER", ""}});
   ASSERT_TRUE(player.waitForLine(kDialogWaits)) << player.output();
   player.signal(SIGINT);
   EXPECT_EQ(player.exitStatus(), 128 + SIGINT) << player.output();

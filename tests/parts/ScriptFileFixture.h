@@ -37,6 +37,16 @@ class ScriptFileTest : public ::testing::Test {
     return found;
   }
 
+  // A console line on the misc file `name`.txt: `text` and the file, or,
+  // with a line, `text` and "(<file> line <line>)", with ", and <more> more"
+  // for the faults after the first.
+  std::string told(const std::string& text, const std::string& name, int line, int more = 0) const {
+    const std::string file = misc.file(name + ".txt");
+    if (line == 0) return text + file;
+    const std::string others = more > 0 ? ", and " + std::to_string(more) + " more" : "";
+    return text + " (" + file + " line " + std::to_string(line) + others + ")";
+  }
+
   TempDir misc;
   DebugCapture debug;
 };

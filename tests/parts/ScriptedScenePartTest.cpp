@@ -323,6 +323,12 @@ TEST_F(ScriptedSceneOwnScript, FaultsOfTheDataLetTheShowRunOn) {
   runTo(4.0);
   EXPECT_EQ(debug.count("ScriptedScenePart::runScript - the scene has no camera:noSuchCamera, the camera stays"), 1);
   EXPECT_EQ(debug.count("MeshFont::renderChar - no letter for:o"), 1) << "reported once, then skipped";
+  // The user reads both on the console too.
+  const std::vector<std::string>& console = debug.consoleLines();
+  for (const char* line : {"ScriptedScenePart::runScript - the scene has no camera:noSuchCamera, the camera stays",
+                           "MeshFont::renderChar - no letter for:o"}) {
+    EXPECT_EQ(std::count(console.begin(), console.end(), line), 1) << line;
+  }
   EXPECT_EQ(part()->getTextObjects()->getObject(1)->currentLine, 1);
   EXPECT_FALSE(sysTakeQuitRequest()) << "no fatal error";
 }

@@ -66,9 +66,6 @@ TEST_F(TextObjectsTest, BlocksBecomeTextObjectsAndQuotedLinesTheirLines) {
       {"'}' right after the name: no lines, the next token is its end",
        "Empty } dropped Next { \"X\" 1 1 1 }",
        {{"Empty", {}}, {"Next", {{"X", 1, 1, 1}}}}},
-      {"nothing between the braces: one line read from what follows",
-       "Bare { } 3 4",
-       {{"Bare", {{"-empty-", 0, 3, 4}}}}},
       {"a block without its end runs to the end of the file",
        "Open { \"A\" 1 2 3 \"B\" 4 5 6",
        {{"Open", {{"A", 1, 2, 3}, {"B", 4, 5, 6}}}}},
@@ -83,13 +80,89 @@ TEST_F(TextObjectsTest, BlocksBecomeTextObjectsAndQuotedLinesTheirLines) {
   }
 }
 
-TEST_F(TextObjectsTest, ALineWithoutItsOpeningQuoteIsReportedWithItsLine) {
-  read("Sign {\n  \"GOOD\" 1 2 3\n  BAD\" 4 5 6\n}\n");
-  // The reading stays as it is: "-empty-", its numbers from the tokens that
-  // follow ("BAD\"" reads as 0), and the block goes on from there.
-  expectObjects({{"Sign", {{"GOOD", 1, 2, 3}, {"-empty-", 0, 4, 5}, {"-empty-", 6, 0, 0}}}});
-  EXPECT_EQ(reportsOfLine(3), 2);
-  EXPECT_FALSE(sysIsQuitRequested());
+// A line without its opening quote (or a block without a line) ends its
+// block there: the lines before it stay, the rest up to the next "}" is
+// skipped, and the next block is read whole. Each is traced with its line;
+// the user reads one line for the file, naming the first.
+TEST_F(TextObjectsTest, ALineWithoutItsOpeningQuoteEndsItsBlockAndTheNextIsReadWhole) {
+  const struct {
+    const char* what;
+    const char* text;
+    std::vector<ExpectedObject> objects;
+    std::vector<int> faultLines;
+  } rows[] = {
+      {"a block without a line", "E { }\nF { \"Y\" 1 2 3 }\n", {{"E", {}}, {"F", {{"Y", 1, 2, 3}}}}, {1}},
+      {"a line without its quote between two good ones",
+       "G { \"A\" 1 1 1 B 2 2 2 \"C\" 3 3 3 }\nH { \"D\" 4 4 4 }\n",
+       {{"G", {{"A", 1, 1, 1}}}, {"H", {{"D", 4, 4, 4}}}},
+       {1}},
+      {"only the closing quote", "Sign {\n  \"GOOD\" 1 2 3\n  BAD\" 4 5 6\n}\nNext { \"X\" 1 1 1 }",
+       {{"Sign", {{"GOOD", 1, 2, 3}}}, {"Next", {{"X", 1, 1, 1}}}},
+       {3}},
+      {"a \"}\" inside a skipped quoted text does not end the block",
+       "G { \"A\" 1 1 1 B \"X } Y\" 2 2 2 }\nH { \"D\" 4 4 4 }",
+       {{"G", {{"A", 1, 1, 1}}}, {"H", {{"D", 4, 4, 4}}}},
+       {1}},
+      {"two damaged blocks", "A { 1 2 3 }\nB { \"B\" 1 1 1 }\n\nC {\n x }\n",
+       {{"A", {}}, {"B", {{"B", 1, 1, 1}}}, {"C", {}}},
+       {1, 5}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    debug.clear();
+    read(row.text);
+    expectObjects(row.objects);
+    std::vector<int> traced;
+    for (const std::string& line : debug.lines()) {
+      if (line.rfind("TextObject::read - line without its opening quote", 0) != 0) continue;
+      EXPECT_NE(line.find(misc.file("texte.txt") + " line "), std::string::npos) << line;
+      traced.push_back(std::stoi(line.substr(line.rfind(' ') + 1)));
+    }
+    EXPECT_EQ(traced, row.faultLines);
+    ASSERT_EQ(debug.consoleLines().size(), 1u);
+    EXPECT_EQ(debug.consoleLines()[0],
+              told("TextObjects::read - line without its opening quote, its block cut short there", "texte",
+                   row.faultLines[0], static_cast<int>(row.faultLines.size()) - 1));
+    EXPECT_FALSE(sysIsQuitRequested());
+  }
+}
+
+// Damaged files are read as far as they go and told once on the console,
+// naming the file and what is wrong; blanks and comments alone are no fault.
+TEST_F(TextObjectsTest, DamagedFilesAreToldOnceNamingTheFile) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<ExpectedObject> objects;
+    const char* told;  // the console line without the file, null for none
+    int line;          // the line it names, 0 for none
+  } rows[] = {
+      {"zero bytes", "", {}, "TextObjects::read - empty file:", 0},
+      {"only blanks and comments", "\n  # nothing here\n\t\n", {}, nullptr, 0},
+      {"cut inside the numbers of a line", "Sign { \"A\" 1 2 3\n  \"B\" 4",
+       {{"Sign", {{"A", 1, 2, 3}, {"B", 4, 0, 0}}}}, "TextObjects::read - file ends inside a block", 1},
+      {"cut inside a text", "One { \"A\" 1 2 3 }\n\nTwo { \"HEL",
+       {{"One", {{"A", 1, 2, 3}}}, {"Two", {{"HEL", 0, 0, 0}}}},
+       "TextObjects::read - file ends inside a block", 3},
+      {"cut after a line, trailing blanks", "Open {\n \"A\" 1 2 3\n", {{"Open", {{"A", 1, 2, 3}}}},
+       "TextObjects::read - file ends inside a block", 1},
+      {"cut after the name", "One { \"A\" 1 2 3 }\nTwo", {{"One", {{"A", 1, 2, 3}}}, {"Two", {}}},
+       "TextObjects::read - file ends inside a block", 2},
+      {"garbage", "this is not a text objects file\n", {{"this", {}}},
+       "TextObjects::read - line without its opening quote, its block cut short there", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    debug.clear();
+    read(row.text);
+    expectObjects(row.objects);
+    if (row.told == nullptr) {
+      EXPECT_TRUE(debug.consoleLines().empty());
+      continue;
+    }
+    ASSERT_EQ(debug.consoleLines().size(), 1u);
+    EXPECT_EQ(debug.consoleLines()[0], told(row.told, "texte", row.line));
+  }
 }
 
 TEST_F(TextObjectsTest, AMissingFileIsFatalAndGivesNoTextObjects) {

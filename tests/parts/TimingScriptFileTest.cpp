@@ -83,7 +83,6 @@ TEST_F(TimingScriptTest, AnUnknownCommandIsReportedWithItsLineAndDropped) {
     int firstLine;
   } rows[] = {
       {"1 cam = A\n\n# sky\n2 sky\n3 end\n", 2, 1, 4},
-      {"1 cam = A\n7", 1, 1, 2},  // cut off after a time
       // An unknown keyword leaves its arguments to be read as further events,
       // each reported: "1 look", then "A" with no command at all.
       {"1 cam look A\n", 0, 2, 1},
@@ -102,9 +101,65 @@ TEST_F(TimingScriptTest, AnUnknownCommandIsReportedWithItsLineAndDropped) {
     EXPECT_EQ(reports, row.reports);
     if (row.reports > 0) {
       EXPECT_GE(reportsOfLine(row.firstLine), 1);
+      // The user reads one line for them all.
+      ASSERT_EQ(debug.consoleLines().size(), 1u);
+      EXPECT_EQ(debug.consoleLines()[0],
+                told("TimingScriptFile::read - unknown command dropped", "script", row.firstLine, row.reports - 1));
+    } else {
+      for (const std::string& line : debug.consoleLines()) EXPECT_EQ(line.find("unknown command"), std::string::npos);
     }
     EXPECT_FALSE(sysIsQuitRequested()) << "a bad line does not end the show";
   }
+}
+
+// A script cut off inside an event keeps what it read, the event as far as
+// it goes (missing numbers at 0), and says so once; zero bytes are an empty
+// file; blanks and comments alone are no fault.
+TEST_F(TimingScriptTest, DamagedScriptsAreToldOnceNamingTheFile) {
+  const char* cut = "TimingScriptFile::read - file ends inside an event";
+  const struct {
+    const char* what;
+    const char* text;
+    int events;
+    const char* told;  // the console line without the file, null for none
+    int line;          // the line it names, 0 for none
+    int more;          // faults of its kind after the first
+  } rows[] = {
+      {"zero bytes", "", 0, "TimingScriptFile::read - empty file:", 0, 0},
+      {"only blanks and comments", "  \n# only comments\n\t# and blanks\n", 0, nullptr, 0, 0},
+      {"cut after a time", "1 cam = A\n7", 1, cut, 2, 0},
+      {"cut inside a colour", "0 cam = A\n\n3 fog color 0.3 0.5", 2, cut, 3, 0},
+      {"cut before a fade time", "1 ambientLight 1 1 1 time", 1, cut, 1, 0},
+      {"cut before a camera name", "0 cam =\n", 1, cut, 1, 0},
+      {"complete to its last token", "0 cam = A\n18 end", 2, nullptr, 0, 0},
+      {"garbage", "this is not a timing script\n", 0, "TimingScriptFile::read - unknown command dropped", 1, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    debug.clear();
+    read(row.text);
+    EXPECT_EQ(script().getEventCount(), row.events);
+    EXPECT_FALSE(sysIsQuitRequested());
+    if (row.told == nullptr) {
+      EXPECT_TRUE(debug.consoleLines().empty());
+      continue;
+    }
+    ASSERT_EQ(debug.consoleLines().size(), 1u);
+    EXPECT_EQ(debug.consoleLines()[0], told(row.told, "script", row.line, row.more));
+  }
+  read("3 fog color 0.3 0.5");
+  EXPECT_TRUE(near(script().getEvent(0)->fogColor, 0.3f, 0.5f, 0.0f));
+}
+
+// A token of any length is quoted in a message by its start and its length.
+TEST_F(TimingScriptTest, AHugeTokenIsQuotedByItsStartAndLength) {
+  const std::string huge(10 << 20, '7');
+  read(huge + " sky\n1 end\n");
+  EXPECT_EQ(script().getEventCount(), 1);
+  const std::string report = "TimeStamp::read - unknow scriptFileCommand" + std::string(256, '7') + "... (" +
+                             std::to_string(huge.size()) + " characters) (" + misc.file("script.txt") + " line 1)";
+  EXPECT_TRUE(debug.contains(report));
+  for (const std::string& line : debug.lines()) EXPECT_LT(line.size(), 1000u);
 }
 
 TEST_F(TimingScriptTest, AMissingScriptIsFatalAndGivesNoEvents) {

@@ -247,6 +247,10 @@ TEST_F(DeviceTest, FullScreenKeyGivesSixFortyByFourEightyInTheDesktopFormat) {
 
 TEST_F(DeviceTest, ViewportSetsTheAspectAndRebuildsTheProjection) {
   Renderer& r = start();
+  // Before any frustum is set the projection is the identity, not NaN.
+  r.setViewport(Viewport(0.0f, 0.0f, 320.0f, 240.0f, 0.0f, 1.0f));
+  const D3DMATRIX& unset = device().transforms[D3DTS_PROJECTION];
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(unset.m[i / 4][i % 4], i % 5 == 0 ? 1.0f : 0.0f) << i;
   Frustum f(-1.0f, -1.0f, 1.0f, 1.0f, 1.0f, 100.0f, false);
   r.setFrustum(f);
   r.setViewport(Viewport(10.7f, 20.2f, 640.0f, 480.0f, 0.0f, 1.0f));
@@ -256,6 +260,11 @@ TEST_F(DeviceTest, ViewportSetsTheAspectAndRebuildsTheProjection) {
   Matrix expected;
   expected.setProjection(f, 0.75f);
   const D3DMATRIX& sent = device().transforms[D3DTS_PROJECTION];
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(sent.m[i / 4][i % 4], expected.m[i]);
+  // A viewport without width (the renderer's own before one is set) has no
+  // aspect: the last one stays, and so does the projection.
+  r.setViewport(Viewport());
+  EXPECT_FLOAT_EQ(r.getAspect(), 0.75f);
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(sent.m[i / 4][i % 4], expected.m[i]);
 }
 

@@ -38,7 +38,7 @@ struct ObjectCase {
 
 const ObjectCase kObjects[] = {
     {"dorinobj1", 3, 0, 0, 1, 0, 1, 0, 2, 25, 55, {"fins"}},
-    {"raumstation", 1, 0, 0, 1, 0, 1, 0, 2, 40, 60, {"station"}},
+    {"raumstation", 2, 0, 0, 1, 0, 1, 0, 2, 80, 110, {"station"}},
     {"colorama", 1, 0, 0, 1, 0, 1, 0, 2, 15, 30, {"knot"}},
     {"hakenbogen", 4, 1, 2, 3, 2, 4, 0, 12, 4, 8, {"arc1", "arc2", "arc3"}},
     {"lyrictest", 1, 0, 0, 1, 1, 0, 0, 2, 0.01f, 0.8f, {"line"}},  // linked at its start: shrunk
@@ -47,8 +47,8 @@ const ObjectCase kObjects[] = {
     {"envitest1", 1, 0, 0, 0, 0, 0, 0, 0, 50, 100, {}},
     {"blossom", 1, 0, 0, 0, 0, 0, 0, 0, 3, 6, {}},
     {"norvikfont", 44, 0, 0, 0, 0, 0, 0, 0, 0.5f, 20, {}},
-    {"viewertest", 11, 1, 2, 1, 1, 1, 1, 6, 1.5f, 2.5f, {"head", "antenna", "belly"}},
-    {"testscene", 10, 0, 0, 1, 0, 1, 0, 2, 90, 130, {"ring"}},
+    {"viewertest", 12, 1, 2, 1, 1, 1, 1, 6, 1.5f, 2.5f, {"head", "antenna", "belly"}},
+    {"testscene", 7, 0, 0, 1, 0, 1, 0, 2, 550, 650, {"crystal"}},
     {"scriptscene", 12, 3, 1, 3, 1, 2, 1, 8, 3, 5, {"spinner", "wave"}},
     {"landscape", 1, 0, 0, 0, 0, 0, 0, 0, 100, 200, {}},
     {"vyncube", 1, 0, 1, 0, 0, 0, 0, 0, 1.5f, 2, {}},
@@ -86,11 +86,12 @@ bool hasTriangles(MeshContainer& scene, int i) {
   return !mesh.isNull() && mesh->triangles.getCount() > 0;
 }
 
-// Every vertex of every drawable node, placed in the scene.
-std::vector<Vector> worldVertices(MeshContainer& scene) {
+// Every vertex of every drawable node (but the one named `except`), placed
+// in the scene.
+std::vector<Vector> worldVertices(MeshContainer& scene, const char* except = "") {
   std::vector<Vector> points;
   for (int i = 0; i < scene.getOneMeshCount(); ++i) {
-    if (!hasTriangles(scene, i)) continue;
+    if (!hasTriangles(scene, i) || scene.getOneMesh(i)->getName() == String(except)) continue;
     Matrix world = scene.getOneMesh(i)->getWorldMatrix();
     RefPtr<Mesh> mesh = scene.getMesh(i);
     for (int v = 0; v < mesh->vertices.getCount(); ++v) {
@@ -283,7 +284,7 @@ TEST_F(DefaultObjects, TheVynCubeReadsBackAsItWasWritten) {
 TEST_F(DefaultObjects, ConvexMeshesFaceOutwards) {
   const std::pair<const char*, const char*> meshes[] = {
       {"blossom", "blossom"}, {"dorinobj1", "saucer"}, {"dorinobj1", "dome"}, {"envitest1", "furBall"},
-      {"vyncube", "cube"},    {"testscene", "core"},   {"flag", "mast1"}};
+      {"vyncube", "cube"},    {"testscene", "crystal"},   {"flag", "mast1"}};
   for (const auto& [object, node] : meshes) {
     RefPtr<MeshContainer> scene = load(object);
     RefPtr<Mesh> mesh = scene->getMeshByName(node);
@@ -363,6 +364,55 @@ TEST_F(DefaultObjects, ContentStaysClearOfTheCameras) {
       float along = (toTarget.x * forward.x + toTarget.y * forward.y + toTarget.z * forward.z) / toTarget.length();
       EXPECT_GT(along, 0.99f) << p.object << " looks at its middle at " << t;
       EXPECT_LT(toTarget.length(), 8) << p.object << " inside the fog at " << t;
+    }
+  }
+}
+
+// The viewers' orbit camera starts on the bounds sphere of their object,
+// straight in front of its centre and looking at it: from there the
+// object (all but the wide stand or the long mast that make the bounds
+// large) lies whole within the view of a 4:3 window, which opens 0.6 to
+// either side and 0.45 up and down at distance 1; the object viewer's
+// robot also stays within the first half of its fog (0 to 6.1 units).
+TEST_F(DefaultObjects, TheViewersFirstViewShowsTheirObjectWhole) {
+  struct Viewed {
+    const char* object;
+    const char* enlarger;
+    float farthest;
+  };
+  for (const Viewed& v : {Viewed{"viewertest", "stand", 3.05f}, Viewed{"raumstation", "mast", 1000.0f}}) {
+    RefPtr<MeshContainer> scene = load(v.object);
+    const MeshBounds& b = scene->getBounds();
+    const Vector eye = b.centre - Vector(0, 0, b.radius);
+    for (const Vector& p : worldVertices(*scene, v.enlarger)) {
+      const Vector seen = p - eye;
+      ASSERT_GT(seen.z, 0.0f) << v.object;
+      EXPECT_LT(std::fabs(seen.x / seen.z), 0.6f) << v.object << " reaches out of the view's sides";
+      EXPECT_LT(std::fabs(seen.y / seen.z), 0.45f) << v.object << " reaches out of the view's top or bottom";
+      EXPECT_LT(seen.length(), v.farthest) << v.object << " deep in the fog";
+    }
+  }
+}
+
+// The scripted scene's captions are written along their nodes' x axes:
+// every camera of the scene, all along its path, sees that axis run to its
+// right, so no caption is read from behind, mirrored.
+TEST_F(DefaultObjects, TheScriptedScenesCamerasReadTheCaptionsFromTheFront) {
+  RefPtr<MeshContainer> scene = load("scriptscene");
+  ASSERT_EQ(3, scene->getOneCameraCount());
+  for (double t = 0; t < 12; t += 0.25) {
+    scene->update(t);
+    for (int c = 0; c < scene->getOneCameraCount(); ++c) {
+      const Matrix camera = scene->getOneCamera(c)->getMatrix();
+      for (const char* caption : {"title", "subtitle"}) {
+        RefPtr<OneMesh> node = scene->getOneMeshByName(caption);
+        ASSERT_FALSE(node.isNull()) << caption;
+        const Matrix world = node->getWorldMatrix();
+        Vector along(world.m[0], world.m[1], world.m[2]);
+        along.normalize();
+        EXPECT_GT(along.x * camera.m[0] + along.y * camera.m[1] + along.z * camera.m[2], 0.5f)
+            << caption << " from camera " << c << " at " << t << " s";
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 // letters, normal maps of unit normals, masks bright where they let through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,6 +85,29 @@ TEST(DefaultPictures, RepeatedPicturesTile) {
     EXPECT_LT(difference(p, w - 1, 0, 0, 0, true), 2 * across + 0.05) << name << ": left and right edges";
     const double down = difference(p, 0, h / 2 - 1, 0, h / 2, false);
     EXPECT_LT(difference(p, 0, h - 1, 0, 0, false), 2 * down + 0.05) << name << ": top and bottom edges";
+  }
+}
+
+// A sky box shows its picture on all six sides, so each edge of the
+// picture meets another edge of it, turned or reversed: the four edges,
+// read either way, show the same colours, and no seam shows where two sides
+// meet.
+TEST(DefaultPictures, SkyBoxPicturesMeetThemselvesAtEveryEdge) {
+  DefaultDataScope data;
+  for (const char* name : {"himmel", "nachthimmel", "farbverl1"}) {
+    Image p;
+    p.loadJPG(name);
+    const int n = p.getWidth();
+    ASSERT_EQ(n, p.getHeight()) << name;
+    double worst = 0;
+    for (int s = 0; s < n; ++s) {
+      const Rgb top = pixelAt(p, s, 0);
+      const Rgb others[] = {pixelAt(p, n - 1 - s, 0), pixelAt(p, s, n - 1), pixelAt(p, 0, s), pixelAt(p, n - 1, s)};
+      for (const Rgb& other : others) {
+        worst = std::max({worst, std::fabs(top.r - other.r), std::fabs(top.g - other.g), std::fabs(top.b - other.b)});
+      }
+    }
+    EXPECT_LT(worst, 0.05) << name;
   }
 }
 
@@ -182,7 +206,7 @@ TEST(DefaultPictures, MasksAreBrightWhereTheyLetThrough) {
       {"fadeglow", 16, 16, 0.8, 1.0},
       {"fadeglow", 0, 0, 0.0, 0.1},  // a bright cell, dark edge
       {"kreis", 64, 64, 0.0, 0.1},
-      {"kreis", 64, 21, 0.8, 1.0},  // a ring
+      {"kreis", 64, 21, 0.45, 1.0},  // a ring, half bright: the ripple grid adds it 450 times
       {"flare", 64, 64, 0.7, 1.0},
       {"flare", 2, 2, 0.0, 0.05},  // a soft haze
   };

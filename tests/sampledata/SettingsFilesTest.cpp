@@ -1,9 +1,14 @@
 // The settings files of the default data: each defines every key that the
-// start-up and its mode read, keeps to the syntax (no '=', strings quoted,
-// its own lines before the shared ones so that they win), and every name it
-// gives is a file of the data.
+// start-up and its mode read, each once (a second definition would be
+// ignored, so editing it would change nothing), keeps to the syntax (no '=',
+// strings quoted), and every name it gives is a file of the data. That
+// "fileCount" is what the mode's loading screen counts, a run of the player
+// tells (DefaultDataPlayerTest).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,7 +26,7 @@ const char* const kEveryKey[] = {
     "createMidi", "16BitTarget", "isGlow", "isStencil", "16BitTextures", "screenWidth", "screenHeight", "fastStart",
     "musicOn", "stencilShadows", "stencilSelfShadow", "stencilDirectional", "demoFileName", "saveDemo",
     "midiInputPort", "waitForSyncSignal", "musicFileName", "noRender", "vrmlEveryTime", "generateVYN",
-    "ConvVYNWithShadowInformation", "checkVYN", "waitForFader", "fileCount", "loadedObject", "skyBoxFileName",
+    "ConvVYNWithShadowInformation", "checkVYN", "waitForFader", "loadedObject", "skyBoxFileName",
     "ObjectBright", "useFirstFileCam", "RGBDirLights", "mouseScaleX", "mouseScaleY", "mouseScaleZ"};
 // clang-format on
 
@@ -93,6 +98,24 @@ TEST(DefaultDataSettings, EveryFileDefinesEveryKeyWithoutEqualsSigns) {
       ASSERT_NE(nullptr, entry) << key;
       EXPECT_EQ(IniEntry::StringType, entry->type) << key;
     }
+  }
+}
+
+// Every settings file the build writes, whatever its name.
+TEST(DefaultDataSettings, EveryGeneratedFileDefinesEachKeyOnce) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(defaultDataPath("cfg"))) {
+    if (entry.path().extension() == ".cfg") files.push_back(entry.path());
+  }
+  EXPECT_GE(files.size(), std::size(kSettingsFiles));
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string text = defaultDataSettings(file.stem().string());
+    IniFile settings;
+    settings.parseText(text.data(), static_cast<int32_t>(text.size()));
+    std::map<std::string, int> definitions;
+    for (int32_t i = 0; i < settings.getEntryCount(); ++i) ++definitions[settings.getEntry(i).name.getChars()];
+    for (const auto& [key, count] : definitions) EXPECT_EQ(1, count) << key;
   }
 }
 

@@ -15,17 +15,20 @@ TEST(TimerTest, FractionsOverTime) {
     bool loop;
     double time;
     float fraction;
+    float cycle;
   } cases[] = {
-      {false, 11.0, 0.25f},  {false, 9.0, -0.25f}, {false, 14.0, 1.0f},       {false, 20.0, 0.9999999f},
-      {true, 11.0, 0.25f},   {true, 18.0, 0.0f},    {true, 19.0, 0.25f},       {true, 9.0, -0.25f},
+      {false, 11.0, 0.25f, 4}, {false, 9.0, -0.25f, 4}, {false, 14.0, 1.0f, 4}, {false, 20.0, 0.9999999f, 4},
+      {true, 11.0, 0.25f, 4},  {true, 18.0, 0.0f, 4},    {true, 19.0, 0.25f, 4}, {true, 9.0, -0.25f, 4},
+      // A cycle of no length: no division by zero; at the end, or standing still.
+      {false, 10.0, 0.9999999f, 0}, {false, 11.0, 0.9999999f, 0}, {true, 10.0, 0.0f, 0}, {true, 11.0, 0.0f, 0},
   };
   for (const auto& c : cases) {
     Timer timer("clock");
-    timer.setCycleInterval(4.0f);
+    timer.setCycleInterval(c.cycle);
     timer.setLoop(c.loop);
     timer.start(10.0);
     timer.setTime(c.time);
-    EXPECT_FLOAT_EQ(timer.getFraction(), c.fraction) << "loop " << c.loop << " time " << c.time;
+    EXPECT_FLOAT_EQ(timer.getFraction(), c.fraction) << "loop " << c.loop << " time " << c.time << " cycle " << c.cycle;
   }
 }
 
@@ -102,6 +105,31 @@ TEST(PositionInterPolatorTest, CollinearMiddleKeysAreRemoved) {
   addThreeKeys(bend);
   bend.removeUnusedKeys();
   EXPECT_EQ(bend.getKeyCount(), 3);
+}
+
+// Equal key fractions: the quotients by zero are IEEE's, so a middle key on
+// the fraction of the last kept one stays when its value moves (an infinite
+// prediction) and goes when it does not (0 / 0), as do three equal fractions.
+TEST(PositionInterPolatorTest, EqualKeyFractionsThinAsTheirQuotientsByZeroSay) {
+  const struct {
+    const char* what;
+    float keys[3];
+    float middleX;
+    int kept;
+  } cases[] = {
+      {"repeated fraction, moved value", {0.0f, 0.0f, 1.0f}, 1.0f, 3},
+      {"repeated fraction, same value", {0.0f, 0.0f, 1.0f}, 0.0f, 2},
+      {"three equal fractions", {0.5f, 0.5f, 0.5f}, 1.0f, 2},
+  };
+  for (const auto& c : cases) {
+    PositionInterPolator p;
+    p.addKeyAndValue(c.keys[0], Vector(0, 0, 0));
+    p.addKeyAndValue(c.keys[1], Vector(c.middleX, 0, 0));
+    p.addKeyAndValue(c.keys[2], Vector(2, 0, 0));
+    DebugCapture quiet;
+    p.removeUnusedKeys();
+    EXPECT_EQ(p.getKeyCount(), c.kept) << c.what;
+  }
 }
 
 TEST(RotationInterPolatorTest, RepairsBeforeThinning) {

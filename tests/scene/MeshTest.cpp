@@ -207,6 +207,8 @@ TEST_F(MeshRecordTest, TrianglesNamingMissingVerticesAreSkipped) {
   ASSERT_EQ(back.triangles.getCount(), 10);
   EXPECT_EQ(back.triangles[4].vertex[0], mesh.triangles[5].vertex[0]);  // order kept
   EXPECT_TRUE(capture.contains("Mesh::import - triangle with an index out of range skipped:4"));
+  EXPECT_EQ(capture.consoleLines(),
+            std::vector<std::string>{"Mesh::import - triangles with an index out of range skipped:[] 2"});
 }
 
 TEST(MeshGeometryTest, ClosedCubeHasEveryEdgeConnected) {

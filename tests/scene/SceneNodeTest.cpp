@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "scene/OneCamera.h"
 #include "scene/OneMesh.h"
+#include "scene/OnePointLight.h"
 #include "scene/PositionInterPolator.h"
 #include "scene/RotationInterPolator.h"
 #include "support/TempDir.h"
@@ -108,6 +111,33 @@ TEST(OneCameraTest, PlacementFromAnimatedPositionAndOrientation) {
   Matrix m = camera.getMatrix();
   EXPECT_FLOAT_EQ(m.getPosition().z, 5.0f);
   EXPECT_FLOAT_EQ(m.m[0], 1.0f);  // orientation (1,0,0,0): no rotation
+}
+
+// The distance terms per radius; a radius of 0 is not divided by: a term of
+// 0 stays 0 and any other becomes infinite (the light reaches no distance).
+TEST(OneLightTest, AttenuationIsPerRadiusAndARadiusOfZeroGivesNoNaN) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float radius;
+    Vector attenuation;
+    float linear;
+    float quadratic;
+  } cases[] = {
+      {2.0f, Vector(1, 4, 8), 2.0f, 2.0f},
+      {0.0f, Vector(1, 4, 8), inf, inf},
+      {0.0f, Vector(1, 0, 3), 0.0f, inf},
+      {0.0f, Vector(1, 0, 0), 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    OnePointLight lamp("lamp", nullptr);
+    lamp.setAttenuation(c.attenuation);
+    lamp.setRadius(c.radius);
+    float constant = 0.0f, linear = 0.0f, quadratic = 0.0f;
+    lamp.getLight()->getAttenuation(constant, linear, quadratic);
+    EXPECT_EQ(constant, 1.0f);
+    EXPECT_EQ(linear, c.linear) << "radius " << c.radius;
+    EXPECT_EQ(quadratic, c.quadratic) << "radius " << c.radius;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "platform/sys/Quit.h"
 #include "scene/VrmlTestDump.h"
 #include "support/DebugCapture.h"
+#include "support/DefaultData.h"
+#include "support/GarbageBytes.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -158,6 +161,9 @@ TEST_F(VrmlReader, CutsTokensLongerThanTheBufferAndSaysSo) {
   int reports = 0;
   for (const std::string& line : debug.lines()) reports += line.find("token longer than 511") != std::string::npos;
   EXPECT_EQ(reports, 1);
+  // The report quotes the token's start and says how long it was.
+  EXPECT_TRUE(logged("VrmlImport::readToken - token longer than 511 characters cut at position 4: " +
+                     std::string(256, 'a') + "... (2000 characters)"));
 }
 
 struct TreeCase {
@@ -275,6 +281,25 @@ TEST_F(VrmlReader, UseOfAnUnknownOrOpenNodeHoldsNoList) {
   EXPECT_EQ(dump("DEF Self Transform { children [ Shape { geometry IndexedFaceSet { coord USE Self } } ] }"),
             "Self:Transform{children:Children{shape:Shape{geometry:IndexedFaceSet{Self:Coordinate{null}}}}}");
   EXPECT_TRUE(loggedStart("VrmlImport::readUse - a node cannot use itself"));
+}
+
+// A USE that found nothing names no node: a node of that name read after
+// it is found, by the search and by a later USE.
+TEST_F(VrmlReader, AUseThatFoundNothingHidesNoLaterNodeOfItsName) {
+  const VrmlSectionList& root =
+      parse("DEF T Transform { children [ Shape { geometry IndexedFaceSet { coord USE P } } ] }\n"
+            "DEF U Transform { children [ Shape { geometry IndexedFaceSet { coord DEF P Coordinate { point [ 1 2 3 ] } } } ] }\n"
+            "DEF V Transform { children [ Shape { geometry IndexedFaceSet { coord USE P } } ] }");
+  VrmlSectionList* points = importer.getSectionByName("P");
+  ASSERT_NE(points, nullptr);
+  EXPECT_EQ(dumpList(*points), "point:Array[(1,2,3)]");
+  const VrmlSectionList* laterFaceSet = listAt(&root, {2, 0, 0, 0});
+  ASSERT_NE(laterFaceSet, nullptr);
+  EXPECT_EQ(laterFaceSet->getSection(0).getList(), points) << "the later USE shares the node";
+
+  // As fuzzing found it: the node right after the USE, the text cut short.
+  parse("Transform{children Shape IndexedFaceSet{coord USE s Coordinate}");
+  EXPECT_NE(importer.getSectionByName("s"), nullptr);
 }
 
 TEST_F(VrmlReader, FindsTheNodeNearestTheTopFirstInFileOrder) {
@@ -516,6 +541,53 @@ TEST_F(VrmlLoad, TokensOutliveTheFileTheyWereReadFrom) {
   importer.loadVrml("second");
   ASSERT_EQ(importer.getRoot()->getCount(), 1);
   EXPECT_STREQ(importer.getRoot()->getSection(0).getName().getChars(), "last");
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A damaged file gives what could be read from it and is told once on the
+// console, naming the file and what is wrong; blanks and comments alone are
+// a valid empty scene.
+TEST_F(VrmlLoad, DamagedFilesAreToldOnceNamingTheFile) {
+  struct Row {
+    std::string what;
+    std::string text;
+    const char* told;  // the console line before the file's path, null for none
+  };
+  const char* cut = "VrmlImport::loadVrml - file ends inside a node, the rest of the scene is missing:";
+  std::vector<Row> rows = {
+      {"a header and comments only", "#VRML V2.0 utf8\n\n# nothing yet\n", nullptr},
+      {"a node ending the text with its brace", "DEF L PointLight { on TRUE }", nullptr},
+      {"cut inside nested nodes", "DEF T Transform { children [ Shape { geometry Sphere { radius 2", cut},
+      {"cut inside an array", "DEF P PositionInterpolator { key [ 0 0.5", cut},
+      {"cut in an outer node after the inner one's brace", "DEF T Transform { children [ DEF U Transform { }", cut},
+      {"cut inside a quoted text", "DEF c Viewpoint { description \"never closed }", cut},
+      {"closing braces and brackets only", "} ] } ] ) ,\n", "VrmlImport::loadVrml - no node found in file:"},
+  };
+  for (const char* name : {"viewertest", "testscene"}) {
+    const std::string whole = fileText(defaultDataPath(std::string("data/vrml/") + name + ".wrl"));
+    ASSERT_GT(whole.size(), 100u) << name;
+    rows.push_back({std::string(name) + " whole", whole, nullptr});
+    rows.push_back({std::string(name) + " cut in half", whole.substr(0, whole.size() / 2), cut});
+    rows.push_back({std::string(name) + " of zero bytes", "", "VrmlImport::loadVrml - empty file:"});
+    rows.push_back(
+        {std::string(name) + " as garbage", garbageBytes(4096), "VrmlImport::loadVrml - no node found in file:"});
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    debug.clear();
+    std::ofstream(dir.file("scene.wrl"), std::ios::binary) << row.text;
+    importer.loadVrml("scene");
+    if (row.told == nullptr) {
+      EXPECT_TRUE(debug.consoleLines().empty());
+      continue;
+    }
+    ASSERT_EQ(debug.consoleLines().size(), 1u);
+    EXPECT_EQ(debug.consoleLines()[0], row.told + dir.file("scene.wrl"));
+  }
 }
 
 TEST_F(VrmlLoad, ReadsTheWholeFile) {

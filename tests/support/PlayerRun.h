@@ -1,79 +1,163 @@
 #pragma once
-// The player run as a user runs it, for the start-up tests: the executable
-// copied into a base directory of the test's own with a settings file,
-// started headless (the environment's SDL drivers), ended after a number
-// of presented frames. Header-only.
+// The player run as a user runs it, for the start-up and ending tests: the
+// executable copied into a base directory of the test's own with a settings
+// file, started as a child process headless (the environment's SDL drivers)
+// or on a display of the test's own, watched through its stderr and its
+// exit status. Every wait on it is bounded by one hang guard for the whole
+// run (support/TimeLimit.h); a run killed at that limit fails the test with
+// a message naming the limit, so it is never taken for an exit status.
+// Header-only.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "support/DefaultData.h"
 #include "support/TempDir.h"
+#include "support/TimeLimit.h"
 
 // The player the build made, beside the default data.
 inline std::string playerPath() { return defaultDataPath("player"); }
 
+inline std::string readWholeFile(const std::string& path) {
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+// Variables set for the child on top of the test's environment; an empty
+// value removes the variable.
+using PlayerEnvironment = std::vector<std::pair<std::string, std::string>>;
+
+// The longest start-up of a player run on a quiet machine: the demo loading
+// every scene's files under the sanitizers, about half a minute of CPU time.
+// A run's hang guard is ten times that; a run that plays on for a while
+// (the music, say) adds that time to it, ten times over too.
+constexpr double kPlayerStartUpSeconds = 30;
+constexpr double kPlayerQuietLimitSeconds = 10 * kPlayerStartUpSeconds;
+
+class PlayerProcess {
+ public:
+  // Writes `settings` as the base's demo.cfg (unless the test made that a
+  // FIFO) and starts the player copied into the base. ZD_FRAME_LIMIT is
+  // not inherited: `environment` sets it where a run should end by itself.
+  PlayerProcess(const TempDir& base, const std::string& settings, const PlayerEnvironment& environment = {},
+                double quietLimitSeconds = kPlayerQuietLimitSeconds)
+      : log(base.file("stderr.txt")), limit(quietLimitSeconds) {
+    namespace fs = std::filesystem;
+    fs::copy_file(playerPath(), base.file("player"), fs::copy_options::overwrite_existing);
+    if (!fs::is_fifo(base.file("demo.cfg"))) std::ofstream(base.file("demo.cfg")) << settings;
+    child = fork();
+    if (child == 0) {
+      if (!freopen(log.c_str(), "w", stderr)) _exit(126);
+      unsetenv("ZD_FRAME_LIMIT");
+      setenv("ZD_DEBUG_OUTPUT", "1", 1);  // the tests read the debug channel too
+      for (const auto& [name, value] : environment) {
+        if (value.empty()) {
+          unsetenv(name.c_str());
+        } else {
+          setenv(name.c_str(), value.c_str(), 1);
+        }
+      }
+      const std::string exe = base.file("player");
+      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PlayerProcess() {
+    if (child > 0 && !ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+  }
+  PlayerProcess(const PlayerProcess&) = delete;
+  PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+  // Waits until `ready` holds; fails when the player ends first or the
+  // limit is reached.
+  ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool()>& ready) {
+    bool gone = false;
+    ::testing::AssertionResult waited = ::waitUntil(limit, what, [&] {
+      if (ready()) return true;
+      gone = hasEnded();
+      return gone;
+    });
+    if (!waited) return waited;
+    if (gone && !ready()) return ::testing::AssertionFailure() << "the player ended before " << what;
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult waitForLine(const std::string& text) {
+    return waitUntil("the line \"" + text + "\"", [&] { return says(text); });
+  }
+  void signal(int number) const { kill(child, number); }
+  pid_t id() const { return child; }
+
+  // Waits for the end (killing the player at the limit, a test failure).
+  // The exit status; -1 after a kill at the limit or an end by a signal.
+  int exitStatus() {
+    if (!::waitUntil(limit, "the player's end", [&] { return hasEnded(); })) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ended = true;
+      ADD_FAILURE() << limit.reachedWaitingFor("the player's end") << "; it was killed";
+      return -1;
+    }
+    if (WIFSIGNALED(status)) {
+      ADD_FAILURE() << "the player was ended by signal " << WTERMSIG(status);
+      return -1;
+    }
+    return WEXITSTATUS(status);
+  }
+  std::string output() const { return readWholeFile(log); }
+  bool says(const std::string& text) const { return output().find(text) != std::string::npos; }
+  bool hasEnded() {
+    if (!ended && waitpid(child, &status, WNOHANG) == child) ended = true;
+    return ended;
+  }
+
+ private:
+  std::string log;
+  TimeLimit limit;
+  pid_t child = -1;
+  int status = 0;
+  bool ended = false;
+};
+
 struct PlayerRun {
-  int exitCode = -1;  // -1: killed after the time limit
+  int exitCode = -1;  // -1: killed at the time limit or ended by a signal (the test failed already)
   std::string output;
   bool says(const std::string& text) const { return output.find(text) != std::string::npos; }
 };
 
-// Writes `settings` as the base's demo.cfg and runs the player copied into
-// it until it ends by itself, at most `seconds`; ZD_FRAME_LIMIT ends it
-// after `frameLimit` presented frames. `environment` adds variables to the
-// run's (for instance SDL's disk audio driver, which gives it a sound
-// driver; ZD_DEBUG_OUTPUT "0" keeps the debug channel off the output, as
-// a user sees it). With `stopWhen`, the run is sent SIGTERM (a user's stop) as soon
-// as it answers true, checked every 10 ms.
+// Runs the player until it ends by itself; ZD_FRAME_LIMIT ends it after
+// `frameLimit` presented frames (0: no limit). `environment` adds variables
+// to the run's (for instance SDL's disk audio driver, which gives it a
+// sound driver). With `stopWhen`, the run is sent SIGTERM (a user's stop)
+// as soon as it answers true.
 inline PlayerRun runPlayer(const TempDir& base, const std::string& settings, int frameLimit,
-                           const std::vector<std::pair<std::string, std::string>>& environment = {},
-                           const std::function<bool()>& stopWhen = nullptr, int seconds = 60) {
-  namespace fs = std::filesystem;
-  fs::copy_file(playerPath(), base.file("player"), fs::copy_options::overwrite_existing);
-  std::ofstream(base.file("demo.cfg")) << settings;
-  const std::string log = base.file("stderr.txt");
-  pid_t child = fork();
-  if (child == 0) {
-    if (!freopen(log.c_str(), "w", stderr)) _exit(126);
-    setenv("ZD_FRAME_LIMIT", std::to_string(frameLimit).c_str(), 1);
-    setenv("ZD_DEBUG_OUTPUT", "1", 1);  // the tests read the debug channel too
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    const std::string exe = base.file("player");
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+                           PlayerEnvironment environment = {}, const std::function<bool()>& stopWhen = nullptr,
+                           double quietLimitSeconds = kPlayerQuietLimitSeconds) {
+  environment.emplace_back("ZD_FRAME_LIMIT", std::to_string(frameLimit));
+  PlayerProcess player(base, settings, environment, quietLimitSeconds);
+  if (stopWhen) {
+    ::testing::AssertionResult waited = player.waitUntil("the moment to stop it", stopWhen);
+    if (waited) {
+      player.signal(SIGTERM);
+    } else if (!player.hasEnded()) {
+      ADD_FAILURE() << waited.message();
+    }
   }
   PlayerRun run;
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  bool stopped = false;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (stopWhen && !stopped && stopWhen()) {
-      kill(child, SIGTERM);
-      stopped = true;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      status = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::stringstream text;
-  text << std::ifstream(log).rdbuf();
-  run.output = text.str();
+  run.exitCode = player.exitStatus();
+  run.output = player.output();
   return run;
 }

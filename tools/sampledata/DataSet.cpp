@@ -56,7 +56,9 @@ const char* const kGreetingsUsers = "Effect13 (GreetingsEffect)";
 void addFonts(std::vector<DataFile>& files) {
   const std::string page1 = asciiRange(' ', '_'), page2 = asciiRange('`', '~');
   const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  const Rgb white = grey(1), orange = rgb(1, 0.55, 0.12);
+  // The greetings' two styles: pale blue and orange letters; at five times
+  // their size, stacked seven times over, white ones would white the frame out.
+  const Rgb white = grey(1), paleBlue = rgb(0.55, 0.8, 1), orange = rgb(1, 0.55, 0.12);
   struct Page {
     std::string name;
     std::string characters;
@@ -66,13 +68,13 @@ void addFonts(std::vector<DataFile>& files) {
   };
   const Page pages[] = {{"FONT1", page1, false, white, kFontUsers},
                         {"FONT2", page2, false, white, kFontUsers},
-                        {"FONTA32x32", capitals, true, white, kGreetingsUsers},
+                        {"FONTA32x32", capitals, true, paleBlue, kGreetingsUsers},
                         {"FONTB32x32", capitals, true, orange, kGreetingsUsers}};
   for (const Page& page : pages) {
     const int size = page.block ? 32 : 256, cell = page.block ? 5 : 32, columns = size / cell;
     std::string lower;
     for (char c : page.name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const bool colourInk = page.ink.b < 0.5;
+    const bool colourInk = page.ink.r != page.ink.g || page.ink.g != page.ink.b;
     files.push_back(picture(lower, {}, page.users, 100, !colourInk,
                             [=] { return fontPage(size, cell, page.characters, page.block, page.ink); }));
     files.push_back(picture(lower + "alpha", {}, page.users, 100, true,
@@ -139,8 +141,9 @@ void addPictures(std::vector<DataFile>& files) {
   files.push_back(mask("morvane8alpha", "LyricsEffect", haloMask));
   files.push_back(colour("veltroskymorvane256px", "FadeInWrapper (the logo picture)",
                          [] { return titlePicture("VELTROSKY", "MORVANE", "PRESENTS", rgb(0.3, 0.6, 1), true); }));
-  files.push_back(colour("endscreen", "FadeInWrapper (the end screen)",
-                         [] { return titlePicture("THANKS FOR", "THE END", "WATCHING", rgb(0.8, 0.35, 0.2), false); }));
+  files.push_back(colour("endscreen", "FadeInWrapper (the end screen)", [] {
+    return titlePicture("THANKS FOR WATCHING", "THE END", "", rgb(0.8, 0.35, 0.2), false);
+  }));
   files.push_back(colour("vy-introscreenc", "Effect11 (EffectTestPart)", [] {
     return titlePicture("ZIRIV IZOZEDU", "INTRO", "DEMO PLAYER", rgb(0.4, 0.9, 0.5), false);
   }));

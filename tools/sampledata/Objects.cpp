@@ -10,10 +10,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A lit material with a faint highlight: the viewers' coloured lights shine
+// straight along the view, and a flat face turned to the camera would take
+// a strong highlight all over and show as a white patch.
 MaterialSpec lit(double r, double g, double b, double shininess = 0.2) {
   MaterialSpec m;
   m.diffuse = vec(r, g, b);
-  m.specular = vec(0.5, 0.5, 0.5);
+  m.specular = vec(0.15, 0.15, 0.15);
   m.shininess = shininess;
   return m;
 }
@@ -108,9 +111,14 @@ Vec3 hookPath(double t) {
 }  // namespace
 
 std::string saucerObject() {
-  const MeshData hull = lathe({{0, -40}, {110, -46}, {230, -32}, {300, 0}, {250, 20}, {140, 36}, {0, 42}}, 24);
-  const MeshData dome = lathe({{0, 36}, {115, 36}, {108, 70}, {85, 112}, {48, 140}, {0, 150}}, 20);
+  // Colours of its own, which the texture left bound modulates where it is
+  // drawn unlit (the ufo scene), and the mirrored copies' chrome.
+  MeshData hull = lathe({{0, -40}, {110, -46}, {230, -32}, {300, 0}, {250, 20}, {140, 36}, {0, 42}}, 24);
+  hull.colour = vec(0.85, 0.88, 0.95);
+  MeshData dome = lathe({{0, 36}, {115, 36}, {108, 70}, {85, 112}, {48, 140}, {0, 150}}, 20);
+  dome.colour = vec(0.6, 0.9, 1);
   MeshData fins;
+  fins.colour = vec(1, 0.5, 0.35);
   for (int k = 0; k < 3; ++k) {
     MeshData fin = prism({{150, -30}, {290, -20}, {330, -80}, {200, -60}}, -8, 8);
     fin.rotateY(2 * kPi * k / 3 + kPi / 6);
@@ -128,6 +136,9 @@ std::string saucerObject() {
 }
 
 std::string spaceStationObject() {
+  // A long thin mast through the core makes the bounds tall, so the orbit
+  // camera, which sits on them, starts far enough back to see the station
+  // whole.
   MeshData arms, pods;
   const Vec3 axes[] = {vec(1, 0, 0), vec(0, 1, 0), vec(0, 0, 1)};
   for (const Vec3& a : axes) {
@@ -136,14 +147,17 @@ std::string spaceStationObject() {
       pods.append(box(vec(60, 60, 60), vec(250 * side * a.x, 250 * side * a.y, 250 * side * a.z)));
     }
   }
-  const MaterialSpec core = lit(0.8, 0.65, 0.35, 0.5), arm = lit(0.5, 0.5, 0.55), pod = lit(0.3, 0.45, 0.9, 0.4);
+  MeshData mast = box(vec(30, 1800, 30), vec(0, 0, 0));
+  for (double end : {-1.0, 1.0}) mast.append(box(vec(60, 60, 60), vec(0, 900 * end, 0)));
+  const MaterialSpec core = lit(0.3, 0.24, 0.13, 0.5), arm = lit(0.25, 0.25, 0.28), pod = lit(0.14, 0.2, 0.42, 0.4);
   return vrmlFile(
-      "A space station: a core, three arms and six pods, lit, turning once in 12 s; every mesh closed for the "
-      "stencil shadows.",
+      "A space station: a core, three arms, six pods and a mast, lit, turning once in 12 s; every mesh closed for "
+      "the stencil shadows.",
       {timeSensor("spin", 12, true), orientationInterpolator("stationTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)),
        transform("station", Placement(),
                  meshShape("coreMesh", icosphere(2, 70), &core, "", true) + "\n" +
                      meshShape("armsMesh", arms, &arm, "", true) + "\n" + meshShape("podsMesh", pods, &pod, "", true)),
+       transform("mast", Placement(), meshShape("mastMesh", mast, &arm, "", true)),
        route("spin.fraction_changed", "stationTurn.set_fraction"),
        route("stationTurn.value_changed", "station.set_rotation")});
 }
@@ -304,7 +318,9 @@ std::string meshFontObject() {
 
 std::string viewerRobotObject() {
   std::vector<std::string> parts;
-  const MaterialSpec metal = lit(0.8, 0.8, 0.85, 0.5), dark = lit(0.08, 0.08, 0.1, 0.8), belly = lit(0.9, 0.5, 0.2);
+  // Dim: the viewer lights it with its scene lights, its coloured lights
+  // and its ambient light, and adds the glow.
+  const MaterialSpec metal = lit(0.25, 0.25, 0.28, 0.5), dark = lit(0.06, 0.06, 0.08, 0.8), belly = lit(0.4, 0.2, 0.08);
   MaterialSpec visor = lit(0.3, 0.8, 1, 0.9);
   visor.transparency = 0.5;
   MeshData eye = icosphere(1, 0.9);
@@ -334,7 +350,10 @@ std::string viewerRobotObject() {
       transform("legLeft", at(-2.6, -9, 0), meshShape("legMesh", box(vec(3, 6, 3.4), vec(0, 0, 0)), &dark, "", true)) +
       "\n" + transform("legRight", at(2.6, -9, 0), shape(appearance(&dark, ""), "geometry USE legMesh")) + "\n" +
       transform("belly", at(0, -1, 3.7), meshShape("bellyMesh", bellyGrid, &belly, "", false, "bellyCoord"));
-  parts.push_back(viewpoint("front", vec(0, 2, 42), {0, 1, 0, 0}, 0.8));
+  // The robot, at half size, stands on a wide turntable: the bounds then put
+  // the viewer's orbit camera, which sits on them, far enough back to see it
+  // whole, and near enough for the fog to leave it clear.
+  parts.push_back(viewpoint("front", vec(0, 1, 21), {0, 1, 0, 0}, 0.8));
   parts.push_back(directionalLight("sun", vec(-0.4, -0.8, -0.6), vec(1, 1, 0.95), 0.8));
   parts.push_back(pointLight("lamp", vec(12, 14, 16), vec(0.6, 0.8, 1), 0.8, 300));
   parts.push_back(timeSensor("clock", 3, true));
@@ -342,7 +361,13 @@ std::string viewerRobotObject() {
                                           {{0, 1, 0, 0}, {0, 1, 0, 0.6}, {0, 1, 0, 0}, {0, 1, 0, -0.6}, {0, 1, 0, 0}}));
   parts.push_back(positionInterpolator("antennaBob", evenKeys(3), {vec(0, 4.5, 0), vec(0, 5.5, 0), vec(0, 4.5, 0)}));
   parts.push_back(coordinateInterpolator("bellyWave", evenKeys(5), frames));
-  parts.push_back(transform("robot", Placement(), body));
+  Placement standing;
+  standing.scale = vec(0.5, 0.5, 0.5);
+  const MaterialSpec turntable = lit(0.22, 0.2, 0.26, 0.3);
+  parts.push_back(transform("robot", standing, body));
+  parts.push_back(transform("stand", Placement(),
+                            meshShape("standMesh", lathe({{0, -7}, {14, -7}, {14, -6}, {0, -6}}, 32), &turntable, "",
+                                      true)));
   parts.push_back(route("clock.fraction_changed", "headTurn.set_fraction"));
   parts.push_back(route("clock.fraction_changed", "antennaBob.set_fraction"));
   parts.push_back(route("clock.fraction_changed", "bellyWave.set_fraction"));
@@ -353,23 +378,36 @@ std::string viewerRobotObject() {
 }
 
 std::string testSceneObject() {
+  // The effects of the test are drawn about the origin and reach hundreds of
+  // units out, and the orbit camera sits on the scene's bounds, looking
+  // along +z at their centre. The scene keeps the middle of that first view
+  // free: a rim lying round the effects 400 units out (it makes the bounds
+  // large, so the camera starts about 600 units back and a little above the
+  // origin: the colliding boxes, which start 500 units out to either side,
+  // come into view, and the small effects still show), four pillars off to
+  // the sides, and below the origin a pedestal with a turning crystal. The
+  // mirror floor lies at y = -100, where the pedestal and the pillars stand.
   std::vector<std::string> parts;
-  const MaterialSpec stone = lit(0.75, 0.75, 0.8), core = lit(0.9, 0.9, 1, 0.6);
-  std::string pillars;
-  for (int k = 0; k < 8; ++k) {
-    double a = 2 * kPi * k / 8;
-    pillars += transform("pillar" + std::to_string(k + 1), at(600 * std::cos(a), -700, 600 * std::sin(a)),
-                         meshShape("pillarMesh" + std::to_string(k + 1), box(vec(80, 600, 80), vec(0, 0, 0)), &stone,
-                                   "tunnel", true)) +
-               "\n";
+  const MaterialSpec stone = lit(0.32, 0.32, 0.36), rimColour = lit(0.3, 0.34, 0.45, 0.4);
+  const MaterialSpec crystalColour = lit(0.45, 0.42, 0.3, 0.7);
+  auto rimPath = [](double t) { return vec(4000 * std::cos(2 * kPi * t), -900, 4000 * std::sin(2 * kPi * t)); };
+  parts.push_back(transform("rim", Placement(), meshShape("rimMesh", tube(rimPath, 96, 100, 8, true), &rimColour, "")));
+  for (int k = 0; k < 4; ++k) {
+    const double x = (k & 1) ? 2300 : -2300, z = (k & 2) ? 1330 : -1330;
+    const std::string name = "pillar" + std::to_string(k + 1);
+    parts.push_back(transform(
+        name, Placement(), meshShape(name + "Mesh", box(vec(400, 3000, 400), vec(x, 500, z)), &stone, "tunnel", true)));
   }
-  parts.push_back(timeSensor("ringClock", 30, true));
-  parts.push_back(orientationInterpolator("ringTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)));
-  parts.push_back(transform("ring", Placement(), pillars));
-  parts.push_back(transform("core", Placement(), meshShape("coreMesh", icosphere(2, 200), &core, "tronic", true)));
-  parts.push_back(route("ringClock.fraction_changed", "ringTurn.set_fraction"));
-  parts.push_back(route("ringTurn.value_changed", "ring.set_rotation"));
-  return vrmlFile("A ring of pillars around a sphere, leaving room for the effects.", parts);
+  const MeshData pedestal =
+      lathe({{0, -1000}, {450, -1000}, {450, -900}, {300, -800}, {300, -650}, {0, -650}}, 16);
+  parts.push_back(transform("pedestal", Placement(), meshShape("pedestalMesh", pedestal, &stone, "tunnel", true)));
+  parts.push_back(timeSensor("crystalClock", 12, true));
+  parts.push_back(orientationInterpolator("crystalTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)));
+  parts.push_back(transform("crystal", at(0, -420, 0),
+                            meshShape("crystalMesh", icosphere(0, 220), &crystalColour, "!senvi-tronic2", true)));
+  parts.push_back(route("crystalClock.fraction_changed", "crystalTurn.set_fraction"));
+  parts.push_back(route("crystalTurn.value_changed", "crystal.set_rotation"));
+  return vrmlFile("A rim, four pillars and a pedestal with a crystal round the effects' origin.", parts);
 }
 
 std::string scriptSceneObject() {
@@ -379,8 +417,10 @@ std::string scriptSceneObject() {
   const int keys = 13;
   std::vector<Vec3> orbit;
   std::vector<std::array<double, 4>> orbitTurn;
+  // The orbit swings to either side of the front: the captions are read
+  // from +z, and from behind they would show mirrored.
   for (int i = 0; i < keys; ++i) {
-    double a = swing(i, keys, 0.2 * kPi, 1.8 * kPi);
+    double a = swing(i, keys, -0.3 * kPi, 0.3 * kPi);
     Vec3 eye = vec(44 * std::sin(a), 16, 44 * std::cos(a));
     orbit.push_back(eye);
     orbitTurn.push_back(lookRotation(centre - eye));
@@ -391,7 +431,7 @@ std::string scriptSceneObject() {
   parts.push_back(timeSensor("orbitClock", 12, true));
   parts.push_back(positionInterpolator("orbitPath", evenKeys(keys), orbit));
   parts.push_back(orientationInterpolator("orbitTurn", evenKeys(keys), orbitTurn));
-  const MaterialSpec floor = lit(0.8, 0.8, 0.8), pillar = lit(0.7, 0.7, 0.7, 0.3), red = lit(1, 0.15, 0.1, 0.6);
+  const MaterialSpec floor = lit(0.6, 0.6, 0.6), pillar = lit(0.45, 0.45, 0.45, 0.3), red = lit(1, 0.15, 0.1, 0.6);
   parts.push_back(transform("floor", Placement(),
                             meshShape("floorMesh", box(vec(56, 1, 56), vec(0, -0.5, 0)), &floor, "tunnel", true)));
   for (int k = 0; k < 4; ++k) {
@@ -413,7 +453,7 @@ std::string scriptSceneObject() {
       transform("alphaPanel", at(0, 7, 12), meshShape("alphaPanelMesh", grid(8, 6, 1, 1), &panel, "bubble+bubble")));
   parts.push_back(timeSensor("spinClock", 6, true));
   parts.push_back(orientationInterpolator("spinTurn", evenKeys(9), fullTurn(normalized(vec(1, 1, 0)), 9)));
-  const MaterialSpec chrome = lit(0.9, 0.9, 0.9, 0.8);
+  const MaterialSpec chrome = lit(0.5, 0.5, 0.5, 0.8);
   parts.push_back(
       transform("spinner", at(0, 6, 0),
                 meshShape("spinnerMesh", box(vec(4, 4, 4), vec(0, 0, 0)), &chrome, "!senvi-tronic2", true)));

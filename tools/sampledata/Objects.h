@@ -18,7 +18,7 @@ std::string furObject();          // a bumpy sphere for the fur shells
 std::string blossomObject();      // a tiny octahedron
 std::string meshFontObject();     // one node per character
 std::string viewerRobotObject();  // the object viewer's toy robot
-std::string testSceneObject();    // pillars and a sphere for the effect test
+std::string testSceneObject();    // a rim, pillars and a pedestal round the effect test's origin
 std::string scriptSceneObject();  // the scripted scene
 std::string landscapeObject();    // a terrain grid
 

@@ -36,6 +36,16 @@ double periodicNoise(double u, double v, int period, int octaves, uint64_t seed)
   return fractalNoise(u * period, v * period, period, octaves, seed);
 }
 
+// A sky box shows the whole picture on each of its six sides, so every edge
+// of a sky picture meets some edge of itself, turned or reversed. A colour
+// that depends only on the distance from the middle is the same along every
+// edge read either way; detail faded out towards the edges then leaves no
+// seam where two sides meet.
+double middleDistance(double u, double v) { return std::hypot(u - 0.5, v - 0.5) / std::sqrt(0.5); }
+double detailAwayFromEdges(double u, double v) {
+  return smoothstep(0.0, 0.15, std::min(std::min(u, 1 - u), std::min(v, 1 - v)));
+}
+
 // Shading of a ball seen from the front: the normal at picture point (u, v)
 // of a disc filling the picture, z towards the viewer; false outside.
 bool ballNormal(double u, double v, double& nx, double& ny, double& nz) {
@@ -81,9 +91,10 @@ Picture loadingScreen() {
 
 Picture rainbowGradient() {
   Picture p(256, 256);
+  // Rings of colour round the middle: seamless as a sky box (middleDistance).
   p.shade([](double u, double v) {
-    Rgb c = hue((u + v) * 0.45);
-    return mix(c, grey(1), 0.15 + 0.1 * std::sin((u - v) * kPi));
+    const double d = middleDistance(u, v);
+    return mix(hue(0.05 + 0.5 * d), grey(1), 0.15 + 0.1 * std::cos(d * kPi)) * 0.85;
   });
   return p;
 }
@@ -92,7 +103,8 @@ Picture seaGradient() {
   Picture p(256, 256);
   p.shade([](double u, double v) {
     double t = clamp01(v + 0.08 * std::sin(u * 2 * kPi));
-    Rgb deep = rgb(0.05, 0.15, 0.6), green = rgb(0.1, 0.7, 0.45), sand = rgb(1, 0.9, 0.3);
+    // Bright: the plasma landscape multiplies it by its dim height colours.
+    Rgb deep = rgb(0.25, 0.45, 1), green = rgb(0.35, 1, 0.75), sand = rgb(1, 0.95, 0.6);
     return t < 0.5 ? mix(deep, green, t * 2) : mix(green, sand, (t - 0.5) * 2);
   });
   return p;
@@ -125,9 +137,9 @@ Picture wallPanels(uint64_t seed) {
     double pu = u * panels - std::floor(u * panels), pv = v * panels - std::floor(v * panels);
     double edge = std::min(std::min(pu, 1 - pu), std::min(pv, 1 - pv));
     double grime = periodicNoise(u, v, 16, 3, seed);
-    Rgb metal = mix(rgb(0.32, 0.36, 0.42), rgb(0.55, 0.6, 0.66), grime);
+    Rgb metal = mix(rgb(0.14, 0.16, 0.2), rgb(0.28, 0.31, 0.36), grime);
     // Bevel: light on the top and left edges, shadow on the others.
-    double bevel = edge < 0.06 ? ((pu < 0.06 || pv < 0.06) ? 0.25 : -0.25) : 0;
+    double bevel = edge < 0.06 ? ((pu < 0.06 || pv < 0.06) ? 0.18 : -0.18) : 0;
     double groove = edge < 0.015 ? -0.3 : 0;
     return metal + grey(bevel + groove);
   });
@@ -136,7 +148,7 @@ Picture wallPanels(uint64_t seed) {
       for (int corner = 0; corner < 4; ++corner) {
         double cx = (x + ((corner & 1) ? 0.88 : 0.12)) * 256.0 / panels;
         double cy = (y + ((corner & 2) ? 0.88 : 0.12)) * 256.0 / panels;
-        p.disc(cx, cy, 2.5, rgb(0.75, 0.78, 0.82));
+        p.disc(cx, cy, 2.5, rgb(0.6, 0.62, 0.66));
       }
     }
   }
@@ -209,8 +221,8 @@ Picture glowingFrame() {
     double d = std::min(std::min(u, 1 - u), std::min(v, 1 - v));  // distance to the border
     double frame = std::exp(-std::pow((d - 0.1) / 0.025, 2));
     double glow = std::exp(-std::fabs(d - 0.1) / 0.08) * 0.4;
-    double grid = (std::fmod(u * 8, 1.0) < 0.04 || std::fmod(v * 8, 1.0) < 0.04) ? 0.08 : 0;
-    return rgb(0.4, 0.95, 1) * frame + rgb(0.1, 0.4, 0.9) * glow + rgb(0.1, 0.3, 0.5) * grid;
+    double grid = (std::fmod(u * 8, 1.0) < 0.04 || std::fmod(v * 8, 1.0) < 0.04) ? 0.12 : 0;
+    return rgb(0.4, 0.95, 1) * frame + rgb(0.1, 0.4, 0.9) * glow + rgb(0.1, 0.3, 0.5) * grid + rgb(0.08, 0.16, 0.3);
   });
   return p;
 }
@@ -233,7 +245,8 @@ Picture whiteRing() {
   Picture p(128, 128);
   p.shade([](double u, double v) {
     double r = std::hypot(u - 0.5, v - 0.5);
-    return grey(std::exp(-std::pow((r - 0.34) / 0.05, 2)) + 0.25 * std::exp(-std::pow((r - 0.34) / 0.12, 2)));
+    // Half bright: the ripple grid adds it 450 times over.
+    return grey(0.5 * std::exp(-std::pow((r - 0.34) / 0.05, 2)) + 0.12 * std::exp(-std::pow((r - 0.34) / 0.12, 2)));
   });
   return p;
 }
@@ -268,13 +281,15 @@ Picture rivetedPanel(uint64_t seed) {
     double brushed = valueNoise(u * 4, v * 64, 64, seed) * 0.08;
     double pu = std::fmod(u * 2, 1.0), pv = std::fmod(v * 2, 1.0);
     double seam = (pu < 0.02 || pv < 0.02) ? -0.25 : 0;
-    return rgb(0.45, 0.5, 0.48) + grey(brushed + seam);
+    // Rust brown: set off from the ufo scene's grey by its hue, and, low in
+    // green and blue, never washed out to white by the scene's glow.
+    return rgb(0.4, 0.16, 0.08) + grey(brushed + seam * 0.4);
   });
   for (int i = 0; i < 8; ++i) {
     for (int s = 0; s < 2; ++s) {
       double along = 8 + i * 16.0, across = 6 + s * 64.0;
-      p.disc(along, across, 2.2, rgb(0.78, 0.8, 0.76));
-      p.disc(across, along, 2.2, rgb(0.78, 0.8, 0.76));
+      p.disc(along, across, 2.2, rgb(0.6, 0.38, 0.22));
+      p.disc(across, along, 2.2, rgb(0.6, 0.38, 0.22));
     }
   }
   return p;
@@ -293,7 +308,9 @@ Picture caustics(uint64_t seed) {
 
 Picture heightField(uint64_t seed) {
   Picture p(256, 256);
-  p.shade([seed](double u, double v) { return grey(periodicNoise(u, v, 4, 5, seed)); });
+  // Small, steep bumps: the metaballs' normals turn every way in them, so
+  // the side facing their light sparkles instead of washing out white.
+  p.shade([seed](double u, double v) { return grey(periodicNoise(u, v, 32, 2, seed)); });
   return p;
 }
 
@@ -314,9 +331,9 @@ Picture chromeHorizon() {
 Picture cloudySky(uint64_t seed) {
   Picture p(256, 256);
   p.shade([seed](double u, double v) {
-    Rgb sky = mix(rgb(0.12, 0.3, 0.7), rgb(0.55, 0.75, 0.95), v);
+    Rgb sky = mix(rgb(0.18, 0.38, 0.75), rgb(0.5, 0.7, 0.92), middleDistance(u, v));
     double n = periodicNoise(u, v, 4, 5, seed);
-    double cloud = smoothstep(0.5, 0.75, n);
+    double cloud = smoothstep(0.5, 0.75, n) * detailAwayFromEdges(u, v);
     return mix(sky, mix(grey(1), rgb(0.75, 0.78, 0.85), smoothstep(0.7, 0.9, n)), cloud);
   });
   return p;
@@ -325,9 +342,9 @@ Picture cloudySky(uint64_t seed) {
 Picture nightSky(uint64_t seed) {
   Picture p(256, 256);
   p.shade([seed](double u, double v) {
-    Rgb sky = mix(rgb(0.02, 0.03, 0.1), rgb(0.08, 0.12, 0.3), v);
+    Rgb sky = mix(rgb(0.02, 0.03, 0.1), rgb(0.08, 0.12, 0.3), middleDistance(u, v));
     double n = periodicNoise(u, v, 4, 5, seed);
-    return mix(sky, rgb(0.2, 0.22, 0.35), 0.5 * smoothstep(0.55, 0.8, n));
+    return mix(sky, rgb(0.2, 0.22, 0.35), 0.5 * smoothstep(0.55, 0.8, n) * detailAwayFromEdges(u, v));
   });
   Random stars(seed);
   for (int i = 0; i < 60; ++i) {
@@ -387,10 +404,10 @@ Picture environmentFace(int set, int face) {
   Picture p(256, 256);
   const bool up = face == 3, down = face == 2;
   p.shade([&](double u, double v) {
-    if (up) return mix(grey(1), tint, clamp01(std::hypot(u - 0.5, v - 0.5) * 1.6)) * 0.95;
+    if (up) return mix(grey(1), tint * 0.5, clamp01(std::hypot(u - 0.5, v - 0.5) * 1.6)) * 0.95;
     if (down) {
       bool check = (static_cast<int>(u * 8) + static_cast<int>(v * 8)) % 2 == 0;
-      return tint * (check ? 0.35 : 0.2);
+      return tint * (check ? 0.45 : 0.15);
     }
     if (v < 0.55) return mix(tint * 0.45, mix(tint, grey(1), 0.5), v / 0.55);
     bool line = std::fmod((v - 0.55) * 30, 1.0) < 0.12 || std::fmod(u * 12, 1.0) < 0.05;
@@ -413,6 +430,10 @@ Picture environmentFace(int set, int face) {
       return colour * (0.25 + 0.75 * light) + grey(std::pow(light, 30));
     });
   }
+  // Dimmed: the effects that mirror these faces add their glow, and the
+  // cube cloud's pulse adds the second set to itself thousands of times.
+  const double level = set == 0 ? 0.65 : 0.3;
+  p.transform([level](const Rgb& old, double, double) { return old * level; });
   return p;
 }
 
@@ -469,7 +490,8 @@ Picture letterRelief(char letter) {
 Picture letterColours(int index) {
   Picture p(32, 32);
   const Rgb base = hue(index / 9.0 + 0.55);
-  p.shade([&](double u, double v) { return mix(mix(base, grey(1), 0.45), base * 0.55, v) + grey(0.15 * (1 - u)); });
+  // Dark: the logo scene lights its letters three times over.
+  p.shade([&](double u, double v) { return mix(base * 0.4 + grey(0.08), base * 0.1, v) + grey(0.06 * (1 - u)); });
   return p;
 }
 
@@ -494,7 +516,7 @@ Picture titlePicture(const std::string& top, const std::string& middle, const st
   const double middlePixel = fit(middle, 7);
   drawText(p, top, 128, 62, fit(top, 4), mix(tint, grey(1), 0.6), true);
   drawText(p, middle, 128, 128 - 2.5 * middlePixel, middlePixel, grey(1), true);
-  drawText(p, bottom, 128, 178, fit(bottom, 3), mix(tint, grey(1), 0.4), true);
+  if (!bottom.empty()) drawText(p, bottom, 128, 178, fit(bottom, 3), mix(tint, grey(1), 0.4), true);
   return p;
 }
 

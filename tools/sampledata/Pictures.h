@@ -45,7 +45,8 @@ Picture environmentFace(int set, int face);
 Picture letterRelief(char letter);
 // The colours of a logo letter's boxes, 32 x 32.
 Picture letterColours(int index);
-// A title picture: dark background, lines of text centred.
+// A title picture: dark background, lines of text centred, the middle one
+// largest; an empty bottom line is left out.
 Picture titlePicture(const std::string& top, const std::string& middle, const std::string& bottom, const Rgb& tint,
                      bool stars);
 Picture landscapePhoto(uint64_t seed);

@@ -7,83 +7,99 @@ namespace {
 struct ModeLines {
   const char* name;
   const char* title;
-  std::vector<std::string> lines;
+  std::vector<std::string> lines;  // "key value"
+};
+
+// A line of the shared block, with the comment that opens its group.
+struct SharedSetting {
+  std::string comment;
+  std::string key;
+  std::string value;
 };
 
 std::string quoted(const std::string& value) { return "\"" + value + "\""; }
 
-// Every key that is the same in all files, with the value the modes use
-// unless their own lines say otherwise.
-std::string sharedBlock() {
-  std::string text = "\n# Shared by every mode.\n# Data directories, below the directory of the player.\n";
+std::string keyOf(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+// Every key that the modes share, with the value they use unless their own
+// lines give another.
+std::vector<SharedSetting> sharedSettings() {
+  std::vector<SharedSetting> list;
+  std::string comment = "Data directories, below the directory of the player.";
   for (const Category& c : categories()) {
-    if (c.settingsKey[0] != '\0') text += std::string(c.settingsKey) + " " + quoted(c.directory) + "\n";
+    if (c.settingsKey[0] == '\0') continue;
+    list.push_back({comment, c.settingsKey, quoted(c.directory)});
+    comment.clear();
   }
-  text +=
-      "# The container of the data files (\"containerFileName\".pkd beside the player).\n"
-      "generateContainer false\n"
-      "containerFileName " +
-      quoted(dataNames::container) +
-      "\n"
-      "useContainer false\n"
-      "extractContainer false\n"
-      "# Start dialog: its presets; \"fastStart\" presses start at once.\n"
-      "fullScreen false\n"
-      "softwareVertex false\n"
-      "16BitTarget false\n"
-      "16BitTextures false\n"
-      "isGlow true\n"
-      "isStencil false\n"
-      "screenWidth 640\n"
-      "screenHeight 480\n"
-      "fastStart true\n"
-      "musicOn false\n"
-      "# MIDI: false replays the recorded stream \"demoFileName\", true reads the keyboard.\n"
-      "createMidi false\n"
-      "demoFileName " +
-      quoted(dataNames::idleStream) +
-      "\n"
-      "saveDemo false\n"
-      "midiInputPort \"MIDI keyboard\"\n"
-      "waitForSyncSignal false\n"
-      "musicFileName " +
-      quoted(dataNames::music) +
-      "\n"
-      "# Rendering.\n"
-      "noRender false\n"
-      "stencilShadows false\n"
-      "stencilSelfShadow false\n"
-      "stencilDirectional false\n"
-      "# Objects: VRML files may be converted to VYN files as they are loaded.\n"
-      "vrmlEveryTime false\n"
-      "generateVYN false\n"
-      "ConvVYNWithShadowInformation false\n"
-      "checkVYN false\n"
-      "# The parts.\n"
-      "waitForFader false\n"
-      "fileCount 100\n"
-      "loadedObject " +
-      quoted(dataNames::viewerObject) +
-      "\n"
-      "skyBoxFileName " +
-      quoted(dataNames::skyBox) +
-      "\n"
-      "ObjectBright 0.3\n"
-      "useFirstFileCam false\n"
-      "RGBDirLights true\n"
-      "mouseScaleX 6.2832\n"
-      "mouseScaleY 3.1416\n"
-      "mouseScaleZ 4\n";
+  const std::vector<SharedSetting> rest = {
+      {"The container of the data files (\"containerFileName\".pkd beside the player).", "generateContainer",
+       "false"},
+      {"", "containerFileName", quoted(dataNames::container)},
+      {"", "useContainer", "false"},
+      {"", "extractContainer", "false"},
+      {"Start dialog: its presets; \"fastStart\" presses start at once.", "fullScreen", "false"},
+      {"", "softwareVertex", "false"},
+      {"", "16BitTarget", "false"},
+      {"", "16BitTextures", "false"},
+      {"", "isGlow", "true"},
+      {"", "isStencil", "false"},
+      {"", "screenWidth", "640"},
+      {"", "screenHeight", "480"},
+      {"", "fastStart", "true"},
+      {"", "musicOn", "false"},
+      {"MIDI: false replays the recorded stream \"demoFileName\", true reads the keyboard.", "createMidi", "false"},
+      {"", "demoFileName", quoted(dataNames::idleStream)},
+      {"", "saveDemo", "false"},
+      {"", "midiInputPort", quoted("MIDI keyboard")},
+      {"", "waitForSyncSignal", "false"},
+      {"", "musicFileName", quoted(dataNames::music)},
+      {"Rendering.", "noRender", "false"},
+      {"", "stencilShadows", "false"},
+      {"", "stencilSelfShadow", "false"},
+      {"", "stencilDirectional", "false"},
+      {"Objects: VRML files may be converted to VYN files as they are loaded.", "vrmlEveryTime", "false"},
+      {"", "generateVYN", "false"},
+      {"", "ConvVYNWithShadowInformation", "false"},
+      {"", "checkVYN", "false"},
+      {"The parts.", "waitForFader", "false"},
+      {"", "loadedObject", quoted(dataNames::viewerObject)},
+      {"", "skyBoxFileName", quoted(dataNames::skyBox)},
+      {"", "ObjectBright", "0.3"},
+      {"", "useFirstFileCam", "false"},
+      {"", "RGBDirLights", "true"},
+      {"", "mouseScaleX", "6.2832"},
+      {"", "mouseScaleY", "3.1416"},
+      {"", "mouseScaleZ", "4"},
+  };
+  list.insert(list.end(), rest.begin(), rest.end());
+  return list;
+}
+
+// The shared lines without the keys the mode's own lines give: every key
+// is defined once. A group's comment stays with the group's first line left.
+std::string sharedBlock(const std::vector<std::string>& own) {
+  std::string text = "\n# The other keys, as every mode has them.\n";
+  std::string comment;
+  for (const SharedSetting& s : sharedSettings()) {
+    if (!s.comment.empty()) comment = s.comment;
+    bool given = false;
+    for (const std::string& line : own) given = given || keyOf(line) == s.key;
+    if (given) continue;
+    if (!comment.empty()) text += "# " + comment + "\n";
+    comment.clear();
+    text += s.key + " " + s.value + "\n";
+  }
   return text;
 }
 
 const std::vector<ModeLines>& modes() {
-  // "fileCount" is the loading screen's bar length: the "FileCount:" line
-  // a first run writes gives the exact value.
+  // "fileCount" is the loading screen's bar length, in the modes that show
+  // it: the number of loading frames the mode draws, which its "FileCount:"
+  // debug line reports at the end of loading.
   static const std::vector<ModeLines> list = {
       {"mode1",
        "the demo",
-       {"mode 1", "musicOn true", "demoFileName " + quoted(dataNames::demoStream), "fileCount 210"}},
+       {"mode 1", "musicOn true", "demoFileName " + quoted(dataNames::demoStream), "fileCount 188"}},
       {"mode2", "the object viewer", {"mode 2", "loadedObject " + quoted(dataNames::viewerObject)}},
       {"mode4",
        "the particle viewer",
@@ -92,7 +108,7 @@ const std::vector<ModeLines>& modes() {
         "mouseScaleZ 10"}},
       {"mode5",
        "the effect test",
-       {"mode 5", "loadedObject " + quoted(dataNames::effectTestObject), "fileCount 140", "mouseScaleZ 10"}},
+       {"mode 5", "loadedObject " + quoted(dataNames::effectTestObject), "fileCount 96", "mouseScaleZ 10"}},
       {"mode6",
        "the scripted scene",
        {"mode 6", "loadedObject " + quoted(dataNames::scriptedObject), "useFirstFileCam true", "musicOn true",
@@ -104,7 +120,7 @@ const std::vector<ModeLines>& modes() {
 std::string fileText(const std::string& title, const std::vector<std::string>& lines) {
   std::string text = "# Settings of " + title + ".\n# No '=' between key and value; strings in double quotes.\n";
   for (const std::string& line : lines) text += line + "\n";
-  return text + sharedBlock();
+  return text + sharedBlock(lines);
 }
 
 }  // namespace

@@ -77,22 +77,22 @@ bool writeDemoStream(const std::string& path) {
   // Cube sphere: the pulse pass, a camera step; the photo layer slides in
   // and out (controller 10).
   s.slot(7, 24);
-  s.holdSlot(14, 25, 28);
+  s.holdSlot(14, 25, 26.5);
   s.slot(kCameraSlot, 29);
   s.ramp(10, 0, 127, 25.5, 28.5);
   s.ramp(10, 127, 0, 30, 31.5);
-  // Metaballs: the first lyrics shown (slot 20) and cued (slot 21), two
-  // camera steps.
+  // Metaballs: the first lyrics shown (slot 20) and cued (slot 21), a
+  // camera step (the camera after it, seeing the balls' glowing backs,
+  // would white the frame out).
   s.slot(9, 32);
   s.holdSlot(20, 32, 38.5);
   s.slot(21, 32.5);
   s.slot(kCameraSlot, 34);
-  s.slot(kCameraSlot, 37);
   // Bubbles: the glow sprites (controller 11), a camera step.
   s.slot(11, 40);
-  s.ramp(11, 0, 100, 41, 43);
+  s.ramp(11, 0, 60, 41, 43);
   s.slot(kCameraSlot, 42);
-  s.ramp(11, 100, 0, 45.5, 47);
+  s.ramp(11, 60, 0, 45.5, 47);
   // Ufo: a camera step and two flashes (controller 12) on the crashes.
   s.slot(1, 48);
   s.slot(kCameraSlot, 49.5);
@@ -116,11 +116,12 @@ bool writeDemoStream(const std::string& path) {
   s.controller(14, 40, 65.5);
   s.controller(14, 100, 67);
   s.controller(14, 0, 69.5);
-  // Colorama: the second object, the strands hidden; the scan-line ghost
-  // (controller 15).
+  // Colorama: the second object; the strands hidden from just before it on
+  // (as their sphere grows they cover the frame in white); the scan-line
+  // ghost (controller 15).
   s.slot(8, 72);
-  s.holdSlot(16, 73, 76);
-  s.holdSlot(14, 76, 78.5);
+  s.holdSlot(16, 74, 77);
+  s.holdSlot(14, 73.25, 78.5);
   s.controller(15, 80, 73.5);
   s.controller(15, 0, 76.5);
   // Growing tubes: the second lyrics back to their start (18), shown (17)

@@ -356,6 +356,11 @@ std::string faceSet(const std::string& name, const MeshData& mesh, bool oneSided
     for (const Vec2& t : mesh.uvs) text += num(t.u) + " " + num(t.v) + " ";
     text += "] }\n";
   }
+  if (mesh.colour) {
+    text += "  color Color { color [ " + vec3Text(*mesh.colour) + " ] }\n  colorPerVertex FALSE\n  colorIndex [ ";
+    for (size_t f = 0; f < mesh.faces.size(); ++f) text += "0 ";
+    text += "]\n";
+  }
   text += "  coordIndex [ " + indexList(mesh.faces, &MeshData::Face::point) + "]\n";
   text += "  normalIndex [ " + indexList(mesh.faces, &MeshData::Face::normal) + "]\n";
   if (!mesh.uvs.empty()) text += "  texCoordIndex [ " + indexList(mesh.faces, &MeshData::Face::uv) + "]\n";

@@ -8,6 +8,7 @@
 // no commas inside values.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct MeshData {
   std::vector<Vec3> normals;
   std::vector<Vec2> uvs;
   std::vector<Face> faces;
+  // One colour for every face, for objects drawn unlit without a Material
+  // (written as a Color node, one entry per face); none: the importer's white.
+  std::optional<Vec3> colour;
 
   int addPoint(const Vec3& p);
   int addNormal(const Vec3& n);

@@ -20,6 +20,7 @@
 #include "parts/demo/Tunnel2Scene.h"
 #include "parts/demo/UfoScene.h"
 #include "parts/demo/WavyTubeScene.h"
+#include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
 
@@ -225,8 +226,10 @@ void DemoPart::load() {
 }
 
 // Each scene drawn through the whole part (its glow pass and the layers
-// that draw it again included) under each of the prepared inputs.
+// that draw it again included) under each of the prepared inputs, the
+// device drawing each distinct set-up of all those drawings once.
 void DemoPart::prepareDrawing() {
+  LoadPhases::Scope phase(LoadPhase::switchPreparation);
   KeptState kept;
   keepInputs(kept);
   for (DemoLayer* layer : layers) layer->keepSteppedState(kept);
@@ -234,6 +237,7 @@ void DemoPart::prepareDrawing() {
     if (slot.keepSteppedState != nullptr) slot.keepSteppedState(slot.scene.get(), kept);
   }
   preparing = true;
+  renderer->setWarmingDraws(true);
   for (int i = 0; i < kSceneCount; ++i) {
     if (scenes[i].scene.isNull()) continue;
     for (int k = 0; k < kPreparedInputCount; ++k) {
@@ -243,6 +247,7 @@ void DemoPart::prepareDrawing() {
     }
     LoadingScreen::update();
   }
+  renderer->setWarmingDraws(false);
   preparing = false;
   kept.restore();
 }

@@ -20,10 +20,12 @@
 // every scene once under each input that makes it draw something else (the
 // notes a scene reads, each overlay layer on), into a scratch target: the
 // device builds the programs and state variants those draws need then, and
-// not on the frame a key first asks for them. What those drawings step (the
-// inputs, the run flags, the random numbers, the layers' levels and what
-// else a scene or layer writes down) is put back after them, so the show
-// runs as if they had not been drawn.
+// not on the frame a key first asks for them. Only what warms the driver is
+// drawn: each distinct set-up of program, state, textures and target once,
+// with its first primitive (Renderer::setWarmingDraws). What those drawings
+// step (the inputs, the run flags, the random numbers, the layers' levels
+// and what else a scene or layer writes down) is put back after them, so
+// the show runs as if they had not been drawn.
 #include <cstdint>
 
 #include "app/MainPart.h"

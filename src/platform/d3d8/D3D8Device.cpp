@@ -12,6 +12,7 @@
 #include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"
+#include "platform/sys/LoadPhases.h"
 #include "platform/sys/WindowHandle.h"
 
 // Resource hooks used by D3D8Resource.
@@ -80,7 +81,13 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   context = SDL_GL_CreateContext(window);
   if (context == nullptr) {
-    trace(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
+    const std::string reason = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+    trace(reason);
+    // The fatal error that follows does not say why; the user reads it once
+    // on the console, however many device set-ups are tried.
+    static bool told = false;
+    if (!told && !sysDebugLinesReachConsole()) sysWriteConsoleLine(("d3d8: " + reason).c_str());
+    told = true;
     return D3DERR_NOTAVAILABLE;
   }
   SDL_GL_MakeCurrent(window, context);
@@ -384,6 +391,7 @@ HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
 
 HRESULT D3D8Device::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/, HWND /*destWindowOverride*/,
                             const void* /*dirtyRegion*/) {
+  LoadPhases::Scope phase(LoadPhase::drawing);
   if (sysShouldFail("Present")) d3d8LoseDevice(1);
   if (d3d8IsLost()) return D3DERR_DEVICELOST;
   if (inScene) return D3DERR_INVALIDCALL;
@@ -406,8 +414,11 @@ HRESULT D3D8Device::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl.enable(GL_SCISSOR_TEST, false);
   gl.colorMask(true, true, true, true);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Only the bars beside a full-screen picture of another aspect need it.
+  if (x0 > 0 || y0 > 0 || x1 < windowWidth || y1 < windowHeight) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   // Rows are stored top first: flip on the way to the window.
   const bool scaled = (x1 - x0) != w || (y1 - y0) != h;
   glBlitFramebuffer(0, 0, w, h, x0, y1, x1, y0, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);

@@ -159,6 +159,9 @@ class D3D8Device : public IDirect3DDevice8 {
     GLuint elementBuffer = 0;  // its index buffer
   };
   HRESULT prepareDraw(D3DPRIMITIVETYPE type);
+  // While warming (WarmingDraws): true for a draw whose set-up was drawn
+  // already; the first draw of a set-up keeps one primitive.
+  bool warmingSkips(D3DPRIMITIVETYPE type, UINT indexBytes, UINT& primitiveCount) const;
   void selectProgram();
   void buildKey(ProgramKey& k);
   void bindVertexArray();

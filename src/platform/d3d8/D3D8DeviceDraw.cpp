@@ -7,8 +7,10 @@
 #include "platform/d3d8/D3D8Device.h"
 #include "platform/d3d8/D3D8Texture.h"
 #include "platform/d3d8/TestSeamState.h"
+#include "platform/d3d8/WarmingDraws.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 
@@ -485,8 +487,33 @@ HRESULT D3D8Device::prepareDraw(D3DPRIMITIVETYPE type) {
   return D3D_OK;
 }
 
+// The set-up of a draw as the driver's code for it sees it: the GL state,
+// the samplers' filtering and addressing, the target, the primitive and
+// index type.
+bool D3D8Device::warmingSkips(D3DPRIMITIVETYPE type, UINT indexBytes, UINT& primitiveCount) const {
+  if (!WarmingDraws::isOn()) return false;
+  uint64_t hash = gl.drawStateHash();
+  auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+  static const D3DTEXTURESTAGESTATETYPE kSamplerStates[] = {
+      D3DTSS_ADDRESSU,  D3DTSS_ADDRESSV,  D3DTSS_ADDRESSW,    D3DTSS_MAGFILTER,
+      D3DTSS_MINFILTER, D3DTSS_MIPFILTER, D3DTSS_MAXMIPLEVEL, D3DTSS_MAXANISOTROPY};
+  for (DWORD stage = 0; stage < D3D8_MAX_TEXTURE_STAGES; ++stage) {
+    if (textures[stage] == nullptr) continue;
+    for (D3DTEXTURESTAGESTATETYPE state : kSamplerStates) mix(stageStates[stage][state]);
+    mix(stageStates[stage][D3DTSS_MIPMAPLODBIAS] != 0);
+  }
+  mix(reinterpret_cast<uintptr_t>(renderTarget));
+  mix(reinterpret_cast<uintptr_t>(depthStencil));
+  mix(type);
+  mix(indexBytes);
+  if (!WarmingDraws::firstOf(hash)) return true;
+  primitiveCount = 1;
+  return false;
+}
+
 HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
   if (sysShouldFail("DrawPrimitive")) return D3DERR_INVALIDCALL;
+  LoadPhases::Scope phase(LoadPhase::drawing);
   const UINT count = vertexCount(type, primitiveCount);
   if (count == 0 || primitiveCount == 0) return D3DERR_INVALIDCALL;
   const HRESULT ready = prepareDraw(type);
@@ -494,17 +521,20 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   // The vertices must lie inside the buffer.
   const uint64_t end = (static_cast<uint64_t>(startVertex) + count) * streamStride;
   if (end > stream->store->size() || streamStride < vertexFormat.stride) return D3DERR_INVALIDCALL;
+  UINT drawn = primitiveCount;
+  if (warmingSkips(type, 0, drawn)) return D3D_OK;
   if (!d3d8SkippingRasterWork()) {
-    glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount(type, drawn)));
   }
   d3d8Counters().drawCalls++;
-  d3d8Counters().primitives += primitiveCount;
+  d3d8Counters().primitives += drawn;
   return D3D_OK;
 }
 
 HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*/, UINT /*numVertices*/,
                                          UINT startIndex, UINT primitiveCount) {
   if (sysShouldFail("DrawIndexedPrimitive")) return D3DERR_INVALIDCALL;
+  LoadPhases::Scope phase(LoadPhase::drawing);
   const UINT count = vertexCount(type, primitiveCount);
   if (count == 0 || primitiveCount == 0 || indices == nullptr) return D3DERR_INVALIDCALL;
   const HRESULT ready = prepareDraw(type);
@@ -522,16 +552,19 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*
   }
   bindIndexBuffer();
   indices->store->flush();
+  UINT drawn = primitiveCount;
+  if (warmingSkips(type, indexBytes, drawn)) return D3D_OK;
+  const auto drawnCount = static_cast<GLsizei>(vertexCount(type, drawn));
   const GLenum indexType = indexBytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   if (d3d8SkippingRasterWork()) {
     // Checked and counted, not handed to GL.
   } else if (baseVertexIndex == 0) {
-    glDrawElements(primitiveMode(type), static_cast<GLsizei>(count), indexType, offsetPointer(startIndex * indexBytes));
+    glDrawElements(primitiveMode(type), drawnCount, indexType, offsetPointer(startIndex * indexBytes));
   } else {
-    glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), indexType,
-                             offsetPointer(startIndex * indexBytes), static_cast<GLint>(baseVertexIndex));
+    glDrawElementsBaseVertex(primitiveMode(type), drawnCount, indexType, offsetPointer(startIndex * indexBytes),
+                             static_cast<GLint>(baseVertexIndex));
   }
   d3d8Counters().drawCalls++;
-  d3d8Counters().primitives += primitiveCount;
+  d3d8Counters().primitives += drawn;
   return D3D_OK;
 }

@@ -4,6 +4,7 @@
 #include "platform/d3d8/D3D8Device.h"
 #include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/FaultInjection.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ HRESULT D3D8Device::GetViewport(D3DVIEWPORT8* result) {
 // Direct3D clears the viewport (or the given rectangles inside it) and
 // ignores the colour, depth and stencil write masks.
 HRESULT D3D8Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+  LoadPhases::Scope phase(LoadPhase::drawing);
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && depthStencil == nullptr) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) != 0 && !depthStencil->formatInfo().stencil) return D3DERR_INVALIDCALL;
   if (count > 0 && rects == nullptr) return D3DERR_INVALIDCALL;

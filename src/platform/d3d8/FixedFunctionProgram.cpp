@@ -6,6 +6,7 @@
 #include "platform/d3d8/ShaderGenerator.h"
 #include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/DebugOutput.h"
+#include "platform/sys/LoadPhases.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ FixedFunctionProgram* ProgramCache::find(const ProgramKey& key, bool* built) {
   auto found = programs.find(key);
   if (found == programs.end()) {
     *built = true;
+    LoadPhases::Scope phase(LoadPhase::programsLinked);
     const auto start = std::chrono::steady_clock::now();
     auto* program = new FixedFunctionProgram(key);
     const auto took = std::chrono::steady_clock::now() - start;

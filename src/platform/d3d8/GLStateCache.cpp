@@ -31,6 +31,33 @@ void GLStateCache::forgetAll() {
   unpackRowLength = unpackSkipPixels = unpackSkipRows = -1;
 }
 
+uint64_t GLStateCache::drawStateHash() const {
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+  for (int8_t on : enabled) mix(static_cast<uint64_t>(on));
+  mix(depthFunction);
+  mix(static_cast<uint64_t>(depthWrites));
+  mix(static_cast<uint64_t>(colourMask));
+  mix(blendSource);
+  mix(blendDestination);
+  mix(blendMode);
+  mix(stencilFunction);
+  mix(stencilReadMask);
+  mix(stencilFail);
+  mix(stencilDepthFail);
+  mix(stencilPass);
+  mix(stencilWriteMask);
+  mix(culledFace);
+  mix(fillMode);
+  mix(currentProgram);
+  mix(vertexArray);
+  for (GLuint unit = 0; unit < kUploadUnit; ++unit) {
+    mix(textures2D[unit]);
+    mix(texturesCube[unit]);
+  }
+  return hash;
+}
+
 int GLStateCache::slotOf(GLenum capability) {
   switch (capability) {
     case GL_DEPTH_TEST: return 0;

@@ -47,6 +47,10 @@ class GLStateCache {
   void forgetVertexArray(GLuint array);
   // Everything unknown again (a context another party drew with).
   void forgetAll();
+  // A hash of what a draw's driver code depends on here: the switches, the
+  // depth, blend, stencil and raster state, the program, the vertex array
+  // and the textures the stages' units hold (not reference values).
+  uint64_t drawStateHash() const;
 
  private:
   static constexpr int kCapabilities = 16;

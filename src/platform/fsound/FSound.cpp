@@ -44,6 +44,7 @@ struct SoundState {
   int driver = 0;
   int lastError = FMOD_ERR_NONE;
   bool audioStarted = false;  // we started SDL's audio subsystem
+  std::string audioError;     // why it did not start
   bool initialized = false;
   SDL_AudioDeviceID device = 0;
   int deviceRate = 44100;
@@ -76,7 +77,10 @@ signed char fail(int code) {
 bool startAudio() {
   SoundState& s = sound();
   if (s.audioStarted) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    s.audioError = SDL_GetError();
+    return false;
+  }
   s.audioStarted = true;
   return true;
 }
@@ -292,6 +296,11 @@ const char* FSOUND_GetDriverName(int driver) {
     return nullptr;
   }
   return s.driverNames[static_cast<size_t>(driver)].c_str();
+}
+
+const char* fsoundNoDriverReason() {
+  SoundState& s = sound();
+  return s.audioStarted ? "" : s.audioError.c_str();
 }
 
 signed char FSOUND_SetDriver(int driver) {

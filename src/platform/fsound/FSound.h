@@ -55,6 +55,9 @@ signed char FSOUND_SetOutput(int outputType);
 // The playback devices SDL lists, once the output is chosen.
 int FSOUND_GetNumDrivers();
 const char* FSOUND_GetDriverName(int driver);
+// Why the driver list is empty: the audio system's own error when it could
+// not start, "" when it started but lists no device.
+const char* fsoundNoDriverReason();
 signed char FSOUND_SetDriver(int driver);
 // Opens the chosen device for 16-bit stereo at the mixing rate.
 signed char FSOUND_Init(int mixRate, int maxChannels, unsigned int flags);

@@ -84,6 +84,11 @@ void sysFlushDebugOutput() {
 
 bool sysDebugOutputShown() { return channel().shown; }
 
+bool sysDebugLinesReachConsole() {
+  const DebugChannel& ch = channel();
+  return ch.shown && (!ch.sink || ch.echo);
+}
+
 void sysSetDebugOutputShown(bool shown) { channel().shown = shown; }
 
 void sysWriteConsoleLine(const char* text) {

@@ -26,6 +26,9 @@ void sysFlushDebugOutput();
 // once); the test seam sets it.
 bool sysDebugOutputShown();
 void sysSetDebugOutputShown(bool shown);
+// Whether a finished debug line reaches stderr now: the channel is shown and
+// no sink holds its lines back.
+bool sysDebugLinesReachConsole();
 
 // One line on the console (stderr), in one write.
 void sysWriteConsoleLine(const char* text);

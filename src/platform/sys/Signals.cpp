@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
 volatile sig_atomic_t stopSignal = 0;
+StopRoutine stopRoutine = nullptr;
 
 void recordStopSignal(int signal) { stopSignal = signal; }
 
@@ -32,3 +36,18 @@ int sysStopSignal() { return stopSignal; }
 int sysStopSignalExitStatus() { return 128 + stopSignal; }
 
 void sysSetStopSignal(int signal) { stopSignal = signal; }
+
+void sysSetStopRoutine(StopRoutine routine) { stopRoutine = routine; }
+
+void sysHonourStopSignal() {
+  if (stopSignal == 0 || stopRoutine == nullptr) return;
+  StopRoutine routine = stopRoutine;
+  // Whatever the routine opens on its way does not start it again.
+  stopRoutine = nullptr;
+  routine();
+}
+
+void sysEndProcess(int status) {
+  std::fflush(nullptr);
+  _exit(status);
+}

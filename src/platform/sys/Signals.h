@@ -6,6 +6,12 @@
 // quit, the start dialog ends as if cancelled, and the program exits with
 // status 128 + the signal's number after the same saving as a normal quit.
 // SDL's own handlers are kept off.
+//
+// Long steps that cannot hand a quit back to a loop that would take it (a
+// part loading its files, before the frame loop runs) call
+// sysHonourStopSignal at each step: once a stop signal has come, the stop
+// routine that the start-up set for the step runs there (the saving a quit
+// would do at that point, then the end of the process) and does not return.
 
 // Installs the handlers; call before anything starts SDL.
 void sysCatchStopSignals();
@@ -15,3 +21,14 @@ int sysStopSignal();
 int sysStopSignalExitStatus();
 // Test seam: as if `signal` had arrived (0 forgets it).
 void sysSetStopSignal(int signal);
+
+// The routine that ends the run from inside a long step; null: none, the
+// steps then go on and the signal reaches the next loop as a quit.
+using StopRoutine = void (*)();
+void sysSetStopRoutine(StopRoutine routine);
+// Runs the stop routine (once) when a stop signal has come and one is set.
+void sysHonourStopSignal();
+// Ends the process at once with `status`: no destructors, no exit handlers
+// (what is half built stays as it is); the console and debug lines written
+// so far are out already.
+[[noreturn]] void sysEndProcess(int status);

@@ -3,19 +3,23 @@
 // ends the waiting screen, the greetings key, the fade-glow layer standing
 // in for the scene), its screenshot, and the whole recorded demo stream
 // played through the application under a scripted clock, checked at the
-// stream's events for the scene shown, the layers' levels and the frame.
+// stream's events for the scene shown, the layers' levels and the frame,
+// and all along for frames lost to black or white.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Application.h"
@@ -28,6 +32,7 @@
 #include "parts/demo/DemoPart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
+#include "platform/fsound/Mp3Fixture.h"
 #include "platform/sys/Quit.h"
 #include "platform/win/WinTestSeam.h"
 #include "support/DebugCapture.h"
@@ -236,11 +241,48 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
   EXPECT_NE(without.mean(region::whole, 8), with.mean(region::whole, 8)) << "the greeting's letters";
 }
 
+// How much of a frame is lost to black or to white: the shares of pixels
+// with no channel above 16 and with none below 240, over the whole frame and
+// over its middle (the middle half across and down, where the scenes keep
+// their objects).
+struct Exposure {
+  double time;
+  double black;
+  double white;
+  double middleWhite;
+  bool excused;  // under the flash, or the end screen: white or dark by intent
+
+  static Exposure of(const TargetPixels& frame, double time, bool excused) {
+    int black = 0, white = 0, middle = 0, middleWhite = 0;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const uint32_t p = frame.at(x, y);
+        const int r = static_cast<int>((p >> 16) & 255), g = static_cast<int>((p >> 8) & 255),
+                  b = static_cast<int>(p & 255);
+        const bool isWhite = std::min({r, g, b}) >= 240;
+        black += std::max({r, g, b}) <= 16 ? 1 : 0;
+        white += isWhite ? 1 : 0;
+        if (4 * x >= frame.width && 4 * x < 3 * frame.width && 4 * y >= frame.height && 4 * y < 3 * frame.height) {
+          ++middle;
+          middleWhite += isWhite ? 1 : 0;
+        }
+      }
+    }
+    const double n = static_cast<double>(frame.width) * frame.height;
+    return {time, black / n, white / n, middle == 0 ? 0.0 : static_cast<double>(middleWhite) / middle, excused};
+  }
+  bool lost() const { return black + white > 0.9; }
+};
+
 // The whole recorded demo of the default data through the application, as
 // the player runs it, under a scripted clock (no music, so the clock is the
-// counter alone), 25 frames a second at 64 x 48.
+// counter alone), 25 frames a second at 64 x 48; every third frame's
+// exposure is kept.
 class DemoStreamTest : public ::testing::Test {
  protected:
+  static constexpr double kFrame = 0.04;
+  static constexpr int kFramesPerSample = 3;
+
   void SetUp() override {
     ASSERT_TRUE(ModeApplication::videoReady()) << SDL_GetError();
     DemoPart::resetRunFlags();
@@ -254,12 +296,21 @@ class DemoStreamTest : public ::testing::Test {
   void start() { demo = std::make_unique<ModeApplication>(1, 64, 48, true, "musicOn false\n"); }
   // Frames of 40 ms up to clock time `seconds`.
   void playTo(double seconds) {
-    for (; played + 0.04 <= seconds + 1e-9; played += 0.04) demo->frame(0.04);
+    for (; played + kFrame <= seconds + 1e-9; played += kFrame) {
+      demo->frame(kFrame);
+      if (++frames % kFramesPerSample != 0) continue;
+      auto* part = dynamic_cast<DemoPart*>(application->getPart());
+      const bool excused = part == nullptr || part->getFlash()->isEnabled() || DemoPart::isEndScreenLatched();
+      exposures.push_back(Exposure::of(readTargetPixels(application->getRenderer()->getDevice()), played + kFrame,
+                                       excused));
+    }
   }
   Frame lastFrame() { return Frame(readTargetPixels(application->getRenderer()->getDevice()), 0x000000); }
 
   std::unique_ptr<ModeApplication> demo;
   double played = 0.0;
+  int frames = 0;
+  std::vector<Exposure> exposures;
 };
 
 TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOnTheEndScreen) {
@@ -268,10 +319,9 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   ASSERT_FALSE(sysIsQuitRequested()) << "created and loaded without a fatal error";
   auto* part = dynamic_cast<DemoPart*>(application->getPart());
   ASSERT_NE(part, nullptr);
-  // What the frame shows: the scene (with its layers), white added all over
-  // by the flash, or black where the glow sprites' spots, grown to cover
-  // the screen, take the whole picture away.
-  enum class Look { drawn, white, darkened };
+  // What the frame shows: the scene (with its layers), or white added all
+  // over by the flash.
+  enum class Look { drawn, white };
   // Times from the stream: a scene key every 5 s (slots 0, 2, 4, 7, 9, 11,
   // 1, 3, 6, 8, 10), the final scene held from 55 s to 60 s; the layers'
   // controllers ramped or set in between. A level of -1 is not checked.
@@ -303,7 +353,7 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
       {18.2, 4, "the photo complete (c10 = 127)", photo, 0.0f, true, Look::drawn},
       {20.5, 5, "metaballs, the photo gone (c10 = 0)", photo, 2.0f, false, Look::drawn},
       {25.4, 6, "bubbles, the spots not yet up", sprites, 0.0f, true, Look::drawn},
-      {27.5, 6, "bubbles under the glow sprites (c11 = 100)", sprites, 100.0f / 127.0f, true, Look::darkened},
+      {27.5, 6, "bubbles under the glow sprites (c11 = 60)", sprites, 60.0f / 127.0f, true, Look::drawn},
       {31.9, 7, "ufo, the first flash (c12 = 127)", flash, 1.0f, true, Look::white},
       {32.5, 7, "the flash gone at once (c12 = 0)", flash, 0.0f, false, Look::drawn},
       {37.0, 8, "second tunnel", fadeGlow, 0.0f, false, Look::drawn},
@@ -337,9 +387,6 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
       case Look::white:
         EXPECT_GT(seen.mean(region::whole, 8), 200.0) << "white added";
         break;
-      case Look::darkened:
-        EXPECT_LT(seen.mean(region::whole, 8), 10.0) << "taken away by the spots";
-        break;
     }
     ASSERT_FALSE(sysIsQuitRequested()) << "no fatal error";
   }
@@ -351,41 +398,121 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   for (const std::string& line : debug.lines()) {
     EXPECT_EQ(line.find("not found:"), std::string::npos) << line << ": every file the demo asks for is in the data";
   }
+
+  // Over the whole stream, outside the flash and the end screen: no frame
+  // loses a quarter of itself or of its middle to white (the glow, added
+  // over bright scenes, can wash an object out to a flat white patch), and
+  // no stretch of more than half a second has more than 90 % of its pixels
+  // black or white. Such a stretch holds at least four samples 0.12 s apart.
+  const double sampleStep = kFrame * kFramesPerSample;
+  const int samplesOfALongStretch = static_cast<int>(0.5 / sampleStep);
+  ASSERT_GE(exposures.size(), static_cast<size_t>(60 / sampleStep)) << "sampled to the stream's end";
+  int lostInARow = 0;
+  for (const Exposure& e : exposures) {
+    if (e.excused) {
+      lostInARow = 0;
+      continue;
+    }
+    char at[32];
+    std::snprintf(at, sizeof at, "%.2f s: ", e.time);
+    EXPECT_LE(e.white, 0.25) << at << "white over the frame";
+    EXPECT_LE(e.middleWhite, 0.25) << at << "white over the frame's middle";
+    lostInARow = e.lost() ? lostInARow + 1 : 0;
+    EXPECT_LT(lostInARow, samplesOfALongStretch)
+        << at << e.black << " black and " << e.white << " white, " << lostInARow << " samples in a row";
+  }
+}
+
+// What SDL's disk audio driver writes, read while it grows: silence from
+// the moment the device opens, through however long the demo loads, then
+// the music. Where the music begins is found in the stream itself.
+class WrittenStream {
+ public:
+  explicit WrittenStream(std::string path) : path(std::move(path)) {}
+
+  size_t bytes() const {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<size_t>(size);
+  }
+  // The byte offset of the first sample that is not silence, once written.
+  std::optional<size_t> firstSound() {
+    if (sound || bytes() <= scanned) return sound;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(scanned));
+    std::vector<char> fresh(bytes() - scanned);
+    in.read(fresh.data(), static_cast<std::streamsize>(fresh.size()));
+    const size_t got = static_cast<size_t>(in.gcount()) & ~size_t(1);
+    for (size_t at = 0; at < got && !sound; at += 2) {
+      if (fresh[at] != 0 || fresh[at + 1] != 0) sound = scanned + at;
+    }
+    scanned += got;
+    return sound;
+  }
+
+ private:
+  std::string path;
+  size_t scanned = 0;
+  std::optional<size_t> sound;
+};
+
+// The loudest of the interleaved `samples` between `from` and `to` seconds.
+int loudestBetween(const std::vector<int16_t>& samples, int channels, double rate, double from, double to) {
+  auto at = [&](double seconds) {
+    return std::min(samples.size(), static_cast<size_t>(std::max(0.0, seconds) * rate) * static_cast<size_t>(channels));
+  };
+  int loudest = 0;
+  for (size_t i = at(from); i < at(to); ++i) loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
+  return loudest;
 }
 
 // The player on the demo's own settings, as the README starts it, with
 // SDL's disk audio driver taking the music in real time: the whole track
-// is played through while the demo runs, and a stop at the end finds no
+// is played through while the demo runs, and a stop after its end finds no
 // fatal error on the way.
 TEST(DemoPlayerRun, TheWholeDemoRunsWithTheMusicHeardToItsEnd) {
   namespace fs = std::filesystem;
   TempDir base;
   fs::create_directory_symlink(fs::path(defaultDataPath("data")), base.file("data"));
-  const std::string audio = base.file("audio.raw");
-  // 16-bit stereo at 44.1 kHz; the track lasts 65 s.
-  constexpr double kBytesPerSecond = 44100.0 * 4.0;
-  constexpr double kTrackSeconds = 65.0;
-  auto bytesWritten = [&] {
-    std::error_code error;
-    const auto size = fs::file_size(audio, error);
-    return error ? 0.0 : static_cast<double>(size);
+  const mp3fixture::Pcm track = mp3fixture::decodeReference(defaultDataPath("data/music/track.mp3"));
+  ASSERT_GT(track.frames(), 60 * track.rate) << "a track of a minute or more";
+  const double trackSeconds = static_cast<double>(track.frames()) / static_cast<double>(track.rate);
+  const auto trackSound = std::find_if(track.samples.begin(), track.samples.end(), [](int16_t s) { return s != 0; });
+  const double trackLead =
+      static_cast<double>((trackSound - track.samples.begin()) / track.channels) / static_cast<double>(track.rate);
+  // The device: 16-bit stereo at 44.1 kHz.
+  constexpr double kDeviceRate = 44100.0;
+  auto deviceBytes = [&](double seconds) { return static_cast<size_t>(seconds * kDeviceRate) * 4; };
+
+  // The music begins where the stream first sounds, less the track's own
+  // lead of silence; the run is stopped two seconds after the track's end.
+  WrittenStream audio(base.file("audio.raw"));
+  auto trackOver = [&] {
+    std::optional<size_t> sound = audio.firstSound();
+    return sound && audio.bytes() >= *sound + deviceBytes(trackSeconds - trackLead + 2.0);
   };
+  // The music plays in real time: the limit is ten times a quiet start-up
+  // and the track.
+  const double quietSeconds = 10.0 * (kPlayerStartUpSeconds + trackSeconds);
   const PlayerRun run = runPlayer(
       base, "fullScreen false\nscreenWidth 64\nscreenHeight 48\nfastStart true\n" + defaultDataSettings("mode1"), 0,
-      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio}},
-      [&] { return bytesWritten() >= (kTrackSeconds + 2.0) * kBytesPerSecond; }, 200);
+      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", base.file("audio.raw")}}, trackOver, quietSeconds);
   EXPECT_EQ(run.exitCode, 128 + SIGTERM) << "stopped by the test, not ended by an error\n" << run.output;
   EXPECT_FALSE(run.says("fatal")) << run.output;
   EXPECT_FALSE(run.says("not found:")) << run.output;
-  ASSERT_GE(bytesWritten(), kTrackSeconds * kBytesPerSecond) << "the music played to its end";
-  // Heard to the end: the track's last bar still sounds.
-  std::ifstream in(audio, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(60.0 * kBytesPerSecond));
-  std::vector<int16_t> samples(static_cast<size_t>(3.0 * kBytesPerSecond / 2));
-  in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
-  int loudest = 0;
-  for (int16_t sample : samples) loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
-  EXPECT_GT(loudest, 1000);
+  ASSERT_TRUE(audio.firstSound()) << "the music never sounded";
+
+  // Heard to the end: the track's last bar sounds where it belongs in the
+  // stream, about as loud as in the track.
+  const double musicStart = static_cast<double>(*audio.firstSound()) / (kDeviceRate * 4) - trackLead;
+  const std::vector<int16_t> written = mp3fixture::readDiskOutput(base.file("audio.raw"));
+  const double lastBar = trackSeconds - 5.0;
+  const int inTrack =
+      loudestBetween(track.samples, track.channels, static_cast<double>(track.rate), lastBar, lastBar + 3);
+  ASSERT_GT(inTrack, 1000) << "the track's last bar sounds";
+  EXPECT_GT(loudestBetween(written, 2, kDeviceRate, musicStart + lastBar, musicStart + lastBar + 3), inTrack / 2)
+      << "the music began " << musicStart << " s into the " << static_cast<double>(written.size()) / (2 * kDeviceRate)
+      << " s written";
 }
 
 }  // namespace

@@ -69,12 +69,12 @@ struct ShowRun {
 
 void noteState(DemoPart& part, std::vector<double>& state) {
   state.push_back(static_cast<double>(getRandomState()));
-  state.push_back(Tunnel2Scene::getPictureX());
+  state.push_back(static_cast<double>(Tunnel2Scene::getPictureX()));
   DemoLayer* const layers[] = {part.getPhoto(),          part.getGlowSprites(), part.getFlash(),
                                part.getFadeGlow(),       part.getPlasma(),      part.getScanlineJitter(),
                                part.getLyricsA(),        part.getLyricsB(),     part.getGreetings(),
                                part.getLogoPicture(),    part.getEndScreen()};
-  for (DemoLayer* layer : layers) state.push_back(layer->getLevel());
+  for (DemoLayer* layer : layers) state.push_back(static_cast<double>(layer->getLevel()));
 }
 
 class DemoPreparationTest : public DrawerFixture {

@@ -13,6 +13,7 @@
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/Timing.h"
 #include "support/TempDir.h"
+#include "support/TimeLimit.h"
 
 namespace {
 
@@ -50,15 +51,12 @@ class SoundLayer : public ::testing::Test {
     return mp3fixture::readBytes(mp3);
   }
 
-  // Plays the stream until its position reaches the end of the music (or
-  // gives up after a few seconds), then a little silence.
-  static void playToEnd(FSOUND_STREAM* stream, const mp3fixture::Pcm& music) {
+  // Plays the stream until the device has written all of the music.
+  void playToEnd(FSOUND_STREAM* stream, const mp3fixture::Pcm& music) {
     ASSERT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1), 0);
     ASSERT_TRUE(FSOUND_SetPaused(0, 0));
     int64_t endMs = music.frames() * 1000 / music.rate - 1;
-    DWORD start = timeGetTime();
-    while (FSOUND_Stream_GetTime(stream) < endMs && timeGetTime() - start < 5000) Sleep(2);
-    Sleep(20);
+    ASSERT_TRUE(mp3fixture::playedThrough([&] { return FSOUND_Stream_GetTime(stream); }, endMs, diskFile()));
   }
 
   TempDir dir;
@@ -98,12 +96,18 @@ TEST_F(SoundLayer, LoopingMusicStartsOverAndItsPositionWraps) {
   FSOUND_STREAM* stream =
       FSOUND_Stream_OpenFile(mp3.data(), kMusicMode | FSOUND_LOOP_NORMAL, static_cast<int>(mp3.size()));
   ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+  // The music starts within the file's lag of what it held before the
+  // music plays; the file is long enough with the music twice after that.
+  const size_t enough =
+      mp3fixture::writtenBytes(diskFile()) + mp3fixture::kDiskLagBytes + 2 * reference.samples.size() * 2;
   ASSERT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 0), 0);
-  DWORD start = timeGetTime();
-  while (timeGetTime() - start < 150) {
-    ASSERT_LT(FSOUND_Stream_GetTime(stream), lengthMs + 1) << "the position stays within the music";
-    Sleep(2);
-  }
+  int position = 0;
+  TimeLimit limit(30);
+  ASSERT_TRUE(waitUntil(limit, "the music written twice", [&] {
+    position = FSOUND_Stream_GetTime(stream);
+    return position > lengthMs || mp3fixture::writtenBytes(diskFile()) >= enough;
+  }));
+  EXPECT_LE(position, lengthMs) << "the position stays within the music";
   FSOUND_Close();
 
   std::vector<int16_t> output = mp3fixture::readDiskOutput(diskFile());
@@ -166,26 +170,27 @@ TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {
   EXPECT_EQ(FSOUND_Stream_GetTime(stream), 0) << "started paused";
 
   // The position never runs ahead of the wall clock by more than the chunk
-  // in hand (23 ms), whatever the load on the machine.
+  // in hand (23 ms); a busy machine only holds it back. The clock starts
+  // before the device does.
+  DWORD start = timeGetTime();
   ASSERT_TRUE(FSOUND_SetPaused(0, 0));
   int previous = 0;
-  DWORD start = timeGetTime();
-  while (timeGetTime() - start < 300) {
+  TimeLimit limit(30);
+  EXPECT_TRUE(waitUntil(limit, "the music 200 ms on", [&] {
     int now = FSOUND_Stream_GetTime(stream);
-    ASSERT_GE(now, previous) << "monotonic";
-    ASSERT_LE(now, static_cast<int>(timeGetTime() - start) + 30);
+    EXPECT_GE(now, previous) << "monotonic";
+    EXPECT_LE(now, static_cast<int>(timeGetTime() - start) + 30);
     previous = now;
-    Sleep(3);
-  }
-  EXPECT_GT(previous, 50) << "the music advances";
+    return now >= 200 || ::testing::Test::HasFailure();
+  })) << "the music advances";
 
   ASSERT_TRUE(FSOUND_SetPaused(0, 1));
   int frozen = FSOUND_Stream_GetTime(stream);
   Sleep(200);
   EXPECT_EQ(FSOUND_Stream_GetTime(stream), frozen);
 
-  ASSERT_TRUE(FSOUND_SetPaused(0, 0));
   DWORD resumed = timeGetTime();
+  ASSERT_TRUE(FSOUND_SetPaused(0, 0));
   Sleep(100);
   int after = FSOUND_Stream_GetTime(stream);
   EXPECT_GE(after, frozen);

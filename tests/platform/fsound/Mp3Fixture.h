@@ -9,10 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "support/TimeLimit.h"
 
 namespace mp3fixture {
 
@@ -107,6 +112,30 @@ inline std::vector<int16_t> readDiskOutput(const std::string& path) {
     samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
   }
   return samples;
+}
+
+// The bytes the disk driver has written so far.
+inline size_t writtenBytes(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<size_t>(size);
+}
+
+// What the file may lag behind the chunks the device handed out: the chunk
+// in hand (1024 frames) and the file's buffer of two chunks.
+constexpr size_t kDiskLagBytes = 3 * 4096;
+
+// Waits until the play position (`position`, in ms) reaches `endMs` and the
+// disk driver's file has grown past the lag after that: it then holds all
+// the music.
+inline ::testing::AssertionResult playedThrough(const std::function<int64_t()>& position, int64_t endMs,
+                                                const std::string& diskFile) {
+  TimeLimit limit(30);
+  ::testing::AssertionResult reached = waitUntil(limit, "the play position at the music's end",
+                                                 [&] { return position() >= endMs; });
+  if (!reached) return reached;
+  const size_t enough = writtenBytes(diskFile) + kDiskLagBytes;
+  return waitUntil(limit, "the file past the music's end", [&] { return writtenBytes(diskFile) >= enough; });
 }
 
 // The device plays silence in whole chunks while paused, so the music

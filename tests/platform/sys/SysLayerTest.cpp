@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
 
 #include "foundation/Diagnostics.h"
 #include "foundation/String.h"
@@ -7,6 +11,7 @@
 #include "platform/sys/HeapPages.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
+#include "platform/sys/Signals.h"
 #include "platform/sys/Timing.h"
 #include "support/DebugCapture.h"
 
@@ -73,22 +78,72 @@ TEST_F(DiagnosticsTest, TraceAndWarningBox) {
 }
 
 // The debug channel stays off the console unless asked for; a user warning
-// is a trace and a console line of its own, written once either way.
+// is a trace and a console line of its own, written once either way: when
+// the trace itself reaches stderr (a shown channel whose lines no sink holds
+// back), it is the console line.
 TEST_F(DiagnosticsTest, UserWarningReachesTheConsoleOnce) {
-  DebugCapture capture;
   const bool shownBefore = sysDebugOutputShown();
-  sysSetDebugOutputShown(false);
-  trace("Class::method - a trace");
-  userWarning("Class::method - damaged");
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Class::method - a trace", "Class::method - damaged"}));
-  EXPECT_EQ(capture.consoleLines(), std::vector<std::string>{"Class::method - damaged"});
+  struct Case {
+    bool shown;
+    bool echoed;
+    bool ownConsoleLine;
+  } cases[] = {{false, false, true}, {false, true, true}, {true, false, true}, {true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shown " << c.shown << " echoed " << c.echoed);
+    DebugCapture capture;
+    std::vector<std::string> traced;
+    sysSetDebugSink([&traced](const std::string& line) { traced.push_back(line); }, c.echoed);
+    sysSetDebugOutputShown(c.shown);
+    trace("Class::method - a trace");
+    userWarning("Class::method - damaged");
+    sysSetDebugOutputShown(shownBefore);
+    EXPECT_EQ(traced, (std::vector<std::string>{"Class::method - a trace", "Class::method - damaged"}));
+    EXPECT_EQ(capture.consoleLines(),
+              c.ownConsoleLine ? std::vector<std::string>{"Class::method - damaged"} : std::vector<std::string>{});
+  }
   EXPECT_TRUE(boxes.empty());
-  capture.clear();
-  sysSetDebugOutputShown(true);  // the trace itself reaches stderr now
-  userWarning("Class::method - damaged");
-  sysSetDebugOutputShown(shownBefore);
-  EXPECT_EQ(capture.lines(), std::vector<std::string>{"Class::method - damaged"});
-  EXPECT_TRUE(capture.consoleLines().empty());
+}
+
+int stopRoutineRuns = 0;
+void countStopRoutine() { ++stopRoutineRuns; }
+
+// The stop routine of a long step runs at the first step after a stop
+// signal, once, and never without a signal or without a routine.
+TEST(StopSignalTest, TheStopRoutineRunsOnceAtTheFirstStepAfterASignal) {
+  stopRoutineRuns = 0;
+  sysSetStopRoutine(countStopRoutine);
+  sysHonourStopSignal();
+  EXPECT_EQ(stopRoutineRuns, 0) << "no signal yet";
+  sysSetStopSignal(SIGTERM);
+  sysHonourStopSignal();
+  sysHonourStopSignal();
+  EXPECT_EQ(stopRoutineRuns, 1);
+  sysSetStopRoutine(nullptr);
+  sysHonourStopSignal();
+  EXPECT_EQ(stopRoutineRuns, 1) << "no routine: the steps go on";
+  sysSetStopSignal(0);
+}
+
+// Outside text in a message: whole up to 256 characters, else its first 256
+// and how long it was.
+TEST(QuotedInputTest, LongTextIsCutAndSaysItsLength) {
+  const std::string start(256, 'x');
+  const struct {
+    std::string text;
+    std::string quoted;
+  } rows[] = {
+      {"", ""},
+      {"camStart", "camStart"},
+      {start, start},
+      {start + "y", start + "... (257 characters)"},
+      {start + std::string(10 << 20, 'y'), start + "... (10486016 characters)"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(quotedInput(String(row.text.c_str())).getChars(), row.quoted) << row.text.size();
+    EXPECT_EQ(quotedInput(row.text.data(), static_cast<int>(row.text.size())).getChars(), row.quoted);
+  }
+  // Characters given by length need no zero after them.
+  EXPECT_STREQ(quotedInput("camStart and more", 3).getChars(), "cam");
 }
 
 TEST(FaultInjectionTest, ArmedCountsRunDown) {

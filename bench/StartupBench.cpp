@@ -1,0 +1,161 @@
+// A mode's start, from making the application to its first presented frame
+// (mode 1 the demo, 2 the object viewer, 4 the particle viewer, 5 the
+// effect test, 6 the scripted scene, on the default data at 640 x 480, run
+// in-process as the player runs them), against the start of an empty part
+// (mode 0) in the same run: what the window, the device and the part's
+// frame cost without any data.
+//
+// Each mode starts three times; the fastest start is reported, with its
+// phases (platform/sys/LoadPhases.h): files read, pictures decoded, VRML
+// parsed and converted, VYN read, displays built, textures created,
+// programs linked, drawing (the driver compiles its own variants of a
+// program at its first draws), loading frames, the switch preparation, the
+// loaders' pauses, and the rest. Every phase is given in wall time and in the main
+// thread's processor time; the table at the end prints them side by side
+// with the machine's load.
+//
+// The driver's on-disk shader cache stays as the environment has it: run
+// once with MESA_SHADER_CACHE_DISABLE=true for a newcomer's first start
+// (every program and driver variant compiled), once without for a warm
+// cache. The table names which one ran.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "FrameProfile.h"
+#include "platform/d3d8/D3D8TestSeam.h"
+#include "platform/sys/LoadPhases.h"
+#include "rendering/Renderer.h"
+#include "support/ModeApplication.h"
+
+namespace {
+
+constexpr int kStarts = 3;
+constexpr int kPhases = static_cast<int>(LoadPhase::count);
+
+struct Start {
+  double seconds = 0.0;
+  double processorSeconds = 0.0;
+  uint64_t programsBuilt = 0;
+  LoadPhaseTotals phases;
+};
+std::map<int, Start> fastest;
+
+double loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  double oneMinute = 0.0;
+  file >> oneMinute;
+  return oneMinute;
+}
+
+// One start: the application made, then one frame.
+Start startOnce(int mode) {
+  LoadPhases::setCounting(true);
+  d3d8ResetStatistics();
+  Start start;
+  const double processorBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  const auto before = std::chrono::steady_clock::now();
+  {
+    ModeApplication app(mode, 640, 480, false, "musicOn false\n");
+    app.frame(1.0 / 30.0);
+    start.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    start.processorSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - processorBefore;
+    start.phases = LoadPhases::totals();
+    start.programsBuilt = d3d8GetStatistics().programsBuilt;
+    LoadPhases::setCounting(false);
+  }
+  return start;
+}
+
+void BM_ModeStart(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  if (!ModeApplication::videoReady()) {
+    state.SkipWithError("no video");
+    return;
+  }
+  Start best;
+  for (auto _ : state) {
+    for (int i = 0; i < kStarts; ++i) {
+      const Start start = startOnce(mode);
+      if (i == 0 || start.seconds < best.seconds) best = start;
+    }
+    state.SetIterationTime(best.seconds);
+  }
+  fastest[mode] = best;
+  state.counters["seconds"] = best.seconds;
+  state.counters["processorSeconds"] = best.processorSeconds;
+  state.counters["programsBuilt"] = static_cast<double>(best.programsBuilt);
+  state.counters["loadAverage"] = loadAverage();
+}
+BENCHMARK(BM_ModeStart)
+    ->ArgName("mode")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+void printPhases() {
+  if (fastest.count(0) == 0) return;
+  const char* cache = std::getenv("MESA_SHADER_CACHE_DISABLE");
+  std::printf("\nfastest of %d starts, seconds wall / main thread's processor (shader cache %s, load %.1f)\n", kStarts,
+              cache != nullptr && std::string(cache) == "true" ? "off" : "as the driver keeps it", loadAverage());
+  std::printf("%-20s", "phase");
+  for (const auto& entry : fastest) std::printf("  %13s%d", "mode ", entry.first);
+  std::printf("\n");
+  auto row = [](const char* name, auto wall, auto processor) {
+    std::printf("%-20s", name);
+    for (const auto& entry : fastest) std::printf("  %6.3f/%6.3f", wall(entry.second), processor(entry.second));
+    std::printf("\n");
+  };
+  for (int p = 0; p < kPhases; ++p) {
+    row(LoadPhases::name(static_cast<LoadPhase>(p)), [p](const Start& s) { return s.phases.seconds[p]; },
+        [p](const Start& s) { return s.phases.processorSeconds[p]; });
+  }
+  auto rest = [](const Start& s, bool processor) {
+    double phases = 0.0;
+    for (int p = 0; p < kPhases; ++p) phases += processor ? s.phases.processorSeconds[p] : s.phases.seconds[p];
+    return (processor ? s.processorSeconds : s.seconds) - phases;
+  };
+  row("the rest", [&](const Start& s) { return rest(s, false); }, [&](const Start& s) { return rest(s, true); });
+  std::printf("of the drawing, made while\n");
+  for (int p = 0; p <= kPhases; ++p) {
+    const std::string name =
+        std::string("  ") + (p == kPhases ? "in no phase" : LoadPhases::name(static_cast<LoadPhase>(p)));
+    bool any = false;
+    for (const auto& entry : fastest) any = any || entry.second.phases.drawingSeconds[p] > 0.0;
+    if (!any) continue;
+    row(name.c_str(), [p](const Start& s) { return s.phases.drawingSeconds[p]; },
+        [p](const Start& s) { return s.phases.drawingProcessorSeconds[p]; });
+  }
+  row("to the first frame", [](const Start& s) { return s.seconds; },
+      [](const Start& s) { return s.processorSeconds; });
+  const Start& empty = fastest[0];
+  row("over the empty part", [&](const Start& s) { return s.seconds - empty.seconds; },
+      [&](const Start& s) { return s.processorSeconds - empty.processorSeconds; });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ZD_NO_MESSAGE_BOXES", "1", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printPhases();
+  return 0;
+}

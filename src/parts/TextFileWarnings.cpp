@@ -1,0 +1,25 @@
+#include "parts/TextFileWarnings.h"
+
+#include "foundation/Diagnostics.h"
+
+String TextFileWarnings::located(const String& text, int32_t line) const {
+  return text + " (" + quotedInput(path) + " line " + static_cast<int>(line);
+}
+
+void TextFileWarnings::emptyFile() const { userWarning(String(method) + " - empty file:" + quotedInput(path)); }
+
+void TextFileWarnings::atLine(const char* what, int32_t line) const {
+  userWarning(located(String(method) + " - " + what, line) + ")");
+}
+
+void TextFileWarnings::fault(const String& text, int32_t line) {
+  if (faults++ == 0) firstFault = line;
+  trace(located(text, line) + ")");
+}
+
+void TextFileWarnings::tellFaults(const char* what) const {
+  if (faults == 0) return;
+  String text = located(String(method) + " - " + what, firstFault);
+  if (faults > 1) text += String(", and ") + (faults - 1) + " more";
+  userWarning(text + ")");
+}
