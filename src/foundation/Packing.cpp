@@ -41,7 +41,7 @@ bool compressMemory(const void* source, int32_t length, std::vector<char>& packe
   return done;
 }
 
-ByteBlock::~ByteBlock() { std::free(bytes); }
+ByteBlock::~ByteBlock() { memFreeContent(bytes); }
 
 namespace {
 
@@ -79,7 +79,7 @@ bool ByteBlock::reserveDiscarding(size_t n) {
 bool ByteBlock::resize(size_t n) {
   if (n < length && n > 0) {
     // Cut to size: the tail goes back to the heap.
-    void* cut = std::realloc(bytes, n);
+    void* cut = memShrinkContent(bytes, n);
     if (cut != nullptr) {
       bytes = static_cast<char*>(cut);
       room = n;
@@ -105,7 +105,7 @@ void ByteBlock::assign(const void* source, size_t n) {
 }
 
 void ByteBlock::clear() {
-  std::free(bytes);
+  memFreeContent(bytes);
   bytes = nullptr;
   length = 0;
   room = 0;

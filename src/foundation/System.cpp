@@ -15,6 +15,7 @@
 
 namespace {
 std::atomic<size_t> largestRequest{0};
+std::atomic<int64_t> heldBytes[3];
 
 constexpr size_t hugePage = size_t(2) << 20;
 // From this size on a block takes whole huge pages (what it leaves unused
@@ -84,9 +85,22 @@ void* reallocateBlock(void* block, size_t bytes) {
 
 }  // namespace
 
+namespace {
+
+size_t usableSize(void* block) { return block != nullptr ? malloc_usable_size(block) : 0; }
+
+// A block of `before` usable bytes (0: none) replaced by `grown` (null: it
+// could not be had, and the old block stays) in the count of `kind`.
+void* noteReplaced(HeldMemory kind, size_t before, void* grown) {
+  if (grown != nullptr) memNoteHeld(kind, static_cast<int64_t>(usableSize(grown)) - static_cast<int64_t>(before));
+  return grown;
+}
+
+}  // namespace
+
 void* memTryAlloc(size_t bytes) {
   noteRequest(bytes);
-  return allocateBlock(bytes);
+  return noteReplaced(HeldMemory::arrays, 0, allocateBlock(bytes));
 }
 
 namespace {
@@ -109,14 +123,37 @@ void* memRealloc(void* block, size_t bytes) {
   return grown;
 }
 
-void memFree(void* block) { std::free(block); }
+void memFree(void* block) {
+  memNoteHeld(HeldMemory::arrays, -static_cast<int64_t>(usableSize(block)));
+  std::free(block);
+}
 
 void* memTryRealloc(void* block, size_t bytes) {
   noteRequest(bytes);
-  return reallocateBlock(block, bytes);
+  size_t before = usableSize(block);
+  return noteReplaced(HeldMemory::arrays, before, reallocateBlock(block, bytes));
 }
 
-void* memTryReallocContent(void* block, size_t bytes) { return reallocateBlock(block, bytes); }
+void* memTryReallocContent(void* block, size_t bytes) {
+  size_t before = usableSize(block);
+  return noteReplaced(HeldMemory::fileBlocks, before, reallocateBlock(block, bytes));
+}
+
+void* memShrinkContent(void* block, size_t bytes) {
+  size_t before = usableSize(block);
+  return noteReplaced(HeldMemory::fileBlocks, before, std::realloc(block, bytes));
+}
+
+void memFreeContent(void* block) {
+  memNoteHeld(HeldMemory::fileBlocks, -static_cast<int64_t>(usableSize(block)));
+  std::free(block);
+}
+
+void memNoteHeld(HeldMemory kind, int64_t bytes) {
+  heldBytes[static_cast<int>(kind)].fetch_add(bytes, std::memory_order_relaxed);
+}
+
+int64_t memHeld(HeldMemory kind) { return heldBytes[static_cast<int>(kind)].load(std::memory_order_relaxed); }
 
 size_t memLargestRequest() { return largestRequest.load(std::memory_order_relaxed); }
 void memResetLargestRequest() { largestRequest.store(0, std::memory_order_relaxed); }

@@ -29,6 +29,10 @@ void* memRealloc(void* block, size_t bytes);
 // a count it states (the packed file layer's blocks): not noted by
 // memLargestRequest.
 void* memTryReallocContent(void* block, size_t bytes);
+// A content block cut to `bytes` (its tail back to the heap; null when the
+// heap moved nothing and `block` stays), and one given back.
+void* memShrinkContent(void* block, size_t bytes);
+void memFreeContent(void* block);
 // Asks the system to back the whole huge pages of a block with huge pages,
 // so that first touching it costs a few faults instead of one per 4 KiB
 // page (the allocation functions above do it for their blocks). Returns the
@@ -37,6 +41,15 @@ void* memAdviseLarge(void* block, size_t bytes);
 // Copies `count` bytes from `source` to `destination`, front to back (note
 // the argument order: source first).
 void memCopy(const void* source, void* destination, size_t count);
+
+// The memory the system holds of each kind, in bytes, for the memory
+// benchmark: the blocks of memAlloc (every Array's elements: meshes,
+// scenes, lists; their usable size), the pixels of pictures (Image) and the
+// content blocks of files held in memory (with the spare ones of the file
+// layer).
+enum class HeldMemory { arrays, pictures, fileBlocks };
+void memNoteHeld(HeldMemory kind, int64_t bytes);
+int64_t memHeld(HeldMemory kind);
 
 // Test seam: the largest block asked of memAlloc or memTryAlloc since the
 // last reset.
