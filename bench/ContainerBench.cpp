@@ -153,15 +153,7 @@ const std::map<std::string, cold::Pass> coldChildPasses = {
        timer.stop();
        return whole;
      }},
-    {"inflate",
-     [](const std::vector<std::string>& a, cold::Timer& timer) {
-       Inflater inflater = a.at(0) == "zlib" ? Inflater::zlib : Inflater::libdeflate;
-       size_t bytes = std::strtoull(a.at(2).c_str(), nullptr, 10);
-       timer.start();
-       bool whole = readAndInflate(inflater, a.at(1), bytes);
-       timer.stop();
-       return whole;
-     }},
+    {"inflate", timedReadAndInflate},
 };
 
 const std::vector<std::string>& coldSides() {

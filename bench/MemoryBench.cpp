@@ -5,7 +5,9 @@
 // pictures, the blocks of files held in memory: memHeld), the rest of the C
 // heap (the GL driver's textures, buffers and programs, SDL, the objects
 // themselves), and what is present outside the heap (code, the driver's own
-// mappings, thread stacks). Against the same figures of an empty part
+// mappings, thread stacks); and the bytes sent to the driver (vertex and
+// index buffers, texture levels: what it keeps a copy of). Against the same
+// figures of an empty part
 // (mode 0), started first in the same process: what the window and the
 // device cost without any data.
 //
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "foundation/System.h"
+#include "platform/d3d8/D3D8TestSeam.h"
 #include "rendering/Renderer.h"
 #include "support/ModeApplication.h"
 
@@ -47,6 +50,7 @@ struct Figures {
   double arrays = 0.0;
   double pictures = 0.0;
   double fileBlocks = 0.0;
+  double uploaded = 0.0;  // bytes sent to GL since the mode began (buffers, textures, matrices)
 };
 
 Figures measure() {
@@ -58,6 +62,7 @@ Figures measure() {
   f.arrays = static_cast<double>(memHeld(HeldMemory::arrays));
   f.pictures = static_cast<double>(memHeld(HeldMemory::pictures));
   f.fileBlocks = static_cast<double>(memHeld(HeldMemory::fileBlocks));
+  f.uploaded = static_cast<double>(d3d8GetStatistics().bytesUploaded);
   return f;
 }
 
@@ -70,11 +75,13 @@ void BM_DemoMemory(benchmark::State& state) {
   }
   for (auto _ : state) {
     baseline = measure();
+    d3d8ResetStatistics();
     {
       ModeApplication empty(0, 640, 480, false, "musicOn false\n");
       empty.frame(kFrameStep);
       emptyPart = measure();
     }
+    d3d8ResetStatistics();
     ModeApplication demo(1, 640, 480, false, "musicOn false\n");
     demo.frame(kFrameStep);
     loaded = measure();
@@ -105,6 +112,7 @@ void printBreakdown() {
               rest(emptyPart), rest(loaded), rest(shown));
   std::printf("%-38s %9.1f %9.1f %9.1f %9.1f\n", "  outside the heap (code, driver maps)", outside(baseline),
               outside(emptyPart), outside(loaded), outside(shown));
+  row("sent to the driver (since the mode began)", &Figures::uploaded);
   std::printf("(the show: %.0f s of clock in steps of %.3f s; present outside the heap is VmRSS less the heap in use,\n"
               " negative where heap blocks were never touched)\n",
               kShowSeconds, kFrameStep);

@@ -10,8 +10,11 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "ColdPasses.h"
 #include "foundation/System.h"
 
 enum class Inflater { zlib, libdeflate };
@@ -47,5 +50,16 @@ inline bool readAndInflate(Inflater inflater, const std::string& path, size_t un
   benchmark::DoNotOptimize(out);
   memFree(out);
   memFree(packed);
+  return whole;
+}
+
+// The cold pass of the baseline: arguments "zlib" or "libdeflate", the
+// file's path and its unpacked size.
+inline bool timedReadAndInflate(const std::vector<std::string>& a, cold::Timer& timer) {
+  Inflater inflater = a.at(0) == "zlib" ? Inflater::zlib : Inflater::libdeflate;
+  size_t bytes = std::strtoull(a.at(2).c_str(), nullptr, 10);
+  timer.start();
+  bool whole = readAndInflate(inflater, a.at(1), bytes);
+  timer.stop();
   return whole;
 }
