@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+// A goal of 0 prints the ratio without a verdict.
 struct BenchRatio {
   const char* measured;
   const char* baseline;
@@ -29,10 +30,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (name.empty()) name = run.benchmark_name().substr(0, run.benchmark_name().find('/'));
       // A median replaces the single runs it sums up.
       if (median || times.count(name) == 0 || !fromMedian[name]) {
-        times[name] = run.GetAdjustedRealTime();
+        times[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         fromMedian[name] = median;
       }
     }
+  }
+
+  // The time of a benchmark function (its median with repetitions), or a
+  // negative time when it did not run.
+  double seconds(const std::string& name) const {
+    auto found = times.find(name);
+    return found == times.end() ? -1.0 : found->second;
   }
 
   void printRatios(const std::vector<BenchRatio>& ratios) const {
@@ -42,6 +50,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto b = times.find(r.baseline);
       if (m == times.end() || b == times.end() || m->second <= 0.0) continue;
       double ratio = b->second / m->second;
+      if (r.goal <= 0.0) {
+        std::printf("%-34s %-34s %8.3f %6s\n", r.measured, r.baseline, ratio, "-");
+        continue;
+      }
       std::printf("%-34s %-34s %8.3f %6.2f %s\n", r.measured, r.baseline, ratio, r.goal,
                   ratio >= r.goal ? "met" : "NOT MET");
     }

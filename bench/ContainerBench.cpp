@@ -1,9 +1,14 @@
-// Reading and unpacking a container of a few MiB: the file layer's own path
-// (wFile reading the packed file, wContainer loading it) against plain zlib
-// inflating the same bytes (from memory, and read from disk first).
+// Loading a container of a few MiB (wContainer::load: read the packed file,
+// inflate it, take its entries), against reading the same file and
+// inflating it in one call with zlib (ZlibReadAndInflate) and with
+// libdeflate, the reader's inflater (LibdeflateReadAndInflate); warm (one
+// process, the loop run after a warm-up) and cold (each timed pass the
+// first of a freshly started process, with the memory mapped beforehand
+// (...Cold) or every page touched for the first time (...ColdFreshPages);
+// bench/ColdPasses.h). wFileReadPacked reads the same file through wFile
+// alone.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,18 +17,23 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
+#include "ColdPasses.h"
+#include "RawInflate.h"
+
 #include "foundation/FilePaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/wContainer.h"
 #include "foundation/wFile.h"
 #include "platform/sys/DebugOutput.h"
+#include "platform/sys/HeapPages.h"
 
 namespace {
 
 constexpr int fileCount = 32;
 constexpr size_t fileSize = 128 * 1024;  // 4 MiB of content in all
 
-// Text-like content: packs to roughly a third.
+// Text-like content: packs to roughly a seventh.
 std::string sampleFile(unsigned seed) {
   static const char* const words[] = {"vertex ", "normal ", "0.25 ", "texture ", "1.0 ", "-3.5 ", "\n", "{ ", "} "};
   std::string text;
@@ -36,14 +46,29 @@ std::string sampleFile(unsigned seed) {
   return text;
 }
 
+void silenceDebugChannel() { sysSetDebugSink([](const std::string&) {}, false); }
+
+// The container "bench" of the base directory, to be used (not generated).
+void useContainer() {
+  fileContainer.reset();
+  fileContainer.setup("bench", false);
+  readFromContainer = true;
+}
+
+// Loads it; true when every entry came.
+bool loadContainer() {
+  fileContainer.load();
+  return fileContainer.getEntryCount() == fileCount;
+}
+
 struct BenchContainer {
   std::string directory;
   std::string path;
-  std::string packed;
   size_t unpackedSize = 0;
+  size_t packedSize = 0;
 
   BenchContainer() {
-    sysSetDebugSink([](const std::string&) {}, false);
+    silenceDebugChannel();
     directory = (std::filesystem::temp_directory_path() / ("zd-container-bench-" + std::to_string(::getpid()))).string() + "/";
     std::filesystem::create_directories(directory + "data");
     baseDirectory = String(directory.c_str());
@@ -56,10 +81,7 @@ struct BenchContainer {
     fileContainer.save();
     path = directory + "bench.pkd";
     recordUsedFiles = false;
-    packed.resize(static_cast<size_t>(std::filesystem::file_size(path)));
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr || std::fread(packed.data(), 1, packed.size(), in) != packed.size()) std::abort();
-    std::fclose(in);
+    packedSize = static_cast<size_t>(std::filesystem::file_size(path));
     wFile file(String(path.c_str()), false);
     unpackedSize = static_cast<size_t>(file.size(true));
   }
@@ -77,69 +99,100 @@ BenchContainer& bench() {
 
 void report(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bench().unpackedSize));
-  state.counters["packedMiB"] = static_cast<double>(bench().packed.size()) / (1 << 20);
+  state.counters["packedMiB"] = static_cast<double>(bench().packedSize) / (1 << 20);
 }
 
-// Baseline: zlib's one-shot inflate of bytes already in memory.
-void BM_ZlibUncompressFromMemory(benchmark::State& state) {
+void readAndInflate(benchmark::State& state, Inflater inflater) {
   BenchContainer& b = bench();
-  std::vector<Bytef> out(b.unpackedSize);
   for (auto _ : state) {
-    uLongf length = out.size();
-    int result = uncompress(out.data(), &length, reinterpret_cast<const Bytef*>(b.packed.data()), b.packed.size());
-    benchmark::DoNotOptimize(result);
-    benchmark::DoNotOptimize(out.data());
+    if (!readAndInflate(inflater, b.path, b.unpackedSize)) state.SkipWithError("inflate failed");
   }
   report(state);
 }
-BENCHMARK(BM_ZlibUncompressFromMemory)->Unit(benchmark::kMillisecond);
+void ZlibReadAndInflate(benchmark::State& state) { readAndInflate(state, Inflater::zlib); }
+void LibdeflateReadAndInflate(benchmark::State& state) { readAndInflate(state, Inflater::libdeflate); }
+BENCHMARK(ZlibReadAndInflate)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
+BENCHMARK(LibdeflateReadAndInflate)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
 
-// Baseline: read the file with stdio, then zlib's one-shot inflate.
-void BM_ZlibReadAndUncompress(benchmark::State& state) {
-  BenchContainer& b = bench();
-  std::vector<Bytef> in(b.packed.size());
-  std::vector<Bytef> out(b.unpackedSize);
-  for (auto _ : state) {
-    FILE* file = std::fopen(b.path.c_str(), "rb");
-    size_t got = std::fread(in.data(), 1, in.size(), file);
-    std::fclose(file);
-    uLongf length = out.size();
-    int result = uncompress(out.data(), &length, in.data(), got);
-    benchmark::DoNotOptimize(result);
-  }
-  report(state);
-}
-BENCHMARK(BM_ZlibReadAndUncompress)->Unit(benchmark::kMillisecond);
-
-// The file layer: open the packed file (read whole, inflate) and read it out.
-void BM_wFileReadPacked(benchmark::State& state) {
+// The file layer alone: open the packed file (read whole, inflate) and read it out.
+void wFileReadPacked(benchmark::State& state) {
   BenchContainer& b = bench();
   std::vector<char> out(b.unpackedSize);
   String path(b.path.c_str());
   for (auto _ : state) {
     wFile file(path, false);
     file.read(out.data(), static_cast<int>(out.size()));
+    if (file.isDamaged()) state.SkipWithError("the file did not read");
     benchmark::DoNotOptimize(out.data());
   }
   report(state);
 }
-BENCHMARK(BM_wFileReadPacked)->Unit(benchmark::kMillisecond);
+BENCHMARK(wFileReadPacked)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
 
-// The file layer: load the whole container (read, inflate, parse entries).
-void BM_wContainerLoad(benchmark::State& state) {
+void ContainerLoad(benchmark::State& state) {
   bench();
+  useContainer();
   for (auto _ : state) {
-    fileContainer.reset();
-    fileContainer.setup("bench", false);
-    readFromContainer = true;
-    fileContainer.load();
-    benchmark::DoNotOptimize(fileContainer.getEntryCount());
+    if (!loadContainer()) state.SkipWithError("the container did not load");
   }
-  if (fileContainer.getEntryCount() != fileCount) state.SkipWithError("the container did not load");
   report(state);
 }
-BENCHMARK(BM_wContainerLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(ContainerLoad)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)->Repetitions(5);
+
+// ---- cold passes: the container load against both inflaters reading the
+// same file. The load's child works in the container's directory.
+
+const std::map<std::string, cold::Pass> coldChildPasses = {
+    {"load",
+     [](const std::vector<std::string>& a, cold::Timer& timer) {
+       silenceDebugChannel();
+       baseDirectory = String(a.at(0).c_str());
+       useContainer();
+       timer.start();
+       bool whole = loadContainer();
+       timer.stop();
+       return whole;
+     }},
+    {"inflate", timedReadAndInflate},
+};
+
+const std::vector<std::string>& coldSides() {
+  BenchContainer& b = bench();
+  static const std::vector<std::string> sides = {
+      "load " + b.directory,
+      "inflate zlib " + b.path + " " + std::to_string(b.unpackedSize),
+      "inflate libdeflate " + b.path + " " + std::to_string(b.unpackedSize),
+  };
+  return sides;
+}
+
+void reportCold(benchmark::State& state, const char* pages, size_t side) {
+  cold::report(state, "container", pages, coldSides(), side, static_cast<int64_t>(bench().unpackedSize));
+}
+
+void ContainerLoadCold(benchmark::State& state) { reportCold(state, "touched", 0); }
+void ZlibReadAndInflateCold(benchmark::State& state) { reportCold(state, "touched", 1); }
+void LibdeflateReadAndInflateCold(benchmark::State& state) { reportCold(state, "touched", 2); }
+void ContainerLoadColdFreshPages(benchmark::State& state) { reportCold(state, "fresh", 0); }
+void ZlibReadAndInflateColdFreshPages(benchmark::State& state) { reportCold(state, "fresh", 1); }
+void LibdeflateReadAndInflateColdFreshPages(benchmark::State& state) { reportCold(state, "fresh", 2); }
+ZD_COLD_BENCHMARK(ContainerLoadCold);
+ZD_COLD_BENCHMARK(ZlibReadAndInflateCold);
+ZD_COLD_BENCHMARK(LibdeflateReadAndInflateCold);
+ZD_COLD_BENCHMARK(ContainerLoadColdFreshPages);
+ZD_COLD_BENCHMARK(ZlibReadAndInflateColdFreshPages);
+ZD_COLD_BENCHMARK(LibdeflateReadAndInflateColdFreshPages);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  sysStartWithHugePageHeap(argv);  // as the player runs; cold passes inherit it
+  if (cold::isChild(argc, argv)) return cold::runChild(argc, argv, coldChildPasses);
+  return runBenchmarksWithRatios(argc, argv,
+                                 {{"ContainerLoad", "ZlibReadAndInflate", 0.9},
+                                  {"ContainerLoad", "LibdeflateReadAndInflate", 0.0},
+                                  {"ContainerLoadCold", "ZlibReadAndInflateCold", 0.9},
+                                  {"ContainerLoadCold", "LibdeflateReadAndInflateCold", 0.0},
+                                  {"ContainerLoadColdFreshPages", "ZlibReadAndInflateColdFreshPages", 0.9},
+                                  {"ContainerLoadColdFreshPages", "LibdeflateReadAndInflateColdFreshPages", 0.0}});
+}

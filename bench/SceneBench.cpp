@@ -4,35 +4,34 @@
 //    into one vertex buffer (the floor of any display build);
 //  - MeshSkinning: skinning the mesh's vertices against four bones, against
 //    SingleMatrixTransform, one matrix applied to the same vertices;
-//  - VynLoad: reading a scene of a few MiB from its packed VYN file, against
-//    ZlibInflate of the same file's bytes; warm (one process, the loop run
-//    after a warm-up) and cold (each timed pass the first load, or the
-//    first inflate into a new buffer, of a freshly started process: with
-//    the memory mapped beforehand, VynLoadCold against ZlibInflateCold, and
-//    with every page touched for the first time, VynLoadColdFreshPages
-//    against ZlibInflateColdFreshPages; see the cold passes below).
+//  - VynLoad: reading a scene of a few MiB from its packed VYN file (read,
+//    inflate, import), against reading the same file and inflating it in
+//    one call with zlib (ZlibInflate) and with libdeflate, the reader's
+//    inflater (LibdeflateInflate); warm (one process, the loop run after a
+//    warm-up) and cold (each timed pass the first of a freshly started
+//    process, with the memory mapped beforehand (...Cold) or with every page
+//    touched for the first time (...ColdFreshPages); bench/ColdPasses.h).
 // Headless on llvmpipe through the device layer.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchRatios.h"
+#include "ColdPasses.h"
+#include "RawInflate.h"
 
 #include "foundation/System.h"
 #include "foundation/wFile.h"
 #include "rendering/Renderer.h"
 #include "scene/MeshContainer.h"
+#include "platform/sys/HeapPages.h"
 #include "support/HeadlessRenderer.h"
 
 namespace {
@@ -74,7 +73,7 @@ void MeshDisplayBuild(benchmark::State& state) {
   for (auto _ : state) mesh.createMeshDisplay(&r, false);
   state.SetItemsProcessed(state.iterations() * mesh.triangles.getCount());
 }
-BENCHMARK(MeshDisplayBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshDisplayBuild)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void RawVertexUpload(benchmark::State& state) {
   Renderer& r = benchRenderer();
@@ -101,7 +100,7 @@ void RawVertexUpload(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * mesh.triangles.getCount());
 }
-BENCHMARK(RawVertexUpload)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawVertexUpload)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // A skinned grid: four bone nodes of one triangle each around the grid.
 struct SkinnedGrid {
@@ -149,146 +148,22 @@ void SingleMatrixTransform(benchmark::State& state) {
 }
 BENCHMARK(SingleMatrixTransform)->Unit(benchmark::kMillisecond);
 
-// A scene of one grid node (about 6 MiB unpacked) written once as a VYN file.
+// A scene of one grid node (about 6 MiB unpacked) written once as a VYN
+// file, on first use.
+std::string writtenVynFile;
+
 const std::string& vynFile() {
-  static std::string path;
+  std::string& path = writtenVynFile;
   if (!path.empty()) return path;
   path = (std::filesystem::temp_directory_path() / ("scene-bench-" + std::to_string(getpid()) + ".vyn")).string();
   MeshContainer scene(&benchRenderer(), "bench");
-  for (int i = 0; i < 1; ++i) {
-    RefPtr<Mesh> mesh(new Mesh);
-    buildGrid(*mesh);
-    mesh->setName(String("grid") + i);
-    scene.addMesh(mesh, String("node") + i, "");
-  }
+  RefPtr<Mesh> mesh(new Mesh);
+  buildGrid(*mesh);
+  mesh->setName("grid0");
+  scene.addMesh(mesh, "node0", "");
   wFile out(String(path.c_str()), true);
   scene.serialize(out);
   return path;
-}
-
-void VynLoad(benchmark::State& state) {
-  String path(vynFile().c_str());
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    MeshContainer scene(&benchRenderer());
-    wFile in(path, false);
-    bytes = in.size(true);
-    scene.import(in);
-    benchmark::DoNotOptimize(scene.getOneMeshCount());
-  }
-  state.SetBytesProcessed(state.iterations() * bytes);
-  state.counters["unpackedMiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  state.counters["packedMiB"] = static_cast<double>(std::filesystem::file_size(vynFile())) / (1024.0 * 1024.0);
-}
-BENCHMARK(VynLoad)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
-
-void ZlibInflate(benchmark::State& state) {
-  std::vector<unsigned char> packed;
-  FILE* f = std::fopen(vynFile().c_str(), "rb");
-  for (int c; (c = std::fgetc(f)) != EOF;) packed.push_back(static_cast<unsigned char>(c));
-  std::fclose(f);
-  std::vector<unsigned char> out(64u << 20);
-  uLongf produced = 0;
-  for (auto _ : state) {
-    produced = static_cast<uLongf>(out.size());
-    uncompress(out.data(), &produced, packed.data(), static_cast<uLong>(packed.size()));
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(produced));
-}
-BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
-
-// ---- cold passes: each one the first of a fresh process (this program
-// started again with "--cold-child"), which reports its time in ns. A load
-// pass times opening the file (reading and inflating it) and importing the
-// scene; an inflate pass times allocating the output and inflating the same
-// bytes into it, with the huge-page request the loader's blocks make. In
-// both the file is in the page cache and the code and data caches are cold.
-//
-// Two kinds of memory: "fresh" passes take the process's memory as the
-// system gives it, so each first touch of a page counts (on this VM that
-// varies with where the pages come from, by several times); "touched"
-// passes first touch and free enough heap for the whole pass, so the timed
-// part finds its memory mapped and measures everything but page faults.
-//
-// The two sides of a pair are started in turns (load, inflate, then
-// inflate, load, ...) so both see the same machine; each side's samples are
-// then reported one per repetition, the ratio taken from the medians.
-
-void touchHeapForPass() {
-  // Blocks up to 32 MiB come from the heap and freed ones stay there.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  constexpr size_t piece = size_t(24) << 20;
-  void* pieces[3];
-  for (void*& p : pieces) p = std::memset(std::malloc(piece), 1, piece);
-  for (void* p : pieces) std::free(p);
-}
-
-std::vector<unsigned char> readWhole(const char* path) {
-  std::vector<unsigned char> bytes;
-  FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return bytes;
-  std::fseek(f, 0, SEEK_END);
-  bytes.resize(static_cast<size_t>(std::ftell(f)));
-  std::fseek(f, 0, SEEK_SET);
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  bytes.resize(got);
-  return bytes;
-}
-
-using ColdClock = std::chrono::steady_clock;
-
-int64_t nanosecondsSince(ColdClock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(ColdClock::now() - start).count();
-}
-
-// The child's one pass: "<fresh|touched> load <path>" or
-// "<fresh|touched> inflate <path> <unpacked bytes>".
-int runColdChild(int argc, char** argv) {
-  if (argc < 5) return 2;
-  std::string pages = argv[2];
-  std::string mode = argv[3];
-  if (pages == "touched") touchHeapForPass();
-  int64_t ns = 0;
-  if (mode == "load") {
-    String path(argv[4]);
-    MeshContainer scene(nullptr);
-    ColdClock::time_point start = ColdClock::now();
-    {
-      wFile in(path, false);
-      scene.import(in);
-    }
-    ns = nanosecondsSince(start);
-    if (scene.getOneMeshCount() != 1) return 3;
-  } else if (mode == "inflate" && argc >= 6) {
-    std::vector<unsigned char> packed = readWhole(argv[4]);
-    uLongf produced = static_cast<uLongf>(std::strtoul(argv[5], nullptr, 10));
-    ColdClock::time_point start = ColdClock::now();
-    std::unique_ptr<unsigned char[]> out(new unsigned char[produced]);
-    memAdviseLarge(out.get(), produced);
-    int result = uncompress(out.get(), &produced, packed.data(), static_cast<uLong>(packed.size()));
-    ns = nanosecondsSince(start);
-    if (result != Z_OK) return 3;
-    benchmark::DoNotOptimize(out.get());
-  } else {
-    return 2;
-  }
-  std::printf("%lld\n", static_cast<long long>(ns));
-  return 0;
-}
-
-// Starts one child pass and returns its time in seconds, or -1.
-double coldPass(const std::string& arguments) {
-  static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string command = "'" + self + "' --cold-child " + arguments;
-  FILE* child = popen(command.c_str(), "r");
-  if (child == nullptr) return -1.0;
-  long long ns = -1;
-  if (std::fscanf(child, "%lld", &ns) != 1) ns = -1;
-  if (pclose(child) != 0) ns = -1;
-  return ns < 0 ? -1.0 : static_cast<double>(ns) * 1e-9;
 }
 
 int64_t unpackedBytes() {
@@ -300,72 +175,90 @@ int64_t unpackedBytes() {
   return bytes;
 }
 
-constexpr int kColdRounds = 31;
-
-struct ColdSamples {
-  std::vector<double> load;
-  std::vector<double> inflate;
-  bool failed = false;
-};
-
-// The paired samples of one kind of memory, taken on first use.
-const ColdSamples& coldSamples(const std::string& pages) {
-  static std::map<std::string, ColdSamples> taken;
-  auto found = taken.find(pages);
-  if (found != taken.end()) return found->second;
-  ColdSamples& samples = taken[pages];
-  std::string load = pages + " load " + vynFile();
-  std::string inflate = pages + " inflate " + vynFile() + " " + std::to_string(unpackedBytes());
-  // Warm-up: the file and the program in the page cache.
-  for (int i = 0; i < 3; ++i) {
-    coldPass(load);
-    coldPass(inflate);
-  }
-  for (int round = 0; round < kColdRounds && !samples.failed; ++round) {
-    bool loadFirst = round % 2 == 0;
-    double first = coldPass(loadFirst ? load : inflate);
-    double second = coldPass(loadFirst ? inflate : load);
-    samples.load.push_back(loadFirst ? first : second);
-    samples.inflate.push_back(loadFirst ? second : first);
-    samples.failed = first < 0 || second < 0;
-  }
-  return samples;
+// The reader's whole load: read, inflate, import; true for a whole scene.
+bool loadVyn(const String& path) {
+  MeshContainer scene(nullptr);
+  wFile in(path, false);
+  scene.import(in);
+  return !in.isDamaged() && scene.getOneMeshCount() == 1;
 }
 
-// One repetition: the next sample of this benchmark's side.
-void reportColdSample(benchmark::State& state, const std::string& pages, bool load) {
-  static std::map<std::string, size_t> next;
-  const ColdSamples& samples = coldSamples(pages);
-  if (samples.failed) {
-    state.SkipWithError("cold pass failed");
-    return;
+void VynLoad(benchmark::State& state) {
+  String path(vynFile().c_str());
+  for (auto _ : state) {
+    if (!loadVyn(path)) state.SkipWithError("the scene did not load");
   }
-  const std::vector<double>& side = load ? samples.load : samples.inflate;
-  size_t& index = next[pages + (load ? " load" : " inflate")];
-  for (auto _ : state) state.SetIterationTime(side[index++ % side.size()]);
+  state.SetBytesProcessed(state.iterations() * unpackedBytes());
+  state.counters["unpackedMiB"] = static_cast<double>(unpackedBytes()) / (1024.0 * 1024.0);
+  state.counters["packedMiB"] = static_cast<double>(std::filesystem::file_size(vynFile())) / (1024.0 * 1024.0);
+}
+BENCHMARK(VynLoad)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
+
+void rawInflate(benchmark::State& state, Inflater inflater) {
+  for (auto _ : state) {
+    if (!readAndInflate(inflater, vynFile(), static_cast<size_t>(unpackedBytes()))) state.SkipWithError("inflate failed");
+  }
   state.SetBytesProcessed(state.iterations() * unpackedBytes());
 }
+void ZlibInflate(benchmark::State& state) { rawInflate(state, Inflater::zlib); }
+void LibdeflateInflate(benchmark::State& state) { rawInflate(state, Inflater::libdeflate); }
+BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
+BENCHMARK(LibdeflateInflate)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Repetitions(5);
 
-void VynLoadCold(benchmark::State& state) { reportColdSample(state, "touched", true); }
-void ZlibInflateCold(benchmark::State& state) { reportColdSample(state, "touched", false); }
-void VynLoadColdFreshPages(benchmark::State& state) { reportColdSample(state, "fresh", true); }
-void ZlibInflateColdFreshPages(benchmark::State& state) { reportColdSample(state, "fresh", false); }
+// ---- cold passes (bench/ColdPasses.h): the load, and the two inflaters
+// reading and inflating the same file.
 
-#define ZD_COLD_BENCHMARK(name)                                                                                       \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kColdRounds)->ReportAggregatesOnly(true)
+const std::map<std::string, cold::Pass> coldChildPasses = {
+    {"load",
+     [](const std::vector<std::string>& a, cold::Timer& timer) {
+       String path(a.at(0).c_str());
+       timer.start();
+       bool whole = loadVyn(path);
+       timer.stop();
+       return whole;
+     }},
+    {"inflate", timedReadAndInflate},
+};
+
+const std::vector<std::string>& coldSides() {
+  static const std::vector<std::string> sides = {
+      "load " + vynFile(),
+      "inflate zlib " + vynFile() + " " + std::to_string(unpackedBytes()),
+      "inflate libdeflate " + vynFile() + " " + std::to_string(unpackedBytes()),
+  };
+  return sides;
+}
+
+void reportCold(benchmark::State& state, const char* pages, size_t side) {
+  cold::report(state, "vyn", pages, coldSides(), side, unpackedBytes());
+}
+
+void VynLoadCold(benchmark::State& state) { reportCold(state, "touched", 0); }
+void ZlibInflateCold(benchmark::State& state) { reportCold(state, "touched", 1); }
+void LibdeflateInflateCold(benchmark::State& state) { reportCold(state, "touched", 2); }
+void VynLoadColdFreshPages(benchmark::State& state) { reportCold(state, "fresh", 0); }
+void ZlibInflateColdFreshPages(benchmark::State& state) { reportCold(state, "fresh", 1); }
+void LibdeflateInflateColdFreshPages(benchmark::State& state) { reportCold(state, "fresh", 2); }
 ZD_COLD_BENCHMARK(VynLoadCold);
 ZD_COLD_BENCHMARK(ZlibInflateCold);
+ZD_COLD_BENCHMARK(LibdeflateInflateCold);
 ZD_COLD_BENCHMARK(VynLoadColdFreshPages);
 ZD_COLD_BENCHMARK(ZlibInflateColdFreshPages);
+ZD_COLD_BENCHMARK(LibdeflateInflateColdFreshPages);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--cold-child") == 0) return runColdChild(argc, argv);
+  sysStartWithHugePageHeap(argv);  // as the player runs; cold passes inherit it
+  if (cold::isChild(argc, argv)) return cold::runChild(argc, argv, coldChildPasses);
   int status = runBenchmarksWithRatios(argc, argv,
-                                       {{"VynLoad", "ZlibInflate", 0.9},
+                                       {{"MeshDisplayBuild", "RawVertexUpload", 0.5},
+                                        {"VynLoad", "ZlibInflate", 0.9},
+                                        {"VynLoad", "LibdeflateInflate", 0.0},
                                         {"VynLoadCold", "ZlibInflateCold", 0.9},
-                                        {"VynLoadColdFreshPages", "ZlibInflateColdFreshPages", 0.9}});
-  std::remove(vynFile().c_str());
+                                        {"VynLoadCold", "LibdeflateInflateCold", 0.0},
+                                        {"VynLoadColdFreshPages", "ZlibInflateColdFreshPages", 0.9},
+                                        {"VynLoadColdFreshPages", "LibdeflateInflateColdFreshPages", 0.0}});
+  if (!writtenVynFile.empty()) std::remove(writtenVynFile.c_str());
   return status;
 }

@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the system calls
-  zlib1g-dev libjpeg62-turbo-dev libsdl2-dev libmpg123-dev librtmidi-dev libimgui-dev
+  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libsdl2-dev libmpg123-dev librtmidi-dev libimgui-dev
   # OpenGL through Mesa (llvmpipe without a GPU; EGL for the headless driver)
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
   # fuzz targets: clang with libFuzzer and the sanitizer runtimes

@@ -8,6 +8,8 @@ class Color : public Object {
  public:
   Color() = default;
   Color(float red, float green, float blue, float alpha) : r(red), g(green), b(blue), a(alpha) {}
+  static constexpr int32_t storedBytes = 16;
+  explicit Color(StoredRecord s) : r(s.get<float>(0)), g(s.get<float>(4)), b(s.get<float>(8)), a(s.get<float>(12)) {}
 
   void serialize(wFile& file) override;
   void import(wFile& file) override;

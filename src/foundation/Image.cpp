@@ -8,6 +8,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
+#include "foundation/System.h"
 #include "foundation/wFile.h"
 #include "platform/sys/LoadPhases.h"
 #include "platform/sys/MessageBox.h"
@@ -220,7 +221,7 @@ void setPictureLocator(PictureLocator locator) { pictureLocator() = std::move(lo
 // ---------------------------------------------------------------------------
 // Life and size.
 
-Image::~Image() { delete[] pixels; }
+Image::~Image() { adopt(nullptr, 0, 0); }
 
 void Image::create(int newWidth, int newHeight) {
   if (newWidth <= 0 || newHeight <= 0) {
@@ -232,6 +233,7 @@ void Image::create(int newWidth, int newHeight) {
 }
 
 void Image::adopt(uint32_t* newPixels, int newWidth, int newHeight) {
+  memNoteHeld(HeldMemory::pictures, (int64_t(newWidth) * newHeight - int64_t(width) * height) * 4);
   delete[] pixels;
   pixels = newPixels;
   width = newWidth;

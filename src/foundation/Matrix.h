@@ -17,6 +17,8 @@ class Matrix : public Object {
   Matrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
          float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33);
   explicit Matrix(const Vector& translation);
+  static constexpr int32_t storedBytes = 64;
+  explicit Matrix(StoredRecord r) { r.copy(m, 0, 64); }
 
   void serialize(wFile& file) override;
   void import(wFile& file) override;

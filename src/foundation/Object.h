@@ -4,8 +4,26 @@
 // derived from Object (Color, Vector, ...) are copied with every field,
 // the count included, and are never counted.
 #include <cstdint>
+#include <cstring>
 
 class wFile;
+
+// The bytes of one stored record of a fixed size where they lie in a file
+// held in memory. An element type with a static `storedBytes` and a
+// constructor from a StoredRecord is read by Array::importElements in one
+// pass, each slot constructed once with what the file holds.
+struct StoredRecord {
+  const char* bytes;
+
+  // The value stored at byte offset `at`.
+  template <class V>
+  V get(int at) const {
+    V value;
+    std::memcpy(&value, bytes + at, sizeof value);
+    return value;
+  }
+  void copy(void* destination, int at, int count) const { std::memcpy(destination, bytes + at, count); }
+};
 
 class Object {
  public:

@@ -1,5 +1,6 @@
 #include "foundation/Packing.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -40,21 +41,45 @@ bool compressMemory(const void* source, int32_t length, std::vector<char>& packe
   return done;
 }
 
-ByteBlock::~ByteBlock() { std::free(bytes); }
+ByteBlock::~ByteBlock() { memFreeContent(bytes); }
+
+namespace {
+
+// Blocks given back by closed files, taken up by the next ones: a file
+// layer that reads one packed file after another then touches fresh pages
+// only for a file larger than any before it (first touching a page costs
+// more than inflating into it on some machines). Two blocks: the packed
+// bytes and the unpacked content of one open. Larger blocks go back to the
+// heap, so a huge file leaves no huge block behind.
+struct SpareBlock {
+  char* bytes = nullptr;
+  size_t room = 0;
+};
+SpareBlock spares[2];
+constexpr size_t largestSpare = size_t(64) << 20;
+
+}  // namespace
 
 bool ByteBlock::reserve(size_t n) {
   if (n <= room) return true;
-  void* grown = memAdviseLarge(std::realloc(bytes, n), n);
+  void* grown = memTryReallocContent(bytes, n);
   if (grown == nullptr) return false;
   bytes = static_cast<char*>(grown);
   room = n;
   return true;
 }
 
+bool ByteBlock::reserveDiscarding(size_t n) {
+  length = 0;
+  if (n <= room) return true;
+  clear();
+  return reserve(n);
+}
+
 bool ByteBlock::resize(size_t n) {
   if (n < length && n > 0) {
     // Cut to size: the tail goes back to the heap.
-    void* cut = std::realloc(bytes, n);
+    void* cut = memShrinkContent(bytes, n);
     if (cut != nullptr) {
       bytes = static_cast<char*>(cut);
       room = n;
@@ -80,10 +105,49 @@ void ByteBlock::assign(const void* source, size_t n) {
 }
 
 void ByteBlock::clear() {
-  std::free(bytes);
+  memFreeContent(bytes);
   bytes = nullptr;
   length = 0;
   room = 0;
+}
+
+void ByteBlock::swap(ByteBlock& other) {
+  std::swap(bytes, other.bytes);
+  std::swap(length, other.length);
+  std::swap(room, other.room);
+}
+
+void ByteBlock::recycle() {
+  if (bytes == nullptr || room > largestSpare) {
+    clear();
+    return;
+  }
+  SpareBlock* smallest = &spares[0];
+  for (SpareBlock& spare : spares) {
+    if (spare.room < smallest->room) smallest = &spare;
+  }
+  if (smallest->room < room) {
+    std::swap(smallest->bytes, bytes);
+    std::swap(smallest->room, room);
+  }
+  clear();
+}
+
+void ByteBlock::takeSpare(size_t wanted) {
+  if (bytes != nullptr) return;
+  SpareBlock* pick = nullptr;
+  for (SpareBlock& spare : spares) {
+    if (spare.bytes != nullptr && spare.room >= wanted && (pick == nullptr || spare.room < pick->room)) pick = &spare;
+  }
+  for (SpareBlock& spare : spares) {
+    if (pick == nullptr && spare.bytes != nullptr) pick = &spare;
+    if (pick != nullptr && pick->room < wanted && spare.room > pick->room) pick = &spare;
+  }
+  if (pick == nullptr) return;
+  bytes = pick->bytes;
+  room = pick->room;
+  length = 0;
+  *pick = SpareBlock();
 }
 
 bool uncompressMemory(const void* source, int32_t length, std::vector<char>& unpacked) {
@@ -99,58 +163,52 @@ bool uncompressMemory(const void* source, int32_t length, ByteBlock& unpacked) {
 
 namespace {
 
-// Inflates into `block`, doubling it whenever it is full, up to `limit`;
-// the result of the last inflate call. A stream that goes on past the limit
-// leaves z.total_out above it.
-int inflateGrowing(z_stream& z, ByteBlock& block, size_t firstRoom, size_t limit) {
-  if (!block.resize(firstRoom) && !block.resize(std::min(firstRoom, size_t(1) << 20))) return Z_MEM_ERROR;
-  for (;;) {
-    z.next_out = reinterpret_cast<Bytef*>(block.data() + z.total_out);
-    z.avail_out = static_cast<uInt>(block.size() - z.total_out);
-    int result = inflate(&z, Z_NO_FLUSH);
-    if (result != Z_OK && result != Z_BUF_ERROR) return result;
-    // Room left: the input ran out before the stream ended.
-    if (z.avail_out != 0) return Z_BUF_ERROR;
-    if (block.size() >= limit) {
-      // Full at the limit: the stream must end here, adding nothing.
-      unsigned char extra = 0;
-      z.next_out = &extra;
-      z.avail_out = 1;
-      result = inflate(&z, Z_NO_FLUSH);
-      return z.avail_out == 1 ? result : Z_BUF_ERROR;
-    }
-    size_t next = std::min(block.size() * 2, limit);
-    if (!block.resize(next)) return Z_MEM_ERROR;
-  }
+// The one decompressor of the file layer (its tables are reused by every
+// call; one thread).
+libdeflate_decompressor* decompressor() {
+  static libdeflate_decompressor* one = libdeflate_alloc_decompressor();
+  return one;
+}
+
+// Packed data of this kind inflates to a few times its size, so the first
+// room is generous: room never written is never touched.
+size_t firstRoom(int32_t packedLength, size_t limit) {
+  int64_t room = static_cast<int64_t>(packedLength) * 16;
+  return std::min(static_cast<size_t>(std::max<int64_t>(room, 65536)), limit);
 }
 
 }  // namespace
 
+// The whole stream in one call into room of a guessed size; a content
+// larger than the room is inflated again into twice the room (the work
+// thrown away stays below what the last attempt does). Every growth passes
+// the limit check here: a stream that does not fit in room of the limit is
+// over it.
 Unpacked uncompressWithin(const void* source, int32_t length, ByteBlock& unpacked, int32_t limit) {
-  unpacked.clear();
-  z_stream z{};
-  if (length <= 0 || limit <= 0 || inflateInit(&z) != Z_OK) return Unpacked::damaged;
-  if (limit > maxPackedContent) limit = maxPackedContent;
-  z.next_in = static_cast<Bytef*>(const_cast<void*>(source));
-  z.avail_in = static_cast<uInt>(length);
-  // Packed data of this kind inflates to a few times its size; the first
-  // room is generous, as room never written is never touched, and the
-  // block is cut to the content at the end.
-  int64_t room = static_cast<int64_t>(length) * 16 < 65536 ? 65536 : static_cast<int64_t>(length) * 16;
-  if (room > limit) room = limit;
-  int result = inflateGrowing(z, unpacked, static_cast<size_t>(room), static_cast<size_t>(limit));
-  bool whole = result == Z_STREAM_END && z.avail_in == 0;
-  bool overLimit = z.total_out > static_cast<uLong>(limit);
-  uLong total = z.total_out;
-  inflateEnd(&z);
-  if (!whole) {
+  if (length <= 0 || limit <= 0) {
     unpacked.clear();
-    return overLimit ? Unpacked::overLimit : Unpacked::damaged;
+    return Unpacked::damaged;
   }
-  if (total == 0) {
+  size_t most = static_cast<size_t>(std::min(limit, maxPackedContent));
+  unpacked.takeSpare(firstRoom(length, most));
+  size_t room = std::min(std::max(unpacked.capacity(), firstRoom(length, most)), most);
+  libdeflate_result result = LIBDEFLATE_INSUFFICIENT_SPACE;
+  size_t used = 0;
+  size_t produced = 0;
+  for (;;) {
+    if (!unpacked.reserveDiscarding(room)) {
+      result = LIBDEFLATE_BAD_DATA;  // no memory for it: not whole, not known to be over the limit
+      break;
+    }
+    result = libdeflate_zlib_decompress_ex(decompressor(), source, static_cast<size_t>(length), unpacked.data(), room,
+                                           &used, &produced);
+    if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room == most) break;
+    room = std::min(room * 2, most);
+  }
+  if (result != LIBDEFLATE_SUCCESS || used != static_cast<size_t>(length)) {
     unpacked.clear();
-  } else {
-    unpacked.resize(static_cast<size_t>(total));
+    return result == LIBDEFLATE_INSUFFICIENT_SPACE && room == most ? Unpacked::overLimit : Unpacked::damaged;
   }
+  unpacked.resize(produced);
   return Unpacked::whole;
 }

@@ -11,6 +11,9 @@ class Quaternion : public Object {
  public:
   Quaternion() = default;
   Quaternion(float qx, float qy, float qz, float qw) : x(qx), y(qy), z(qz), w(qw) {}
+  static constexpr int32_t storedBytes = 16;
+  explicit Quaternion(StoredRecord r)
+      : x(r.get<float>(0)), y(r.get<float>(4)), z(r.get<float>(8)), w(r.get<float>(12)) {}
 
   void serialize(wFile& file) override;
   void import(wFile& file) override;

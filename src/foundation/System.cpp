@@ -1,5 +1,6 @@
 #include "foundation/System.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <atomic>
@@ -14,20 +15,21 @@
 
 namespace {
 std::atomic<size_t> largestRequest{0};
+std::atomic<int64_t> heldBytes[3];
 
-// Large blocks are backed by huge pages where the system offers them on
-// request: a block of many MiB is then made present in a few faults
-// instead of one per 4 KiB page, which is most of the cost of a first load.
-constexpr size_t largeBlock = size_t(2) << 20;
+constexpr size_t hugePage = size_t(2) << 20;
+// From this size on a block takes whole huge pages (what it leaves unused
+// at its end is smaller than the block) and is made present in one fault
+// per 2 MiB instead of 512.
+constexpr size_t largeBlock = size_t(1) << 20;
 
 }  // namespace
 
 void* memAdviseLarge(void* block, size_t bytes) {
 #ifdef MADV_HUGEPAGE
-  if (block != nullptr && bytes >= largeBlock) {
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
-    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge - 1);
+  if (block != nullptr && bytes >= hugePage) {
+    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(hugePage - 1);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   }
 #else
@@ -43,11 +45,62 @@ void noteRequest(size_t bytes) {
   while (bytes > seen && !largestRequest.compare_exchange_weak(seen, bytes, std::memory_order_relaxed)) {
   }
 }
+
+// Large blocks up to 32 MiB come from the heap, and what is freed there is
+// kept for the next ones (up to 64 MiB at its top): loading one file after
+// another then reuses memory that is already present instead of mapping
+// and first touching fresh pages for each. (The C library's own threshold
+// never settles for aligned blocks: each asks a little more than the last
+// one freed.)
+bool keepLargeBlocksInTheHeap() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  return true;
+}
+
+void* allocateBlock(size_t bytes) {
+  if (bytes < largeBlock) return std::malloc(bytes > 0 ? bytes : 1);
+  static const bool heapKept = keepLargeBlocksInTheHeap();
+  (void)heapKept;
+  if (bytes > SIZE_MAX - hugePage) return nullptr;
+  size_t span = (bytes + hugePage - 1) & ~(hugePage - 1);
+  void* block = nullptr;
+  if (posix_memalign(&block, hugePage, span) != 0) return nullptr;
+  return memAdviseLarge(block, span);
+}
+
+// A large block grows into a new aligned one (the system's own move would
+// lose the alignment); smaller ones grow where the heap puts them.
+void* reallocateBlock(void* block, size_t bytes) {
+  if (block == nullptr) return allocateBlock(bytes);
+  size_t held = malloc_usable_size(block);
+  if (bytes <= held) return block;
+  if (bytes < largeBlock) return std::realloc(block, bytes);
+  void* grown = allocateBlock(bytes);
+  if (grown == nullptr) return nullptr;
+  std::memcpy(grown, block, held);
+  std::free(block);
+  return grown;
+}
+
+}  // namespace
+
+namespace {
+
+size_t usableSize(void* block) { return block != nullptr ? malloc_usable_size(block) : 0; }
+
+// A block of `before` usable bytes (0: none) replaced by `grown` (null: it
+// could not be had, and the old block stays) in the count of `kind`.
+void* noteReplaced(HeldMemory kind, size_t before, void* grown) {
+  if (grown != nullptr) memNoteHeld(kind, static_cast<int64_t>(usableSize(grown)) - static_cast<int64_t>(before));
+  return grown;
+}
+
 }  // namespace
 
 void* memTryAlloc(size_t bytes) {
   noteRequest(bytes);
-  return memAdviseLarge(std::malloc(bytes > 0 ? bytes : 1), bytes);
+  return noteReplaced(HeldMemory::arrays, 0, allocateBlock(bytes));
 }
 
 namespace {
@@ -70,12 +123,37 @@ void* memRealloc(void* block, size_t bytes) {
   return grown;
 }
 
-void memFree(void* block) { std::free(block); }
+void memFree(void* block) {
+  memNoteHeld(HeldMemory::arrays, -static_cast<int64_t>(usableSize(block)));
+  std::free(block);
+}
 
 void* memTryRealloc(void* block, size_t bytes) {
   noteRequest(bytes);
-  return memAdviseLarge(std::realloc(block, bytes > 0 ? bytes : 1), bytes);
+  size_t before = usableSize(block);
+  return noteReplaced(HeldMemory::arrays, before, reallocateBlock(block, bytes));
 }
+
+void* memTryReallocContent(void* block, size_t bytes) {
+  size_t before = usableSize(block);
+  return noteReplaced(HeldMemory::fileBlocks, before, reallocateBlock(block, bytes));
+}
+
+void* memShrinkContent(void* block, size_t bytes) {
+  size_t before = usableSize(block);
+  return noteReplaced(HeldMemory::fileBlocks, before, std::realloc(block, bytes));
+}
+
+void memFreeContent(void* block) {
+  memNoteHeld(HeldMemory::fileBlocks, -static_cast<int64_t>(usableSize(block)));
+  std::free(block);
+}
+
+void memNoteHeld(HeldMemory kind, int64_t bytes) {
+  heldBytes[static_cast<int>(kind)].fetch_add(bytes, std::memory_order_relaxed);
+}
+
+int64_t memHeld(HeldMemory kind) { return heldBytes[static_cast<int>(kind)].load(std::memory_order_relaxed); }
 
 size_t memLargestRequest() { return largestRequest.load(std::memory_order_relaxed); }
 void memResetLargestRequest() { largestRequest.store(0, std::memory_order_relaxed); }

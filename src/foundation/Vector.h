@@ -10,6 +10,8 @@ class Vector : public Object {
  public:
   Vector() = default;
   Vector(float vx, float vy, float vz) : x(vx), y(vy), z(vz) {}
+  static constexpr int32_t storedBytes = 12;
+  explicit Vector(StoredRecord r) : x(r.get<float>(0)), y(r.get<float>(4)), z(r.get<float>(8)) {}
 
   void serialize(wFile& file) override;
   void import(wFile& file) override;

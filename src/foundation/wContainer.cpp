@@ -57,15 +57,20 @@ void createDirectoriesFor(const String& entryName) {
 wContainer::wContainer() : name("-empty-") {}
 
 void wContainer::reset() {
-  entries.clear();
+  clearEntries();
   name = "-empty-";
   generate = false;
 }
 
 void wContainer::serialize(wFile& file) { entries.serializeElements(file); }
 
-void wContainer::import(wFile& file) {
+void wContainer::clearEntries() {
   entries.clear();
+  content.clear();
+}
+
+void wContainer::import(wFile& file) {
+  clearEntries();
   int32_t count = 0;
   file.read(&count, 4);
   if (file.isDamaged()) return;
@@ -77,7 +82,12 @@ void wContainer::import(wFile& file) {
   }
   if (!entries.setCountFromFile(count, file)) return;
   for (int32_t i = 0; i < count && !file.isDamaged(); ++i) entries[i].import(file);
-  if (file.isDamaged()) entries.clear();
+  if (file.isDamaged()) {
+    entries.clear();
+    return;
+  }
+  // Entries read in place point into the file's content, which stays here.
+  file.takeContent(content);
 }
 
 void wContainer::setup(const String& containerName, bool generateMode) {
@@ -146,7 +156,7 @@ void wContainer::load() {
   file.close();
   off.restore();
   if (damaged) {
-    entries.clear();
+    clearEntries();
     userWarning(String("wContainer::load - damaged container file:") + quotedInput(name));
     return;
   }

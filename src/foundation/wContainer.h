@@ -11,6 +11,7 @@
 // base directory.
 #include "foundation/Array.h"
 #include "foundation/Object.h"
+#include "foundation/Packing.h"
 #include "foundation/String.h"
 #include "foundation/wContainerFileEntry.h"
 
@@ -53,10 +54,14 @@ class wContainer : public Object {
   String containerPath();
   String relativeName(const String& path) const;
   void dropUnloadedEntries();
+  void clearEntries();
 
   Array<wContainerFileEntry> entries;
   String name;
   bool generate = false;
+  // The unpacked container file whose bytes the loaded entries keep where
+  // they lie: one block, no copy of each file.
+  ByteBlock content;
 };
 
 // The one container of the run.

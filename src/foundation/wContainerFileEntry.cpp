@@ -26,9 +26,10 @@ wContainerFileEntry& wContainerFileEntry::operator=(const wContainerFileEntry& o
 }
 
 void wContainerFileEntry::release() {
-  delete[] data;
+  if (ownsData) delete[] data;
   data = nullptr;
   size = 0;
+  ownsData = true;
 }
 
 // Loaded data is never null, even for an empty file: null means "not loaded".
@@ -84,9 +85,14 @@ void wContainerFileEntry::import(wFile& file) {
     file.markDamaged();
     return;
   }
-  char* block = new char[static_cast<size_t>(stored) + 1];
-  file.read(block, stored);
-  data = block;
+  const char* inPlace = file.readInPlace(stored);
+  if (inPlace != nullptr) {
+    data = const_cast<char*>(inPlace);
+    ownsData = false;
+  } else {
+    data = new char[static_cast<size_t>(stored) + 1];
+    file.read(data, stored);
+  }
   size = stored;
 }
 

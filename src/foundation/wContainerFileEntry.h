@@ -1,7 +1,9 @@
 #pragma once
 // One file of the container: its path relative to the base directory, as
 // recorded, and its bytes exactly as they lie on disk. Stored as the name
-// (String form), an int32 size and the bytes.
+// (String form), an int32 size and the bytes. An entry read from a file
+// held in memory keeps its bytes where they lie there (the container keeps
+// that content); every other entry, and every copy, owns its bytes.
 #include <cstdint>
 
 #include "foundation/Object.h"
@@ -41,4 +43,5 @@ class wContainerFileEntry : public Object {
   String name;
   char* data = nullptr;
   int32_t size = 0;
+  bool ownsData = true;
 };

@@ -66,7 +66,7 @@ void wFile::open(const String& path, bool write) {
   inMemory = budget > 0;
   position = 0;
   damaged = false;
-  memory.clear();
+  memory.recycle();
   if (write) {
     openForWrite(path);
   } else {
@@ -115,11 +115,14 @@ void wFile::openFromDisk(const String& path, FILE* disk) {
     return;
   }
   ByteBlock packed;
-  bool fits = length >= 0 && length <= maxPackedContent && packed.resize(static_cast<size_t>(length));
+  bool fits = length >= 0 && length <= maxPackedContent;
+  if (fits) packed.takeSpare(static_cast<size_t>(length));
+  fits = fits && packed.resize(static_cast<size_t>(length));
   if (fits) fits = std::fread(packed.data(), 1, packed.size(), disk) == packed.size();
   std::fclose(disk);
   if (!fits) packed.clear();
   unpackOrMarkDamaged(path, packed.data(), static_cast<int32_t>(packed.size()));
+  packed.recycle();
 }
 
 void wFile::openFromContainer(const String& path, const char* bytes, int32_t count) {
@@ -234,6 +237,20 @@ int64_t wFile::bytesRemaining() {
   return left > 0 ? left : 0;
 }
 
+const char* wFile::readInPlace(int bytes) {
+  if (!inMemory || !isOpen || isWrite || bytes < 0 || position < 0 || bytes > memoryLength() - position) return nullptr;
+  const char* at = memory.data() + position;
+  position += bytes;
+  return at;
+}
+
+bool wFile::takeContent(ByteBlock& into) {
+  if (!inMemory || !isOpen || isWrite || memory.data() == nullptr) return false;
+  into.swap(memory);
+  memory.clear();
+  return true;
+}
+
 void wFile::finishWrite() {
   if (inMemory && !damaged) {
     std::vector<char> packed;
@@ -263,7 +280,7 @@ void wFile::close() {
     std::fclose(stream);
   }
   stream = nullptr;
-  memory.clear();
+  memory.recycle();
   isOpen = false;
   isWrite = false;
 }

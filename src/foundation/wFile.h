@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "foundation/Array.h"
 #include "foundation/Diagnostics.h"
@@ -61,6 +62,14 @@ class wFile : public Object {
   bool isWriting() const { return isWrite; }
   // Bytes between the position and the end; 0 when not open for reading.
   int64_t bytesRemaining();
+  // For a file read from memory: the next `bytes` bytes where they lie,
+  // the position moved past them; they stay valid until the file is
+  // closed or its content taken. Null, with nothing moved, for a file
+  // streamed from disk or when fewer bytes remain.
+  const char* readInPlace(int bytes);
+  // Hands the content held in memory to `into` (the file reads nothing
+  // more) and returns true; false for a file that holds none.
+  bool takeContent(ByteBlock& into);
   // A read ran past the end, the packed content was damaged, or a write
   // failed (then also after close).
   bool isDamaged() const { return damaged; }
@@ -129,9 +138,17 @@ void Array<T, N>::serializeElements(wFile& file) {
   for (int32_t i = 0; i < count; ++i) data[i].serialize(file);
 }
 
+// Element types that are built straight from their stored bytes (see
+// StoredRecord in foundation/Object.h).
+template <class T, class = void>
+struct BuiltFromStoredRecord : std::false_type {};
+template <class T>
+struct BuiltFromStoredRecord<T, std::void_t<decltype(T::storedBytes)>> : std::is_constructible<T, StoredRecord> {};
+
 // One pass: each slot is constructed and read while it is at hand (the
 // elements are exactly T, so their import is called directly), then the
-// spare slots are constructed.
+// spare slots are constructed. Records of a fixed size held in memory are
+// each constructed once from their bytes where they lie.
 template <class T, int N>
 void Array<T, N>::importElements(wFile& file) {
   clear();
@@ -139,6 +156,15 @@ void Array<T, N>::importElements(wFile& file) {
   // Every stored record takes at least one byte.
   if (!readCount(file, n, 1)) return;
   if (!allocateFromFile(n, file)) return;
+  if constexpr (BuiltFromStoredRecord<T>::value) {
+    int64_t bytes = static_cast<int64_t>(n) * T::storedBytes;
+    const char* stored = bytes <= file.bytesRemaining() ? file.readInPlace(static_cast<int>(bytes)) : nullptr;
+    if (stored != nullptr) {
+      for (int32_t i = 0; i < n; ++i) new (&data[i]) T(StoredRecord{stored + static_cast<size_t>(i) * T::storedBytes});
+      constructSlots(n, capacity);
+      return;
+    }
+  }
   int32_t i = 0;
   for (; i < n && !file.isDamaged(); ++i) {
     new (&data[i]) T;

@@ -19,10 +19,9 @@ T* replaceElements(Array<T>& array, int32_t n) {
 }
 
 bool inRange(const int32_t (&indices)[3], int32_t count) {
-  for (int32_t i : indices) {
-    if (i < 0 || i >= count) return false;
-  }
-  return true;
+  auto limit = static_cast<uint32_t>(count);
+  return static_cast<uint32_t>(indices[0]) < limit && static_cast<uint32_t>(indices[1]) < limit &&
+         static_cast<uint32_t>(indices[2]) < limit;
 }
 
 void writeInt(wFile& file, int32_t v) { file.write(&v, 4); }

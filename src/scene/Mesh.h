@@ -23,6 +23,7 @@ class VertexFormat;
 class CoordInterPolator;
 struct MeshDisplayVertex;
 struct MeshDisplayTriangle;
+struct MeshDisplayScratch;
 
 using MeshDrawCallback = bool (*)(Mesh* mesh, DisplayMaterial* material, int32_t index, void* data);
 
@@ -124,8 +125,7 @@ class Mesh : public Object {
   void deleteDisplay();
   bool checkImportedIndices();
   bool triangleIsValid(int32_t t) const;
-  int findDisplayVertex(const Array<MeshDisplayVertex>& part, const Array<int>& candidates,
-                        const MeshDisplayVertex& corner) const;
+  void buildDisplayParts(MeshDisplayScratch& scratch, bool dynamic);
   void createDirectXBuffers(const Material& material, const Array<MeshDisplayTriangle>& partTriangles,
                             const Array<MeshDisplayVertex>& partVertices, bool dynamic, int weightCount,
                             bool boneIndices);

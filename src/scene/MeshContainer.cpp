@@ -1,5 +1,10 @@
 #include "scene/MeshContainer.h"
 
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "foundation/Diagnostics.h"
 #include "rendering/Renderer.h"
 #include "scene/OneDirectionalLight.h"
@@ -139,18 +144,77 @@ bool MeshContainer::tablesAgree() const {
   return true;
 }
 
-// Walks every node's parent chain; a chain longer than the node count
-// returns to a node it passed, which would make the matrix chain endless.
+// Every parent chain ends: a walk that meets a node of the walk it is on
+// has found a cycle, which would make the matrix chain endless. Each node is
+// walked once. A parent outside the scene is followed as far as the scene
+// has nodes.
 bool MeshContainer::parentsFormATree() const {
   int count = nodes.getCount();
+  std::unordered_map<const OneMesh*, int> position;
+  for (int i = 0; i < count; ++i) position.emplace(nodes[i].get(), i);
+  enum : uint8_t { unseen, onWalk, ends };
+  std::vector<uint8_t> state(static_cast<size_t>(count), unseen);
+  std::vector<int> walk;
   for (int i = 0; i < count; ++i) {
-    const OneMesh* node = nodes[i].get();
-    for (int steps = 0; node != nullptr; ++steps) {
-      if (steps > count) return false;
-      node = node->getParent();
+    walk.clear();
+    for (int k = i; k >= 0 && state[static_cast<size_t>(k)] == unseen;) {
+      state[static_cast<size_t>(k)] = onWalk;
+      walk.push_back(k);
+      const OneMesh* parent = nodes[k]->getParent();
+      auto found = parent == nullptr ? position.end() : position.find(parent);
+      if (parent != nullptr && found == position.end()) {
+        for (int steps = 0; parent != nullptr; ++steps, parent = parent->getParent()) {
+          if (steps > count) return false;
+        }
+      }
+      k = found == position.end() ? -1 : found->second;
+      if (k >= 0 && state[static_cast<size_t>(k)] == onWalk) return false;
     }
+    for (int k : walk) state[static_cast<size_t>(k)] = ends;
   }
   return true;
+}
+
+// The positions of the elements of each array by name, in array order: each
+// by-name match of a link is one look-up instead of a scan of the array.
+struct MeshContainer::Names {
+  using Positions = std::unordered_map<std::string, std::vector<int>>;
+
+  static std::string key(const String& name) { return std::string(name.getChars(), static_cast<size_t>(name.length())); }
+  template <class T>
+  static void add(Positions& positions, Array<RefPtr<T>>& items) {
+    for (int i = 0; i < items.getCount(); ++i) positions[key(items[i]->getName())].push_back(i);
+  }
+  // Every position of the name, or none.
+  static const std::vector<int>& all(const Positions& positions, const String& name) {
+    static const std::vector<int> none;
+    auto found = positions.find(key(name));
+    return found == positions.end() ? none : found->second;
+  }
+  static int first(const Positions& positions, const String& name) {
+    const std::vector<int>& at = all(positions, name);
+    return at.empty() ? -1 : at.front();
+  }
+  static int last(const Positions& positions, const String& name) {
+    const std::vector<int>& at = all(positions, name);
+    return at.empty() ? -1 : at.back();
+  }
+
+  Positions nodes, coordNames, lights, cameras, timers, positionInterPolators, rotationInterPolators,
+      coordInterPolators;
+};
+
+MeshContainer::Names MeshContainer::names() {
+  Names n;
+  Names::add(n.nodes, nodes);
+  for (int i = 0; i < nodes.getCount(); ++i) n.coordNames[Names::key(nodes[i]->getCoordName())].push_back(i);
+  Names::add(n.lights, lights);
+  Names::add(n.cameras, cameras);
+  Names::add(n.timers, timers);
+  Names::add(n.positionInterPolators, positionInterPolators);
+  Names::add(n.rotationInterPolators, rotationInterPolators);
+  Names::add(n.coordInterPolators, coordInterPolators);
+  return n;
 }
 
 bool MeshContainer::link() {
@@ -159,14 +223,15 @@ bool MeshContainer::link() {
     trace(String("MeshContainer::link - scene tables do not agree, not linked:") + quotedInput(name));
     return false;
   }
-  for (int r = 0; r < routes.getCount(); ++r) connectRoute(routes[r]);
-  linkParents();
+  Names byName = names();
+  for (int r = 0; r < routes.getCount(); ++r) connectRoute(*routes[r], byName);
+  linkParents(byName);
   if (!parentsFormATree()) {
     trace(String("MeshContainer::link - parent cycle, not linked:") + quotedInput(name));
     for (int i = 0; i < nodes.getCount(); ++i) nodes[i]->setParent(nullptr);
     return false;
   }
-  linkLights();
+  linkLights(byName);
   linkInstances();
   deduplicateCoordKeys();
   attachCoordKeys();
@@ -177,30 +242,43 @@ bool MeshContainer::link() {
   return true;
 }
 
-void MeshContainer::linkParents() {
+// The last node of the parent's name is the parent (or none).
+void MeshContainer::linkParents(const Names& byName) {
   for (int i = 0; i < nodes.getCount(); ++i) {
-    for (int j = 0; j < nodes.getCount(); ++j) {
-      if (nodes[j]->getName() == meshParentNames[i]) nodes[i]->setParent(nodes[j].get());
-    }
+    int parent = Names::last(byName.nodes, meshParentNames[i]);
+    if (parent >= 0) nodes[i]->setParent(nodes[parent].get());
   }
 }
 
-void MeshContainer::linkLights() {
+void MeshContainer::linkLights(const Names& byName) {
   for (int i = 0; i < lights.getCount(); ++i) {
     lights[i]->setRenderer(renderer);
-    for (int j = 0; j < nodes.getCount(); ++j) {
-      if (nodes[j]->getName() == lightParentNames[i]) lights[i]->setParent(nodes[j].get());
-    }
+    int parent = Names::last(byName.nodes, lightParentNames[i]);
+    if (parent >= 0) lights[i]->setParent(nodes[parent].get());
   }
 }
 
+// A node takes the mesh of the last other node whose mesh is named like its
+// source, as the nodes stand when it is its turn: nodes before it may have
+// taken another mesh already. Kept up to date: per mesh name, the nodes
+// holding a mesh of that name.
 void MeshContainer::linkInstances() {
+  std::unordered_map<std::string, std::set<int>> holders;
+  for (int j = 0; j < nodes.getCount(); ++j) {
+    const RefPtr<Mesh>& mesh = nodes[j]->getMesh();
+    if (!mesh.isNull()) holders[Names::key(mesh->name)].insert(j);
+  }
   for (int i = 0; i < nodes.getCount(); ++i) {
-    const String& source = nodes[i]->getSource();
-    for (int j = 0; j < nodes.getCount(); ++j) {
-      RefPtr<Mesh>& mesh = nodes[j]->getMesh();
-      if (!mesh.isNull() && mesh->getName() == source) nodes[i]->setMesh(mesh);
-    }
+    auto found = holders.find(Names::key(nodes[i]->getSource()));
+    if (found == holders.end()) continue;
+    auto other = found->second.rbegin();
+    if (other != found->second.rend() && *other == i) ++other;
+    if (other == found->second.rend()) continue;
+    RefPtr<Mesh> shared = nodes[*other]->getMesh();
+    const RefPtr<Mesh>& held = nodes[i]->getMesh();
+    if (!held.isNull()) holders[Names::key(held->name)].erase(i);
+    nodes[i]->setMesh(shared);
+    found->second.insert(i);
   }
 }
 
@@ -213,120 +291,103 @@ void MeshContainer::createDisplays() {
   }
 }
 
-void MeshContainer::connectRoute(const RefPtr<Route>& route) {
-  String from = route->getFromNode();
-  String to = route->getToNode();
-  String field = route->getToField();
-  for (int i = 0; i < timers.getCount(); ++i) {
-    if (timers[i]->getName() == from && bindTimer(timers[i].get(), to)) return;
-  }
-  for (int i = 0; i < positionInterPolators.getCount(); ++i) {
-    if (positionInterPolators[i]->getName() == from &&
-        bindPositionInterPolator(positionInterPolators[i].get(), to, field)) {
-      return;
-    }
-  }
-  for (int i = 0; i < rotationInterPolators.getCount(); ++i) {
-    if (rotationInterPolators[i]->getName() == from &&
-        bindRotationInterPolator(rotationInterPolators[i].get(), to, field)) {
-      return;
-    }
-  }
-  for (int i = 0; i < coordInterPolators.getCount(); ++i) {
-    if (coordInterPolators[i]->getName() == from && bindCoordInterPolator(coordInterPolators[i].get(), to, field)) {
-      return;
-    }
-  }
+void MeshContainer::connectRoute(const RefPtr<Route>& route) { connectRoute(*route, names()); }
+
+// The first timer, then interpolator, named like the route's source is
+// bound; whether a binding takes depends on the target alone, so the later
+// elements of that name would bind nothing either.
+void MeshContainer::connectRoute(const Route& route, const Names& byName) {
+  String from = route.getFromNode();
+  String to = route.getToNode();
+  String field = route.getToField();
+  int timer = Names::first(byName.timers, from);
+  if (timer >= 0 && bindTimer(timers[timer].get(), to, byName)) return;
+  int position = Names::first(byName.positionInterPolators, from);
+  if (position >= 0 && bindPositionInterPolator(positionInterPolators[position].get(), to, field, byName)) return;
+  int rotation = Names::first(byName.rotationInterPolators, from);
+  if (rotation >= 0 && bindRotationInterPolator(rotationInterPolators[rotation].get(), to, field, byName)) return;
+  int coord = Names::first(byName.coordInterPolators, from);
+  if (coord >= 0) bindCoordInterPolator(coordInterPolators[coord].get(), to, field, byName);
 }
 
-bool MeshContainer::bindTimer(Timer* timer, const String& target) {
-  for (int i = 0; i < positionInterPolators.getCount(); ++i) {
-    if (positionInterPolators[i]->getName() == target) {
-      positionInterPolators[i]->setTimer(timer);
+bool MeshContainer::bindTimer(Timer* timer, const String& target, const Names& byName) {
+  int i = Names::first(byName.positionInterPolators, target);
+  if (i >= 0) {
+    positionInterPolators[i]->setTimer(timer);
+    return true;
+  }
+  i = Names::first(byName.rotationInterPolators, target);
+  if (i >= 0) {
+    rotationInterPolators[i]->setTimer(timer);
+    return true;
+  }
+  i = Names::first(byName.coordInterPolators, target);
+  if (i >= 0) {
+    coordInterPolators[i]->setTimer(timer);
+    return true;
+  }
+  return false;
+}
+
+bool MeshContainer::bindPositionInterPolator(PositionInterPolator* p, const String& target, const String& field,
+                                             const Names& byName) {
+  int camera = Names::first(byName.cameras, target);
+  if (camera >= 0) {
+    cameras[camera]->setPositionInterPolator(p);
+    return true;
+  }
+  int node = Names::first(byName.nodes, target);
+  if (node >= 0 && field == "translation") {
+    nodes[node]->setTranslationInterPolator(p);
+    return true;
+  }
+  if (node >= 0 && field == "scale") {
+    nodes[node]->setScaleInterPolator(p);
+    return true;
+  }
+  for (int light : Names::all(byName.lights, target)) {
+    if (bindLightPosition(*lights[light], p, field)) return true;
+  }
+  return false;
+}
+
+bool MeshContainer::bindRotationInterPolator(RotationInterPolator* r, const String& target, const String& field,
+                                             const Names& byName) {
+  int camera = Names::first(byName.cameras, target);
+  if (camera >= 0) {
+    cameras[camera]->setOrientationInterPolator(r);
+    return true;
+  }
+  int node = Names::first(byName.nodes, target);
+  if (node >= 0 && field == "rotation") {
+    nodes[node]->setRotationInterPolator(r);
+    return true;
+  }
+  if (node >= 0 && field == "scaleOrientation") {
+    nodes[node]->setScaleOrientationInterPolator(r);
+    return true;
+  }
+  if (field != "rotation") return false;
+  for (int light : Names::all(byName.lights, target)) {
+    if (lights[light]->getType() == OneLight::kDirectional) {
+      static_cast<OneDirectionalLight&>(*lights[light]).setDirectionInterPolator(r);
       return true;
     }
-  }
-  for (int i = 0; i < rotationInterPolators.getCount(); ++i) {
-    if (rotationInterPolators[i]->getName() == target) {
-      rotationInterPolators[i]->setTimer(timer);
-      return true;
-    }
-  }
-  for (int i = 0; i < coordInterPolators.getCount(); ++i) {
-    if (coordInterPolators[i]->getName() == target) {
-      coordInterPolators[i]->setTimer(timer);
+    if (lights[light]->getType() == OneLight::kSpot) {
+      static_cast<OneSpotLight&>(*lights[light]).setDirectionInterPolator(r);
       return true;
     }
   }
   return false;
 }
 
-bool MeshContainer::bindPositionInterPolator(PositionInterPolator* p, const String& target, const String& field) {
-  for (int i = 0; i < cameras.getCount(); ++i) {
-    if (cameras[i]->getName() == target) {
-      cameras[i]->setPositionInterPolator(p);
-      return true;
-    }
-  }
-  for (int i = 0; i < nodes.getCount(); ++i) {
-    if (nodes[i]->getName() != target) continue;
-    if (field == "translation") {
-      nodes[i]->setTranslationInterPolator(p);
-      return true;
-    }
-    if (field == "scale") {
-      nodes[i]->setScaleInterPolator(p);
-      return true;
-    }
-  }
-  for (int i = 0; i < lights.getCount(); ++i) {
-    if (lights[i]->getName() != target) continue;
-    if (bindLightPosition(*lights[i], p, field)) return true;
-  }
-  return false;
-}
-
-bool MeshContainer::bindRotationInterPolator(RotationInterPolator* r, const String& target, const String& field) {
-  for (int i = 0; i < cameras.getCount(); ++i) {
-    if (cameras[i]->getName() == target) {
-      cameras[i]->setOrientationInterPolator(r);
-      return true;
-    }
-  }
-  for (int i = 0; i < nodes.getCount(); ++i) {
-    if (nodes[i]->getName() != target) continue;
-    if (field == "rotation") {
-      nodes[i]->setRotationInterPolator(r);
-      return true;
-    }
-    if (field == "scaleOrientation") {
-      nodes[i]->setScaleOrientationInterPolator(r);
-      return true;
-    }
-  }
-  for (int i = 0; i < lights.getCount(); ++i) {
-    if (lights[i]->getName() != target || field != "rotation") continue;
-    if (lights[i]->getType() == OneLight::kDirectional) {
-      static_cast<OneDirectionalLight&>(*lights[i]).setDirectionInterPolator(r);
-      return true;
-    }
-    if (lights[i]->getType() == OneLight::kSpot) {
-      static_cast<OneSpotLight&>(*lights[i]).setDirectionInterPolator(r);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool MeshContainer::bindCoordInterPolator(CoordInterPolator* c, const String& target, const String& field) {
+bool MeshContainer::bindCoordInterPolator(CoordInterPolator* c, const String& target, const String& field,
+                                          const Names& byName) {
   if (field != "point") return false;
-  for (int i = 0; i < nodes.getCount(); ++i) {
-    if (nodes[i]->getCoordName() == target) {
-      nodes[i]->setCoordInterPolator(c);
-      return true;
-    }
-  }
-  return false;
+  int node = Names::first(byName.coordNames, target);
+  if (node < 0) return false;
+  nodes[node]->setCoordInterPolator(c);
+  return true;
 }
 
 void MeshContainer::deduplicateCoordKeys() {

@@ -97,17 +97,23 @@ class MeshContainer : public Object {
   bool isLinked() const { return linked; }
 
  private:
+  struct Names;
+  Names names();
   static bool isDrawable(OneMesh& node);
   bool tablesAgree() const;
   bool parentsFormATree() const;
-  void linkParents();
-  void linkLights();
+  void linkParents(const Names& names);
+  void linkLights(const Names& names);
   void linkInstances();
   void createDisplays();
-  bool bindTimer(Timer* timer, const String& target);
-  bool bindPositionInterPolator(PositionInterPolator* interpolator, const String& target, const String& field);
-  bool bindRotationInterPolator(RotationInterPolator* interpolator, const String& target, const String& field);
-  bool bindCoordInterPolator(CoordInterPolator* interpolator, const String& target, const String& field);
+  void connectRoute(const Route& route, const Names& names);
+  bool bindTimer(Timer* timer, const String& target, const Names& names);
+  bool bindPositionInterPolator(PositionInterPolator* interpolator, const String& target, const String& field,
+                                const Names& names);
+  bool bindRotationInterPolator(RotationInterPolator* interpolator, const String& target, const String& field,
+                                const Names& names);
+  bool bindCoordInterPolator(CoordInterPolator* interpolator, const String& target, const String& field,
+                             const Names& names);
   bool importLights(wFile& file);
 
   Array<RefPtr<OneMesh>> nodes;

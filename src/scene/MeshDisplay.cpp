@@ -2,6 +2,7 @@
 #include "scene/MeshDisplay.h"
 
 #include <cstring>
+#include <memory>
 
 #include "foundation/Diagnostics.h"
 #include "platform/sys/LoadPhases.h"
@@ -112,23 +113,133 @@ void Mesh::deleteDisplay() {
   meshDisplay = nullptr;
 }
 
-// The device vertex of part `part` that carries corner k of triangle t, or -1.
-int Mesh::findDisplayVertex(const Array<MeshDisplayVertex>& part, const Array<int>& candidates,
-                            const MeshDisplayVertex& corner) const {
-  bool hasNormals = normals.getCount() > 0;
-  bool hasColors = colors.getCount() > 0;
-  for (int i = 0; i < candidates.getCount(); ++i) {
-    const MeshDisplayVertex& e = part[candidates[i]];
-    if (hasNormals && e.normal != corner.normal) continue;
-    if (hasColors && e.color != corner.color) continue;
-    bool same = true;
-    for (int c = 0; c < textureFaceChannels.getCount() && same; ++c) {
-      if (textureCoordChannels[c]->coords.getCount() > 0) same = e.texCoord[c] == corner.texCoord[c];
-    }
-    if (same) return candidates[i];
+// The lists a display is built with. One set is kept from one build to the
+// next, so the displays of a scene are built without allocating (beyond
+// the largest mesh's); a build that starts while another runs (a texture
+// fetched for a part may draw a loading frame) takes lists of its own.
+struct MeshDisplayScratch {
+  Array<MeshDisplayVertex> vertices;  // of the part being built
+  Array<MeshDisplayTriangle> triangles;
+  Array<int> firstMade;  // per mesh vertex, its latest device vertex in the part, or -1
+  Array<int> nextMade;   // per device vertex, the one made before it from the same mesh vertex
+  Array<int> first;      // per material, its first triangle or -1
+  Array<int> last;       // per material, its last triangle so far
+  Array<int> next;       // per triangle, the next one of its material or -1
+  bool busy = false;
+
+  // A mesh of millions of elements leaves no lists of that size behind.
+  void trim() {
+    constexpr int kept = 1 << 20;
+    if (next.getCapacity() <= kept && firstMade.getCapacity() <= kept) return;
+    next.clear();
+    firstMade.clear();
   }
-  return -1;
+};
+
+namespace {
+
+MeshDisplayScratch& sharedScratch() {
+  static MeshDisplayScratch scratch;
+  return scratch;
 }
+
+// The triangles of every material in triangle order, threaded in one pass:
+// material m's run from first[m] through next. A triangle whose material
+// does not exist belongs to none. With one material nothing is threaded:
+// its triangles are those that name it.
+void groupByMaterial(const Array<Triangle>& triangles, int materialCount, MeshDisplayScratch& s) {
+  if (materialCount <= 1) return;
+  s.first.setCount(materialCount);
+  s.first.fill(-1);
+  s.last.setCount(materialCount);
+  s.next.setCount(triangles.getCount());
+  for (int t = 0; t < triangles.getCount(); ++t) {
+    int m = triangles[t].material;
+    if (m < 0 || m >= materialCount) continue;
+    if (s.first[m] < 0) {
+      s.first[m] = t;
+    } else {
+      s.next[s.last[m]] = t;
+    }
+    s.last[m] = t;
+    s.next[t] = -1;
+  }
+}
+
+// The part being built over the scratch lists: a corner finds its device
+// vertex among the few made from its mesh vertex (a list threaded through
+// `nextMade`). Every device vertex of a mesh vertex differs from the others
+// in what is compared, so at most one matches.
+struct DisplayPartBuilder {
+  MeshDisplayScratch& s;
+  bool compareNormals;
+  bool compareColors;
+  int coordChannels = 0;
+  int coordChannel[8];              // the channels whose coordinates are compared
+  const TextureFace* faces[8];      // and their faces
+  int faceCount[8];
+
+  DisplayPartBuilder(const Mesh& mesh, MeshDisplayScratch& scratch) : s(scratch) {
+    compareNormals = mesh.normals.getCount() > 0;
+    compareColors = mesh.colors.getCount() > 0;
+    for (int c = 0; c < mesh.textureFaceChannels.getCount() && c < 8; ++c) {
+      if (mesh.textureCoordChannels[c]->coords.getCount() == 0) continue;
+      const Array<TextureFace>& channelFaces = mesh.textureFaceChannels[c]->faces;
+      coordChannel[coordChannels] = c;
+      faces[coordChannels] = channelFaces.at(0);
+      faceCount[coordChannels++] = channelFaces.getCount();
+    }
+    s.firstMade.setCount(mesh.vertices.getCount());
+    s.firstMade.fill(-1);
+    s.vertices.setCount(0);
+    s.nextMade.setCount(0);
+    s.triangles.setCount(0);
+  }
+
+  // The device vertex carrying `corner`, made when there is none yet.
+  int deviceVertex(const MeshDisplayVertex& corner, bool& made) {
+    for (int e = s.firstMade[corner.vertex]; e >= 0; e = s.nextMade[e]) {
+      if (matches(s.vertices[e], corner)) return e;
+    }
+    int e = s.vertices.add(corner);
+    s.nextMade.add(s.firstMade[corner.vertex]);
+    s.firstMade[corner.vertex] = e;
+    made = true;
+    return e;
+  }
+
+  bool matches(const MeshDisplayVertex& e, const MeshDisplayVertex& corner) const {
+    if (compareNormals && e.normal != corner.normal) return false;
+    if (compareColors && e.color != corner.color) return false;
+    for (int i = 0; i < coordChannels; ++i) {
+      if (e.texCoord[coordChannel[i]] != corner.texCoord[coordChannel[i]]) return false;
+    }
+    return true;
+  }
+
+  // Room for a part of `triangleCount` triangles within the limits, taken
+  // once so that the lists never move while the part grows.
+  void reserve(int triangleCount, int maxTriangles, int maxVertices) {
+    int most = triangleCount < maxTriangles ? triangleCount : maxTriangles;
+    int corners = 3 * most < maxVertices ? 3 * most : maxVertices;
+    if (s.triangles.getCapacity() < most) s.triangles.setCount(most);
+    if (s.vertices.getCapacity() < corners) s.vertices.setCount(corners);
+    if (s.nextMade.getCapacity() < corners) s.nextMade.setCount(corners);
+    s.triangles.setCount(0);
+    s.vertices.setCount(0);
+    s.nextMade.setCount(0);
+  }
+
+  // Empties the part; only the lists of the mesh vertices it used are reset.
+  void restart() {
+    for (int d = 0; d < s.vertices.getCount(); ++d) s.firstMade[s.vertices[d].vertex] = -1;
+    s.vertices.setCount(0);
+    s.nextMade.setCount(0);
+    s.triangles.setCount(0);
+  }
+};
+
+}  // namespace
 
 void Mesh::createMeshDisplay(Renderer* displayRenderer, bool dynamic) {
   LoadPhases::Scope phase(LoadPhase::displaysBuilt);
@@ -139,7 +250,16 @@ void Mesh::createMeshDisplay(Renderer* displayRenderer, bool dynamic) {
   renderer = displayRenderer;
   deleteDisplay();
   meshDisplay = new MeshDisplay(this);
-  int channels = textureFaceChannels.getCount();
+  MeshDisplayScratch& shared = sharedScratch();
+  std::unique_ptr<MeshDisplayScratch> own(shared.busy ? new MeshDisplayScratch : nullptr);
+  MeshDisplayScratch& scratch = own ? *own : shared;
+  scratch.busy = true;
+  buildDisplayParts(scratch, dynamic);
+  scratch.busy = false;
+  scratch.trim();
+}
+
+void Mesh::buildDisplayParts(MeshDisplayScratch& scratch, bool dynamic) {
   int weightCount = 0;
   bool boneIndices = false;
   findWeightLayout(vertexWeights, weightCount, boneIndices);
@@ -147,62 +267,45 @@ void Mesh::createMeshDisplay(Renderer* displayRenderer, bool dynamic) {
   int maxVertices = caps->maxVertexIndex < 0xFFFF ? caps->maxVertexIndex : 0xFFFF;
   int maxTriangles = caps->maxPrimitiveCount;
 
-  Array<MeshDisplayVertex> partVertices;
-  Array<MeshDisplayTriangle> partTriangles;
-  // Per mesh vertex, the device vertices of the current part made from it.
-  Array<Array<int>*> madeFrom;
-  madeFrom.setCount(vertices.getCount());
-  for (int v = 0; v < vertices.getCount(); ++v) madeFrom[v] = new Array<int>;
-  auto startPart = [&]() {
-    partVertices.setCount(0);
-    partTriangles.setCount(0);
-    for (int v = 0; v < vertices.getCount(); ++v) madeFrom[v]->setCount(0);
-  };
-  auto freeLists = [&]() {
-    for (int v = 0; v < vertices.getCount(); ++v) delete madeFrom[v];
-  };
-
-  for (int m = 0; m < materials.getCount(); ++m) {
-    startPart();
-    for (int t = 0; t < triangles.getCount(); ++t) {
+  int materialCount = materials.getCount();
+  groupByMaterial(triangles, materialCount, scratch);
+  DisplayPartBuilder part(*this, scratch);
+  // A corner takes the coordinate indices of the channels with coordinates;
+  // the others stay 0.
+  MeshDisplayVertex wanted{};
+  for (int m = 0; m < materialCount; ++m) {
+    bool threaded = materialCount > 1;
+    int t = threaded ? scratch.first[m] : 0;
+    part.reserve(triangles.getCount(), maxTriangles, maxVertices);
+    for (; t >= 0 && t < triangles.getCount(); t = threaded ? scratch.next[t] : t + 1) {
       const Triangle& tri = triangles[t];
       if (tri.material != m) continue;
-      int slot = partTriangles.getCount();
-      partTriangles.grow(1);
-      bool full = partTriangles.getCount() > maxTriangles - 5;
-      for (int k = 0; k < 3; ++k) {
-        int v = tri.vertex[k];
+      MeshDisplayTriangle& shape = *scratch.triangles.grow(1);
+      bool full = scratch.triangles.getCount() > maxTriangles - 5;
+      for (int corner = 0; corner < 3; ++corner) {
+        int v = tri.vertex[corner];
         if (v < 0 || v >= vertices.getCount()) {
           fatalError(String("Mesh::createMeshDisplay - wrong triangled mesh:") + quotedInput(name));
-          freeLists();
           return;
         }
-        MeshDisplayVertex corner{};
-        corner.vertex = v;
-        corner.color = tri.color[k];
-        corner.normal = tri.normal[k];
-        for (int c = 0; c < channels; ++c) {
-          corner.texCoord[c] = textureCoordChannels[c]->coords.getCount() > 0 &&
-                                       t < textureFaceChannels[c]->faces.getCount()
-                                   ? textureFaceChannels[c]->faces[t].index[k]
-                                   : 0;
+        wanted.vertex = v;
+        wanted.color = tri.color[corner];
+        wanted.normal = tri.normal[corner];
+        for (int i = 0; i < part.coordChannels; ++i) {
+          wanted.texCoord[part.coordChannel[i]] = t < part.faceCount[i] ? part.faces[i][t].index[corner] : 0;
         }
-        int e = findDisplayVertex(partVertices, *madeFrom[v], corner);
-        if (e < 0) {
-          e = partVertices.add(corner);
-          madeFrom[v]->add(e);
-          if (partVertices.getCount() > maxVertices - 5) full = true;
-        }
-        partTriangles[slot].index[k] = e;
+        bool made = false;
+        shape.index[corner] = part.deviceVertex(wanted, made);
+        if (made && scratch.vertices.getCount() > maxVertices - 5) full = true;
       }
       if (full) {
-        createDirectXBuffers(materials[m], partTriangles, partVertices, dynamic, weightCount, boneIndices);
-        startPart();
+        createDirectXBuffers(materials[m], scratch.triangles, scratch.vertices, dynamic, weightCount, boneIndices);
+        part.restart();
       }
     }
-    createDirectXBuffers(materials[m], partTriangles, partVertices, dynamic, weightCount, boneIndices);
+    createDirectXBuffers(materials[m], scratch.triangles, scratch.vertices, dynamic, weightCount, boneIndices);
+    part.restart();
   }
-  freeLists();
 }
 
 void Mesh::createDirectXBuffers(const Material& material, const Array<MeshDisplayTriangle>& partTriangles,
@@ -239,40 +342,52 @@ void Mesh::createDirectXBuffers(const Material& material, const Array<MeshDispla
       part->normalMap[d] = partVertices[d].normal;
       part->colorMap[d] = partVertices[d].color;
     }
-    for (int i = 0; i < count * channels; ++i) part->texCoordMap[i] = 0;
+    part->texCoordMap.fill(0);
   }
   writeDisplayVertices(*part, partVertices, weightCount);
 
+  // Indices go straight into the buffer as 16 bits: every device vertex
+  // index of a part lies below the device's vertex limit.
   part->indexBuffer = renderer->createIndexBuffer();
   int indexCount = 3 * partTriangles.getCount();
   part->indexBuffer->create(indexCount, false);
-  int* indices = part->indexBuffer->lockInt(0, indexCount, true);
+  uint16_t* indices = part->indexBuffer->lock(0, indexCount, true);
   if (indices != nullptr) {
     for (int t = 0; t < partTriangles.getCount(); ++t) {
-      for (int k = 0; k < 3; ++k) indices[3 * t + k] = partTriangles[t].index[k];
+      for (int k = 0; k < 3; ++k) indices[3 * t + k] = static_cast<uint16_t>(partTriangles[t].index[k]);
     }
-    part->indexBuffer->unLockInt(false);
+    part->indexBuffer->unLock();
   }
   faceNormalsDirty = true;
 }
 
+// Every device vertex written in one pass over the locked buffer, each
+// component taken straight from the mesh's streams.
 void Mesh::writeDisplayVertices(MeshDisplayPart& part, const Array<MeshDisplayVertex>& partVertices,
                                 int weightCount) {
   VertexFormat* format = part.vertexBuffer->getVertexFormat();
   auto* data = static_cast<BYTE*>(part.vertexBuffer->lock(0, -1, false));
   if (data == nullptr) return;
-  int stride = format->getStride();
+  const int stride = format->getStride();
+  const int positionAt = format->getPositionOffset();
+  const int normalAt = format->getNormalOffset();
+  const int diffuseAt = format->getDiffuseOffset();
+  const bool weights = format->getBlendWeightOffset() >= 0;
   int channels = textureFaceChannels.getCount();
+  static const float noNormal[3] = {0.0f, 0.0f, 0.0f};
   for (int d = 0; d < partVertices.getCount(); ++d) {
     const MeshDisplayVertex& dv = partVertices[d];
     BYTE* at = data + d * stride;
-    if (format->getPositionOffset() >= 0) writeVector(at + format->getPositionOffset(), vertices[dv.vertex]);
-    if (format->getNormalOffset() >= 0) writeVector(at + format->getNormalOffset(), normalOrZero(normals, dv.normal));
-    if (format->getDiffuseOffset() >= 0) {
-      uint32_t argb = dv.color >= 0 && dv.color < colors.getCount() ? colors[dv.color].toARGB() : 0xFFFFFFFFu;
-      std::memcpy(at + format->getDiffuseOffset(), &argb, 4);
+    if (positionAt >= 0) writeVector(at + positionAt, vertices[dv.vertex]);
+    if (normalAt >= 0) {
+      bool known = dv.normal >= 0 && dv.normal < normals.getCount();
+      known ? writeVector(at + normalAt, normals[dv.normal]) : writeFloats(at + normalAt, noNormal, 3);
     }
-    if (format->getBlendWeightOffset() >= 0) writeBlendWeights(at, *format, dv.vertex, weightCount);
+    if (diffuseAt >= 0) {
+      uint32_t argb = dv.color >= 0 && dv.color < colors.getCount() ? colors[dv.color].toARGB() : 0xFFFFFFFFu;
+      std::memcpy(at + diffuseAt, &argb, 4);
+    }
+    if (weights) writeBlendWeights(at, *format, dv.vertex, weightCount);
     for (int c = 0; c < channels; ++c) {
       const TextureCoordChannel& channel = *textureCoordChannels[c];
       if (channel.coords.getCount() == 0 || format->getTexCoordOffset(c) < 0) continue;

@@ -61,10 +61,18 @@ class Triangle : public Object {
         color{0, 0, 0},
         material(0),
         neighbour{kNeighbourNotComputed, kNeighbourNotComputed, kNeighbourNotComputed} {}
+  // The stored record: vertex, normal and colour indices, the material,
+  // the neighbours (thirteen 32-bit words).
+  static constexpr int32_t storedBytes = 52;
+  explicit Triangle(StoredRecord r) : material(r.get<int32_t>(36)) {
+    r.copy(vertex, 0, 12);
+    r.copy(normal, 12, 12);
+    r.copy(color, 24, 12);
+    r.copy(neighbour, 40, 12);
+  }
 
   void serialize(wFile& file) override;
-  // The record in one read: vertex, normal and colour indices, the
-  // material, the neighbours (thirteen 32-bit words).
+  // The record in one read.
   void import(wFile& file) override {
     int32_t words[13];
     file.read(words, sizeof(words));
@@ -95,6 +103,8 @@ class Triangle : public Object {
 class TextureFace : public Object {
  public:
   TextureFace() : index{0, 0, 0} {}
+  static constexpr int32_t storedBytes = 12;
+  explicit TextureFace(StoredRecord r) { r.copy(index, 0, 12); }
 
   void serialize(wFile& file) override;
   void import(wFile& file) override;
@@ -121,6 +131,11 @@ class TextureFaceChannel : public Object {
 
 class TextureCoord : public Object {
  public:
+  TextureCoord() = default;
+  static constexpr int32_t storedBytes = 16;
+  explicit TextureCoord(StoredRecord r)
+      : u(r.get<float>(0)), v(r.get<float>(4)), w(r.get<float>(8)), q(r.get<float>(12)) {}
+
   void serialize(wFile& file) override;
   void import(wFile& file) override;
 

@@ -60,6 +60,9 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
   RefPtr<VrmlImport> importer(new VrmlImport(renderer));
   importer->loadVrml(name);
   RefPtr<MeshContainer> container(importer->createMeshContainer());
+  // The VRML tree is not needed past the conversion: its memory goes back
+  // before the displays are built.
+  importer = nullptr;
   container->link();
   bool written = setting("generateVYN") && writeVyn(*container, vynPath);
   if (setting("checkVYN")) {

@@ -10,8 +10,9 @@ class VrmlArray : public Object {
   int getCount() const { return elements.getCount(); }
   VrmlSection& getElement(int i) { return elements[i]; }
   const VrmlSection& getElement(int i) const { return elements[i]; }
-  // A new empty element at the end; earlier references may move.
-  VrmlSection& addElement() { return *elements.grow(1); }
+  // n new empty elements at the end, the first of them; earlier references
+  // may move.
+  VrmlSection* addElements(int n) { return elements.grow(n); }
 
  private:
   Array<VrmlSection> elements;

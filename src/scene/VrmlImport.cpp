@@ -36,10 +36,16 @@ const String& emptyToken() {
 
 VrmlImport::VrmlImport(Renderer* rendererToUse) : renderer(rendererToUse), root(new VrmlSectionList) {}
 
+void VrmlImport::startTree() {
+  root = new VrmlSectionList;
+  namedSections.clear();
+  searchNames = false;
+}
+
 void VrmlImport::loadVrml(const String& name) {
   LoadPhases::Scope phase(LoadPhase::vrmlParsed);
   fileName = name;
-  root = new VrmlSectionList;
+  startTree();
   String path;
   bool found = buildFilePath(path, name, "wrl", "vrml");
   wFile file;
@@ -191,7 +197,7 @@ void VrmlImport::parse() {
   reportedLongToken = false;
   reportedDeepNesting = false;
   cutOff = false;
-  root = new VrmlSectionList;
+  startTree();
   currentList = root.get();
   openLists.clear();
   openLists.add(currentList);
@@ -202,6 +208,18 @@ void VrmlImport::parse() {
   }
   openLists.clear();
   currentList = nullptr;
+  keepTokens();
+}
+
+// The last three tokens are made Strings of their own, so they keep their
+// values when the text they were read from is gone (the next parse names
+// its first node from them as from any earlier token).
+void VrmlImport::keepTokens() {
+  for (int slot = 0; slot < 3; ++slot) {
+    const String& kept = tokenString(slot);
+    views[slot].chars = kept.getChars();
+    views[slot].length = kept.length();
+  }
 }
 
 // Appends a node section with a new list and makes that list current; false
@@ -220,6 +238,7 @@ bool VrmlImport::beginNode(const char* type, const String& name) {
   section.setType(type);
   auto* list = new VrmlSectionList;
   section.setList(list);
+  noteNodeSection();
   openLists.add(list);
   currentList = list;
   return true;
@@ -237,9 +256,32 @@ bool VrmlImport::isOpen(const VrmlSectionList* list) const {
   return false;
 }
 
+// The section just appended to the current list, if it is the first of its
+// name or shallower than the one noted. A USE that found nothing holds no
+// list: it names no node (as the search sees it too).
+void VrmlImport::noteNodeSection() {
+  int index = currentList->getCount() - 1;
+  if (currentList->getSection(index).getList() == nullptr) return;
+  const String& name = currentList->getSection(index).getName();
+  int depth = openLists.getCount() - 1;
+  auto noted = namedSections.try_emplace(std::string(name.getChars(), static_cast<size_t>(name.length())),
+                                         NamedSection{currentList, index, depth});
+  if (!noted.second && depth < noted.first->second.depth) noted.first->second = NamedSection{currentList, index, depth};
+}
+
+VrmlSectionList* VrmlImport::getSectionByName(const String& name) {
+  if (searchNames) return searchSectionByName(name);
+  auto found = namedSections.find(std::string(name.getChars(), static_cast<size_t>(name.length())));
+  if (found == namedSections.end()) {
+    trace("VrmlImport::getSectionByName - section not found");
+    return nullptr;
+  }
+  return found->second.list->getSection(found->second.index).getList();
+}
+
 // Breadth first, so the match nearest the top wins; a list shared by
 // several sections is looked through once.
-VrmlSectionList* VrmlImport::getSectionByName(const String& name) {
+VrmlSectionList* VrmlImport::searchSectionByName(const String& name) {
   if (++searchCount == 0) ++searchCount;
   Array<VrmlSectionList*> work;
   work.add(root.get());
@@ -521,6 +563,10 @@ void VrmlImport::readUse(const char* after, const char* type) {
   section.setName(referenced);
   section.setType(type);
   section.setList(list);
+  noteNodeSection();
+  for (int i = 0; list != nullptr && i < list->getCount() && !searchNames; ++i) {
+    searchNames = list->getSection(i).getKind() == VrmlSection::kindList;
+  }
 }
 
 // "geometry USE name" is kept by name and resolved when the scene is linked.
@@ -543,6 +589,7 @@ void VrmlImport::readRoute() {
   section.setType("ROUTE");
   auto* list = new VrmlSectionList;
   section.setList(list);
+  noteNodeSection();
   VrmlSection& source = list->addSection();
   source.setName("From");
   source.setType("String");
@@ -672,25 +719,37 @@ void VrmlImport::readArray(const char* field, const char* report, int kind, int 
   section.setType("Array");
   auto* array = new VrmlArray;
   section.setArray(array);
+  // The values first, then the elements in one block of the array's size.
+  readValues.clear();
   while (readUntilChar(']')) {
     if (currentIsChar(',')) continue;
-    readElement(array->addElement(), kind, components);
+    readValues.push_back(readElement(kind, components));
   }
+  VrmlSection* element = array->addElements(static_cast<int>(readValues.size()));
+  for (const ElementValue& value : readValues) setElement(*element++, kind, value);
 }
 
 // The element starts with the current token.
-void VrmlImport::readElement(VrmlSection& element, int kind, int components) {
+VrmlImport::ElementValue VrmlImport::readElement(int kind, int components) {
+  ElementValue value{};
   if (kind == VrmlSection::kindInt) {
-    element.setInt(currentInt());
-    return;
+    value.integer = currentInt();
+    return value;
   }
-  float value[4] = {currentFloat(), 0.0f, 0.0f, 0.0f};
-  for (int i = 1; i < components; ++i) value[i] = readFloatToken();
-  if (kind == VrmlSection::kindFloat) {
-    element.setFloat(value[0]);
+  value.real[0] = currentFloat();
+  for (int i = 1; i < components; ++i) value.real[i] = readFloatToken();
+  return value;
+}
+
+void VrmlImport::setElement(VrmlSection& element, int kind, const ElementValue& value) {
+  const float* v = value.real;
+  if (kind == VrmlSection::kindInt) {
+    element.setInt(value.integer);
+  } else if (kind == VrmlSection::kindFloat) {
+    element.setFloat(v[0]);
   } else if (kind == VrmlSection::kindQuaternion) {
-    element.setQuaternion(Quaternion(value[0], value[1], value[2], value[3]));
+    element.setQuaternion(Quaternion(v[0], v[1], v[2], v[3]));
   } else {
-    element.setVector(Vector(value[0], value[1], value[2]));
+    element.setVector(Vector(v[0], v[1], v[2]));
   }
 }

@@ -18,6 +18,9 @@
 // may not name a node that is still being read, so the tree never holds
 // itself.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/Array.h"
 #include "foundation/Matrix.h"
@@ -153,7 +156,13 @@ class VrmlImport : public Object {
   // The common array reader: elements of the given kind, each built from
   // `components` number tokens.
   void readArray(const char* field, const char* report, int kind, int components);
-  void readElement(VrmlSection& element, int kind, int components);
+  // One element's value as read, kept until the array's elements are made.
+  struct ElementValue {
+    float real[4];
+    int integer;
+  };
+  ElementValue readElement(int kind, int components);
+  static void setElement(VrmlSection& element, int kind, const ElementValue& value);
 
   Renderer* renderer;
   String fileName;
@@ -174,4 +183,21 @@ class VrmlImport : public Object {
   // The lists being read, outermost first; the last is the current list.
   Array<VrmlSectionList*> openLists;
   uint32_t searchCount = 0;
+  std::vector<ElementValue> readValues;  // of the array being read, reused
+  // The node section the breadth-first name search finds, by name, kept as
+  // sections are read: the shallowest, the first read among equally deep
+  // ones. Once a USE shares a list that holds node sections (which the
+  // search then also reaches at the depth of the USE), names are searched.
+  struct NamedSection {
+    VrmlSectionList* list;
+    int index;
+    int depth;
+  };
+  std::unordered_map<std::string, NamedSection> namedSections;
+  bool searchNames = false;
+  // A new empty tree (and no names noted).
+  void startTree();
+  void keepTokens();
+  void noteNodeSection();
+  VrmlSectionList* searchSectionByName(const String& name);
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/Array.h"
+#include "foundation/Vector.h"
 #include "foundation/RefPtr.h"
 #include "foundation/String.h"
 #include "foundation/System.h"
@@ -207,6 +208,47 @@ TEST_F(ArrayFileTest, ElementWiseRoundTrip) {
   back.importElements(in);
   ASSERT_EQ(back.getCount(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i], a[i]);
+}
+
+// Records of a fixed stored size are built straight from the bytes of a
+// file held in memory (a packed file), and read one by one from a file on
+// disk: both give the same elements, and both refuse records cut short.
+TEST_F(ArrayFileTest, FixedSizeRecordsReadAlikeFromMemoryAndFromDisk) {
+  Array<Vector> a;
+  for (int i = 0; i < 5; ++i) a.add(Vector(i * 1.5f, -2.0f * i, 0.25f + i));
+  for (const char* name : {"points.vyn", "points.bin"}) {
+    {
+      wFile out(path(name), true);
+      a.serializeElements(out);
+    }
+    wFile in(path(name), false);
+    Array<Vector> back;
+    back.importElements(in);
+    EXPECT_FALSE(in.isDamaged()) << name;
+    ASSERT_EQ(back.getCount(), 5) << name;
+    EXPECT_EQ(back.getCapacity(), 8) << name;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(back[i].x, a[i].x) << name;
+      EXPECT_EQ(back[i].y, a[i].y) << name;
+      EXPECT_EQ(back[i].z, a[i].z) << name;
+    }
+    for (int i = 5; i < 8; ++i) EXPECT_EQ(back.at(i)->x, 0.0f) << name;  // spare slots constructed
+  }
+  for (const char* name : {"cut.vyn", "cut.bin"}) {
+    {
+      wFile out(path(name), true);
+      int32_t promised = 3;
+      out.write(&promised, 4);
+      a[0].serialize(out);
+      a[1].serialize(out);
+    }
+    DebugCapture capture;
+    wFile in(path(name), false);
+    Array<Vector> back;
+    back.importElements(in);
+    EXPECT_TRUE(in.isDamaged()) << name;
+    EXPECT_EQ(back.getCount(), 0) << name;
+  }
 }
 
 // Damaged counts must never allocate absurdly or read out of bounds.

@@ -13,6 +13,7 @@
 
 #include "foundation/FilePaths.h"
 #include "foundation/wContainer.h"
+#include "foundation/wFile.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/Quit.h"
 #include "support/DebugCapture.h"
@@ -48,6 +49,12 @@ class FileLayerTest : public ::testing::Test {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+  }
+  // The whole content of an open file, read out.
+  static std::string readAll(wFile& file) {
+    std::string content(static_cast<size_t>(file.size(true)), '\0');
+    if (!content.empty()) file.read(content.data(), static_cast<int>(content.size()));
+    return content;
   }
   // zlib's own one-shot packing and unpacking, independent of the code under test.
   static std::string zlibPack(const std::string& content) {

@@ -122,6 +122,30 @@ TEST_F(wContainerTest, SavedContainerServesTheFilesInALaterRun) {
   }
 }
 
+// Loaded entries keep their bytes in the container's one unpacked block:
+// loading again replaces them, and a copy of an entry owns its bytes.
+TEST_F(wContainerTest, LoadedEntriesAndTheirCopiesServeTheirBytes) {
+  std::string first = int32Bytes(2) + entryBytes("a.txt", "first a") + entryBytes("b.vyn", zlibPack("first b"));
+  std::string second = int32Bytes(1) + entryBytes("a.txt", sampleContent(100000));
+  installContainer(first);
+  useContainer();
+  ASSERT_EQ(fileContainer.getEntryCount(), 2);
+  wContainerFileEntry copy(fileContainer.getEntry(0));
+  wContainerFileEntry assigned;
+  assigned = fileContainer.getEntry(1);
+  wFile packed(String(path("b.vyn").c_str()), false);
+  EXPECT_EQ(readAll(packed), "first b");
+
+  installContainer(second);
+  fileContainer.load();
+  ASSERT_EQ(fileContainer.getEntryCount(), 1);
+  wFile plain(String(path("a.txt").c_str()), false);
+  EXPECT_TRUE(readAll(plain) == sampleContent(100000));
+  fileContainer.reset();
+  EXPECT_EQ(std::string(copy.getData(), static_cast<size_t>(copy.getSize())), "first a");
+  EXPECT_EQ(std::string(assigned.getData(), static_cast<size_t>(assigned.getSize())), zlibPack("first b"));
+}
+
 TEST_F(wContainerTest, RemoveDuplicatesKeepsTheFirstOfEachName) {
   const struct {
     std::vector<std::string> recorded;

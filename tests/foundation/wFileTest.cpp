@@ -3,17 +3,13 @@
 #include <signal.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/FileLayerFixture.h"
 #include "platform/sys/Signals.h"
 
 namespace {
-
-std::string readAll(wFile& file) {
-  std::string content(static_cast<size_t>(file.size(true)), '\0');
-  if (!content.empty()) file.read(content.data(), static_cast<int>(content.size()));
-  return content;
-}
 
 // `content` deflated and flushed, the stream left open, then a byte no
 // deflate block begins with: whatever inflates past `content` fails.
@@ -148,6 +144,33 @@ TEST_F(wFileTest, PackedContentAroundRoomSizesReadsBack) {
       }
     }
   }
+}
+
+// A closed file's blocks go to the next one: files read one after another,
+// growing, shrinking and open at the same time, keep their own contents.
+TEST_F(wFileTest, PackedFilesReadInTurnAndTogetherKeepTheirContent) {
+  std::vector<std::string> contents;
+  for (size_t size : {size_t{300000}, size_t{1000}, size_t{3} << 20, size_t{70000}, size_t{0}, size_t{2} << 20}) {
+    contents.push_back(sampleContent(size < 100000 ? size : 4096, static_cast<unsigned>(size)));
+    while (contents.back().size() < size) contents.back() += contents.back().substr(0, size - contents.back().size());
+    writeBytes(path("f" + std::to_string(contents.size()) + ".vyn"), zlibPack(contents.back()));
+  }
+  auto name = [&](size_t i) { return String(path("f" + std::to_string(i + 1) + ".vyn").c_str()); };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < contents.size(); ++i) {
+      wFile file(name(i), false);
+      EXPECT_TRUE(readAll(file) == contents[i]) << i;
+    }
+  }
+  wFile first(name(2), false);
+  wFile second(name(0), false);
+  wFile third(name(5), false);
+  EXPECT_TRUE(readAll(second) == contents[0]);
+  second.close();
+  wFile fourth(name(3), false);
+  EXPECT_TRUE(readAll(first) == contents[2]);
+  EXPECT_TRUE(readAll(third) == contents[5]);
+  EXPECT_TRUE(readAll(fourth) == contents[3]);
 }
 
 TEST_F(wFileTest, DamagedPackedFilesOpenEmptyAndDamaged) {

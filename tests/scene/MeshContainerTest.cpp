@@ -6,6 +6,7 @@
 
 #include "rendering/RendererFixture.h"
 #include "scene/MeshContainer.h"
+#include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
 #include "support/SampleScene.h"
 #include "support/TempDir.h"
@@ -107,6 +108,56 @@ TEST_F(MeshContainerTest, ParentCycleIsRefused) {
   EXPECT_FALSE(scene.isLinked());
   EXPECT_TRUE(debug.contains("MeshContainer::link - parent cycle, not linked:none"));
   scene.getOneMesh(0)->getWorldMatrix();  // no endless recursion
+}
+
+// The by-name rules of link where several elements share a name: the last
+// node of a name is the parent; a node takes the mesh of the last other node
+// whose mesh bears its source's name as the nodes stand at its turn (node 0
+// gives its mesh "one" up for "two" before node 2 asks for "one"); a route
+// binds the first light of its target's name that takes the field.
+TEST_F(MeshContainerTest, ByNameLinksTakeTheMatchTheRulesName) {
+  Renderer& r = start();
+  MeshContainer scene(&r);
+  RefPtr<Mesh> one = triangleMesh("one", 0);
+  RefPtr<Mesh> two = triangleMesh("two", 0);
+  RefPtr<Mesh> later = triangleMesh("later", 0);
+  RefPtr<Mesh> again = triangleMesh("later", 0);
+  scene.addMesh(one, "p", "");
+  scene.getOneMesh(0)->setSource("two");
+  scene.addMesh(two, "child", "p");
+  scene.addMesh(RefPtr<Mesh>(nullptr), "p", "");
+  scene.getOneMesh(2)->setSource("one");
+  scene.addMesh(later, "instance", "");
+  scene.getOneMesh(3)->setSource("later");
+  scene.addMesh(again, "last", "");
+  scene.addLight(RefPtr<OneLight>(new OneDirectionalLight("lamp", &r)), "");
+  RefPtr<OneLight> point(new OnePointLight("lamp", &r));
+  scene.addLight(point, "");
+  RefPtr<PositionInterPolator> move(new PositionInterPolator("move"));
+  move->addKeyAndValue(0.0f, Vector(3, 0, 0));
+  scene.addPositionInterPolator(move);
+  scene.addRoute("move", "lamp", "value_changed", "translation");
+  ASSERT_TRUE(scene.link());
+  EXPECT_EQ(scene.getOneMesh(1)->getParent(), scene.getOneMesh(2).get());
+  EXPECT_EQ(scene.getMesh(0).get(), two.get());
+  EXPECT_TRUE(scene.getMesh(2).isNull());
+  EXPECT_EQ(scene.getMesh(3).get(), again.get());
+  EXPECT_EQ(static_cast<OnePointLight&>(*point).getLocation().x, 3.0f);  // moved by the route
+}
+
+// A parent chain as long as the scene is linked; one that closes on itself
+// anywhere is refused.
+TEST_F(MeshContainerTest, LongParentChainsLinkAndCyclesInThemAreRefused) {
+  Renderer& r = start();
+  for (bool closed : {false, true}) {
+    MeshContainer scene(&r);
+    const int length = 3000;
+    for (int i = 0; i < length; ++i) {
+      String parent = i == 0 ? String(closed ? "n2999" : "") : String("n") + String(i - 1);
+      scene.addMesh(RefPtr<Mesh>(nullptr), String("n") + String(i), parent);
+    }
+    EXPECT_EQ(scene.link(), !closed) << closed;
+  }
 }
 
 TEST_F(MeshContainerTest, SharedCoordKeysAfterLink) {

@@ -2,9 +2,16 @@
 
 #include <cstring>
 
+#include <vector>
+
+#include "foundation/Image.h"
+#include "foundation/wFile.h"
 #include "rendering/RendererFixture.h"
 #include "scene/Mesh.h"
 #include "scene/MeshDisplay.h"
+#include "scene/RM_Object.h"
+#include "scene/RM_Texture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -81,6 +88,92 @@ TEST_F(MeshDisplayTest, MaterialsMakePartsAndLimitsSplitThem) {
   EXPECT_EQ(indices(big, 0), 3 * 996);
   EXPECT_EQ(indices(big, 1), 3 * 996);
   EXPECT_EQ(indices(big, 2), 3 * 8);
+}
+
+// Every part draws its material's triangles in triangle order: read back
+// from the buffers, part m's triangles are the corners of the mesh's
+// triangles of material m. A triangle of a material that does not exist is
+// drawn by no part.
+TEST_F(MeshDisplayTest, PartsDrawTheirMaterialsTrianglesInOrder) {
+  Renderer& r = start();
+  Mesh mesh;
+  Vector* v = mesh.setVertexCount(30);
+  for (int i = 0; i < 30; ++i) v[i].set(static_cast<float>(i), static_cast<float>(i % 7), 0);
+  mesh.setMaterialCount(3);
+  Triangle* t = mesh.setTriangleCount(10);
+  const int material[10] = {2, 0, 2, 1, 0, 7, 2, 2, 0, -1};
+  for (int i = 0; i < 10; ++i) t[i].setVertices(i, (i * 3 + 1) % 30, (i * 7 + 2) % 30).setMaterial(material[i]);
+  mesh.createMeshDisplay(&r, false);
+  ASSERT_EQ(mesh.getMeshDisplay()->parts.getCount(), 3);
+  for (int m = 0; m < 3; ++m) {
+    SCOPED_TRACE(m);
+    MeshDisplayPart& part = *mesh.getMeshDisplay()->parts[m];
+    std::vector<float> drawn;
+    VertexFormat* format = part.vertexBuffer->getVertexFormat();
+    auto* vertexData = static_cast<uint8_t*>(part.vertexBuffer->lock(0, -1, true));
+    uint16_t* index = part.indexBuffer->lock(0, -1, false);
+    ASSERT_TRUE(vertexData != nullptr && index != nullptr);
+    for (int i = 0; i < part.indexBuffer->getIndexCount(); ++i) {
+      float x;
+      std::memcpy(&x, vertexData + index[i] * format->getStride() + format->getPositionOffset(), 4);
+      drawn.push_back(x);
+    }
+    part.indexBuffer->unLock();
+    part.vertexBuffer->unLock();
+    std::vector<float> expected;
+    for (int i = 0; i < 10; ++i) {
+      if (material[i] != m) continue;
+      for (int k = 0; k < 3; ++k) expected.push_back(static_cast<float>(t[i].vertex[k]));
+    }
+    EXPECT_EQ(drawn, expected);
+  }
+}
+
+// Fetching a part's texture opens its picture, and an open may draw a
+// loading frame that builds other displays: the display being built and
+// the one built meanwhile both come out whole.
+Mesh* builtDuringAnOpen = nullptr;
+Renderer* openRenderer = nullptr;
+void buildDuringOpen() {
+  if (builtDuringAnOpen == nullptr) return;
+  Mesh* mesh = builtDuringAnOpen;
+  builtDuringAnOpen = nullptr;
+  mesh->createMeshDisplay(openRenderer, false);
+}
+
+TEST_F(MeshDisplayTest, ADisplayBuiltWhileAnotherIsBuiltLeavesBothWhole) {
+  Renderer& r = start();
+  TempDir pictures;
+  Image red;
+  red.create(8, 8);
+  red.clear(Color(1, 0, 0, 1));
+  red.saveJPG(pictures.file("red").c_str(), 90);
+  setPictureLocator([&](String& path, const String& name) {
+    path = String(pictures.file(name.getChars()).c_str()) + ".jpg";
+    return name == "red";
+  });
+  setResourceManagerRenderer(&r);
+  Mesh outer;
+  buildCube(outer, true);
+  outer.setMaterialCount(2);
+  outer.materials[1].textureNames.add(String("red"));
+  for (int i = 6; i < 12; ++i) outer.triangles[i].material = 1;
+  Mesh inner;
+  buildCube(inner, false);
+  builtDuringAnOpen = &inner;
+  openRenderer = &r;
+  wFile::setOpenHook(buildDuringOpen);
+  outer.createMeshDisplay(&r, false);
+  wFile::setOpenHook(nullptr);
+  setPictureLocator(PictureLocator());
+  EXPECT_EQ(builtDuringAnOpen, nullptr);  // the inner build did run
+  ASSERT_EQ(outer.getMeshDisplay()->parts.getCount(), 2);
+  EXPECT_EQ(deviceVertices(outer, 0) + deviceVertices(outer, 1), 24);
+  EXPECT_EQ(indices(outer, 0) + indices(outer, 1), 36);
+  ASSERT_EQ(inner.getMeshDisplay()->parts.getCount(), 1);
+  EXPECT_EQ(deviceVertices(inner), 8);
+  EXPECT_EQ(indices(inner), 36);
+  setResourceManagerRenderer(nullptr);
 }
 
 TEST_F(MeshDisplayTest, DynamicDisplayUpdatesChosenComponentsOnly) {

@@ -310,6 +310,17 @@ TEST_F(VrmlReader, FindsTheNodeNearestTheTopFirstInFileOrder) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(dumpList(*found), "translation:Vector=(1,2,3)");
   EXPECT_EQ(importer.getSectionByName("none"), nullptr);
+
+  // A node used as a coordinate node shares its whole list: the nodes in it
+  // are then found at the depth of the use, before another Y as deep.
+  parse("Transform { children [ Transform { children [ Transform { children [\n"
+        "  DEF Z Transform { children [ DEF Y Transform { translation 1 0 0 } ] } ] } ] } ] }\n"
+        "Transform { children [ Shape { geometry IndexedFaceSet { coord USE Z } } ] }\n"
+        "Transform { children [ Transform { children [ Transform { children [\n"
+        "  DEF Y Transform { translation 2 0 0 } ] } ] } ] }");
+  found = importer.getSectionByName("Y");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(dumpList(*found), "translation:Vector=(1,0,0)");
 }
 
 // How exporters write files: a header, comments, unknown nodes, commas,
@@ -519,6 +530,17 @@ TEST_F(VrmlLoad, ReportsAMissingFileAndLeavesAnEmptyTree) {
   EXPECT_TRUE(sysIsQuitRequested());
   EXPECT_EQ(importer.getRoot()->getCount(), 0);
   EXPECT_STREQ(importer.getFileName().getChars(), "nothere");
+}
+
+// The text of a file lives only while it is read: the next file's first
+// node, written without DEF, is named from the last token of the one before.
+TEST_F(VrmlLoad, TokensOutliveTheFileTheyWereReadFrom) {
+  std::ofstream(dir.file("first.wrl"), std::ios::binary) << "DEF lamp PointLight { on TRUE } last";
+  std::ofstream(dir.file("second.wrl"), std::ios::binary) << "PointLight { }\n";
+  importer.loadVrml("first");
+  importer.loadVrml("second");
+  ASSERT_EQ(importer.getRoot()->getCount(), 1);
+  EXPECT_STREQ(importer.getRoot()->getSection(0).getName().getChars(), "last");
 }
 
 std::string fileText(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "foundation/String.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"
+#include "platform/sys/HeapPages.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
 #include "platform/sys/Signals.h"
@@ -173,3 +174,19 @@ TEST(TimingTest, CounterIsMonotonicAndCanFail) {
 }
 
 }  // namespace
+
+// The heap's huge pages are asked for once, next to the tunables a user set;
+// a user's own value of that tunable, whatever it is, stays.
+TEST(HeapPagesTest, TheTunableIsAddedOnceAndAUsersValueKept) {
+  const struct {
+    const char* current;
+    const char* expected;
+  } cases[] = {
+      {nullptr, "glibc.malloc.hugetlb=1"},
+      {"", "glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.hugetlb=1", ""},
+      {"glibc.malloc.hugetlb=0:glibc.malloc.arena_max=2", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sysHugePageTunables(c.current), c.expected) << (c.current ? c.current : "null");
+}
