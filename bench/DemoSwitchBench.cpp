@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "HeadlessBenchMain.h"
 #include "app/ControllerValues.h"
 #include "parts/demo/DemoPart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
@@ -162,15 +163,9 @@ BENCHMARK(BM_DemoSwitches)->ArgName("prepared")->Arg(0)->Arg(1)->Iterations(1)->
 
 int main(int argc, char** argv) {
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ZD_NO_MESSAGE_BOXES", "1", 0);
   setenv("LP_NUM_THREADS", "0", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("\nworst switch frame / median of its 30 frames: unprepared %.2f, prepared %.2f (goal: at most 2)\n",
-              outcomes[0].worstRatio, outcomes[1].worstRatio);
-  return 0;
+  return runHeadlessBenchmarks(argc, argv, [] {
+    std::printf("\nworst switch frame / median of its 30 frames: unprepared %.2f, prepared %.2f (goal: at most 2)\n",
+                outcomes[0].worstRatio, outcomes[1].worstRatio);
+  });
 }

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include "HeadlessBenchMain.h"
 #include "foundation/System.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "rendering/Renderer.h"
@@ -120,14 +121,4 @@ void printBreakdown() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ZD_NO_MESSAGE_BOXES", "1", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  printBreakdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runHeadlessBenchmarks(argc, argv, printBreakdown); }

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "FrameProfile.h"
+#include "HeadlessBenchMain.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
@@ -148,14 +149,4 @@ void printPhases() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  setenv("ZD_NO_MESSAGE_BOXES", "1", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  printPhases();
-  return 0;
-}
+int main(int argc, char** argv) { return runHeadlessBenchmarks(argc, argv, printPhases); }
