@@ -180,4 +180,22 @@ TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheData
   }
 }
 
+// The software GL driver's rasteriser threads, each preempted inside every
+// fence signal it gives (support/FenceSignalDelay.c, preloaded): the main
+// thread then always reaches the fence's free first, and without the wait
+// in the process's mutex destroy (platform/sys/MutexDestroy.h) the signal's
+// last writes land in freed memory, which the preloaded delay reports.
+TEST(DefaultDataDriverThreads, FencesOutliveTheirSignalsWhenTheRasteriserIsPreempted) {
+  TempDir base;
+  linkData(base);
+  PlayerRun run = runPlayer(base, kHeadless + defaultDataSettings("mode2"), 30,
+                            {{"LD_PRELOAD", defaultDataPath("zd_fence_signal_delay.so")},
+                             {"LP_NUM_THREADS", "2"},
+                             {"ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+                                                  ":verify_asan_link_order=0"}});
+  EXPECT_TRUE(run.says("FenceSignalDelay: delaying the rasteriser threads' fence signals")) << run.output;
+  EXPECT_FALSE(run.says("FenceSignalDelay: the fence was freed")) << run.output;
+  expectCleanRun(run);
+}
+
 }  // namespace
