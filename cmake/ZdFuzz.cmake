@@ -37,7 +37,7 @@ set(zd_fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
 file(GLOB zd_fuzz_support_sources CONFIGURE_DEPENDS ${zd_fuzz_dir}/support/*.cpp)
 add_library(zd_fuzz_support STATIC ${zd_fuzz_support_sources} ${PROJECT_SOURCE_DIR}/tests/rendering/FakeD3D8.cpp)
 target_include_directories(zd_fuzz_support PUBLIC ${PROJECT_SOURCE_DIR}/src ${zd_fuzz_dir} ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(zd_fuzz_support PUBLIC zd_foundation zd_rendering PRIVATE zd_warnings)
+target_link_libraries(zd_fuzz_support PUBLIC zd_foundation zd_rendering PRIVATE JPEG::JPEG zd_warnings)
 
 # The libraries a target may exercise: every reader lives in one of them.
 set(zd_fuzz_libraries zd_fuzz_support zd_foundation zd_scene zd_app zd_effects zd_parts)

@@ -5,44 +5,25 @@
 #include <string>
 
 #include "foundation/Image.h"
+#include "support/FuzzJpegHeader.h"
 #include "support/FuzzSupport.h"
 
 namespace {
 
-// The frame size a JPEG claims in its first start-of-frame marker, or
-// false when the bytes hold none before the data ends.
-bool claimedSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
-  for (size_t i = 0; i + 8 < size; ++i) {
-    uint8_t marker = data[i + 1];
-    bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (data[i] != 0xFF || !startOfFrame) continue;
-    height = uint32_t(data[i + 5]) << 8 | data[i + 6];
-    width = uint32_t(data[i + 7]) << 8 | data[i + 8];
-    return true;
-  }
-  return false;
-}
-
-// Pictures within the decoder's limits but of millions of pixels take the
-// fuzzer a second each and teach it nothing new: they are left to the tests.
-bool isCheapToDecode(const uint8_t* data, size_t size) {
-  uint32_t width = 0, height = 0;
-  if (!claimedSize(data, size, width, height)) return true;
-  uint64_t pixels = uint64_t(width) * height;
-  bool refusedUnread = width > uint32_t(Image::maxSide) || height > uint32_t(Image::maxSide) ||
-                       pixels > uint64_t(Image::maxPixels);
-  return refusedUnread || pixels <= (1u << 20);
-}
+// Started on files alone, the target runs each of them once, whole: real
+// pictures up to the reader's own limits, which fuzzing leaves out.
+bool wholeFiles = false;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzSetUp();
+  wholeFiles = fuzzGivenFilesOnly(*argc, *argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1 << 20) || !isCheapToDecode(data, size)) return 0;
+  if (!wholeFiles && (size > (1 << 20) || !fuzzJpegCheapToDecode(data, size))) return 0;
   std::string path = fuzzScratch() + "picture.jpg";
   fuzzWriteFile(path, data, size);
 

@@ -85,16 +85,21 @@ void convert(VrmlImport& reader) {
   FUZZ_CHECK(back.link());
 }
 
+// Started on files alone, the target runs each of them once, whole: scenes
+// of a real model's size, which fuzzing leaves out.
+bool wholeFiles = false;
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzSetUp();
+  wholeFiles = fuzzGivenFilesOnly(*argc, *argv);
   fuzzRenderer();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1 << 20)) return 0;
+  if (!wholeFiles && size > (1 << 20)) return 0;
   fuzzWriteFile(fuzzScratch() + "scene.wrl", data, size);
   VrmlImport reader(&fuzzRenderer());
   reader.loadVrml("scene");

@@ -9,10 +9,13 @@
 # --time: seconds per target (default 600). --jobs: targets at once
 # (default 3). --smoke: the short run of the test command, from the seeds
 # into a scratch corpus, about a minute for all targets together. Without
-# --smoke the corpus grows in build-fuzz/corpus/<Target>. Crashes, leaks,
-# hangs and sanitizer reports land in build-fuzz/artifacts; the run then
-# fails. ZD_FUZZ_BUILD names another build directory; ZD_JOBS caps the
-# build's parallel jobs (default 4). --built DIR runs the targets of a
+# --smoke the corpus grows in build-fuzz/corpus/<Target>. Before it fuzzes,
+# a target runs its inputs of a real file's size (the seed writer's
+# real-size/<Target>) once each, whole: fuzzing keeps to small inputs for
+# speed and cuts longer ones to -max_len. Crashes, leaks, hangs and
+# sanitizer reports land in build-fuzz/artifacts; the run then fails.
+# ZD_FUZZ_BUILD names another build directory; ZD_JOBS caps the build's
+# parallel jobs (default 4). --built DIR runs the targets of a
 # build directory that has them built already (the test command's), and
 # configures and builds nothing. --coverage runs the
 # grown corpora once through a coverage build (build-fuzz-cov) and reports
@@ -33,7 +36,7 @@ while [ $# -gt 0 ]; do
     --smoke) smoke=1; shift ;;
     --coverage) coverage=1; shift ;;
     --built) build="$(cd "$2" && pwd)"; built=1; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -83,7 +86,11 @@ if [ "$coverage" -eq 1 ]; then
     mkdir -p "$build/corpus/$target"
     LLVM_PROFILE_FILE="$cov/profiles/$target.profraw" "$cov/fuzz/$target" -runs=0 -close_fd_mask=3 \
       "$build/corpus/$target" "$cov/seeds/$target" >/dev/null 2>&1 || true
-    llvm-profdata-14 merge -sparse "$cov/profiles/$target.profraw" -o "$cov/profiles/$target.profdata"
+    if [ -d "$cov/seeds/real-size/$target" ]; then
+      LLVM_PROFILE_FILE="$cov/profiles/$target-real-size.profraw" "$cov/fuzz/$target" -close_fd_mask=3 \
+        "$cov/seeds/real-size/$target"/* >/dev/null 2>&1 || true
+    fi
+    llvm-profdata-14 merge -sparse "$cov/profiles/$target"*.profraw -o "$cov/profiles/$target.profdata"
     echo "== $target ($(find "$build/corpus/$target" "$cov/seeds/$target" -type f | wc -l) inputs)"
     # shellcheck disable=SC2046
     llvm-cov-14 report "$cov/fuzz/$target" -instr-profile="$cov/profiles/$target.profdata" \
@@ -129,10 +136,18 @@ run_target() {
   mkdir -p "$corpus" "$build/seeds/$target"
   local dict=()
   if [ -f "$root/fuzz/dict/$target.dict" ]; then dict=("-dict=$root/fuzz/dict/$target.dict"); fi
+  : >"$build/logs/$target.log"
+  # Given files alone, libFuzzer runs each once, whole, and the target lifts
+  # the limits that keep fuzzing fast. The timeout guards against a hang:
+  # the largest of them takes a few seconds in the sanitizer build.
+  if [ -d "$build/seeds/real-size/$target" ]; then
+    "$build/fuzz/$target" "$build/seeds/real-size/$target"/* -timeout=120 -rss_limit_mb=2048 -close_fd_mask=2 \
+      -artifact_prefix="$build/artifacts/$target-" >>"$build/logs/$target.log" 2>&1 || return 1
+  fi
   "$build/fuzz/$target" "$corpus" "$build/seeds/$target" "${dict[@]}" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len_of "$target")" -close_fd_mask=2 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
-    >"$build/logs/$target.log" 2>&1
+    >>"$build/logs/$target.log" 2>&1
 }
 
 # One line per target: runs, coverage (edges and features), corpus size.

@@ -2,6 +2,7 @@
 // one folder per target, each file a small valid (or nearly valid) input.
 // Stored forms come from the project's own writers, JPEG pictures from
 // libjpeg, so the seeds follow the formats as they change.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "app/MidiDemo.h"
 #include "app/MidiEvent.h"
+#include "foundation/Image.h"
 #include "foundation/Packing.h"
 #include "foundation/String.h"
 #include "foundation/wFile.h"
@@ -40,6 +42,9 @@ extern "C" {
 namespace {
 
 std::string outDir;
+// Inputs of a real file's size go beneath it, one folder per target:
+// scripts/run-fuzz.sh runs each once through its target, whole.
+const std::string realSize = "real-size/";
 
 void writeSeed(const std::string& target, const std::string& name, const std::vector<char>& bytes) {
   std::filesystem::create_directories(outDir + target);
@@ -197,6 +202,22 @@ const JpegSettings jpegKinds[] = {
     {"grey-progressive", 33, 3, 1, true, false, false, 0, 30, false},
 };
 
+// Pictures of a camera's size and of the reader's own limits (the widest
+// side and the most pixels at once), progressive as many on the web are:
+// real files that fuzzing, kept to small pictures for speed, never sees.
+const JpegSettings realSizeJpegKinds[] = {
+    {"photo", 3072, 2048, 3, false, false, false, 0, 85, false},
+    {"at-the-limits", Image::maxSide, int(Image::maxPixels / Image::maxSide), 3, true, false, false, 0, 75, false},
+};
+
+// Sample i of row y: busy for the small pictures, smooth (as photos are, so
+// that they pack small) for the large ones.
+JSAMPLE sampleAt(const JpegSettings& s, size_t i, int y) {
+  if (int64_t(s.width) * s.height <= 4096) return static_cast<JSAMPLE>((i * 37 + static_cast<size_t>(y) * 11) & 0xFF);
+  size_t x = i / static_cast<size_t>(s.components);
+  return static_cast<JSAMPLE>((x / 8 + static_cast<size_t>(y) / 4 + (i % 3) * 85) & 0xFF);
+}
+
 std::vector<char> encodeJpeg(const JpegSettings& s) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
@@ -221,7 +242,7 @@ std::vector<char> encodeJpeg(const JpegSettings& s) {
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<JSAMPLE> row(static_cast<size_t>(s.width * s.components));
   for (int y = 0; y < s.height; ++y) {
-    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<JSAMPLE>((i * 37 + static_cast<size_t>(y) * 11) & 0xFF);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = sampleAt(s, i, y);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
@@ -237,6 +258,7 @@ void writeJpegSeeds() {
   std::vector<char> cut = encodeJpeg(jpegKinds[0]);
   cut.resize(cut.size() / 2);
   writeSeed("JpegImageFuzz", "cut-off", cut);
+  for (const JpegSettings& s : realSizeJpegKinds) writeSeed(realSize + "JpegImageFuzz", s.name, encodeJpeg(s));
 }
 
 // ---------------------------------------------------------------------------
@@ -440,6 +462,34 @@ std::string nestedTransforms(int depth) {
   return text;
 }
 
+// A model of a real file's size, as an exporter writes a subdivided
+// surface: one face set of side x side points in quads, with texture
+// coordinates and the empty colour and normal index lists exporters leave.
+std::string gridModel(int side) {
+  std::string points, uvs, quads;
+  char line[96];
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      std::snprintf(line, sizeof line, "%d %d %.3f,\n", x, y, 0.125 * ((x * y) % 17));
+      points += line;
+      std::snprintf(line, sizeof line, "%.4f %.4f,\n", double(x) / (side - 1), double(y) / (side - 1));
+      uvs += line;
+      if (x + 1 == side || y + 1 == side) continue;
+      int corner = y * side + x;
+      std::snprintf(line, sizeof line, "%d, %d, %d, %d, -1,\n", corner, corner + 1, corner + side + 1, corner + side);
+      quads += line;
+    }
+  }
+  return "#VRML V2.0 utf8\n\nDEF Surface Transform {\n  children [\n    Shape {\n"
+         "      appearance Appearance { material Material { diffuseColor 0.8 0.8 0.8 }\n"
+         "        texture ImageTexture { url \"maps\\surface.jpg\" } }\n"
+         "      geometry DEF Surface-FACES IndexedFaceSet {\n"
+         "        coord DEF Surface-COORD Coordinate { point [\n" + points + "] }\n"
+         "        texCoord DEF Surface-UV TextureCoordinate { point [\n" + uvs + "] }\n"
+         "        coordIndex [\n" + quads + "]\n        texCoordIndex [\n" + quads + "]\n"
+         "        colorIndex [ ]\n        normalIndex [ ]\n      }\n    }\n  ]\n}\n";
+}
+
 void vrmlSeeds() {
   int i = 0;
   for (const char* text : vrmlTexts) writeSeed("VrmlFuzz", "scene" + std::to_string(i++), std::string(text));
@@ -456,6 +506,7 @@ void vrmlSeeds() {
   writeSeed("VrmlFuzz", "lights-without-radius",
             "DEF Lamp PointLight { radius 0 attenuation 1 0 0 on TRUE }\n"
             "DEF Spot SpotLight { radius 0 attenuation 1 2 3 on TRUE }\n");
+  writeSeed(realSize + "VrmlFuzz", "surface-of-a-few-mebibytes", gridModel(200));
 }
 
 // ---------------------------------------------------------------------------

@@ -72,6 +72,17 @@ void fuzzResetState() {
   baseDirectory = String(scratch.c_str());
 }
 
+bool fuzzGivenFilesOnly(int argc, char** argv) {
+  int files = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') continue;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(argv[i], error)) return false;
+    ++files;
+  }
+  return files > 0;
+}
+
 void fuzzWriteFile(const std::string& path, const void* data, size_t size) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) fuzzFail("could not write a scratch file", __FILE__, __LINE__);

@@ -21,6 +21,11 @@ const std::string& fuzzScratch();
 // faults, the file-layer switches off.
 void fuzzResetState();
 
+// Whether libFuzzer was started on files alone (every argument that is no
+// flag names a regular file): it then runs each of them once, whole, rather
+// than fuzzing, so the limits that keep a fuzzing run fast need not apply.
+bool fuzzGivenFilesOnly(int argc, char** argv);
+
 void fuzzWriteFile(const std::string& path, const void* data, size_t size);
 std::vector<char> fuzzReadFile(const std::string& path);
 // Removes everything inside the directory (the directory stays).

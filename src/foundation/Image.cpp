@@ -32,20 +32,26 @@ struct JpegErrorManager {
   const char* path;    // the picture's file
 };
 
-void jpegErrorExit(j_common_ptr cinfo) {
+// The library's message followed by the picture's file.
+String messageNamingFile(j_common_ptr cinfo) {
   char text[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, text);
-  MessageBoxA(nullptr, text, "JPEG Fatal Error", MB_OK | MB_ICONERROR);
+  return String(text) + ":" + quotedInput(reinterpret_cast<const JpegErrorManager*>(cinfo->err)->path);
+}
+
+void jpegErrorExit(j_common_ptr cinfo) {
+  {
+    // Gone before the jump, which would skip its destructor.
+    const String text = messageNamingFile(cinfo);
+    MessageBoxA(nullptr, text.getChars(), "JPEG Fatal Error", MB_OK | MB_ICONERROR);
+  }
   longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->returnPoint, 1);
 }
 
 // The library's warnings: a damaged picture that still decodes (the library
 // passes on only the first of each picture).
 void jpegOutputMessage(j_common_ptr cinfo) {
-  char text[JMSG_LENGTH_MAX];
-  (*cinfo->err->format_message)(cinfo, text);
-  const auto* errors = reinterpret_cast<const JpegErrorManager*>(cinfo->err);
-  userWarning(String(errors->report) + text + ":" + errors->path);
+  userWarning(String(reinterpret_cast<const JpegErrorManager*>(cinfo->err)->report) + messageNamingFile(cinfo));
 }
 
 jpeg_error_mgr* setUpErrors(JpegErrorManager& errors, const char* report, const char* path) {
@@ -263,7 +269,7 @@ bool Image::decodeJPG(const char* path) {
     closeSourceFile(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     delete[] decoded;
-    fatalError("Image::loadJPG - first error");
+    fatalError(String("Image::loadJPG - first error:") + quotedInput(path));
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -315,7 +321,7 @@ void Image::saveJPG(const char* name, int quality) {
     // A half-written picture is worse than none.
     std::remove(fileName.getChars());
     delete[] rgb;
-    fatalError("Image::loadJPG - first error");
+    fatalError(String("Image::loadJPG - first error:") + quotedInput(fileName));
     return;
   }
   jpeg_create_compress(&cinfo);

@@ -472,10 +472,13 @@ void VrmlConverter::convertFaceSet(const VrmlSection& section, OneMesh& node, in
         for (int l = 0; l < colours->getCount(); ++l) mesh.getColor(l) = toColor(elementVector(*colours, l));
       }
     } else if (s.getArray() != nullptr) {
-      if (name == "coordIndex") data.coordIndex = s.getArray();
-      if (name == "texCoordIndex") data.texCoordIndex = s.getArray();
-      if (name == "colorIndex") data.colorIndex = s.getArray();
-      if (name == "normalIndex") data.normalIndex = s.getArray();
+      // An empty index list is as if it were not written: exporters write
+      // "colorIndex [ ]" for faces that take their colours some other way.
+      const VrmlArray* indices = s.getArray()->getCount() > 0 ? s.getArray() : nullptr;
+      if (name == "coordIndex") data.coordIndex = indices;
+      if (name == "texCoordIndex") data.texCoordIndex = indices;
+      if (name == "colorIndex") data.colorIndex = indices;
+      if (name == "normalIndex") data.normalIndex = indices;
     } else if (s.getKind() == VrmlSection::kindBool) {
       if (name == "colorPerVertex") data.colorPerVertex = s.getBool();
       if (name == "normalPerVertex") data.normalPerVertex = s.getBool();
@@ -483,7 +486,7 @@ void VrmlConverter::convertFaceSet(const VrmlSection& section, OneMesh& node, in
       if (name == "ccw" && material < mesh.materials.getCount()) mesh.getMaterial(material).twoSided = !s.getBool();
     }
   }
-  if (data.coordIndex == nullptr || data.coordIndex->getCount() == 0) return;
+  if (data.coordIndex == nullptr) return;
   // Texture coordinates without any to index: every face uses the one default.
   if (data.texCoords != nullptr && data.texCoords->getCount() == 0) data.texCoords = nullptr;
   if (data.texCoords == nullptr) data.texCoordIndex = nullptr;

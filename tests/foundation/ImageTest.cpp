@@ -209,8 +209,8 @@ TEST_F(ImageFiles, SaveFailuresReport) {
   Image empty;
   std::string name = dir.file("empty");
   empty.saveJPG(name.c_str(), 90);
-  EXPECT_TRUE(sawBox("Empty JPEG image (DNL not supported)", "JPEG Fatal Error"));
-  EXPECT_TRUE(debug.contains("Image::loadJPG - first error"));
+  EXPECT_TRUE(sawBox("Empty JPEG image (DNL not supported):" + name + ".jpg", "JPEG Fatal Error"));
+  EXPECT_TRUE(debug.contains("Image::loadJPG - first error:" + name + ".jpg"));
   EXPECT_FALSE(fileExists(name + ".jpg"));
   EXPECT_TRUE(sysIsQuitRequested());
 }
@@ -263,6 +263,13 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
   Bytes damagedScan = valid;
   // Zeros inside the scan: nonsense coefficients, but no marker.
   for (size_t i = valid.size() / 2; i < valid.size() / 2 + 40; ++i) damagedScan[i] = 0;
+  // Pictures of other formats under a .jpg name.
+  run("convert " + dir.file("good.ppm") + " png:" + dir.file("png.jpg"));
+  run("convert " + dir.file("good.ppm") + " gif:" + dir.file("gif.jpg"));
+  // As a 12-bit encoder marks its frame: extended sequential, precision 12.
+  Bytes twelveBit = valid;
+  twelveBit[field - 4] = 0xC1;
+  twelveBit[field - 1] = 12;
 
   struct Case {
     const char* name;
@@ -274,11 +281,19 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
     std::string box;   // a "JPEG Fatal Error" box text ("" for none)
   };
   const std::string dirText = dir.path();
+  auto firstError = [&](const char* name) { return "Image::loadJPG - first error:" + dirText + name + ".jpg"; };
+  auto box = [&](const char* text, const char* name) { return text + (":" + dirText) + name + ".jpg"; };
   const Case cases[] = {
-      {"empty", {}, false, false, "Image::loadJPG - first error", "Empty input file"},
-      {"text", {'h', 'e', 'l', 'l', 'o', '!', '!', '!'}, false, false, "Image::loadJPG - first error",
-       "Not a JPEG file: starts with 0x68 0x65"},
-      {"header", Bytes(valid.begin(), valid.begin() + 30), false, false, "Image::loadJPG - first error", ""},
+      {"empty", {}, false, false, firstError("empty"), box("Empty input file", "empty")},
+      {"text", {'h', 'e', 'l', 'l', 'o', '!', '!', '!'}, false, false, firstError("text"),
+       box("Not a JPEG file: starts with 0x68 0x65", "text")},
+      {"header", Bytes(valid.begin(), valid.begin() + 30), false, false, firstError("header"), ""},
+      {"png", {}, true, false, firstError("png"), box("Not a JPEG file: starts with 0x89 0x50", "png")},
+      {"gif", {}, true, false, firstError("gif"), box("Not a JPEG file: starts with 0x47 0x49", "gif")},
+      {"twelve-bit", twelveBit, false, false, firstError("twelve-bit"),
+       box("Unsupported JPEG data precision 12", "twelve-bit")},
+      {"no-image", {0xFF, 0xD8, 0xFF, 0xD9}, false, false, firstError("no-image"),
+       box("JPEG datastream contains no image", "no-image")},
       {"cut", Bytes(valid.begin(), valid.begin() + long(valid.size() / 2)), false, true,
        "Image::loadJPG - Premature end of JPEG file:" + dirText + "cut.jpg", ""},
       {"scan", damagedScan, false, true, "", ""},
@@ -315,6 +330,10 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
     if (!c.box.empty()) {
       EXPECT_TRUE(sawBox(c.box, "JPEG Fatal Error")) << c.box;
     }
+    // Whatever the user is told names the picture.
+    const std::string path = dirText + c.name + ".jpg";
+    for (const MessageBoxRecord& shown : boxes) EXPECT_NE(shown.text.find(path), std::string::npos) << shown.text;
+    for (const std::string& line : debug.consoleLines()) EXPECT_NE(line.find(path), std::string::npos) << line;
     sysTakeQuitRequest();
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
@@ -249,6 +250,14 @@ TEST_F(VrmlConversion, PolygonsAreTriangulatedAndBadIndicesSkipped) {
        "VrmlImport::createMeshContainer - faces with an index out"},
       {"coordIndex [ 0 1 2 -1 0 2 3 -1 ] texCoordIndex [ 0 1 2 -1 0 1 4 -1 ]", "2 1 0|",
        "VrmlImport::createMeshContainer - faces with an index out"},
+      // An empty index list, as exporters write them, is no list at all; a
+      // short one still leaves out the faces it has no entry for.
+      {"coordIndex [ 0 1 2 -1 0 2 3 -1 ] colorIndex [ ]", "2 1 0|3 2 0|", ""},
+      {"coordIndex [ 0 1 2 -1 0 2 3 -1 ] normalIndex [ ]", "2 1 0|3 2 0|", ""},
+      {"coordIndex [ 0 1 2 -1 0 2 3 -1 ] normalPerVertex TRUE normalIndex [ ]", "2 1 0|3 2 0|", ""},
+      {"coordIndex [ 0 1 2 -1 0 2 3 -1 ] texCoordIndex [ ]", "2 1 0|3 2 0|", ""},
+      {"coordIndex [ 0 1 2 -1 0 2 3 -1 ] colorIndex [ 0 0 0 -1 ]", "2 1 0|",
+       "VrmlImport::createMeshContainer - faces with an index out"},
   };
   for (const auto& c : cases) {
     fresh();
@@ -265,6 +274,8 @@ TEST_F(VrmlConversion, PolygonsAreTriangulatedAndBadIndicesSkipped) {
         << c.faceSet;
     if (*c.report != '\0') {
       EXPECT_TRUE(loggedStart(c.report)) << c.faceSet;
+    } else {
+      EXPECT_EQ(debug.consoleLines(), std::vector<std::string>()) << c.faceSet;
     }
     EXPECT_TRUE(scene->link()) << c.faceSet;
   }
