@@ -2,6 +2,11 @@
 // channel: the playing stream is decoded on SDL's audio thread, straight
 // from the caller's memory, and converted to the device's rate and layout.
 // Everything the audio thread touches is guarded by the device lock.
+//
+// Streams joined byte for byte (radio rips, concatenated files) change rate
+// or channels where they meet. Each stretch of one format has a converter
+// of its own; where it ends, its last frames move to the stream's queue of
+// ended frames, which plays before the next stretch.
 #include <SDL.h>
 #include <mpg123.h>
 
@@ -20,22 +25,33 @@ struct FSOUND_STREAM {
   size_t length = 0;
   size_t readPosition = 0;
   mpg123_handle* decoder = nullptr;
+  // The stretch being decoded: its format and its converter to the device's.
   SDL_AudioStream* converter = nullptr;
   long rate = 0;
   int channels = 0;
+  int64_t stretchFramesIn = 0;   // decoded frames given to the converter
+  int64_t stretchFramesOut = 0;  // converted frames taken from it
+  // Converted frames of stretches that are over, not yet played.
+  std::vector<Uint8> ended;
+  size_t endedTaken = 0;
   bool loop = false;
   bool decoderDone = false;
-  int64_t sourceFramesIn = 0;    // decoded frames given to the converter
-  int64_t deviceFramesOut = 0;   // converted frames taken from it
-  int64_t deviceFramesTotal = -1;  // known once the decoder is done
-  int64_t loopFrames = 0;  // the file's length in device frames (looping streams)
+  // One pass through the file in device frames: the stretches over in this
+  // pass, and the decoded frames of this pass in the current format.
+  int64_t passFramesEnded = 0;
+  int64_t passFramesIn = 0;
+  int64_t loopFrames = 0;  // a pass, once the decoder has been through one (looping streams)
 };
 
 namespace {
 
 constexpr float kVersion = 3.75f;
 constexpr int kDeviceChannels = 2;
-constexpr int kBytesPerDeviceFrame = kDeviceChannels * 2;
+constexpr int kBytesPerSample = 2;
+constexpr int kBytesPerDeviceFrame = kDeviceChannels * kBytesPerSample;
+// Room for the ended frames of a stretch as the decoder usually leaves them,
+// so that a change of format seldom grows the queue on the audio thread.
+constexpr size_t kEndedReserve = 64 * 1024;
 
 struct SoundState {
   float versionOverride = 0.0f;
@@ -115,6 +131,11 @@ void freeStream(FSOUND_STREAM* stream) {
   delete stream;
 }
 
+SDL_AudioStream* newConverter(int channels, long rate, int deviceRate) {
+  return SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate), AUDIO_S16SYS,
+                            kDeviceChannels, deviceRate);
+}
+
 // Opens the decoder on the stream's memory with 16-bit output at the file's
 // own rate; the error code for what went wrong, FMOD_ERR_NONE on success.
 int openDecoder(FSOUND_STREAM* stream, bool accurate) {
@@ -144,45 +165,122 @@ int openDecoder(FSOUND_STREAM* stream, bool accurate) {
   return FMOD_ERR_NONE;
 }
 
+// Puts the decoder back at the music's start. The decoder finds a sample by
+// the frame length where it stands; joined streams' frame lengths differ
+// (a 22.05 kHz frame holds half the samples of a 44.1 kHz one), so from
+// within another stream it lands a frame or the encoder's delay off. The
+// second seek starts from the file's first frame and lands right.
+bool seekToStart(mpg123_handle* decoder) {
+  return mpg123_seek(decoder, 0, SEEK_SET) >= 0 && mpg123_seek(decoder, 0, SEEK_SET) >= 0;
+}
+
 // --- Audio thread. ---
 
-// The converter's resampler keeps the last frames back even when flushed,
-// so the music's end gets silence behind it, and no more frames leave the
-// converter than the music's length at the device rate.
+// Device frames that `sourceFrames` frames at `rate` last.
+int64_t atDeviceRate(int64_t sourceFrames, long rate, int deviceRate) { return sourceFrames * deviceRate / rate; }
+
+size_t endedLeft(const FSOUND_STREAM* stream) { return stream->ended.size() - stream->endedTaken; }
+
+// Converted bytes ready to play.
+size_t convertedReady(FSOUND_STREAM* stream) {
+  return endedLeft(stream) + static_cast<size_t>(std::max(0, SDL_AudioStreamAvailable(stream->converter)));
+}
+
+// Ends the stretch in the converter. Its resampler keeps the last frames
+// back even when flushed, so silence goes in behind them; of what comes out,
+// the stretch's length at the device rate joins the ended frames, and the
+// rest (silence) goes with the converter's state.
+void endStretch(FSOUND_STREAM* stream, int deviceRate) {
+  static const int16_t silence[4096 * 2] = {};
+  SDL_AudioStreamPut(stream->converter, silence, 4096 * stream->channels * kBytesPerSample);
+  SDL_AudioStreamFlush(stream->converter);
+  int64_t frames = atDeviceRate(stream->stretchFramesIn, stream->rate, deviceRate) - stream->stretchFramesOut;
+  auto bytes = static_cast<size_t>(std::max<int64_t>(0, frames) * kBytesPerDeviceFrame);
+  stream->ended.erase(stream->ended.begin(), stream->ended.begin() + static_cast<std::ptrdiff_t>(stream->endedTaken));
+  stream->endedTaken = 0;
+  size_t at = stream->ended.size();
+  stream->ended.resize(at + bytes);
+  int got = SDL_AudioStreamGet(stream->converter, stream->ended.data() + at, static_cast<int>(bytes));
+  stream->ended.resize(at + static_cast<size_t>(std::max(0, got)));
+  SDL_AudioStreamClear(stream->converter);
+  stream->stretchFramesIn = 0;
+  stream->stretchFramesOut = 0;
+}
+
+// The decoder's output changed format. A new stretch starts when the rate
+// or the channels differ; false when it cannot (no converter for it).
+bool followNewFormat(FSOUND_STREAM* stream, int deviceRate) {
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  if (mpg123_getformat(stream->decoder, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0) {
+    return false;
+  }
+  if (rate == stream->rate && channels == stream->channels) return true;
+  SDL_AudioStream* converter = newConverter(channels, rate, deviceRate);
+  if (converter == nullptr) return false;
+  endStretch(stream, deviceRate);
+  SDL_FreeAudioStream(stream->converter);
+  stream->converter = converter;
+  stream->passFramesEnded += atDeviceRate(stream->passFramesIn, stream->rate, deviceRate);
+  stream->passFramesIn = 0;
+  stream->rate = rate;
+  stream->channels = channels;
+  return true;
+}
+
+// A looping stream's decoder went through the file once more: one pass is
+// what its stretches lasted at their own rates.
+void endPass(FSOUND_STREAM* stream, int deviceRate) {
+  stream->loopFrames = stream->passFramesEnded + atDeviceRate(stream->passFramesIn, stream->rate, deviceRate);
+  stream->passFramesEnded = 0;
+  stream->passFramesIn = 0;
+}
+
 void finishDecoding(FSOUND_STREAM* stream, int deviceRate) {
   stream->decoderDone = true;
-  std::vector<int16_t> silence(static_cast<size_t>(4096 * stream->channels), 0);
-  SDL_AudioStreamPut(stream->converter, silence.data(), static_cast<int>(silence.size() * sizeof(int16_t)));
-  SDL_AudioStreamFlush(stream->converter);
-  stream->deviceFramesTotal = stream->sourceFramesIn * deviceRate / stream->rate;
+  endStretch(stream, deviceRate);
 }
 
 // Feeds decoded audio into the converter until `bytes` are ready or the
-// music is over.
+// music is over. What a read returns with the news of a new format was
+// decoded in the format before it.
 void decodeAhead(FSOUND_STREAM* stream, int bytes, int deviceRate) {
   unsigned char pcm[16384];
-  while (!stream->decoderDone && SDL_AudioStreamAvailable(stream->converter) < bytes) {
+  while (!stream->decoderDone && convertedReady(stream) < static_cast<size_t>(bytes)) {
     size_t done = 0;
     int result = mpg123_read(stream->decoder, pcm, sizeof(pcm), &done);
     if (done > 0) {
       SDL_AudioStreamPut(stream->converter, pcm, static_cast<int>(done));
-      stream->sourceFramesIn += static_cast<int64_t>(done) / (2 * stream->channels);
+      auto frames = static_cast<int64_t>(done) / (kBytesPerSample * stream->channels);
+      stream->stretchFramesIn += frames;
+      stream->passFramesIn += frames;
     }
-    if (result == MPG123_OK || result == MPG123_NEW_FORMAT) continue;
-    if (result == MPG123_DONE && stream->loop && mpg123_seek(stream->decoder, 0, SEEK_SET) >= 0) continue;
+    if (result == MPG123_OK) continue;
+    if (result == MPG123_NEW_FORMAT && followNewFormat(stream, deviceRate)) continue;
+    if (result == MPG123_DONE && stream->loop && seekToStart(stream->decoder)) {
+      endPass(stream, deviceRate);
+      continue;
+    }
     finishDecoding(stream, deviceRate);
   }
 }
 
+// The ended frames first, then the stretch being decoded.
 int takeConverted(FSOUND_STREAM* stream, Uint8* out, int bytes) {
-  if (stream->deviceFramesTotal >= 0) {
-    int64_t left = std::max<int64_t>(0, stream->deviceFramesTotal - stream->deviceFramesOut);
-    bytes = static_cast<int>(std::min<int64_t>(bytes, left * kBytesPerDeviceFrame));
+  auto fromEnded = static_cast<int>(std::min(endedLeft(stream), static_cast<size_t>(bytes)));
+  if (fromEnded > 0) {
+    std::memcpy(out, stream->ended.data() + stream->endedTaken, static_cast<size_t>(fromEnded));
+    stream->endedTaken += static_cast<size_t>(fromEnded);
+    if (endedLeft(stream) == 0) {
+      stream->ended.clear();
+      stream->endedTaken = 0;
+    }
+    if (fromEnded == bytes) return bytes;
   }
-  if (bytes == 0) return 0;
-  int got = std::max(0, SDL_AudioStreamGet(stream->converter, out, bytes));
-  stream->deviceFramesOut += got / kBytesPerDeviceFrame;
-  return got;
+  int fresh = std::max(0, SDL_AudioStreamGet(stream->converter, out + fromEnded, bytes - fromEnded));
+  stream->stretchFramesOut += fresh / kBytesPerDeviceFrame;
+  return fromEnded + fresh;
 }
 
 void fillAudio(void*, Uint8* out, int bytes) {
@@ -250,6 +348,20 @@ void setDevicePaused(bool paused) {
     }
   }
   s.paused = paused;
+}
+
+// Back to the file's start. The stretch keeps the format the decoder last
+// gave: the decoder tells when the file's start differs from it.
+void rewind(FSOUND_STREAM* stream) {
+  seekToStart(stream->decoder);
+  SDL_AudioStreamClear(stream->converter);
+  stream->stretchFramesIn = 0;
+  stream->stretchFramesOut = 0;
+  stream->ended.clear();
+  stream->endedTaken = 0;
+  stream->decoderDone = false;
+  stream->passFramesEnded = 0;
+  stream->passFramesIn = 0;
 }
 
 void detachPlaying() {
@@ -361,9 +473,7 @@ FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* data, unsigned int mode, int l
   stream->loop = (mode & FSOUND_LOOP_NORMAL) != 0;
   int error = openDecoder(stream, (mode & FSOUND_MPEGACCURATE) != 0 || stream->loop);
   if (error == FMOD_ERR_NONE) {
-    stream->converter = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(stream->channels),
-                                           static_cast<int>(stream->rate), AUDIO_S16SYS, kDeviceChannels,
-                                           s.deviceRate);
+    stream->converter = newConverter(stream->channels, stream->rate, s.deviceRate);
     if (stream->converter == nullptr) error = FMOD_ERR_FILE_FORMAT;
   }
   if (error != FMOD_ERR_NONE) {
@@ -371,10 +481,7 @@ FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* data, unsigned int mode, int l
     fail(error);
     return nullptr;
   }
-  off_t sourceFrames = mpg123_length(stream->decoder);
-  if (stream->loop && sourceFrames > 0) {
-    stream->loopFrames = static_cast<int64_t>(sourceFrames) * s.deviceRate / stream->rate;
-  }
+  stream->ended.reserve(kEndedReserve);
   s.streams.insert(stream);
   return stream;
 }
@@ -391,12 +498,7 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT*, si
   }
   detachPlaying();
   if (s.device != 0) SDL_LockAudioDevice(s.device);
-  mpg123_seek(stream->decoder, 0, SEEK_SET);
-  SDL_AudioStreamClear(stream->converter);
-  stream->decoderDone = false;
-  stream->sourceFramesIn = 0;
-  stream->deviceFramesOut = 0;
-  stream->deviceFramesTotal = -1;
+  rewind(stream);
   s.playing = stream;
   resetPosition();
   if (s.device != 0) SDL_UnlockAudioDevice(s.device);
@@ -417,7 +519,11 @@ int FSOUND_Stream_GetTime(FSOUND_STREAM* stream) {
   if (stream == nullptr || stream != s.playing) return 0;
   if (s.scriptedTime >= 0) return s.scriptedTime;
   int64_t frames = framesHeard();
-  if (stream->loopFrames > 0) frames %= stream->loopFrames;
+  // The audio thread learns a pass's length.
+  if (s.device != 0) SDL_LockAudioDevice(s.device);
+  int64_t loopFrames = stream->loopFrames;
+  if (s.device != 0) SDL_UnlockAudioDevice(s.device);
+  if (loopFrames > 0) frames %= loopFrames;
   return static_cast<int>(frames * 1000 / s.deviceRate);
 }
 

@@ -8,6 +8,10 @@
 // device has taken, between two device callbacks with the wall clock (never
 // past the chunk in hand), is monotonic, stands still while paused and stays
 // at the end once the music is over.
+//
+// A file of streams joined byte for byte may change its rate or channels
+// where they meet: each stretch plays at its own rate, and the position (and
+// a looping stream's pass) counts it so.
 
 struct FSOUND_STREAM;
 struct FSOUND_DSPUNIT;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,6 +20,65 @@
 namespace {
 
 constexpr unsigned int kMusicMode = FSOUND_NORMAL | FSOUND_LOADMEMORY | FSOUND_MPEGACCURATE;
+constexpr int64_t kDeviceRate = 44100;
+constexpr int64_t kChunkFrames = 1024;
+
+// How long a stretch of a joined file lasts at the device's rate.
+int64_t deviceFrames(const mp3fixture::Pcm& stretch) { return stretch.frames() * kDeviceRate / stretch.rate; }
+
+// The fixture's tone in a device channel: a mono stretch has its one tone in both.
+double toneFrequency(const mp3fixture::Pcm& stretch, int channel) {
+  return 440.0 * (1.0 + 0.5 * (stretch.channels == 1 ? 0 : channel));
+}
+
+// The frequency the device played in `channel` over `frames` frames from
+// `first`, from the zero crossings.
+double playedFrequency(const std::vector<int16_t>& output, int64_t first, int64_t frames, int channel) {
+  const auto negative = [&](int64_t frame) { return output[static_cast<size_t>(2 * frame + channel)] < 0; };
+  int crossings = 0;
+  for (int64_t f = first + 1; f < first + frames; ++f) crossings += negative(f - 1) != negative(f);
+  return crossings / 2.0 / (static_cast<double>(frames) / kDeviceRate);
+}
+
+// The position read between two looks at the disk driver's file.
+struct PositionPoll {
+  size_t bytesBefore;
+  int position;
+  size_t bytesAfter;
+};
+
+// The device frames heard at a poll, for music that started `musicStart`
+// bytes into the file and plays without end: at least what the file held
+// before, less the chunk in hand; at most what it held after, plus the lag.
+struct HeardRange {
+  int64_t least;
+  int64_t most;
+};
+
+HeardRange heardAt(const PositionPoll& poll, size_t musicStart) {
+  const auto frames = [&](size_t bytes) {
+    return (static_cast<int64_t>(bytes) - static_cast<int64_t>(musicStart)) / 4;
+  };
+  return {std::max<int64_t>(0, frames(poll.bytesBefore) - kChunkFrames),
+          frames(poll.bytesAfter + mp3fixture::kDiskLagBytes)};
+}
+
+// Whether a looping stream's position could be the frames heard, counted
+// from the start of each pass of `loopFrames`.
+bool positionFits(int position, const HeardRange& heard, int64_t loopFrames) {
+  if (heard.most - heard.least >= loopFrames) return true;
+  const auto ms = [&](int64_t frames) { return (frames % loopFrames) * 1000 / kDeviceRate; };
+  if (heard.least / loopFrames == heard.most / loopFrames) {
+    return ms(heard.least) <= position && position <= ms(heard.most);
+  }
+  return position >= ms(heard.least) || position <= ms(heard.most);
+}
+
+// A poll that tells a position wrapped at the pass's length from one wrapped
+// elsewhere: after the first pass, within a quarter of a pass.
+bool tellsTheWrap(const HeardRange& heard, int64_t loopFrames) {
+  return heard.least >= loopFrames && heard.most - heard.least < loopFrames / 4;
+}
 
 class SoundLayer : public ::testing::Test {
  protected:
@@ -49,6 +110,35 @@ class SoundLayer : public ::testing::Test {
     std::string mp3 = dir.file("tone.mp3");
     EXPECT_TRUE(mp3fixture::makeToneMp3(mp3, rate, channels, seconds, options));
     return mp3fixture::readBytes(mp3);
+  }
+
+  // A file of streams of these formats joined, and libmpg123's decode of each.
+  std::vector<char> makeJoinedMusic(const std::vector<mp3fixture::ToneStretch>& tones,
+                                    std::vector<mp3fixture::Pcm>& stretches) {
+    std::string mp3 = dir.file("joined.mp3");
+    EXPECT_TRUE(mp3fixture::makeJoinedMp3(mp3, tones));
+    stretches = mp3fixture::decodeStretches(mp3);
+    EXPECT_EQ(stretches.size(), tones.size());
+    for (size_t i = 0; i < std::min(stretches.size(), tones.size()); ++i) {
+      EXPECT_EQ(stretches[i].rate, tones[i].rate) << "stretch " << i;
+      EXPECT_EQ(stretches[i].channels, tones[i].channels) << "stretch " << i;
+    }
+    return mp3fixture::readBytes(mp3);
+  }
+
+  // Where the music begins in the disk driver's file, in bytes.
+  struct MusicStart {
+    size_t earliest;  // what the file held before the music played
+    size_t latest;    // what it held once the music plays, and the lag
+  };
+
+  // Plays the stream from its start, as the program does.
+  MusicStart play(FSOUND_STREAM* stream) {
+    MusicStart start{mp3fixture::writtenBytes(diskFile()), 0};
+    EXPECT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1), 0);
+    EXPECT_TRUE(FSOUND_SetPaused(0, 0));
+    start.latest = mp3fixture::writtenBytes(diskFile()) + mp3fixture::kDiskLagBytes;
+    return start;
   }
 
   // Plays the stream until the device has written all of the music.
@@ -156,6 +246,111 @@ TEST_F(SoundLayer, ResampledMusicFollowsTheDecode) {
     best = std::min(best, errorSum / signalSum);
   }
   EXPECT_LT(best, 0.005) << "relative error energy";
+}
+
+// Streams joined where the rate or the channel count changes, as radio rips
+// and concatenated files are: each stretch keeps its pitch and its length,
+// the position counts each at its own rate, and nothing follows the music.
+TEST_F(SoundLayer, JoinedStreamsKeepTheirPitchAndLength) {
+  useDiskDriver();
+  std::vector<mp3fixture::Pcm> stretches;
+  std::vector<char> mp3 = makeJoinedMusic(
+      {{44100, 2, 1.0, "-b 160"}, {22050, 2, 1.0, "-b 64"}, {32000, 1, 1.0, "-m m -b 64"}}, stretches);
+  ASSERT_FALSE(HasFailure());
+  int64_t musicFrames = 0;
+  for (const mp3fixture::Pcm& stretch : stretches) musicFrames += deviceFrames(stretch);
+
+  startOutput();
+  FSOUND_STREAM* stream = FSOUND_Stream_OpenFile(mp3.data(), kMusicMode, static_cast<int>(mp3.size()));
+  ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+  // A lag and a chunk past the music's end, all of it has been heard.
+  const size_t enough = play(stream).latest + static_cast<size_t>(musicFrames + kChunkFrames) * 4 +
+                        mp3fixture::kDiskLagBytes;
+  ASSERT_FALSE(HasFailure());
+  TimeLimit limit(30);
+  ASSERT_TRUE(waitUntil(limit, "the music written", [&] { return mp3fixture::writtenBytes(diskFile()) >= enough; }));
+  EXPECT_NEAR(FSOUND_Stream_GetTime(stream), musicFrames * 1000 / kDeviceRate, 1)
+      << "the position at the end is the music's length";
+  FSOUND_Close();
+
+  std::vector<int16_t> output = mp3fixture::readDiskOutput(diskFile());
+  int64_t start = mp3fixture::findExactMusic(output, stretches[0].samples, 2 * kChunkFrames);
+  ASSERT_GE(start, 0) << "the first stretch, at the device's rate, plays unchanged";
+  ASSERT_LE(start + 2 * musicFrames, static_cast<int64_t>(output.size()));
+  // Each stretch's tone in windows of 0.2 s over its length, leaving out
+  // its first 0.1 s (a joined stream begins with its encoder's delay) and
+  // its last 0.05 s (the end of its last frame).
+  const int64_t window = kDeviceRate / 5;
+  int64_t from = start / 2;
+  for (size_t i = 0; i < stretches.size(); ++i) {
+    const int64_t end = from + deviceFrames(stretches[i]) - kDeviceRate / 20;
+    for (int64_t at = from + kDeviceRate / 10; at + window <= end; at += window) {
+      for (int c = 0; c < 2; ++c) {
+        const double expected = toneFrequency(stretches[i], c);
+        EXPECT_NEAR(playedFrequency(output, at, window, c), expected, expected * 0.02)
+            << "stretch " << i << ", channel " << c << ", " << (at - start / 2) * 1000 / kDeviceRate << " ms in";
+      }
+    }
+    from += deviceFrames(stretches[i]);
+  }
+  for (size_t i = static_cast<size_t>(2 * from); i < output.size(); ++i) {
+    ASSERT_EQ(output[i], 0) << "after the music, at sample " << i;
+  }
+}
+
+// Looping joined streams: a pass lasts the stretches' lengths at their own
+// rates, the next one starts with the first stretch unchanged, and the
+// position read at any time is the time heard within the pass.
+TEST_F(SoundLayer, LoopingJoinedStreamsWrapAtTheirLength) {
+  useDiskDriver();
+  std::vector<mp3fixture::Pcm> stretches;
+  std::vector<char> mp3 = makeJoinedMusic({{44100, 2, 0.5, "-b 160"}, {22050, 1, 0.5, "-m m -b 64"}}, stretches);
+  ASSERT_FALSE(HasFailure());
+  const int64_t passFrames = deviceFrames(stretches[0]) + deviceFrames(stretches[1]);
+
+  startOutput();
+  FSOUND_STREAM* stream =
+      FSOUND_Stream_OpenFile(mp3.data(), kMusicMode | FSOUND_LOOP_NORMAL, static_cast<int>(mp3.size()));
+  ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+  const MusicStart start = play(stream);
+  ASSERT_FALSE(HasFailure());
+  const size_t secondPassWritten =
+      start.latest + static_cast<size_t>(2 * passFrames + deviceFrames(stretches[0])) * 4;
+  // Polls until the file holds the second pass's first stretch and a few
+  // polls, counted with the music starting anywhere it may, tell the wrap.
+  std::vector<PositionPoll> polls;
+  int telling = 0;
+  TimeLimit limit(30);
+  ASSERT_TRUE(waitUntil(limit, "two passes written and the wrap seen", [&] {
+    PositionPoll poll{mp3fixture::writtenBytes(diskFile()), 0, 0};
+    poll.position = FSOUND_Stream_GetTime(stream);
+    poll.bytesAfter = mp3fixture::writtenBytes(diskFile());
+    polls.push_back(poll);
+    HeardRange early = heardAt(poll, start.latest);
+    HeardRange late = heardAt(poll, start.earliest);
+    telling += tellsTheWrap({early.least, late.most}, passFrames) ? 1 : 0;
+    return telling >= 3 && poll.bytesBefore >= secondPassWritten;
+  }));
+  FSOUND_Close();
+
+  std::vector<int16_t> output = mp3fixture::readDiskOutput(diskFile());
+  const std::vector<int16_t>& first = stretches[0].samples;
+  int64_t begin = mp3fixture::findExactMusic(output, first, 2 * kChunkFrames);
+  ASSERT_GE(begin, 0);
+  const auto second = static_cast<size_t>(begin + 2 * passFrames);
+  ASSERT_LE(second + first.size(), output.size());
+  // libmpg123 rounds a few samples of a joined file one step apart on its
+  // way back from another stream; a pass a single frame off would be far
+  // more than that apart.
+  int apart = 0;
+  for (size_t i = 0; i < first.size(); ++i) apart = std::max(apart, std::abs(output[second + i] - first[i]));
+  EXPECT_LE(apart, 1) << "the second pass starts a pass's length on with the first stretch";
+  for (const PositionPoll& poll : polls) {
+    HeardRange heard = heardAt(poll, static_cast<size_t>(begin) * 2);
+    EXPECT_TRUE(positionFits(poll.position, heard, passFrames))
+        << "position " << poll.position << " ms with " << heard.least << "-" << heard.most << " frames heard, a pass "
+        << passFrames << " frames";
+  }
 }
 
 TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {

@@ -1,8 +1,9 @@
 #pragma once
 // Music fixtures made at test time: a sine tone written as a WAV file,
-// encoded with the `lame` encoder, and libmpg123's own decode of the result
-// (16-bit at the file's rate, as the sound layer decodes). Also reads what
-// SDL's "disk" audio driver wrote and finds the music in it.
+// encoded with the `lame` encoder (also several joined into one file), and
+// libmpg123's own decode of the result (16-bit at the file's rate, as the
+// sound layer decodes). Also reads what SDL's "disk" audio driver wrote and
+// finds the music in it.
 #include <mpg123.h>
 
 #include <cmath>
@@ -75,33 +76,70 @@ inline std::vector<char> readBytes(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline Pcm decodeReference(const std::string& mp3) {
-  Pcm pcm;
+// libmpg123's own decode, one piece per format: joined streams change rate
+// or channels where they meet.
+inline std::vector<Pcm> decodeStretches(const std::string& mp3) {
+  std::vector<Pcm> stretches;
   mpg123_init();
   int error = 0;
   mpg123_handle* decoder = mpg123_new(nullptr, &error);
-  if (decoder == nullptr) return pcm;
+  if (decoder == nullptr) return stretches;
   mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
   mpg123_format_none(decoder);
   const long* rates = nullptr;
   size_t count = 0;
   mpg123_rates(&rates, &count);
   for (size_t i = 0; i < count; ++i) mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  Pcm format;
   int encoding = 0;
   if (mpg123_open(decoder, mp3.c_str()) == MPG123_OK &&
-      mpg123_getformat(decoder, &pcm.rate, &pcm.channels, &encoding) == MPG123_OK) {
+      mpg123_getformat(decoder, &format.rate, &format.channels, &encoding) == MPG123_OK) {
+    stretches.push_back(format);
     unsigned char buffer[16384];
     size_t done = 0;
     int result = MPG123_OK;
     while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
       result = mpg123_read(decoder, buffer, sizeof(buffer), &done);
       const auto* samples = reinterpret_cast<const int16_t*>(buffer);
-      pcm.samples.insert(pcm.samples.end(), samples, samples + done / 2);
+      stretches.back().samples.insert(stretches.back().samples.end(), samples, samples + done / 2);
+      if (result != MPG123_NEW_FORMAT) continue;
+      mpg123_getformat(decoder, &format.rate, &format.channels, &encoding);
+      if (format.rate != stretches.back().rate || format.channels != stretches.back().channels) {
+        stretches.push_back(format);
+      }
     }
     mpg123_close(decoder);
   }
   mpg123_delete(decoder);
-  return pcm;
+  return stretches;
+}
+
+// The decode of a file of one format; empty when the format changes.
+inline Pcm decodeReference(const std::string& mp3) {
+  std::vector<Pcm> stretches = decodeStretches(mp3);
+  return stretches.size() == 1 ? stretches[0] : Pcm();
+}
+
+// One stream of a joined file: a tone of `seconds` at `rate` Hz.
+struct ToneStretch {
+  int rate;
+  int channels;
+  double seconds;
+  std::string options;
+};
+
+// Streams encoded one by one and joined byte for byte, as radio rips and
+// concatenated files are.
+inline bool makeJoinedMp3(const std::string& mp3, const std::vector<ToneStretch>& stretches) {
+  std::ofstream out(mp3, std::ios::binary);
+  for (size_t i = 0; i < stretches.size(); ++i) {
+    const ToneStretch& s = stretches[i];
+    const std::string part = mp3 + ".part" + std::to_string(i) + ".mp3";
+    if (!makeToneMp3(part, s.rate, s.channels, s.seconds, s.options)) return false;
+    const std::vector<char> bytes = readBytes(part);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  return static_cast<bool>(out);
 }
 
 // What the disk driver wrote: 16-bit stereo frames.
