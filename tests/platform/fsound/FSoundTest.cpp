@@ -186,11 +186,12 @@ TEST_F(SoundLayer, LoopingMusicStartsOverAndItsPositionWraps) {
   FSOUND_STREAM* stream =
       FSOUND_Stream_OpenFile(mp3.data(), kMusicMode | FSOUND_LOOP_NORMAL, static_cast<int>(mp3.size()));
   ASSERT_NE(stream, nullptr) << FSOUND_GetError();
-  // The music starts within the file's lag of what it held before the
-  // music plays; the file is long enough with the music twice after that.
+  ASSERT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 0), 0);
+  // The music starts within the file's lag of what it held once it plays
+  // (measured after the start, so a stall before it moves the bound along);
+  // the file is long enough with the music twice after that.
   const size_t enough =
       mp3fixture::writtenBytes(diskFile()) + mp3fixture::kDiskLagBytes + 2 * reference.samples.size() * 2;
-  ASSERT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 0), 0);
   int position = 0;
   TimeLimit limit(30);
   ASSERT_TRUE(waitUntil(limit, "the music written twice", [&] {
