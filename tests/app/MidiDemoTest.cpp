@@ -1,3 +1,5 @@
+// The recorded MIDI stream (MidiDemo): events kept in time order, the stored
+// form, and damaged, cut or missing streams, reported and replaying nothing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

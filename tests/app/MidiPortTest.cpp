@@ -1,3 +1,6 @@
+// A live MIDI port: channel-1 messages to controllers, notes and the sync
+// value, their recording, bursts past one buffer, the ports opened by their
+// description, and the fatal errors of device failures.
 #include <gtest/gtest.h>
 
 #include <map>

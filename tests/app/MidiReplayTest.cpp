@@ -1,3 +1,6 @@
+// Recording and replay of MIDI streams: a replay gives the recorded run's
+// values at the same clock times, leaves the file untouched, and a live run
+// writes its recording only when asked (a write that fails is reported).
 #include <gtest/gtest.h>
 
 #include <sched.h>
