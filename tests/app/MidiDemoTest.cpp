@@ -114,7 +114,7 @@ TEST_F(MidiStream, DamagedStreamsAreReportedAndReplayNothing) {
       now = 100.0;
       midi->getPort(0)->update(true, true);
       EXPECT_EQ(0.0f, midi->getController(0, 7)) << c.name;
-      EXPECT_EQ(-100, midi->getSyncValue()) << c.name;
+      EXPECT_EQ(kNoSync, midi->getSyncValue()) << c.name;
     }
   }
 }
