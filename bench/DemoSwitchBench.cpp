@@ -59,19 +59,23 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+constexpr int kLayerControllers = DemoPart::kLastLayerController - DemoPart::kFirstLayerController + 1;
+
 // What a frame may switch on: the notes the scenes and layers read, the
 // layers' controllers (on above the layers' threshold).
 struct Inputs {
   int scene = -1;
   bool notes[DemoPart::kNoteSlots] = {};
-  bool controllers[8] = {};
+  bool controllers[kLayerControllers] = {};
 };
 
 Inputs inputsOf(DemoPart& part) {
   Inputs in;
   in.scene = part.getSceneIndex();
   for (int n = 12; n < DemoPart::kNoteSlots; ++n) in.notes[n] = part.isNoteOn(n) != 0;
-  for (int c = 0; c < 8; ++c) in.controllers[c] = controllerTable.get(10 + c) > 1e-7f;
+  for (int c = DemoPart::kFirstLayerController; c <= DemoPart::kLastLayerController; ++c) {
+    in.controllers[c - DemoPart::kFirstLayerController] = controllerTable.get(c) > DemoLayer::kOnThreshold;
+  }
   return in;
 }
 
@@ -81,7 +85,7 @@ bool switched(const Inputs& before, const Inputs& now) {
   for (int n = 0; n < DemoPart::kNoteSlots; ++n) {
     if (now.notes[n] && !before.notes[n]) return true;
   }
-  for (int c = 0; c < 8; ++c) {
+  for (int c = 0; c < kLayerControllers; ++c) {
     if (now.controllers[c] && !before.controllers[c]) return true;
   }
   return false;

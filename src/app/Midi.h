@@ -4,6 +4,32 @@
 // device that plays back a recorded stream. Port 0 is the one polled. A live
 // run records every message it applies and, when the setting "saveDemo" is
 // on, writes the recording (packed, extension "dmo") when it is destroyed.
+//
+// A controller's way from the keyboard to what it moves, in eight hops:
+// 1. A sequencer port read through RtMidi (platform/dmusic/SequencerPorts.cpp),
+//    or a test's virtual port (VirtualMidiPort.cpp), is a `MidiSource`
+//    (DirectMusicInternal.h) that hands out the raw messages.
+// 2. `InputPort::Read` (InputPort.cpp) packs the messages waiting there into
+//    a `MusicBuffer` (MusicBuffer.cpp), both behind the DirectMusic
+//    interfaces of platform/dmusic/DirectMusic.h.
+// 3. `MidiPort::read` (MidiPort.cpp) copies the buffer's events into a
+//    `MidiEventList` (MidiEventList.h) of `MidiBufferEvent`s
+//    (MidiBufferEvent.h): the device's messages as they came.
+// 4. `MidiPort::applyMessage` sets the state: a controller change its
+//    `MidiController` (MidiController.h, 0 to 1), a note its velocity and the
+//    sync value. A live run records each message as a `MidiEvent`
+//    (MidiEvent.h) in the `MidiDemo` (MidiDemo.h); a replay skips hops 1 to 3
+//    and applies the recorded events instead (`MidiPort::replay`).
+// 5. `Midi` (this file) answers for port 0: `getController`, `getNote`,
+//    `getSyncValue`.
+// 6. `Application::handOverMidi` (Application.cpp), first in every `tick`,
+//    hands the 255 controllers, the sync value and the 50 notes to the part.
+// 7. The part's `setController` stores each value in `controllerTable`
+//    (ControllerValues.h), the one table the parts and effects read.
+// 8. What reads it: `DemoPart::setLevels` (parts/demo/DemoPart.cpp) gives
+//    each overlay layer its level from controllers 10 to 17
+//    (parts/demo/README.md names them); `ZoomBlur::render` reads 10 to 13
+//    from the table itself.
 #include <cstdint>
 
 #include "app/MidiDemo.h"

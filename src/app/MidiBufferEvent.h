@@ -1,5 +1,6 @@
 #pragma once
-// One message copied out of a DirectMusic event buffer; it owns its bytes.
+// The device's message, as a port reading copied it out of the event buffer.
+// Its time, channel group and bytes are as they came; it owns the bytes.
 #include <cstdint>
 
 #include "foundation/Object.h"

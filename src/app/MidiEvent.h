@@ -1,6 +1,7 @@
 #pragma once
-// One recorded MIDI message: a controller change or a note, with the clock
-// time at which it was applied. Stored as four 4-byte fields.
+// The recorded event: a message the port applied, with its clock time.
+// A controller change or a note, as the recorded stream (MidiDemo) stores
+// and replays it; stored as four 4-byte fields.
 #include <cstdint>
 
 #include "foundation/Object.h"

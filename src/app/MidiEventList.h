@@ -1,5 +1,6 @@
 #pragma once
-// The messages one reading of a MIDI port returned, in arrival order.
+// The list holds the device's messages (MidiBufferEvent) of one port reading.
+// They stay in arrival order.
 #include <cstdint>
 
 #include "app/MidiBufferEvent.h"

@@ -21,7 +21,6 @@ RefPtr<LoadingScreen> current;
 // A frame is being drawn: what it sets off draws no frame of its own.
 bool drawing = false;
 
-const Color kBarColor(1.0f, 0.5f, 0.4f, 1.0f);
 const Color kMessageColor(0.3f, 0.3f, 0.3f, 1.0f);
 const Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 constexpr float kBarTop = -0.47f;
@@ -34,6 +33,8 @@ struct OpenScene {
 };
 
 }  // namespace
+
+const Color LoadingScreen::kBarColor(1.0f, 0.5f, 0.4f, 1.0f);
 
 const char* const LoadingScreen::kMessage[kMessageLines] = {
     "Dear Nerd",

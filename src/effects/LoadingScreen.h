@@ -20,6 +20,7 @@
 // matrix 0 and frustum kept: scenes never nest. Frames never nest either: a
 // file opened by a message dispatched during a frame draws none.
 #include "effects/Effect13.h"
+#include "foundation/Color.h"
 #include "foundation/Object.h"
 #include "foundation/RefPtr.h"
 #include "rendering/Texture.h"
@@ -53,6 +54,8 @@ class LoadingScreen : public Object {
 
   static constexpr int kMessageLines = 9;
   static const char* const kMessage[kMessageLines];
+  // The progress bar's colour, drawn opaque.
+  static const Color kBarColor;
 
  private:
   void drawFrame();

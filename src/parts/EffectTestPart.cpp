@@ -76,7 +76,11 @@ void EffectTestPart::create() {
 }
 
 // The table, in the order of creation, update and drawing. An effect class
-// joins it with one line at its place.
+// joins it with one line at its place. An effect whose init opens files
+// (pictures, objects) draws a loading frame for each, and Effect32 one per
+// ring it paints: adding, removing or changing such an effect changes mode
+// 5's "fileCount" (tools/sampledata/Settings.cpp), which a default-data test
+// holds to the run's own "FileCount:".
 void EffectTestPart::createEffects() {
   const bool bank2 = true;
   createOff<Effect1>('C', false, [](Effect1& e) { e.init(); });
@@ -218,7 +222,7 @@ void EffectTestPart::key(int32_t virtualKey, bool released) {
   const bool held = !released;
   if (virtualKey == kShiftKey) shiftHeld = held;
   if (virtualKey == kCtrlKey) ctrlHeld = held;
-  if (shiftHeld && virtualKey >= 'A' && virtualKey <= 'O') {
+  if (shiftHeld && virtualKey >= kFirstShiftKey && virtualKey <= kLastShiftKey) {
     switchKey(virtualKey, true, held);
     return;
   }

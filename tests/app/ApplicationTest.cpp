@@ -312,7 +312,7 @@ TEST_F(ApplicationTest, TheSyncWaitEndsWithTheSyncNoteOrWithEscape) {
   // The sync note arrives: the wait ends and the note is recorded.
   dmusicQueueMessage(keyboard, {0x90, 48, 100});
   Application& app = start("mode 2 waitForSyncSignal true");
-  EXPECT_NE(app.getMidi()->getSyncValue(), -100);
+  EXPECT_NE(app.getMidi()->getSyncValue(), MidiPort::noSyncYet);
   EXPECT_TRUE(app.isRunning());
   TearDown();
   SetUp();
@@ -320,7 +320,7 @@ TEST_F(ApplicationTest, TheSyncWaitEndsWithTheSyncNoteOrWithEscape) {
   // No note ever comes; Escape in the window ends the wait and the program.
   log.onLoad = [] { winPostMessage(application->getWindow(), WM_KEYDOWN, VK_ESCAPE, 0); };
   Application& waiting = start("mode 2 waitForSyncSignal true");
-  EXPECT_EQ(waiting.getMidi()->getSyncValue(), -100);
+  EXPECT_EQ(waiting.getMidi()->getSyncValue(), MidiPort::noSyncYet);
   waiting.pumpMessages();
   EXPECT_FALSE(waiting.isRunning());
 }

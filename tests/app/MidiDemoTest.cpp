@@ -1,3 +1,5 @@
+// The recorded MIDI stream (MidiDemo): events kept in time order, the stored
+// form, and damaged, cut or missing streams, reported and replaying nothing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -112,7 +114,7 @@ TEST_F(MidiStream, DamagedStreamsAreReportedAndReplayNothing) {
       now = 100.0;
       midi->getPort(0)->update(true, true);
       EXPECT_EQ(0.0f, midi->getController(0, 7)) << c.name;
-      EXPECT_EQ(-100, midi->getSyncValue()) << c.name;
+      EXPECT_EQ(kNoSync, midi->getSyncValue()) << c.name;
     }
   }
 }

@@ -1,3 +1,6 @@
+// A live MIDI port: channel-1 messages to controllers, notes and the sync
+// value, their recording, bursts past one buffer, the ports opened by their
+// description, and the fatal errors of device failures.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -37,19 +40,19 @@ TEST_F(MidiLive, MessagesOnChannelOneSetControllersNotesAndTheSyncValue) {
     int sync;
     int recorded;
   } cases[] = {
-      {"control change 7 to 127", {{0xB0, 7, 127}}, {{7, 1.0f}}, {}, -100, 1},
-      {"control change 7 to 64", {{0xB0, 7, 64}}, {{7, 64 / 127.0f}}, {}, -100, 1},
-      {"channel 2 is not listened to", {{0xB1, 7, 127}, {0x91, 60, 100}}, {}, {}, -100, 0},
-      {"the last message wins", {{0xB0, 7, 10}, {0xB0, 7, 20}}, {{7, 20 / 127.0f}}, {}, -100, 2},
+      {"control change 7 to 127", {{0xB0, 7, 127}}, {{7, 1.0f}}, {}, kNoSync, 1},
+      {"control change 7 to 64", {{0xB0, 7, 64}}, {{7, 64 / 127.0f}}, {}, kNoSync, 1},
+      {"channel 2 is not listened to", {{0xB1, 7, 127}, {0x91, 60, 100}}, {}, {}, kNoSync, 0},
+      {"the last message wins", {{0xB0, 7, 10}, {0xB0, 7, 20}}, {{7, 20 / 127.0f}}, {}, kNoSync, 2},
       {"note on 60", {{0x90, 60, 100}}, {}, {{12, 100}}, 12, 1},
       {"note on, note off 60", {{0x90, 60, 100}, {0x80, 60, 64}}, {}, {}, 0, 2},
       {"velocity 0 ends the note", {{0x90, 60, 100}, {0x90, 60, 0}}, {}, {}, 0, 2},
       {"another note's release keeps the sync", {{0x90, 60, 100}, {0x80, 62, 0}}, {}, {{12, 100}}, 12, 2},
       {"note 30 has no entry", {{0x90, 30, 90}}, {}, {}, -18, 1},
       {"note 72 is the last entry", {{0x90, 72, 127}, {0x90, 73, 5}}, {}, {{24, 127}}, 25, 2},
-      {"short messages are ignored", {{0xB0, 7}, {0x90}, {0x80, 60}}, {}, {}, -100, 0},
-      {"a controller byte past the table", {{0xB0, 0xFF, 127}}, {}, {}, -100, 1},
-      {"other kinds are ignored", {{0xE0, 0, 64}, {0xC0, 5}, {0xA0, 60, 10}}, {}, {}, -100, 0},
+      {"short messages are ignored", {{0xB0, 7}, {0x90}, {0x80, 60}}, {}, {}, kNoSync, 0},
+      {"a controller byte past the table", {{0xB0, 0xFF, 127}}, {}, {}, kNoSync, 1},
+      {"other kinds are ignored", {{0xE0, 0, 64}, {0xC0, 5}, {0xA0, 60, 10}}, {}, {}, kNoSync, 0},
   };
   for (const Case& c : cases) {
     std::unique_ptr<Midi> midi = liveMidi();
@@ -107,7 +110,7 @@ TEST_F(MidiLive, TheBatchThatEndsTheSyncWaitIsRecordedOnce) {
   std::unique_ptr<Midi> midi = liveMidi();
   MidiPort& port = *midi->getPort(0);
   port.update(false, true);
-  EXPECT_EQ(-100, midi->getSyncValue());
+  EXPECT_EQ(kNoSync, midi->getSyncValue());
   play({0x90, 50, 80}, 1.0);
   now = 1.0;
   port.update(false, true);

@@ -1,3 +1,6 @@
+// Recording and replay of MIDI streams: a replay gives the recorded run's
+// values at the same clock times, leaves the file untouched, and a live run
+// writes its recording only when asked (a write that fails is reported).
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -73,7 +76,7 @@ struct Expected {
   int sync;
 };
 const Expected expectedValues[] = {
-    {0.25, 1, 0.0f, 12, 0, -100},       {0.50, 1, 1.0f, 12, 100, 12},       {0.75, 1, 1.0f, 12, 100, 12},
+    {0.25, 1, 0.0f, 12, 0, kNoSync},    {0.50, 1, 1.0f, 12, 100, 12},       {0.75, 1, 1.0f, 12, 100, 12},
     {1.00, 1, 64 / 127.0f, 12, 100, 12}, {1.50, 1, 64 / 127.0f, 16, 80, 16}, {1.50, 1, 64 / 127.0f, 12, 0, 16},
     {2.00, 7, 32 / 127.0f, 16, 80, 16}, {2.75, 69, 59 / 127.0f, 16, 80, 16}, {2.75, 10, 0.0f, 16, 80, 16},
     {3.25, 7, 32 / 127.0f, 16, 0, -12}, {3.75, 1, 0.0f, 16, 0, -12},
@@ -228,20 +231,20 @@ struct ReplayCase {
 TEST_F(MidiReplay, DueEventsAreAppliedInFileOrder) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const ReplayCase cases[] = {
-      {"127 replays as 1.0", {{1, 5, 127.0f, 1.0f}}, {1.5}, {{5, 1.0f}}, {}, -100},
-      {"0 replays as 0.0", {{1, 5, 127.0f, 1.0f}, {1, 5, 0.0f, 2.0f}}, {1.5, 2.0}, {}, {}, -100},
-      {"not before its time", {{1, 5, 127.0f, 5.0f}}, {4.99}, {}, {}, -100},
-      {"two at 5.0 in file order", {{1, 5, 10.0f, 5.0f}, {1, 5, 20.0f, 5.0f}}, {4.99, 5.0}, {{5, 20 / 127.0f}}, {}, -100},
+      {"127 replays as 1.0", {{1, 5, 127.0f, 1.0f}}, {1.5}, {{5, 1.0f}}, {}, kNoSync},
+      {"0 replays as 0.0", {{1, 5, 127.0f, 1.0f}, {1, 5, 0.0f, 2.0f}}, {1.5, 2.0}, {}, {}, kNoSync},
+      {"not before its time", {{1, 5, 127.0f, 5.0f}}, {4.99}, {}, {}, kNoSync},
+      {"two at 5.0 in file order", {{1, 5, 10.0f, 5.0f}, {1, 5, 20.0f, 5.0f}}, {4.99, 5.0}, {{5, 20 / 127.0f}}, {}, kNoSync},
       {"a note and its release", {{2, 60, 100.0f, 1.0f}}, {1.0}, {}, {{12, 100}}, 12},
       {"a note released", {{2, 60, 100.0f, 1.0f}, {2, 60, 0.0f, 2.0f}}, {1.0, 2.0}, {}, {}, 0},
       {"velocity truncated", {{2, 61, 99.9f, 1.0f}}, {1.0}, {}, {{13, 99}}, 13},
-      {"an empty stream", {}, {1.0, 100.0}, {}, {}, -100},
+      {"an empty stream", {}, {1.0, 100.0}, {}, {}, kNoSync},
       {"events earlier than the last applied one are lost",
        {{1, 1, 127.0f, 2.0f}, {1, 2, 127.0f, 1.0f}},
        {1.5, 2.5},
        {{2, 1.0f}},
        {},
-       -100},
+       kNoSync},
       {"damaged events are ignored",
        {{1, 300, 127.0f, 1.0f},
         {1, 255, 127.0f, 1.0f},
@@ -256,7 +259,7 @@ TEST_F(MidiReplay, DueEventsAreAppliedInFileOrder) {
        {2.0},
        {{4, 2147483647 / 127.0f}, {254, 1.0f}},
        {},
-       -100},
+       kNoSync},
   };
   for (const ReplayCase& c : cases) {
     writeStream("case", streamBytes(c.events));

@@ -1,3 +1,5 @@
+// The MIDI input on the program's own services: the settings choose the port
+// and where the recording goes, and recording and replay follow the clock.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -19,6 +19,8 @@
 #include "support/TempDir.h"
 
 using Bytes = std::vector<uint8_t>;
+// The sync value before the first note-on.
+constexpr int32_t kNoSync = MidiPort::noSyncYet;
 
 class MidiFixture : public ::testing::Test {
  protected:

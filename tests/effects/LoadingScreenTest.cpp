@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <cmath>
 #include <string>
 
 #include "support/DrawerFixture.h"
@@ -36,12 +37,13 @@ class LoadingScreenTest : public PlainViewFixture {
   }
   uint64_t presents() const { return d3d8GetStatistics().presents; }
 
-  // The bar's colour, orange, at the bottom row.
+  // The bar's colour at the bottom row, within a rounding tolerance.
   bool barAt(int x) {
     const uint32_t colour = pixel(x, 63);
-    return red(colour) > 0xE0 && green(colour) > 0x70 && green(colour) < 0x90 && blue(colour) > 0x56 &&
-           blue(colour) < 0x76;
+    const Color& bar = LoadingScreen::kBarColor;
+    return near(red(colour), bar.r) && near(green(colour), bar.g) && near(blue(colour), bar.b);
   }
+  static bool near(int channel, float wanted) { return std::abs(channel - wanted * 255.0f) < 16.0f; }
 };
 
 TEST_F(LoadingScreenTest, WithoutAScreenNothingIsDrawn) {

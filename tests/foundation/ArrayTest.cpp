@@ -1,3 +1,5 @@
+// Array: growth, shrinking and assignment of its block, the stored forms, and
+// damaged or impossible counts, which are reported rather than allocated.
 #include <gtest/gtest.h>
 
 #include <vector>

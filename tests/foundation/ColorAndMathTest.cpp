@@ -1,3 +1,5 @@
+// Color (packing, clamping, stored form) and the math functions: the sine
+// table, random numbers, float helpers and quotients by zero.
 #include <gtest/gtest.h>
 
 #include <cmath>

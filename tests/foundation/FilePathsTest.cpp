@@ -1,3 +1,5 @@
+// File paths: the executable's base directory, the categories' directories,
+// files on disk or in the container, and settings that take plain names only.
 #include "foundation/FilePaths.h"
 
 #include "foundation/IniFile.h"

@@ -1,3 +1,4 @@
+// Frustum: its arguments and switches, and its stored form.
 #include "foundation/Frustum.h"
 
 #include <gtest/gtest.h>

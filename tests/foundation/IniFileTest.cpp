@@ -1,3 +1,5 @@
+// The settings file: values and their types, numbers that are not finite,
+// wrong types, where it is loaded from, and a missing file.
 #include "foundation/IniFile.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Matrix: construction, rotations, products, inversion, look-at, reflections,
+// projections from a frustum, and the stored form.
 #include "foundation/Matrix.h"
 
 #include <gtest/gtest.h>

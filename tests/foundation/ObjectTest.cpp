@@ -1,3 +1,5 @@
+// Object's reference count and RefPtr: sharing, assignment, upcasts, and the
+// default serialisation slots.
 #include <gtest/gtest.h>
 
 #include <vector>

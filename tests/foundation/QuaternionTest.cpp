@@ -1,3 +1,5 @@
+// Quaternion: axis and angle, conversion to and from a matrix, the plane from
+// three points, and the stored form.
 #include "foundation/Quaternion.h"
 
 #include <gtest/gtest.h>

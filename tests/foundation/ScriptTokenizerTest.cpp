@@ -1,3 +1,5 @@
+// The script tokenizer: words, punctuation, comments and quoted strings, saved
+// positions and their lines, and plain and packed files.
 #include "foundation/ScriptTokenizer.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// String: number conversions both ways, editing, case, file-name splitting,
+// comparisons, and the stored form with damaged lengths.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Vector: arithmetic, transforms and projection, the distance to a triangle,
+// and the stored form.
 #include "foundation/Vector.h"
 
 #include <gtest/gtest.h>

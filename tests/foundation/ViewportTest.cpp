@@ -1,3 +1,4 @@
+// Viewport: its setters and its stored form.
 #include "foundation/Viewport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The file container: generating, saving and serving files, extraction,
+// setup in each mode, and unsafe names and damaged or hostile containers.
 #include "foundation/wContainer.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// wFile: plain and packed files, the inflating budget, damaged content, failed
+// writes, the container, the open hook and the stop signal at every open.
 #include "foundation/wFile.h"
 
 #include <signal.h>

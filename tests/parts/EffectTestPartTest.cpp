@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "rendering/Renderer.h"
 #include "support/DrawerFixture.h"
 #include "support/ModeApplication.h"
+#include "support/SourceIndex.h"
 
 namespace {
 
@@ -24,6 +26,31 @@ constexpr int32_t kShift = EffectTestPart::kShiftKey;
 // A pixel whose channels differ by more than this between two frames shows
 // an effect.
 constexpr int kChanged = 24;
+
+// The key a row of the effects' index gives in mode 5: a letter, after
+// "Shift " for the second bank; key 0 for an empty cell.
+struct IndexKey {
+  int32_t key = 0;
+  bool shift = false;
+};
+
+// The "Key in mode 5" column (the fourth) of the index, by class.
+std::map<std::string, IndexKey> keyColumn() {
+  std::map<std::string, IndexKey> keys;
+  for (const std::vector<std::string>& row : indexRows(sourceText("src/effects/README.md"), "Every class")) {
+    std::string cell = row.size() > 3 ? row[3] : "";
+    IndexKey key;
+    if (cell.rfind("Shift ", 0) == 0) {
+      key.shift = true;
+      cell = cell.substr(6);
+    }
+    if (!cell.empty() && cell[0] >= 'A' && cell[0] <= 'Z' && (cell.size() == 1 || cell[1] == ' ')) key.key = cell[0];
+    keys[row[0]] = key;
+  }
+  return keys;
+}
+
+std::string keyName(int32_t key, bool shift) { return std::string(shift ? "Shift " : "") + static_cast<char>(key); }
 
 class EffectTestPartTest : public ::testing::Test {
  protected:
@@ -147,11 +174,14 @@ TEST_F(EffectTestPartTest, ShiftSelectsTheSecondBankAsTheKeyGoesDown) {
   part->key('A', true);
   EXPECT_FALSE(strands->isActive());
   part->key(kShift, true);
-  // Past 'O' Shift changes nothing: 'W' is the bubbles either way.
+  // Past the second bank's last letter Shift changes nothing: the next
+  // letter switches its first-bank effect.
+  const int32_t past = EffectTestPart::kLastShiftKey + 1;
+  ASSERT_NE(part->getEffectOfKey(past, false), nullptr);
   part->key(kShift, false);
-  part->key('W', false);
-  EXPECT_TRUE(part->getEffectOfKey('W', false)->isActive());
-  part->key('W', true);
+  part->key(past, false);
+  EXPECT_TRUE(part->getEffectOfKey(past, false)->isActive());
+  part->key(past, true);
   part->key(kShift, true);
   // 'A' without Shift is no effect's key.
   EXPECT_EQ(part->countEffectsOfKey('A', false), 0);
@@ -214,6 +244,53 @@ TEST_F(EffectTestPartTest, StatisticsAndSkyBoxGiveWayWhileTheirKeysAreHeld) {
   part->key('Z', true);
   EXPECT_TRUE(part->isSkyBoxShown());
   EXPECT_TRUE(part->getFont()->isActive());
+}
+
+// The effects' index (src/effects/README.md) gives each class's key in this
+// mode as the part's table has it, both ways: every effect of the table is
+// switched by its row's key, and every key the index gives switches
+// effects of that row's class only (the statistics' font, the part's own,
+// goes off). The second bank is the letters kFirstShiftKey to
+// kLastShiftKey, as the README says.
+TEST_F(EffectTestPartTest, TheEffectsIndexGivesTheKeysOfThePartsTable) {
+  const std::map<std::string, IndexKey> index = keyColumn();
+  ASSERT_GT(index.size(), 40u) << "the index's class rows";
+  for (int i = 0; i < part->getEffectCount(); ++i) {
+    const Effect* effect = part->getEffect(i);
+    const std::string name = className(*effect);
+    const auto row = index.find(name);
+    ASSERT_NE(row, index.end()) << name << " has no row";
+    const IndexKey key = row->second;
+    ASSERT_NE(key.key, 0) << name << "'s row gives no key";
+    bool switched = false;
+    for (int n = 0; n < part->countEffectsOfKey(key.key, key.shift); ++n) {
+      switched = switched || part->getEffectOfKey(key.key, key.shift, n) == effect;
+    }
+    EXPECT_TRUE(switched) << name << " is not switched by " << keyName(key.key, key.shift) << ", as its row says";
+  }
+  for (const auto& [name, key] : index) {
+    if (key.key == 0) continue;
+    const std::string shown = name + "'s key " + keyName(key.key, key.shift);
+    const int count = part->countEffectsOfKey(key.key, key.shift);
+    if (count == 0 && className(*part->getFont()) == name) {
+      press(key.key, key.shift);
+      EXPECT_FALSE(part->getFont()->isActive()) << shown;
+      release(key.key, key.shift);
+      EXPECT_TRUE(part->getFont()->isActive()) << shown;
+      continue;
+    }
+    EXPECT_GT(count, 0) << shown << " switches nothing";
+    for (int n = 0; n < count; ++n) {
+      EXPECT_EQ(className(*part->getEffectOfKey(key.key, key.shift, n)), name) << shown;
+    }
+  }
+  for (int32_t letter = 'A'; letter <= 'Z'; ++letter) {
+    const bool inBank = letter >= EffectTestPart::kFirstShiftKey && letter <= EffectTestPart::kLastShiftKey;
+    EXPECT_EQ(part->countEffectsOfKey(letter, true) > 0, inBank) << keyName(letter, true);
+  }
+  const std::string bank = "Shift with '" + keyName(EffectTestPart::kFirstShiftKey, false) + "' to '" +
+                           keyName(EffectTestPart::kLastShiftKey, false) + "'";
+  EXPECT_NE(sourceText("README.md").find(bank), std::string::npos) << "README.md names the second bank: " << bank;
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// Animation: timers, the position, rotation and coordinate interpolators, and
+// the stored animation records.
 #include <gtest/gtest.h>
 
 #include "scene/CoordInterPolator.h"

@@ -1,3 +1,5 @@
+// MeshContainer: linking a scene and its routes, lookups and enabling, parent
+// cycles, and VYN files, damaged or cut ones included.
 #include <gtest/gtest.h>
 
 #include <cstdio>

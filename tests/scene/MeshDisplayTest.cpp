@@ -1,3 +1,5 @@
+// The mesh display: device vertices, material parts, drawing order, dynamic
+// updates, failures, and the texture kinds' markers.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Mesh: building, the stored record (damaged ones included), edges, normals
+// and bounds.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The object manager: missing and damaged objects, names differing in case,
+// and the VYN file generated from, checked against or used instead of VRML.
 #include "scene/RM_Object.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The scene nodes: a mesh's local matrix, parent and callbacks, a camera's
+// placement, and a light's attenuation.
 #include <gtest/gtest.h>
 
 #include <limits>

@@ -1,3 +1,4 @@
+// SkyBox: its cube, what each pass does, and its centre following the camera.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Stencil shadows: a closed cube's silhouette extruded, and nothing drawn
+// without anything to extrude.
 #include <gtest/gtest.h>
 
 #include "rendering/RendererFixture.h"

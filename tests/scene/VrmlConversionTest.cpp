@@ -1,3 +1,5 @@
+// VRML to scene conversion: files as tools write them, node defaults and
+// rules, routes, polygons, switches, and broken files giving usable scenes.
 #include <gtest/gtest.h>
 
 #include <string>

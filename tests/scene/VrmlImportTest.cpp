@@ -1,3 +1,5 @@
+// The VRML reader: tokens, nodes and fields, USE, nesting, files cut at every
+// byte or broken, and loading a file.
 #include "scene/VrmlImport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// VrmlSection: answering for its own kind only, and the life of a shared list.
 #include "scene/VrmlSection.h"
 
 #include <gtest/gtest.h>

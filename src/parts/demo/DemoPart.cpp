@@ -95,16 +95,16 @@ const DemoPart::PreparedInputs DemoPart::kPreparedInputs[] = {
     {{16, -1, -1}, -1, 0.0f, false},
     {{14, 16, -1}, -1, 0.0f, false},
     {{14, 15, 16}, -1, 0.0f, false},
-    {{-1, -1, -1}, 10, 0.5f, false},
-    {{-1, -1, -1}, 11, 1.0f, false},
-    {{-1, -1, -1}, 12, 1.0f, false},
-    {{-1, -1, -1}, 13, 0.5f, false},
-    {{-1, -1, -1}, 14, 0.3f, false},
-    {{-1, -1, -1}, 14, 1.0f, false},
-    {{-1, -1, -1}, 15, 1.0f, false},
-    {{17, 20, -1}, 16, 1.0f, false},
+    {{-1, -1, -1}, kPhotoController, 0.5f, false},
+    {{-1, -1, -1}, kGlowSpritesController, 1.0f, false},
+    {{-1, -1, -1}, kFlashController, 1.0f, false},
+    {{-1, -1, -1}, kFadeGlowController, 0.5f, false},
+    {{-1, -1, -1}, kPlasmaController, 0.3f, false},
+    {{-1, -1, -1}, kPlasmaController, 1.0f, false},
+    {{-1, -1, -1}, kScanlineJitterController, 1.0f, false},
+    {{17, 20, -1}, kLyricsController, 1.0f, false},
     {{kGreetingsNote, -1, -1}, -1, 0.0f, false},
-    {{-1, -1, -1}, 17, 1.0f, false},
+    {{-1, -1, -1}, kLogoPictureController, 1.0f, false},
     {{-1, -1, -1}, -1, 0.0f, true},
 };
 const int DemoPart::kPreparedInputCount = sizeof(kPreparedInputs) / sizeof(kPreparedInputs[0]);
@@ -273,7 +273,9 @@ void DemoPart::useInputs(const PreparedInputs& inputs) {
   for (int note : inputs.notes) {
     if (note >= 0) noteValues[note] = 127;
   }
-  for (int32_t c = 10; c <= 17; ++c) controllerTable.set(c, c == inputs.controller ? inputs.value : 0.0f);
+  for (int32_t c = kFirstLayerController; c <= kLastLayerController; ++c) {
+    controllerTable.set(c, c == inputs.controller ? inputs.value : 0.0f);
+  }
   finalSceneShown = false;
   endScreenLatched = inputs.endScreen;
 }
@@ -296,15 +298,15 @@ void DemoPart::chooseScene() {
 }
 
 void DemoPart::setLevels() {
-  photo->setLevel(2.0f - 2.0f * getController(10));
-  glowSprites->setLevel(getController(11));
-  flash->setLevel(getController(12));
-  fadeGlow->setLevel(getController(13));
-  plasma->setLevel(getController(14));
-  scanlineJitter->setLevel(getController(15));
-  lyricsA->setLevel(getController(16));
-  lyricsB->setLevel(getController(16));
-  logoPicture->setLevel(2.0f * getController(17));
+  photo->setLevel(2.0f - 2.0f * getController(kPhotoController));
+  glowSprites->setLevel(getController(kGlowSpritesController));
+  flash->setLevel(getController(kFlashController));
+  fadeGlow->setLevel(getController(kFadeGlowController));
+  plasma->setLevel(getController(kPlasmaController));
+  scanlineJitter->setLevel(getController(kScanlineJitterController));
+  lyricsA->setLevel(getController(kLyricsController));
+  lyricsB->setLevel(getController(kLyricsController));
+  logoPicture->setLevel(2.0f * getController(kLogoPictureController));
   if (isNoteOn(kSceneNotes[kFinalScene]) == 0 && finalSceneShown) endScreenLatched = true;
   endScreen->setLevel(endScreenLatched ? 2.0f : 0.0f);
 }
@@ -318,7 +320,7 @@ void DemoPart::render(Renderable* requester, int passFlags) {
   }
   chooseScene();
   setLevels();
-  if (getController(13) > kOn) faderSeen = true;
+  if (getController(kFadeGlowController) > kOn) faderSeen = true;
   if (waitForFader && !faderSeen && !preparing) {
     clearFrame();
     return;

@@ -92,6 +92,19 @@ class DemoPart : public MainPart {
   static const int kSceneNotes[kSceneCount];
   static constexpr int kFinalScene = 3;
   static constexpr int kGreetingsNote = 23;
+  // The controllers that set the overlay layers' levels, each read in
+  // setLevels (the two lyrics layers share one; the fade-glow fader also
+  // ends the black screen of "waitForFader").
+  static constexpr int kPhotoController = 10;
+  static constexpr int kGlowSpritesController = 11;
+  static constexpr int kFlashController = 12;
+  static constexpr int kFadeGlowController = 13;
+  static constexpr int kPlasmaController = 14;
+  static constexpr int kScanlineJitterController = 15;
+  static constexpr int kLyricsController = 16;
+  static constexpr int kLogoPictureController = 17;
+  static constexpr int kFirstLayerController = kPhotoController;
+  static constexpr int kLastLayerController = kLogoPictureController;
 
   int getSceneIndex() const { return sceneIndex; }
   AnimatedRenderable* getScene(int index) { return scenes[index].scene.get(); }

@@ -12,12 +12,14 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,7 @@
 #include "support/DrawerFixture.h"
 #include "support/ModeApplication.h"
 #include "support/PlayerRun.h"
+#include "support/SourceIndex.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -178,10 +181,10 @@ TEST_F(DemoPartTest, WaitForFaderKeepsTheScreenBlackUntilControllerThirteenFirst
   start(true);
   Frame waiting = show();
   EXPECT_TRUE(waiting.untouched(region::whole)) << "black, nothing else drawn";
-  part->setController(13, 0.5f);
+  part->setController(DemoPart::kFadeGlowController, 0.5f);
   show();
   EXPECT_TRUE(DemoPart::isFaderSeen());
-  part->setController(13, 0.0f);
+  part->setController(DemoPart::kFadeGlowController, 0.0f);
   show();
   Frame afterwards = show();
   EXPECT_TRUE(afterwards.drawn(region::whole)) << "lowered again, the black screen does not return";
@@ -195,15 +198,15 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
     float level;
     DemoLayer* (*layer)(DemoPart&);
   } rows[] = {
-      {10, 0.0f, 2.0f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
-      {10, 0.25f, 1.5f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
-      {11, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getGlowSprites(); }},
-      {12, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getFlash(); }},
-      {14, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getPlasma(); }},
-      {15, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getScanlineJitter(); }},
-      {16, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsA(); }},
-      {16, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsB(); }},
-      {17, 0.5f, 1.0f, [](DemoPart& p) -> DemoLayer* { return p.getLogoPicture(); }},
+      {DemoPart::kPhotoController, 0.0f, 2.0f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
+      {DemoPart::kPhotoController, 0.25f, 1.5f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
+      {DemoPart::kGlowSpritesController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getGlowSprites(); }},
+      {DemoPart::kFlashController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getFlash(); }},
+      {DemoPart::kPlasmaController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getPlasma(); }},
+      {DemoPart::kScanlineJitterController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getScanlineJitter(); }},
+      {DemoPart::kLyricsController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsA(); }},
+      {DemoPart::kLyricsController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsB(); }},
+      {DemoPart::kLogoPictureController, 0.5f, 1.0f, [](DemoPart& p) -> DemoLayer* { return p.getLogoPicture(); }},
   };
   for (const auto& row : rows) {
     part->setController(row.controller, row.value);
@@ -215,7 +218,7 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
   }
   // Controller 10 at 0 is the photo's off; anything above it switches it on.
   EXPECT_FALSE(part->getPhoto()->isEnabled());
-  part->setController(10, 1e-7f);
+  part->setController(DemoPart::kPhotoController, 1e-7f);
   renderer->beginScene();
   part->render(nullptr, PassFlag::glow);
   renderer->endScene();
@@ -223,12 +226,12 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
 
   hold({9});  // the metaballs
   show();
-  part->setController(13, 0.3f);
+  part->setController(DemoPart::kFadeGlowController, 0.3f);
   show();
   EXPECT_TRUE(part->getFadeGlow()->isEnabled());
   Frame blocks = show();
   EXPECT_TRUE(blocks.drawn(region::whole)) << "the scene through the fade-glow layer";
-  part->setController(13, 0.0f);
+  part->setController(DemoPart::kFadeGlowController, 0.0f);
   show();
   EXPECT_FALSE(part->getFadeGlow()->isEnabled());
 
@@ -239,6 +242,59 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
   Frame with = show();
   EXPECT_GT(with.difference(region::centre) + with.difference(region::whole), 0);
   EXPECT_NE(without.mean(region::whole, 8), with.mean(region::whole, 8)) << "the greeting's letters";
+}
+
+// The demo's index (src/parts/demo/README.md) says what the part does: each
+// scene row's note slot shows a scene of the row's class at the row's
+// index, and each layer row's controller moves the levels of the layers of
+// that row's class, and of no other.
+TEST_F(DemoPartTest, TheDemosIndexGivesEachSceneItsNoteAndEachLayerItsController) {
+  const std::string index = sourceText("src/parts/demo/README.md");
+  const auto sceneRows = indexRows(index, "The scenes, by the note that starts each");
+  const auto layerRows = indexRows(index, "The overlay layers, by the controller that drives each");
+  ASSERT_EQ(sceneRows.size(), static_cast<size_t>(DemoPart::kSceneCount));
+  ASSERT_EQ(layerRows.size(), 11u);
+  start();
+  for (const auto& row : sceneRows) {
+    const int slot = std::atoi(row[1].c_str());
+    hold({slot});
+    show();
+    EXPECT_EQ(part->getSceneIndex(), std::atoi(row[2].c_str())) << row[0] << ", note slot " << slot;
+    EXPECT_EQ(className(*part->getScene(part->getSceneIndex())), row[0]) << "note slot " << slot;
+  }
+  hold({});
+  DemoLayer* const layers[] = {part->getPhoto(),      part->getGlowSprites(),    part->getFlash(),
+                               part->getFadeGlow(),   part->getPlasma(),         part->getScanlineJitter(),
+                               part->getLyricsA(),    part->getLyricsB(),        part->getGreetings(),
+                               part->getLogoPicture(), part->getEndScreen()};
+  const auto targets = [&] {
+    renderer->beginScene();
+    part->render(nullptr, PassFlag::glow);
+    renderer->endScene();
+    std::vector<float> levels;
+    for (DemoLayer* layer : layers) levels.push_back(layer->getTargetLevel());
+    return levels;
+  };
+  for (int c = DemoPart::kFirstLayerController; c <= DemoPart::kLastLayerController; ++c) {
+    std::multiset<std::string> named;
+    for (const auto& row : layerRows) {
+      if (row[2] != "none" && std::atoi(row[2].c_str()) == c) named.insert(row[0]);
+    }
+    const std::vector<float> before = targets();
+    part->setController(c, 0.5f);
+    const std::vector<float> after = targets();
+    part->setController(c, 0.0f);
+    std::multiset<std::string> moved;
+    for (size_t i = 0; i < before.size(); ++i) {
+      if (after[i] != before[i]) moved.insert(className(*layers[i]));
+    }
+    EXPECT_EQ(moved, named) << "controller " << c;
+  }
+  for (const auto& row : layerRows) {
+    if (row[2] == "none") continue;
+    EXPECT_GE(std::atoi(row[2].c_str()), DemoPart::kFirstLayerController) << row[0] << ": " << row[2];
+    EXPECT_LE(std::atoi(row[2].c_str()), DemoPart::kLastLayerController) << row[0] << ": " << row[2];
+  }
 }
 
 // How much of a frame is lost to black or to white: the shares of pixels

@@ -38,18 +38,18 @@ struct ShowRow {
 };
 
 const ShowRow kShow[] = {
-    {0, {14}, 17, 1.0f},         // the logo: its flash, the logo picture
-    {1, {14}, 10, 0.5f},         // wavy tubes without fog, the photo
-    {2, {14, 15, 16}, 11, 1.0f}, // ripple grid: the tube, no grid, black; the glow sprites
-    {3, {}, 12, 1.0f},           // the final scene, the flash
-    {4, {14}, 13, 0.5f},         // the cube sphere's pulse, the fade glow
-    {5, {}, 14, 0.3f},           // metaballs, the plasma
-    {6, {}, 14, 1.0f},           // bubbles, the plasma's other alpha test
-    {7, {}, 15, 1.0f},           // ufo, the scan-line ghost
-    {8, {14, 16}, 16, 1.0f},     // second tunnel: its picture, the bundles; the lyrics
-    {9, {14, 16}, 13, 0.5f},     // tronic: the sphere box, the lightning; the fade glow
-    {10, {14, 16}, 10, 0.5f},    // colorama: no strands, the other object; the photo
-    {11, {17, 20}, 16, 1.0f},    // growing tubes under both lyrics' lines
+    {0, {14}, DemoPart::kLogoPictureController, 1.0f},         // the logo: its flash, the logo picture
+    {1, {14}, DemoPart::kPhotoController, 0.5f},               // wavy tubes without fog, the photo
+    {2, {14, 15, 16}, DemoPart::kGlowSpritesController, 1.0f}, // ripple grid: the tube, no grid, black; the glow sprites
+    {3, {}, DemoPart::kFlashController, 1.0f},                 // the final scene, the flash
+    {4, {14}, DemoPart::kFadeGlowController, 0.5f},            // the cube sphere's pulse, the fade glow
+    {5, {}, DemoPart::kPlasmaController, 0.3f},                // metaballs, the plasma
+    {6, {}, DemoPart::kPlasmaController, 1.0f},                // bubbles, the plasma's other alpha test
+    {7, {}, DemoPart::kScanlineJitterController, 1.0f},        // ufo, the scan-line ghost
+    {8, {14, 16}, DemoPart::kLyricsController, 1.0f},          // second tunnel: its picture, the bundles; the lyrics
+    {9, {14, 16}, DemoPart::kFadeGlowController, 0.5f},        // tronic: the sphere box, the lightning; the fade glow
+    {10, {14, 16}, DemoPart::kPhotoController, 0.5f},          // colorama: no strands, the other object; the photo
+    {11, {17, 20}, DemoPart::kLyricsController, 1.0f},         // growing tubes under both lyrics' lines
 };
 constexpr int kRows = sizeof(kShow) / sizeof(kShow[0]);
 // Frames of 40 ms per step of a row; the last frame of each step is kept.

@@ -1,3 +1,6 @@
+// The DirectMusic layer over virtual and sequencer ports: enumeration,
+// opening, reading in buffers (bursts, timed and oversized messages), and
+// injected faults.
 #include "platform/dmusic/DirectMusic.h"
 
 #include <gtest/gtest.h>

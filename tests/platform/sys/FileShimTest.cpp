@@ -1,3 +1,5 @@
+// The file shim: path separators and drive letters, names found in another
+// letter case, directories, and replacing writes.
 #include "platform/sys/FileShim.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The sys layer: debug output lines, diagnostics, stop signals, quoted input,
+// fault injection, the performance counter, and the huge-page tunable.
 #include <gtest/gtest.h>
 #include <signal.h>
 

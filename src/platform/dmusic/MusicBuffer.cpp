@@ -1,3 +1,5 @@
+// MusicBuffer (DirectMusicInternal.h): the event buffer a port is read into,
+// packed as DirectMusic packs its buffers.
 #include <cstring>
 
 #include "platform/dmusic/DirectMusicInternal.h"

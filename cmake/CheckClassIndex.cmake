@@ -1,25 +1,25 @@
-# The map of the effects stays true: every class under the effects directory
-# (a header's name is its class's name) has its row in the directory's
-# README.md, a line beginning "| `Name` |", and every row names a class
-# that is there.
+# A directory's map stays true: every class of the directory (a header's
+# name is its class's name) has its row in the directory's README.md, a line
+# beginning "| `Name` |", and every row names a class that is there. The
+# effects and the demo keep such an index.
 #
-#   cmake -DEFFECTS_DIR=<the effects directory> -P CheckEffectsReadme.cmake
+#   cmake -DINDEX_DIR=<the directory> -P CheckClassIndex.cmake
 #
 # Each class without a row and each row without a class is listed, and the
 # script then fails.
-if(NOT EFFECTS_DIR OR NOT EXISTS "${EFFECTS_DIR}/README.md")
-  message(FATAL_ERROR "CheckEffectsReadme: EFFECTS_DIR names no directory with a README.md")
+if(NOT INDEX_DIR OR NOT EXISTS "${INDEX_DIR}/README.md")
+  message(FATAL_ERROR "CheckClassIndex: INDEX_DIR names no directory with a README.md")
 endif()
-get_filename_component(EFFECTS_DIR "${EFFECTS_DIR}" ABSOLUTE)
+get_filename_component(INDEX_DIR "${INDEX_DIR}" ABSOLUTE)
 
-file(GLOB headers RELATIVE ${EFFECTS_DIR} ${EFFECTS_DIR}/*.h)
+file(GLOB headers RELATIVE ${INDEX_DIR} ${INDEX_DIR}/*.h)
 set(classes "")
 foreach(header ${headers})
   string(REGEX REPLACE "\\.h$" "" class "${header}")
   list(APPEND classes ${class})
 endforeach()
 
-file(STRINGS ${EFFECTS_DIR}/README.md lines)
+file(STRINGS ${INDEX_DIR}/README.md lines)
 set(rows "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^\\| `([A-Za-z0-9_]+)` \\|")
@@ -40,8 +40,9 @@ macro(listMissing names known text)
   endforeach()
 endmacro()
 listMissing(classes rows "@.h has no row in README.md")
+list(REMOVE_DUPLICATES rows)
 listMissing(rows classes "README.md has a row for @, which is no class here")
 
 if(wrong)
-  message(FATAL_ERROR "The effects' README.md and the classes disagree:\n${wrong}")
+  message(FATAL_ERROR "The README.md of ${INDEX_DIR} and its classes disagree:\n${wrong}")
 endif()

@@ -1,3 +1,5 @@
+// InputPort (DirectMusicInternal.h): the opened input port, which moves the
+// messages waiting at its source into the buffer it is read into.
 #include "platform/dmusic/DirectMusicInternal.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"

@@ -1,0 +1,55 @@
+#pragma once
+// The README.md indexes of the sources, read by the tests that hold them to
+// the code: a file of the sources as text, the rows of the table under one
+// "## " heading, and the class name of an object, as the rows give it.
+// Header-only.
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+// The file at `path` below the source root; empty when there is none.
+inline std::string sourceText(const std::string& path) {
+  std::ifstream in(std::string(ZD_SOURCE_DIR) + "/" + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The cells, trimmed, of every table row that begins with a class name in
+// backticks ("| `Name` |") under the heading "## `heading`", up to the next
+// heading; the first cell is the name without its backticks.
+inline std::vector<std::vector<std::string>> indexRows(const std::string& text, const std::string& heading) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  bool inSection = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("## ", 0) == 0) inSection = line == "## " + heading;
+    if (!inSection || line.rfind("| `", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::istringstream row(line.substr(1));
+    for (std::string cell; std::getline(row, cell, '|');) {
+      const size_t first = std::min(cell.find_first_not_of(' '), cell.size());
+      const size_t last = cell.find_last_not_of(' ');
+      cells.push_back(last == std::string::npos ? std::string() : cell.substr(first, last + 1 - first));
+    }
+    cells[0] = cells[0].substr(1, cells[0].size() - 2);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// The name of the object's own class (its most derived one).
+template <class T>
+std::string className(const T& object) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
+  std::string result = status == 0 && name != nullptr ? name : typeid(object).name();
+  std::free(name);
+  return result;
+}
