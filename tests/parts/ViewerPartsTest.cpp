@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "parts/ObjectViewerPart.h"
 #include "parts/PartFactory.h"
 #include "parts/ParticleViewerPart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/Quit.h"
+#include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
 #include "scene/StencilShadow.h"
 #include "support/DebugCapture.h"
@@ -34,8 +37,8 @@ class ViewerParts : public ::testing::Test {
     EXPECT_FALSE(sysTakeQuitRequest()) << "the mode ended itself";
   }
 
-  void start(int number) {
-    mode = std::make_unique<ModeApplication>(number, 160, 120);
+  void start(int number, int width = 160, int height = 120) {
+    mode = std::make_unique<ModeApplication>(number, width, height);
     ASSERT_NE(application->getPart(), nullptr);
   }
   // The frame the application draws once its clock has run on by `seconds`.
@@ -130,6 +133,14 @@ TEST_F(ViewerParts, TheKeysRestartMarkAndGoBack) {
   }
 }
 
+// The largest difference of the two frames' mean red, green or blue over
+// the region.
+double meanDifference(const Frame& a, const Frame& b, const Region& r) {
+  double largest = 0.0;
+  for (int shift : {0, 8, 16}) largest = std::max(largest, std::abs(a.mean(r, shift) - b.mean(r, shift)));
+  return largest;
+}
+
 TEST_F(ViewerParts, TheParticleViewerShowsItsObjectsShadowsAndParticles) {
   start(4);
   auto* viewer = dynamic_cast<ParticleViewerPart*>(application->getPart());
@@ -145,11 +156,7 @@ TEST_F(ViewerParts, TheParticleViewerShowsItsObjectsShadowsAndParticles) {
   EXPECT_TRUE(std::abs(moved - 2 * speed) < 1e-3f || moved < 0) << moved << " for a speed of " << speed;
   showScene(*viewer->getScene(), false);
   Frame empty = frameAfter(0.5, 0);
-  double largest = 0.0;
-  for (int shift : {0, 8, 16}) {
-    largest = std::max(largest, std::abs(seen.mean(region::centre, shift) - empty.mean(region::centre, shift)));
-  }
-  EXPECT_GT(largest, 40.0) << "the object fills the middle of the view";
+  EXPECT_GT(meanDifference(seen, empty, region::centre), 40.0) << "the object fills the middle of the view";
 }
 
 // The share of a frame's pixels near white in every channel.
@@ -181,6 +188,122 @@ TEST_F(ViewerParts, TheParticleViewerShowsParticlesOnTheSkyFromWhereverThePointe
     EXPECT_GT(mean, 8.0) << pointer.orbit;
     EXPECT_LT(mean, 160.0) << pointer.orbit;
     EXPECT_TRUE(showsColour(seen, region::whole, Primary::blue)) << "glowing particles, " << pointer.orbit;
+  }
+}
+
+// The part of a frame below the statistics, which take at most the top
+// four lines of 3 % of the height.
+constexpr Region kBelowStatistics{0.0f, 0.15f, 1.0f, 1.0f, "below the statistics"};
+
+int firstRowBelowStatistics(const TargetPixels& frame) {
+  return static_cast<int>(kBelowStatistics.top * static_cast<float>(frame.height));
+}
+
+// The median of each channel over the rows from `top` down.
+uint32_t medianColour(const TargetPixels& frame, int top) {
+  uint32_t median = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    std::vector<uint8_t> values;
+    for (size_t i = static_cast<size_t>(top) * frame.width; i < frame.pixels.size(); ++i) {
+      values.push_back(static_cast<uint8_t>(frame.pixels[i] >> shift));
+    }
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    median |= static_cast<uint32_t>(values[values.size() / 2]) << shift;
+  }
+  return median;
+}
+
+bool alike(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > tolerance) return false;
+  }
+  return true;
+}
+
+constexpr int kFlat = 6;  // colour steps in each channel
+
+// The size of the flat region round (x, y): the pixels joined to it side
+// by side whose colours all lie within kFlat of its own, none of them
+// `taken` before, none above row `top`; marks them taken.
+size_t takeFlatRegion(const TargetPixels& frame, std::vector<bool>& taken, int top, int x, int y) {
+  const uint32_t first = frame.at(x, y);
+  std::vector<std::pair<int, int>> open{{x, y}};
+  taken[static_cast<size_t>(y) * frame.width + x] = true;
+  size_t size = 0;
+  while (!open.empty()) {
+    const auto [px, py] = open.back();
+    open.pop_back();
+    ++size;
+    const std::pair<int, int> sides[] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+    for (const auto& [nx, ny] : sides) {
+      if (nx < 0 || ny < top || nx >= frame.width || ny >= frame.height) continue;
+      const size_t n = static_cast<size_t>(ny) * frame.width + nx;
+      if (taken[n] || !alike(frame.pixels[n], first, kFlat)) continue;
+      taken[n] = true;
+      open.push_back({nx, ny});
+    }
+  }
+  return size;
+}
+
+// The largest flat region of the object in the rows from `top` down, as a
+// share of them, counted only where the frame differs from the same view
+// drawn without the object: the fog or the sky behind it is not the
+// object's face. (The particle viewer's particles move between the two
+// frames, so there much of the sky counts too; with its stars and
+// particles it is not flat.)
+double largestFlatShare(const TargetPixels& seen, const TargetPixels& without, int top) {
+  std::vector<bool> taken(seen.pixels.size());
+  for (size_t i = 0; i < seen.pixels.size(); ++i) {
+    taken[i] = static_cast<int>(i) / seen.width < top || alike(seen.pixels[i], without.pixels[i], kFlat);
+  }
+  size_t largest = 0;
+  for (int y = top; y < seen.height; ++y) {
+    for (int x = 0; x < seen.width; ++x) {
+      if (taken[static_cast<size_t>(y) * seen.width + x]) continue;
+      largest = std::max(largest, takeFlatRegion(seen, taken, top, x, y));
+    }
+  }
+  return static_cast<double>(largest) / static_cast<double>((seen.height - top) * seen.width);
+}
+
+// The pointer's place over the window is the orbit: across the width a
+// full turn round the object, down the height a half turn from level
+// through straight below to behind. Wherever a user's pointer rests, each
+// viewer shows its object: moved by the window's pointer messages to the
+// middles of a 3 x 3 grid over a 640 x 480 window, every frame below the
+// statistics has a tenth of its pixels well off its median colour, no flat
+// face of the object fills more than 30 % of it, and the object stands in
+// the middle of the view, where the camera looks.
+TEST_F(ViewerParts, EachViewerShowsItsObjectFromEveryPointerPlace) {
+  constexpr int kWidth = 640, kHeight = 480;
+  constexpr int kWellOff = 40;
+  for (int number : {2, 4}) {
+    start(number, kWidth, kHeight);
+    auto* viewer = dynamic_cast<ViewerPart*>(application->getPart());
+    ASSERT_NE(viewer, nullptr) << number;
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        const int x = (2 * column + 1) * kWidth / 6, y = (2 * row + 1) * kHeight / 6;
+        winPostMessage(application->getWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        const Frame seen = frameAfter(0.25, 0);
+        showScene(*viewer->getScene(), false);
+        const Frame without = frameAfter(0.0, 0);
+        showScene(*viewer->getScene(), true);
+        const TargetPixels& pixels = seen.pixels();
+        const int top = firstRowBelowStatistics(pixels);
+        const Frame againstMedian(pixels, medianColour(pixels, top));
+        const double area = static_cast<double>(pixels.width * (pixels.height - top));
+        const double off = againstMedian.pixelsAway(kBelowStatistics, kWellOff) / area;
+        const double flat = largestFlatShare(pixels, without.pixels(), top);
+        SCOPED_TRACE("mode " + std::to_string(number) + ", pointer at " + std::to_string(x) + ", " +
+                     std::to_string(y));
+        EXPECT_GE(off, 0.10) << "the object shows";
+        EXPECT_LE(flat, 0.30) << "one flat face fills the view";
+        EXPECT_GT(meanDifference(seen, without, region::middle), 40.0) << "the object in the middle";
+      }
+    }
+    mode.reset();
   }
 }
 

@@ -38,7 +38,7 @@ struct ObjectCase {
 
 const ObjectCase kObjects[] = {
     {"dorinobj1", 3, 0, 0, 1, 0, 1, 0, 2, 25, 55, {"fins"}},
-    {"raumstation", 2, 0, 0, 1, 0, 1, 0, 2, 80, 110, {"station"}},
+    {"raumstation", 2, 0, 1, 1, 0, 1, 0, 2, 55, 75, {"station"}},
     {"colorama", 1, 0, 0, 1, 0, 1, 0, 2, 15, 30, {"knot"}},
     {"hakenbogen", 4, 1, 2, 3, 2, 4, 0, 12, 4, 8, {"arc1", "arc2", "arc3"}},
     {"lyrictest", 1, 0, 0, 1, 1, 0, 0, 2, 0.01f, 0.8f, {"line"}},  // linked at its start: shrunk
@@ -47,7 +47,7 @@ const ObjectCase kObjects[] = {
     {"envitest1", 1, 0, 0, 0, 0, 0, 0, 0, 50, 100, {}},
     {"blossom", 1, 0, 0, 0, 0, 0, 0, 0, 3, 6, {}},
     {"norvikfont", 44, 0, 0, 0, 0, 0, 0, 0, 0.5f, 20, {}},
-    {"viewertest", 12, 1, 2, 1, 1, 1, 1, 6, 1.5f, 2.5f, {"head", "antenna", "belly"}},
+    {"viewertest", 12, 1, 3, 1, 1, 1, 1, 6, 1.5f, 2.5f, {"head", "antenna", "belly"}},
     {"testscene", 7, 0, 0, 1, 0, 1, 0, 2, 550, 650, {"crystal"}},
     {"scriptscene", 12, 3, 1, 3, 1, 2, 1, 8, 3, 5, {"spinner", "wave"}},
     {"landscape", 1, 0, 0, 0, 0, 0, 0, 0, 100, 200, {}},
@@ -342,6 +342,13 @@ TEST_F(DefaultObjects, ContentStaysClearOfTheCameras) {
       EXPECT_GE(nearestDistance(points, eye), 1.0f) << name;
     }
   }
+  // The particle viewer's eight copies circle with their middles 100 to 141
+  // units out: all of each but its thin mast stays clear of that camera.
+  RefPtr<MeshContainer> station = load("raumstation");
+  float reach = 0.0f;
+  for (const Vector& p : worldVertices(*station, "mast")) reach = std::max(reach, p.length());
+  const float orbitCamera = station->getBounds().centre.length() + station->getBounds().radius;
+  EXPECT_GT(100.0f - reach - orbitCamera, 1.0f) << "a copy passes through the camera";
   // The scenes' animated cameras, along their whole paths: clear of the
   // content, looking at their scene's middle, inside the fog.
   struct Path {

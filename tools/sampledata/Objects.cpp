@@ -42,6 +42,12 @@ double swing(int i, int n, double from, double to) {
   return from + (to - from) * t;
 }
 
+// A ring of round tube lying flat round the y axis at `height`.
+MeshData hoop(double radius, double height, double thickness, int steps, int sides) {
+  auto path = [=](double t) { return vec(radius * std::cos(2 * kPi * t), height, radius * std::sin(2 * kPi * t)); };
+  return tube(path, steps, thickness, sides, true);
+}
+
 // A full turn about an axis in `n` keys (consecutive angles well below pi).
 std::vector<std::array<double, 4>> fullTurn(const Vec3& axis, int n, double start = 0) {
   std::vector<std::array<double, 4>> values;
@@ -136,27 +142,39 @@ std::string saucerObject() {
 }
 
 std::string spaceStationObject() {
-  // A long thin mast through the core makes the bounds tall, so the orbit
-  // camera, which sits on them, starts far enough back to see the station
-  // whole.
-  MeshData arms, pods;
-  const Vec3 axes[] = {vec(1, 0, 0), vec(0, 1, 0), vec(0, 0, 1)};
-  for (const Vec3& a : axes) {
-    arms.append(box(vec(20 + 480 * a.x, 20 + 480 * a.y, 20 + 480 * a.z), vec(0, 0, 0)));
-    for (double side : {-1.0, 1.0}) {
-      pods.append(box(vec(60, 60, 60), vec(250 * side * a.x, 250 * side * a.y, 250 * side * a.z)));
-    }
+  // A wheel: a hub, a ring on four spokes with four modules on it, turning
+  // once in 12 s, and a long thin mast through the hub. The mast makes the
+  // bounds tall, so the orbit camera, which sits on them, stands far enough
+  // back to see the wheel whole; the orbit keeps it level with the hub or
+  // below, and from below it looks up the mast into the wheel, lit by a
+  // light of its own from beneath. The camera stays inside the orbits of
+  // the eight copies (their middles 100 to 141 units out), which keep the
+  // wheel's 26 units clear of it.
+  MeshData spokes, modules;
+  for (int k = 0; k < 4; ++k) {
+    MeshData spoke = box(vec(195, 14, 14), vec(137.5, 0, 0));
+    spoke.rotateY(kPi / 2 * k);
+    spokes.append(spoke);
+    MeshData module = box(vec(50, 40, 50), vec(230, 0, 0));
+    module.rotateY(kPi / 2 * k + kPi / 4);
+    modules.append(module);
   }
-  MeshData mast = box(vec(30, 1800, 30), vec(0, 0, 0));
-  for (double end : {-1.0, 1.0}) mast.append(box(vec(60, 60, 60), vec(0, 900 * end, 0)));
-  const MaterialSpec core = lit(0.3, 0.24, 0.13, 0.5), arm = lit(0.25, 0.25, 0.28), pod = lit(0.14, 0.2, 0.42, 0.4);
+  // The mast ends in a pointed tip either way.
+  MeshData mast = box(vec(14, 1000, 14), vec(0, 0, 0));
+  mast.append(lathe({{0, -530}, {10, -500}, {0, -500}}, 8));
+  mast.append(lathe({{0, 500}, {10, 500}, {0, 530}}, 8));
+  const MaterialSpec hub = lit(0.3, 0.24, 0.13, 0.5), ring = lit(0.3, 0.32, 0.36, 0.4), arm = lit(0.25, 0.25, 0.28);
+  const MaterialSpec module = lit(0.14, 0.2, 0.42, 0.4);
   return vrmlFile(
-      "A space station: a core, three arms, six pods and a mast, lit, turning once in 12 s; every mesh closed for "
-      "the stencil shadows.",
-      {timeSensor("spin", 12, true), orientationInterpolator("stationTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)),
+      "A space station: a wheel of a hub, a ring, spokes and modules, turning once in 12 s, and a mast, lit from "
+      "below; every mesh closed for the stencil shadows.",
+      {directionalLight("underLight", vec(0.3, 1, 0.2), vec(0.9, 0.8, 0.7), 0.8),
+       timeSensor("spin", 12, true), orientationInterpolator("stationTurn", evenKeys(9), fullTurn(vec(0, 1, 0), 9)),
        transform("station", Placement(),
-                 meshShape("coreMesh", icosphere(2, 70), &core, "", true) + "\n" +
-                     meshShape("armsMesh", arms, &arm, "", true) + "\n" + meshShape("podsMesh", pods, &pod, "", true)),
+                 meshShape("hubMesh", icosphere(2, 45), &hub, "", true) + "\n" +
+                     meshShape("ringMesh", hoop(230, 0, 25, 64, 10), &ring, "", true) + "\n" +
+                     meshShape("spokesMesh", spokes, &arm, "", true) + "\n" +
+                     meshShape("modulesMesh", modules, &module, "", true)),
        transform("mast", Placement(), meshShape("mastMesh", mast, &arm, "", true)),
        route("spin.fraction_changed", "stationTurn.set_fraction"),
        route("stationTurn.value_changed", "station.set_rotation")});
@@ -321,6 +339,7 @@ std::string viewerRobotObject() {
   // Dim: the viewer lights it with its scene lights, its coloured lights
   // and its ambient light, and adds the glow.
   const MaterialSpec metal = lit(0.25, 0.25, 0.28, 0.5), dark = lit(0.06, 0.06, 0.08, 0.8), belly = lit(0.4, 0.2, 0.08);
+  const MaterialSpec boots = lit(0.45, 0.1, 0.08, 0.5);
   MaterialSpec visor = lit(0.3, 0.8, 1, 0.9);
   visor.transparency = 0.5;
   MeshData eye = icosphere(1, 0.9);
@@ -347,14 +366,19 @@ std::string viewerRobotObject() {
                 meshShape("armMesh", box(vec(2.6, 10, 2.6), vec(0, -2, 0)), &metal, "!envi2-spheres", true)) +
       "\n" + transform("armRight", at(6.6, 1, 0), shape(appearance(&metal, "!envi2-spheres"), "geometry USE armMesh")) +
       "\n" +
-      transform("legLeft", at(-2.6, -9, 0), meshShape("legMesh", box(vec(3, 6, 3.4), vec(0, 0, 0)), &dark, "", true)) +
-      "\n" + transform("legRight", at(2.6, -9, 0), shape(appearance(&dark, ""), "geometry USE legMesh")) + "\n" +
+      transform("legLeft", at(-2.6, -9, 0), meshShape("legMesh", box(vec(3, 6, 3.4), vec(0, 0, 0)), &boots, "", true)) +
+      "\n" + transform("legRight", at(2.6, -9, 0), shape(appearance(&boots, ""), "geometry USE legMesh")) + "\n" +
       transform("belly", at(0, -1, 3.7), meshShape("bellyMesh", bellyGrid, &belly, "", false, "bellyCoord"));
-  // The robot, at half size, stands on a wide turntable: the bounds then put
+  // The robot, at half size, stands on a wide stand: the bounds then put
   // the viewer's orbit camera, which sits on them, far enough back to see it
-  // whole, and near enough for the fog to leave it clear.
+  // whole, and near enough for the fog to leave it clear. The orbit keeps
+  // the camera level with the robot's middle or below, so the stand is open:
+  // a ring round the feet and eight thin spokes (none pointing at the first
+  // view), through which the robot shows from below; a light of its own
+  // lights the undersides there, and red boots mark the feet.
   parts.push_back(viewpoint("front", vec(0, 1, 21), {0, 1, 0, 0}, 0.8));
   parts.push_back(directionalLight("sun", vec(-0.4, -0.8, -0.6), vec(1, 1, 0.95), 0.8));
+  parts.push_back(directionalLight("underLight", vec(0.3, 1, 0.25), vec(1, 0.9, 0.75), 1));
   parts.push_back(pointLight("lamp", vec(12, 14, 16), vec(0.6, 0.8, 1), 0.8, 300));
   parts.push_back(timeSensor("clock", 3, true));
   parts.push_back(orientationInterpolator("headTurn", evenKeys(5),
@@ -363,11 +387,15 @@ std::string viewerRobotObject() {
   parts.push_back(coordinateInterpolator("bellyWave", evenKeys(5), frames));
   Placement standing;
   standing.scale = vec(0.5, 0.5, 0.5);
-  const MaterialSpec turntable = lit(0.22, 0.2, 0.26, 0.3);
+  MeshData turntable = hoop(4.5, -6.6, 0.45, 32, 8);
+  for (int k = 0; k < 8; ++k) {
+    MeshData spoke = box(vec(10.5, 0.4, 0.5), vec(9.75, -6.6, 0));
+    spoke.rotateY(kPi / 4 * k + kPi / 8);
+    turntable.append(spoke);
+  }
+  const MaterialSpec standColour = lit(0.15, 0.3, 0.5, 0.4);
   parts.push_back(transform("robot", standing, body));
-  parts.push_back(transform("stand", Placement(),
-                            meshShape("standMesh", lathe({{0, -7}, {14, -7}, {14, -6}, {0, -6}}, 32), &turntable, "",
-                                      true)));
+  parts.push_back(transform("stand", Placement(), meshShape("standMesh", turntable, &standColour, "", true)));
   parts.push_back(route("clock.fraction_changed", "headTurn.set_fraction"));
   parts.push_back(route("clock.fraction_changed", "antennaBob.set_fraction"));
   parts.push_back(route("clock.fraction_changed", "bellyWave.set_fraction"));
@@ -390,8 +418,7 @@ std::string testSceneObject() {
   std::vector<std::string> parts;
   const MaterialSpec stone = lit(0.32, 0.32, 0.36), rimColour = lit(0.3, 0.34, 0.45, 0.4);
   const MaterialSpec crystalColour = lit(0.45, 0.42, 0.3, 0.7);
-  auto rimPath = [](double t) { return vec(4000 * std::cos(2 * kPi * t), -900, 4000 * std::sin(2 * kPi * t)); };
-  parts.push_back(transform("rim", Placement(), meshShape("rimMesh", tube(rimPath, 96, 100, 8, true), &rimColour, "")));
+  parts.push_back(transform("rim", Placement(), meshShape("rimMesh", hoop(4000, -900, 100, 96, 8), &rimColour, "")));
   for (int k = 0; k < 4; ++k) {
     const double x = (k & 1) ? 2300 : -2300, z = (k & 2) ? 1330 : -1330;
     const std::string name = "pillar" + std::to_string(k + 1);
@@ -440,9 +467,8 @@ std::string scriptSceneObject() {
     parts.push_back(
         transform(name, Placement(), meshShape(name + "Mesh", box(vec(3, 16, 3), vec(x, 8, z)), &pillar, "", true)));
   }
-  auto ring = [](double t) { return vec(10 * std::cos(2 * kPi * t), 0, 10 * std::sin(2 * kPi * t)); };
   parts.push_back(
-      transform("rotesRing", at(0, 17, 0), meshShape("rotesRingMesh", tube(ring, 48, 0.8, 8, true), &red, "")));
+      transform("rotesRing", at(0, 17, 0), meshShape("rotesRingMesh", hoop(10, 0, 0.8, 48, 8), &red, "")));
   MeshData glowQuad = grid(6, 6, 1, 1);
   glowQuad.rotateY(kPi / 2);  // faces +x: the camera-facing draw turns +x to the camera
   parts.push_back(

@@ -5,9 +5,9 @@
 #include <vector>
 
 std::string saucerObject();    // the flying saucer of the mirror, strand and shadow effects
-// The particle viewer's object: a small lit core with three thin arms, so
-// that from the orbit camera on its bounds the particles stay in view
-// whichever way it looks.
+// The particle viewer's object: a turning wheel on a long mast, open enough
+// for the particles to stay in view around it, and shaped and lit from
+// below, where the orbit camera mostly is.
 std::string spaceStationObject();
 std::string coloramaObject();  // a torus knot
 std::string hookArchObject();  // the animated arches of the final demo scene
