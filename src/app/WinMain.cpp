@@ -98,7 +98,7 @@ bool startDialogWouldBeUnseen() {
   if (iniFile.getBool("fastStart") || winWindowsAreVisible()) return false;
   String settings;
   buildFilePath(settings, "demo", "cfg", "main");
-  userWarning(String("WinMain - no display for the start dialog: set \"fastStart\" true in ") + settings +
+  consoleWarning(String("WinMain - no display for the start dialog: set \"fastStart\" true in ") + settings +
               " to start without it");
   return true;
 }

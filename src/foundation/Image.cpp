@@ -45,7 +45,7 @@ void jpegOutputMessage(j_common_ptr cinfo) {
   char text[JMSG_LENGTH_MAX];
   (*cinfo->err->format_message)(cinfo, text);
   const auto* errors = reinterpret_cast<const JpegErrorManager*>(cinfo->err);
-  userWarning(String(errors->report) + text + ":" + errors->path);
+  consoleWarning(String(errors->report) + text + ":" + errors->path);
 }
 
 jpeg_error_mgr* setUpErrors(JpegErrorManager& errors, const char* report, const char* path) {

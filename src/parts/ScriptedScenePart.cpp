@@ -251,7 +251,7 @@ void ScriptedScenePart::switchCamera(const String& name) {
     if (missingCameras[i] == name) return;
   }
   missingCameras.add(name);
-  userWarning(String("ScriptedScenePart::runScript - the scene has no camera:") + quotedInput(name) +
+  consoleWarning(String("ScriptedScenePart::runScript - the scene has no camera:") + quotedInput(name) +
               ", the camera stays");
 }
 

@@ -60,7 +60,6 @@ TEST(WinMain, StartUpEndsEarlyWithItsExitStatus) {
     sysSetStopSignal(c.signal);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 5), c.status);
     EXPECT_EQ(boxes, c.box[0] != '\0' ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-    EXPECT_TRUE(c.trace.empty() || debug.contains(c.trace)) << c.trace;
     EXPECT_EQ(debug.consoleLines(), c.trace.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.trace});
     EXPECT_FALSE(startDialogAlive);
     EXPECT_EQ(direct3DInterface, nullptr) << "released on the way out";

@@ -321,8 +321,9 @@ TEST_F(ScriptedSceneOwnScript, FaultsOfTheDataLetTheShowRunOn) {
   EXPECT_EQ(part()->getMeshFade(nodeIndex("pillar1")), 0);
   expectColour(drawnAmbient("pillar1"), {0.5f, 0.5f, 0.0f}, 2.5, "pillar 1");
   runTo(4.0);
-  EXPECT_EQ(debug.count("ScriptedScenePart::runScript - the scene has no camera:noSuchCamera, the camera stays"), 1);
-  EXPECT_EQ(debug.count("MeshFont::renderChar - no letter for:o"), 1) << "reported once, then skipped";
+  EXPECT_EQ(
+      debug.consoleCount("ScriptedScenePart::runScript - the scene has no camera:noSuchCamera, the camera stays"), 1);
+  EXPECT_EQ(debug.consoleCount("MeshFont::renderChar - no letter for:o"), 1) << "reported once, then skipped";
   // The user reads both on the console too.
   const std::vector<std::string>& console = debug.consoleLines();
   for (const char* line : {"ScriptedScenePart::runScript - the scene has no camera:noSuchCamera, the camera stays",
