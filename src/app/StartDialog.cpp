@@ -154,7 +154,7 @@ int32_t resolutionKey() {
 void warnNoAudioDevice() {
   String reason = soundSystem.getNoDriverReason();
   consoleWarning(String("fillSoundDriverList - no audio device: playing without music") +
-              (reason.length() > 0 ? String(" (") + reason + ")" : String()));
+                 (reason.length() > 0 ? String(" (") + reason + ")" : String()));
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ class Array : public Object {
   // ends, and the user reads why on the console.
   [[noreturn]] static void cannotHold(int32_t n) {
     consoleWarning(String("Array::setCount - can't allocate ") + String(n) + " elements of " +
-                String(static_cast<int>(sizeof(T))) + " bytes");
+                   String(static_cast<int>(sizeof(T))) + " bytes");
     std::abort();
   }
 

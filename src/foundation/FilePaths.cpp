@@ -108,7 +108,7 @@ bool readPlainNameSetting(const char* key, String& value) {
   value = iniFile.getString(key);
   if (isPlainName(value)) return true;
   consoleWarning(String("readPlainNameSetting - setting ") + key +
-              " is not a plain file name (no directory, no \"..\"), refused:" + quotedInput(value));
+                 " is not a plain file name (no directory, no \"..\"), refused:" + quotedInput(value));
   value = String("");
   return false;
 }

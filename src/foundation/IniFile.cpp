@@ -86,7 +86,7 @@ void IniFile::readNumber(IniEntry& entry, const String& token) {
   entry.floatValue = token.getFloat();
   if (std::isfinite(entry.floatValue) && !isNonFiniteWord(token)) return;
   consoleWarning(String("IniFile::readValue - setting ") + quotedInput(entry.name) +
-              " is not a finite number, read as missing");
+                 " is not a finite number, read as missing");
   entry.type = IniEntry::NoValue;
   entry.floatValue = 0.0f;
 }

@@ -14,8 +14,9 @@
 //
 // Each packed kind has a budget, the most its content may unpack to: far
 // above the largest sensible file of the kind, so that a small file that
-// would inflate to gigabytes is refused as soon as inflating passes it (a
-// warning naming the file; it opens empty and damaged). Packed writes keep
+// would inflate to gigabytes is refused as soon as inflating passes it (it
+// opens empty and damaged, the refusal its fault, which its reader tells
+// naming the file). Packed writes keep
 // to the same budget, so that what is written can be read back.
 //
 // Writes go to a temporary file that replaces the target only when the

@@ -252,7 +252,7 @@ void ScriptedScenePart::switchCamera(const String& name) {
   }
   missingCameras.add(name);
   consoleWarning(String("ScriptedScenePart::runScript - the scene has no camera:") + quotedInput(name) +
-              ", the camera stays");
+                 ", the camera stays");
 }
 
 // A mesh's first fade starts from black, every later one from the target

@@ -95,7 +95,7 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
       file.close();
     } else {
       consoleWarning(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") +
-                  quotedInput(name));
+                     quotedInput(name));
     }
   }
   if (!container->link()) {

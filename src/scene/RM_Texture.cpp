@@ -40,7 +40,7 @@ RefPtr<Image> missingPicture() {
 bool checkName(const String& name) {
   if (isTextureNameInsideDirectory(name)) return true;
   consoleWarning(String("RM_Texture::checkName - texture name outside the texture directory refused:") +
-              quotedInput(name));
+                 quotedInput(name));
   return false;
 }
 

@@ -127,8 +127,8 @@ void VrmlImport::takeToken(const char* start, int length) {
   if (length > tokenBufferSize - 1) {
     if (!reportedLongToken) {
       consoleWarning(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
-                  " characters cut at position " + String(static_cast<int>(start - text)) + ": " +
-                  quotedInput(start, length));
+                     " characters cut at position " + String(static_cast<int>(start - text)) + ": " +
+                     quotedInput(start, length));
     }
     reportedLongToken = true;
     length = tokenBufferSize - 1;
@@ -559,7 +559,7 @@ void VrmlImport::readUse(const char* after, const char* type) {
   VrmlSectionList* list = getSectionByName(referenced);
   if (list != nullptr && isOpen(list)) {
     consoleWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") +
-                quotedInput(referenced));
+                   quotedInput(referenced));
     list = nullptr;
   }
   VrmlSection& section = currentList->addSection();

@@ -412,7 +412,7 @@ void VrmlConverter::convertShape(const VrmlSectionList& list, OneMesh& node) {
     // A sphere node keeps no mesh for further geometry to go into.
     if (geometry && node.getMesh().isNull()) {
       consoleWarning(String("VrmlImport::createMeshContainer - geometry after a sphere skipped:") +
-                  quotedInput(node.getName()));
+                     quotedInput(node.getName()));
       continue;
     }
     if (isNode(s, "Appearance")) {
@@ -578,11 +578,11 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
   }
   if (shortPolygons > 0) {
     consoleWarning(String("VrmlImport::createMeshContainer - faces with fewer than three corners skipped:") +
-                quotedInput(name) + " " + String(shortPolygons));
+                   quotedInput(name) + " " + String(shortPolygons));
   }
   if (kept.getCount() < all.getCount()) {
     consoleWarning(String("VrmlImport::createMeshContainer - faces with an index out of range skipped:") +
-                quotedInput(name) + " " + String(all.getCount() - kept.getCount()));
+                   quotedInput(name) + " " + String(all.getCount() - kept.getCount()));
   }
 
   int count = kept.getCount();

@@ -82,7 +82,7 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
       {"a generated container named up and out", kBareRun + "generateContainer true "
                                                              "containerFileName \"data/../outside/evil\"",
        "", outsideDirectory, {}, 0,
-       refusal("containerFileName", "data/../outside/evil"), {"outside/evil.pkd", ".pkd"}},
+       refusal("containerFileName", "data/../outside/evil"), {"outside/evil.pkd", ".pkd"}, ""},
       {"a recording named up and out", kBareRun + "saveDemo true demoPath \"data/demo/\" "
                                                    "demoFileName \"../../outside/evil\"",
        "", outsideDirectory, {}, 1, refusal("demoFileName", "../../outside/evil"),
@@ -111,11 +111,11 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
        refusal("musicFileName", "../../outside/evil"), {},
        "Application::createPart - no music: the setting \"musicFileName\" was refused"},
       {"the object viewer's object named up and out", "loadedObject \"../../outside/evil\"", "mode2", linkData, {}, 0,
-       refusal("loadedObject", "../../outside/evil"), {}},
+       refusal("loadedObject", "../../outside/evil"), {}, ""},
       {"a progress count that is not a number", kBareRun + "fileCount nan", "", nothing, {}, 0, notFinite("fileCount"),
-       {}},
+       {}, ""},
       {"a brightness that is infinite", kBareRun + "ObjectBright inf", "", nothing, {}, 0, notFinite("ObjectBright"),
-       {}},
+       {}, ""},
       {"a recorded stream that unpacks to 1 GiB",
        "fullScreen false screenWidth 64 screenHeight 48 fastStart true mode 0 demoPath \"data/demo/\" "
        "demoFileName \"bomb\"",
@@ -127,9 +127,9 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
        {}, 1,
        "MidiDemo::import - damaged stream (refused, it unpacks to more than 64 MiB, the most a .dmo file may "
        "hold):[",
-       {}},
+       {}, ""},
       {"music asked for without an audio device", "", "mode6", linkData, {{"SDL_AUDIODRIVER", "nosuch"}}, 0,
-       "fillSoundDriverList - no audio device: playing without music", {}},
+       "fillSoundDriverList - no audio device: playing without music", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
