@@ -70,6 +70,7 @@ TEST_F(FontTest, GlyphTablesDefineWhatTheirCellsShow) {
 TEST_F(FontTest, AMissingGlyphTableIsReportedAndThatPageStaysEmpty) {
   standardPages();
   std::remove(data.file("FONT2.rlc").c_str());
+  debug.expectOnConsole("file not found:" + data.file("FONT2.rlc"), "this test removes FONT2's glyph table");
   Effect13 font(renderer.get());
   font.init(true, 0);
   EXPECT_TRUE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found:" + data.file("FONT2.rlc")));
