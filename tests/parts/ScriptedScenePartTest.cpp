@@ -308,6 +308,8 @@ class ScriptedSceneOwnScript : public ScriptedScene {
 // create links no mesh until a later one for the same mesh comes.
 TEST_F(ScriptedSceneOwnScript, FaultsOfTheDataLetTheShowRunOn) {
   DebugCapture debug;
+  debug.expectOnConsole("the scene has no camera:noSuchCamera", "this test's script names a camera the scene lacks");
+  debug.expectOnConsole("MeshFont::renderChar - no letter for:", "this test's captions hold lower-case letters");
   startWith("0 cam = camClose\n0 ambientLight 1 0 0 pillar1\n1 cam = noSuchCamera\n"
             "2 ambientLight 0 1 0 time 1 pillar1\n3 cam = noSuchCamera\n",
             "title } }\nsubtitle {\n \"Lower case\" 0 0 0\n \"MORPH to lower\" 1 1 0\n}\n");
