@@ -45,13 +45,16 @@ void fuzzSetUp() {
   // The fuzzer may close stderr for the target (message boxes log there);
   // failed properties still need a place to be said.
   reportFd = dup(STDERR_FILENO);
-  // ZD_FUZZ_TRACE=1 shows the diagnostics, to see why a saved input failed.
+  // ZD_FUZZ_TRACE=1 shows the diagnostics (traces and console lines), to see
+  // why a saved input failed.
   if (std::getenv("ZD_FUZZ_TRACE") != nullptr) {
-    sysSetDebugSink([](const std::string& line) {
+    const auto report = [](const std::string& line) {
       std::string text = line + "\n";
       ssize_t ignored = write(reportFd, text.data(), text.size());
       (void)ignored;
-    }, false);
+    };
+    sysSetDebugSink(report, false);
+    sysSetConsoleSink(report, false);
   } else {
     sysSetDebugSink([](const std::string&) {}, false);
   }

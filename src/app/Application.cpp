@@ -155,8 +155,9 @@ void Application::createPart(const StartSettings& settings) {
   bool musicNamed = readPlainNameSetting("musicFileName", music);
   soundSystem.setMP3Source(music, false);
   // The music's error then names no file: say which setting is missing.
-  if (musicNamed && music.length() == 0 && !soundSystem.isNoSound()) {
-    userWarning("Application::createPart - no \"musicFileName\" in the settings");
+  if (music.length() == 0 && !soundSystem.isNoSound()) {
+    consoleWarning(musicNamed ? "Application::createPart - no \"musicFileName\" in the settings"
+                              : "Application::createPart - no music: the setting \"musicFileName\" was refused");
   }
   if (createMidiOption && iniFile.getBool("waitForSyncSignal")) waitForSyncSignal();
   // The first frame's time step is measured from here.

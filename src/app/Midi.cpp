@@ -80,13 +80,27 @@ int32_t Midi::getNote(int32_t index) {
   return port != nullptr ? port->getNote(index) : 0;
 }
 
+namespace {
+
+// A stream's file is named by "demoFileName"; a name that setting refused
+// leaves none.
+String noStreamFile(const char* what) {
+  return String(what) + ": no file, the setting \"demoFileName\" names none that may be used";
+}
+
+}  // namespace
+
 void Midi::setDemoFileName(const String& name) { demoPath = midiServices().buildFilePath(name, "dmo", "demo"); }
 
 void Midi::loadDemo() {
   replay = true;
-  wFile file(demoPath, false);
-  demo.import(file);
-  if (file.isOpened()) file.close();
+  if (demoPath.length() == 0) {
+    fatalError(noStreamFile("Midi::loadDemo - no recorded stream to replay"));
+  } else {
+    wFile file(demoPath, false);
+    demo.import(file);
+    if (file.isOpened()) file.close();
+  }
   ports.add(RefPtr<MidiPort>(new MidiPort(this, 0, nullptr)));
 }
 
@@ -94,6 +108,10 @@ void Midi::saveDemo() {
   if (replay || !midiServices().getBool("saveDemo")) return;
   // A file that cannot be created and one that cannot be written to the end
   // (a full disk) are the same failure; either way the previous file stays.
+  if (demoPath.length() == 0) {
+    fatalError(noStreamFile("Midi::saveDemo - couldn't write the recording"));
+    return;
+  }
   wFile file(demoPath, true);
   bool written = file.isOpened();
   if (written) {
@@ -102,7 +120,8 @@ void Midi::saveDemo() {
     written = !file.isDamaged();
   }
   if (!written) {
-    fatalError(String("Midi::saveDemo - couldn't write the recording ") + quotedInput(demoPath));
+    fatalError(String("Midi::saveDemo - couldn't write the recording") + because(file.getDamage()) + " " +
+               quotedInput(demoPath));
     return;
   }
   midiServices().registerUsedFile(demoPath);

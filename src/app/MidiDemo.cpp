@@ -3,6 +3,16 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/wFile.h"
 
+namespace {
+
+// The stream's one message: the first fault found in it, and the file.
+void reportDamage(const wFile& file) {
+  fatalError(String("MidiDemo::import - damaged stream") + because(file.getDamage()) + ":[" +
+             quotedInput(file.getPath()) + "]");
+}
+
+}  // namespace
+
 void MidiDemo::serialize(wFile& file) { events.serializeElements(file); }
 
 void MidiDemo::import(wFile& file) {
@@ -12,15 +22,17 @@ void MidiDemo::import(wFile& file) {
   file.read(&count, 4);
   // An unopened file has reported its error already.
   if (!file.isOpened()) return;
-  if (file.isDamaged() || count < 0 || count > file.bytesRemaining() / MidiEvent::storedBytes ||
-      !events.setCountFromFile(count, file)) {
-    fatalError(String("MidiDemo::import - damaged stream:[") + quotedInput(file.getPath()) + "]");
+  if (!file.isDamaged() && (count < 0 || count > file.bytesRemaining() / MidiEvent::storedBytes)) {
+    file.markDamaged(String("stored count ") + String(count) + " does not fit the file");
+  }
+  if (file.isDamaged() || !events.setCountFromFile(count, file)) {
+    reportDamage(file);
     return;
   }
   for (int32_t i = 0; i < count; ++i) events[i].import(file);
   if (file.isDamaged()) {
     events.clear();
-    fatalError(String("MidiDemo::import - damaged stream:[") + quotedInput(file.getPath()) + "]");
+    reportDamage(file);
   }
 }
 

@@ -153,8 +153,8 @@ int32_t resolutionKey() {
 // silent, and the user is told why.
 void warnNoAudioDevice() {
   String reason = soundSystem.getNoDriverReason();
-  userWarning(String("fillSoundDriverList - no audio device: playing without music") +
-              (reason.length() > 0 ? String(" (") + reason + ")" : String()));
+  consoleWarning(String("fillSoundDriverList - no audio device: playing without music") +
+                 (reason.length() > 0 ? String(" (") + reason + ")" : String()));
 }
 
 }  // namespace

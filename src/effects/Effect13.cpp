@@ -163,7 +163,7 @@ void Effect13::addTextureAndRelocAndCharSize(const String& name, int cellWidth, 
 
   String path;
   if (!buildFilePath(path, name, "rlc", "misc")) {
-    fatalError("Effect13::addTextureAndRelocAndCharSize - file not found");
+    fatalError(String("Effect13::addTextureAndRelocAndCharSize - file not found:") + quotedInput(path));
     return;
   }
   // A table names at most one character per cell of the picture: later
@@ -197,7 +197,7 @@ void Effect13::reportTableSize(const String& path, int size, int cells) {
   }
   if (damage.length() == 0) return;
   const String text = String("Effect13::addTextureAndRelocAndCharSize - ") + damage + quotedInput(path);
-  if (!toldBefore(path, text)) userWarning(text);
+  if (!toldBefore(path, text)) consoleWarning(text);
 }
 
 void Effect13::readGlyphTable(FontPage* page, const Array<unsigned char>& table) {

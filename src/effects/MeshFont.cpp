@@ -54,7 +54,7 @@ void MeshFont::renderChar(char c) {
   const int code = static_cast<unsigned char>(c);
   OneMesh* letter = letters[code];
   if (letter == nullptr) {
-    if (!reported[code]) userWarning(String("MeshFont::renderChar - no letter for:") + c);
+    if (!reported[code]) consoleWarning(String("MeshFont::renderChar - no letter for:") + c);
     reported[code] = true;
     return;
   }

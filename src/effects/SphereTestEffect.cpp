@@ -197,7 +197,7 @@ int SphereTestEffect::saveFacesKeepingExisting(const String& name, int quality) 
     String path;
     buildFilePath(path, name + cubeFace(face).suffix, "jpg", "Textures");
     if (fileExists(path)) {
-      userWarning(String("SphereTestEffect::saveFaces - not overwriting ") + quotedInput(path));
+      consoleWarning(String("SphereTestEffect::saveFaces - not overwriting ") + quotedInput(path));
       continue;
     }
     // saveJPG adds the extension itself.

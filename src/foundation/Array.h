@@ -163,8 +163,8 @@ class Array : public Object {
   // Growth the program asked for and the limits cannot give: the program
   // ends, and the user reads why on the console.
   [[noreturn]] static void cannotHold(int32_t n) {
-    userWarning(String("Array::setCount - can't allocate ") + String(n) + " elements of " +
-                String(static_cast<int>(sizeof(T))) + " bytes");
+    consoleWarning(String("Array::setCount - can't allocate ") + String(n) + " elements of " +
+                   String(static_cast<int>(sizeof(T))) + " bytes");
     std::abort();
   }
 

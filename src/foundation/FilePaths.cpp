@@ -107,8 +107,8 @@ bool isPlainName(const String& name) {
 bool readPlainNameSetting(const char* key, String& value) {
   value = iniFile.getString(key);
   if (isPlainName(value)) return true;
-  userWarning(String("readPlainNameSetting - setting ") + key +
-              " is not a plain file name (no directory, no \"..\"), refused:" + quotedInput(value));
+  consoleWarning(String("readPlainNameSetting - setting ") + key +
+                 " is not a plain file name (no directory, no \"..\"), refused:" + quotedInput(value));
   value = String("");
   return false;
 }

@@ -51,7 +51,7 @@ void jpegErrorExit(j_common_ptr cinfo) {
 // The library's warnings: a damaged picture that still decodes (the library
 // passes on only the first of each picture).
 void jpegOutputMessage(j_common_ptr cinfo) {
-  userWarning(String(reinterpret_cast<const JpegErrorManager*>(cinfo->err)->report) + messageNamingFile(cinfo));
+  consoleWarning(String(reinterpret_cast<const JpegErrorManager*>(cinfo->err)->report) + messageNamingFile(cinfo));
 }
 
 jpeg_error_mgr* setUpErrors(JpegErrorManager& errors, const char* report, const char* path) {

@@ -85,8 +85,8 @@ void IniFile::readNumber(IniEntry& entry, const String& token) {
   entry.type = IniEntry::Float;
   entry.floatValue = token.getFloat();
   if (std::isfinite(entry.floatValue) && !isNonFiniteWord(token)) return;
-  userWarning(String("IniFile::readValue - setting ") + quotedInput(entry.name) +
-              " is not a finite number, read as missing");
+  consoleWarning(String("IniFile::readValue - setting ") + quotedInput(entry.name) +
+                 " is not a finite number, read as missing");
   entry.type = IniEntry::NoValue;
   entry.floatValue = 0.0f;
 }

@@ -106,7 +106,7 @@ void* memTryAlloc(size_t bytes) {
 namespace {
 // The program stops, and says why on the console too.
 [[noreturn]] void outOfMemory(size_t bytes) {
-  userWarning((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes").c_str());
+  consoleWarning((std::string("memAlloc - out of memory: ") + std::to_string(bytes) + " bytes").c_str());
   std::abort();
 }
 }  // namespace

@@ -76,8 +76,7 @@ void wContainer::import(wFile& file) {
   if (file.isDamaged()) return;
   int64_t needed = static_cast<int64_t>(count) * wContainerFileEntry::minStoredBytes;
   if (count < 0 || needed > file.bytesRemaining()) {
-    trace(String("wContainer::import - stored count does not fit the file: ") + String(count));
-    file.markDamaged();
+    file.markDamaged(String("stored count ") + String(count) + " does not fit the file");
     return;
   }
   if (!entries.setCountFromFile(count, file)) return;
@@ -153,11 +152,12 @@ void wContainer::load() {
   wFile file(path, false);
   import(file);
   bool damaged = file.isDamaged();
+  const String damage = file.getDamage();
   file.close();
   off.restore();
   if (damaged) {
     clearEntries();
-    userWarning(String("wContainer::load - damaged container file:") + quotedInput(name));
+    consoleWarning(String("wContainer::load - damaged container file") + because(damage) + ":" + quotedInput(name));
     return;
   }
   debugOutput();
@@ -188,7 +188,7 @@ void wContainer::dropUnloadedEntries() {
       ++i;
       continue;
     }
-    userWarning(String("wContainer::save - left out, not readable:") + quotedInput(entries[i].getName()));
+    consoleWarning(String("wContainer::save - left out, not readable:") + quotedInput(entries[i].getName()));
     entries.remove(i);
   }
 }
@@ -207,7 +207,10 @@ void wContainer::save() {
     file.close();
     written = !file.isDamaged();
   }
-  if (!written) fatalError(String("wContainer::save - couldn't write container:") + quotedInput(path));
+  if (!written) {
+    fatalError(String("wContainer::save - couldn't write container") + because(file.getDamage()) + ":" +
+               quotedInput(path));
+  }
 }
 
 bool wContainer::isSafeEntryName(const String& entryName) {
@@ -228,7 +231,7 @@ void wContainer::extractContainer() {
     wContainerFileEntry& entry = entries[i];
     String entryName = entry.getName();
     if (!isSafeEntryName(entryName)) {
-      userWarning(String("wContainer::extractContainer - refused unsafe name:") + quotedInput(entryName));
+      consoleWarning(String("wContainer::extractContainer - refused unsafe name:") + quotedInput(entryName));
       continue;
     }
     createDirectoriesFor(entryName);

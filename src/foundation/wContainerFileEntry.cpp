@@ -81,8 +81,7 @@ void wContainerFileEntry::import(wFile& file) {
   file.read(&stored, 4);
   if (file.isDamaged()) return;
   if (stored < 0 || stored > file.bytesRemaining()) {
-    trace(String("wContainerFileEntry::import - stored size does not fit the file: ") + String(stored));
-    file.markDamaged();
+    file.markDamaged(String("stored size ") + String(stored) + " does not fit the file");
     return;
   }
   const char* inPlace = file.readInPlace(stored);

@@ -66,6 +66,7 @@ void wFile::open(const String& path, bool write) {
   inMemory = budget > 0;
   position = 0;
   damaged = false;
+  damage = String();
   memory.recycle();
   if (write) {
     openForWrite(path);
@@ -76,7 +77,7 @@ void wFile::open(const String& path, bool write) {
 
 void wFile::openForWrite(const String& path) {
   if (!sysBeginReplace(path.getChars(), target)) {
-    trace(bracketed("wFile::open - couldn't create file:[", path));
+    damage = "the file could not be created";
     return;
   }
   isOpen = true;
@@ -141,14 +142,12 @@ void wFile::unpackOrMarkDamaged(const String& path, const char* packed, int32_t 
   Unpacked result = uncompressWithin(packed, count, memory, budget);
   if (result == Unpacked::whole) return;
   if (result == Unpacked::overLimit) {
-    String refusal = String("wFile::open - refused, unpacks to more than ") + String(budget / kMiB) +
-                     " MiB, the most a ." + path.getExtension() + " file may hold:[";
-    userWarning(bracketed(refusal.getChars(), path));
+    markDamaged(String("refused, it unpacks to more than ") + String(budget / kMiB) + " MiB, the most a ." +
+                path.getExtension() + " file may hold");
   } else {
-    trace(bracketed("wFile::open - damaged packed file:[", path));
+    markDamaged("not one whole packed stream");
   }
   memory.clear();
-  damaged = true;
 }
 
 void wFile::readChecked(void* destination, int bytes) {
@@ -167,8 +166,7 @@ void wFile::readChecked(void* destination, int bytes) {
   }
   if (take < bytes) {
     std::memset(dst + take, 0, static_cast<size_t>(bytes - take));
-    if (!damaged) trace("wFile::read - read past the end of the file");
-    damaged = true;
+    markDamaged("it ends before its content does");
   }
   int64_t next = static_cast<int64_t>(position) + bytes;
   position = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
@@ -183,12 +181,12 @@ void wFile::write(const void* source, int bytes) {
   if (inMemory) {
     if (static_cast<int64_t>(memory.size()) + bytes > budget ||
         !memory.append(source, static_cast<size_t>(bytes))) {
-      if (!damaged) trace(bracketed("wFile::write - packed content too large:[", openedPath));
-      damaged = true;
+      markDamaged(String("more than ") + String(budget / kMiB) + " MiB to pack, the most a ." +
+                  openedPath.getExtension() + " file may hold");
       return;
     }
   } else if (!damaged && std::fwrite(source, 1, static_cast<size_t>(bytes), stream) != static_cast<size_t>(bytes)) {
-    damaged = true;
+    markDamaged("writing to the disk failed");
   }
   int64_t next = static_cast<int64_t>(position) + bytes;
   position = next > INT32_MAX ? INT32_MAX : static_cast<int32_t>(next);
@@ -230,6 +228,11 @@ void wFile::reportNotOpen(const char* text) {
   fatalError(String(text) + ":[" + quotedInput(openedPath) + (isOpen ? "] open for writing" : "]"));
 }
 
+void wFile::markDamaged(const String& why) {
+  if (!damaged) damage = why;
+  damaged = true;
+}
+
 int64_t wFile::bytesRemaining() {
   if (!isOpen || isWrite || position < 0) return 0;
   int64_t total = (inMemory || stream == nullptr) ? memoryLength() : diskLength;
@@ -254,17 +257,16 @@ bool wFile::takeContent(ByteBlock& into) {
 void wFile::finishWrite() {
   if (inMemory && !damaged) {
     std::vector<char> packed;
-    damaged = !compressMemory(memory.data(), memoryLength(), packed);
-    if (!damaged && !packed.empty()) damaged = std::fwrite(packed.data(), 1, packed.size(), target.stream) != packed.size();
+    if (!compressMemory(memory.data(), memoryLength(), packed)) {
+      markDamaged("packing its content failed");
+    } else if (!packed.empty() && std::fwrite(packed.data(), 1, packed.size(), target.stream) != packed.size()) {
+      markDamaged("writing to the disk failed");
+    }
   }
   if (damaged) {
     sysAbandonReplace(target);
   } else if (!sysCommitReplace(target)) {
-    damaged = true;
-  }
-  if (damaged) {
-    trace(String("wFile::close - write failed, the previous file is kept:[") + quotedInput(target.target.c_str()) +
-          "]");
+    markDamaged("writing to the disk failed");
   }
   target = SysReplaceFile();
 }

@@ -8,12 +8,15 @@
 // Reads never leave the file's bytes: a read past the end fills the rest of
 // the destination with zeros and marks the file damaged, which readers of
 // stored formats test to fail their import cleanly. A packed file that is
-// not one whole zlib stream opens empty and damaged.
+// not one whole zlib stream opens empty and damaged. A damaged file keeps
+// its first fault as text (getDamage), so that the reader that gives up on
+// it says in one line what is wrong with which file.
 //
 // Each packed kind has a budget, the most its content may unpack to: far
 // above the largest sensible file of the kind, so that a small file that
-// would inflate to gigabytes is refused as soon as inflating passes it (a
-// warning naming the file; it opens empty and damaged). Packed writes keep
+// would inflate to gigabytes is refused as soon as inflating passes it (it
+// opens empty and damaged, the refusal its fault, which its reader tells
+// naming the file). Packed writes keep
 // to the same budget, so that what is written can be read back.
 //
 // Writes go to a temporary file that replaces the target only when the
@@ -73,7 +76,13 @@ class wFile : public Object {
   // A read ran past the end, the packed content was damaged, or a write
   // failed (then also after close).
   bool isDamaged() const { return damaged; }
-  void markDamaged() { damaged = true; }
+  // Marks the file damaged, `why` the first fault found in it ("stored
+  // count 7 does not fit the file"). Nothing is traced: the reader that
+  // gives up on the file tells it once, with getDamage.
+  void markDamaged(const String& why);
+  // The first fault of a damaged file, or why a write open failed; empty
+  // otherwise.
+  const String& getDamage() const { return damage; }
 
   // The path of the last open, whether it succeeded or not.
   const String& getPath() const { return openedPath; }
@@ -109,6 +118,7 @@ class wFile : public Object {
   int32_t budget = 0;  // of a packed file
   int32_t position = 0;
   bool damaged = false;
+  String damage;
   int64_t diskLength = 0;  // of a plain file read from disk
   SysReplaceFile target;   // of a file open for writing
   String openedPath;
@@ -198,9 +208,7 @@ bool Array<T, N>::allocateFromFile(int32_t n, wFile& file) {
 
 template <class T, int N>
 void Array<T, N>::reportCannotHold(int32_t n, wFile& file) {
-  trace(String("Array::import - can't allocate ") + String(n) + " elements of " + String(static_cast<int>(sizeof(T))) +
-        " bytes for:[" + quotedInput(file.getPath()) + "]");
-  file.markDamaged();
+  file.markDamaged(String(n) + " elements of " + String(static_cast<int>(sizeof(T))) + " bytes cannot be allocated");
   clear();
 }
 
@@ -210,8 +218,7 @@ bool Array<T, N>::readCount(wFile& file, int32_t& n, int32_t minBytesEach) {
   if (file.isDamaged()) return false;
   int64_t needed = static_cast<int64_t>(n) * minBytesEach;
   if (n < 0 || n > (1 << 30) || needed > file.bytesRemaining()) {
-    trace(String("Array::import - stored count does not fit the file: ") + String(n));
-    file.markDamaged();
+    file.markDamaged(String("stored count ") + String(n) + " does not fit the file");
     n = 0;
     return false;
   }

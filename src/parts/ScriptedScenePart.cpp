@@ -251,8 +251,8 @@ void ScriptedScenePart::switchCamera(const String& name) {
     if (missingCameras[i] == name) return;
   }
   missingCameras.add(name);
-  userWarning(String("ScriptedScenePart::runScript - the scene has no camera:") + quotedInput(name) +
-              ", the camera stays");
+  consoleWarning(String("ScriptedScenePart::runScript - the scene has no camera:") + quotedInput(name) +
+                 ", the camera stays");
 }
 
 // A mesh's first fade starts from black, every later one from the target

@@ -40,8 +40,7 @@ void TextObject::read(ScriptTokenizer* tokenizer, int32_t& position, TextFileWar
     }
     RefPtr<TextObjectLine> line(new TextObjectLine);
     if (!line->read(tokenizer, position)) {
-      warnings.fault("TextObject::read - line without its opening quote, the rest of the block skipped",
-                     tokenizer->lineAt(position));
+      warnings.fault(tokenizer->lineAt(position));
       skipPastBlockEnd(tokenizer, position);
       return;
     }

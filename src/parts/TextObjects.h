@@ -18,9 +18,10 @@
 // A line whose text has no opening quote (a missing quote, or a block with
 // no line at all) ends its block there: the block keeps the lines read
 // before it, the rest up to the next "}" (quoted texts passed over whole) is
-// skipped, so the block after it is read whole; it is reported with the
-// file and line. A file of zero bytes is reported as empty; a file of
-// nothing but blanks and comments holds no text object and is no fault.
+// skipped, so the block after it is read whole; the console gets one line
+// for the file, naming the line of the first and counting the rest. A file
+// of zero bytes is reported as empty; a file of nothing but blanks and
+// comments holds no text object and is no fault.
 #include "foundation/Array.h"
 #include "foundation/Object.h"
 #include "foundation/RefPtr.h"

@@ -12,7 +12,8 @@ bool TimeStamp::read(ScriptTokenizer* tokenizer, int32_t& position, TextFileWarn
   // unknown command leaves its arguments to be read as events, so an event
   // the text ends inside after one is most likely such a leftover.
   if (!recognised && (!cutOff || warnings.hasFaults())) {
-    warnings.fault(String("TimeStamp::read - unknow scriptFileCommand") + quotedInput(timeToken), line);
+    trace(warnings.located(String("TimeStamp::read - unknow scriptFileCommand") + quotedInput(timeToken), line));
+    warnings.fault(line);
   } else if (cutOff) {
     warnings.atLine("file ends inside an event", line);
   }

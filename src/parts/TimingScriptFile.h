@@ -15,9 +15,10 @@
 // Tokens are those of the ScriptTokenizer ('#' comments to the end of the
 // line, "=" a token by itself). The command is found by substring, in the
 // order cam, text, fog, ambientLight, end; a token that should be a number
-// and is not reads as 0. A command that is none of these is reported with
-// the file and line and dropped, and reading goes on after it. A file of
-// zero bytes is reported as empty, and one that ends inside an event as cut
+// and is not reads as 0. A command that is none of these is traced with
+// the file and line and dropped, and reading goes on after it; the console
+// gets one line for the file, naming the first and counting the rest. A
+// file of zero bytes is reported as empty, and one that ends inside an event as cut
 // (a recognised event is kept as far as it was read, missing numbers at 0);
 // a file of nothing but blanks and comments is an empty script, no fault.
 #include "foundation/Array.h"

@@ -81,8 +81,8 @@ void CoordKeys::import(wFile& file) {
     fits = needed <= file.bytesRemaining();
   }
   if (!fits) {
-    trace(String("CoordKeys::import - key set does not fit the file: keys ") + String(k) + " coords " + String(c));
-    file.markDamaged();
+    file.markDamaged(String("a key set of ") + String(k) + " keys of " + String(c) +
+                     " coordinates does not fit the file");
     keys.clear();
     return;
   }

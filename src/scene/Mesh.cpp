@@ -43,8 +43,7 @@ int32_t readChannelCount(wFile& file) {
   file.read(&n, 4);
   if (file.isDamaged()) return 0;
   if (n < 0 || n > Mesh::kMaxTextureChannels) {
-    trace(String("Mesh::import - bad texture channel count:") + String(n));
-    file.markDamaged();
+    file.markDamaged(String("a mesh of ") + String(n) + " texture channels");
     return 0;
   }
   return n;
@@ -171,19 +170,18 @@ void Mesh::import(wFile& file) {
   boneBindMatrices.importElements(file);
   skinMatrix.import(file);
   resetOffsets();
-  if (file.isDamaged() || !checkImportedIndices()) {
-    trace(String("Mesh::import - damaged mesh record:[") + quotedInput(name) + "]");
-    file.markDamaged();
+  if (file.isDamaged() || !checkImportedIndices(file.getPath())) {
+    file.markDamaged(String("the damaged mesh record ") + quotedInput(name));
     clear();
   }
 }
 
 // A stored mesh is only as good as its indices: a triangle that names a
-// vertex, normal, colour or material that does not exist is traced and
-// dropped (with its texture faces), so nothing later reads out of bounds;
-// the user is told once per mesh how many went.
+// vertex, normal, colour or material that does not exist is dropped (with
+// its texture faces), so nothing later reads out of bounds; the user is
+// told once per mesh how many went.
 // Channels that do not pair up with the triangles make the record damaged.
-bool Mesh::checkImportedIndices() {
+bool Mesh::checkImportedIndices(const String& path) {
   int32_t channels = textureFaceChannels.getCount();
   if (channels != textureCoordChannels.getCount()) return false;
   for (int32_t c = 0; c < channels; ++c) {
@@ -191,10 +189,7 @@ bool Mesh::checkImportedIndices() {
   }
   int32_t kept = 0;
   for (int32_t t = 0; t < triangles.getCount(); ++t) {
-    if (!triangleIsValid(t)) {
-      trace(String("Mesh::import - triangle with an index out of range skipped:") + String(t));
-      continue;
-    }
+    if (!triangleIsValid(t)) continue;
     if (kept != t) {
       triangles[kept] = triangles[t];
       for (int32_t c = 0; c < channels; ++c) textureFaceChannels[c]->faces[kept] = textureFaceChannels[c]->faces[t];
@@ -202,8 +197,8 @@ bool Mesh::checkImportedIndices() {
     ++kept;
   }
   if (kept < triangles.getCount()) {
-    userWarning(String("Mesh::import - triangles with an index out of range skipped:[") + name + "] " +
-                String(triangles.getCount() - kept));
+    consoleWarning(String("Mesh::import - triangles with an index out of range skipped:[") + quotedInput(name) + "] " +
+                   String(triangles.getCount() - kept) + " in " + quotedInput(path));
   }
   triangles.setCount(kept);
   for (int32_t c = 0; c < channels; ++c) textureFaceChannels[c]->faces.setCount(kept);

@@ -123,7 +123,7 @@ class Mesh : public Object {
 
  private:
   void deleteDisplay();
-  bool checkImportedIndices();
+  bool checkImportedIndices(const String& path);
   bool triangleIsValid(int32_t t) const;
   void buildDisplayParts(MeshDisplayScratch& scratch, bool dynamic);
   void createDirectXBuffers(const Material& material, const Array<MeshDisplayTriangle>& partTriangles,

@@ -219,15 +219,17 @@ MeshContainer::Names MeshContainer::names() {
 
 bool MeshContainer::link() {
   linked = false;
-  if (importDamaged || !tablesAgree()) {
-    trace(String("MeshContainer::link - scene tables do not agree, not linked:") + quotedInput(name));
+  if (importDamaged) return false;
+  damage = String();
+  if (!tablesAgree()) {
+    damage = "scene tables that do not agree";
     return false;
   }
   Names byName = names();
   for (int r = 0; r < routes.getCount(); ++r) connectRoute(*routes[r], byName);
   linkParents(byName);
   if (!parentsFormATree()) {
-    trace(String("MeshContainer::link - parent cycle, not linked:") + quotedInput(name));
+    damage = "a parent cycle";
     for (int i = 0; i < nodes.getCount(); ++i) nodes[i]->setParent(nullptr);
     return false;
   }

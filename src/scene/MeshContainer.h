@@ -76,8 +76,12 @@ class MeshContainer : public Object {
   RefPtr<Timer> getOneTimerByName(const String& timerName);
 
   // False when the scene cannot be linked as it stands (a parent cycle, or
-  // a stored file whose tables disagree); the scene is then left unlinked.
+  // a stored file whose tables disagree); the scene is then left unlinked
+  // and getDamage says why. Nothing is traced: its loader tells the file.
   bool link();
+  // Why the last import or link failed ("record count 9 does not fit the
+  // file", "a parent cycle"); empty after a good one.
+  const String& getDamage() const { return damage; }
   void connectRoute(const RefPtr<Route>& route);
   void update(double time);
   void render(const Matrix& world);
@@ -138,4 +142,5 @@ class MeshContainer : public Object {
   bool linked = false;
   // The last import met a damaged file: what it holds is not a whole scene.
   bool importDamaged = false;
+  String damage;
 };

@@ -26,8 +26,7 @@ bool readCount(wFile& file, int32_t& n, int32_t minBytes) {
   file.read(&n, 4);
   if (file.isDamaged()) return false;
   if (n < 0 || static_cast<int64_t>(n) * minBytes > file.bytesRemaining()) {
-    trace(String("MeshContainer::import - record count does not fit the file:") + String(n));
-    file.markDamaged();
+    file.markDamaged(String("record count ") + String(n) + " does not fit the file");
     n = 0;
     return false;
   }
@@ -90,6 +89,7 @@ void MeshContainer::serialize(wFile& file) {
 void MeshContainer::import(wFile& file) {
   linked = false;
   importDamaged = false;
+  damage = String();
   name.import(file);
   readRecords(file, timers, kTimerBytes);
   readRecords(file, positionInterPolators, kInterpolatorBytes);
@@ -122,9 +122,10 @@ void MeshContainer::import(wFile& file) {
     enabled[i] = byte != 0;
   }
   shadowsOn = false;
-  if (file.isDamaged() || !lightsKnown || !tablesAgree()) {
-    trace(String("MeshContainer::import - damaged scene file:[") + quotedInput(name) + "]");
-    file.markDamaged();
+  if (!file.isDamaged() && !tablesAgree()) file.markDamaged("scene tables that do not agree");
+  if (file.isDamaged() || !lightsKnown) {
+    file.markDamaged("an unreadable light");
+    damage = file.getDamage();
     importDamaged = true;
   }
 }
@@ -146,7 +147,7 @@ bool MeshContainer::importLights(wFile& file) {
     } else if (type == OneLight::kSpot) {
       light = new OneSpotLight("none", renderer);
     } else {
-      trace(String("MeshContainer::import - unknown light type:") + String(type));
+      file.markDamaged(String("unknown light type ") + String(type));
       lights.clear();
       return false;
     }
@@ -154,7 +155,8 @@ bool MeshContainer::importLights(wFile& file) {
     // The record repeats its type; one that disagrees with the entry's
     // would be written back as a type no reader knows.
     if (!file.isDamaged() && light->getType() != type) {
-      trace(String("MeshContainer::import - light record of another type:") + String(light->getType()));
+      file.markDamaged(String("a light record of type ") + String(light->getType()) + " stored as type " +
+                       String(type));
       lights.clear();
       return false;
     }

@@ -198,8 +198,7 @@ void TextureCoordChannel::import(wFile& file) {
   components = readInt(file);
   // A coordinate has one to four components; anything else is damage.
   if (!file.isDamaged() && (components < 1 || components > 4)) {
-    trace(String("TextureCoordChannel::import - bad component count:") + String(components));
-    file.markDamaged();
+    file.markDamaged(String("a texture coordinate of ") + String(components) + " components");
     components = 2;
   }
 }

@@ -124,8 +124,7 @@ void OneMesh::import(wFile& file) {
     mesh = new Mesh;
     mesh->import(file);
   } else if (kind != kNoMesh && kind != kInstance && !file.isDamaged()) {
-    trace(String("OneMesh::import - unknown mesh kind:") + String(kind));
-    file.markDamaged();
+    file.markDamaged(String("an unknown mesh kind ") + String(kind));
   }
   sphere = readFlag(file);
   file.read(&radius, 4);

@@ -10,6 +10,20 @@
 
 RM_Object rmObject;
 
+namespace {
+
+// Whether anything of the scene is drawn: a sphere or a mesh with triangles.
+bool holdsGeometry(MeshContainer& scene) {
+  for (int i = 0; i < scene.getOneMeshCount(); ++i) {
+    const RefPtr<OneMesh> node = scene.getOneMesh(i);
+    if (node->isSphere()) return true;
+    if (!node->getMesh().isNull() && node->getMesh()->triangles.getCount() > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void setResourceManagerRenderer(Renderer* renderer) {
   rmTexture.setRenderer(renderer);
   rmObject.setRenderer(renderer);
@@ -50,7 +64,8 @@ RefPtr<MeshContainer> RM_Object::loadVyn(const String& name, const String& vynPa
   }
   file.close();
   if (!container->link()) {
-    fatalError(String("RM_Object::loadObjectIntern - damaged VYN file:") + quotedInput(name));
+    fatalError(String("RM_Object::loadObjectIntern - damaged VYN file") + because(container->getDamage()) + ":" +
+               quotedInput(name));
     return emptyObject(name);
   }
   return container;
@@ -60,6 +75,12 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
   RefPtr<VrmlImport> importer(new VrmlImport(renderer));
   importer->loadVrml(name);
   RefPtr<MeshContainer> container(importer->createMeshContainer());
+  // Nodes the reader knows and nothing to draw (a Switch, a Cone): not the
+  // object the user asked for, and no other message says so.
+  if (importer->heldNodes() && !holdsGeometry(*container)) {
+    consoleWarning(String("RM_Object::loadObjectIntern - the file holds no geometry the VRML reader converts:") +
+                   quotedInput(importer->getFilePath()));
+  }
   // The VRML tree is not needed past the conversion: its memory goes back
   // before the displays are built.
   importer = nullptr;
@@ -73,12 +94,13 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
       container->import(file);
       file.close();
     } else {
-      userWarning(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") +
-                  quotedInput(name));
+      consoleWarning(String("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:") +
+                     quotedInput(name));
     }
   }
   if (!container->link()) {
-    fatalError(String("RM_Object::loadObjectIntern - VYN file read back damaged:") + quotedInput(name));
+    fatalError(String("RM_Object::loadObjectIntern - VYN file read back damaged") + because(container->getDamage()) +
+               ":" + quotedInput(name));
     return emptyObject(name);
   }
   return container;
@@ -87,17 +109,15 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
 bool RM_Object::writeVyn(MeshContainer& container, const String& vynPath) {
   if (setting("ConvVYNWithShadowInformation")) container.prepareShadowInfo();
   wFile file(vynPath, true);
-  if (!file.isOpened()) {
-    userWarning(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
-    return false;
+  const bool opened = file.isOpened();
+  if (opened) {
+    container.serialize(file);
+    file.close();
   }
-  container.serialize(file);
-  file.close();
-  if (file.isDamaged()) {
-    userWarning(String("RM_Object::loadObjectIntern - couldn't write VYN file:") + vynPath);
-    return false;
-  }
-  return true;
+  if (opened && !file.isDamaged()) return true;
+  consoleWarning(String("RM_Object::loadObjectIntern - couldn't write VYN file") + because(file.getDamage()) + ":" +
+                 quotedInput(vynPath));
+  return false;
 }
 
 RefPtr<MeshContainer> RM_Object::emptyObject(const String& name) {

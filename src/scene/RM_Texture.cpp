@@ -39,8 +39,8 @@ RefPtr<Image> missingPicture() {
 
 bool checkName(const String& name) {
   if (isTextureNameInsideDirectory(name)) return true;
-  userWarning(String("RM_Texture::checkName - texture name outside the texture directory refused:") +
-              quotedInput(name));
+  consoleWarning(String("RM_Texture::checkName - texture name outside the texture directory refused:") +
+                 quotedInput(name));
   return false;
 }
 

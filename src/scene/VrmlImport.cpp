@@ -45,9 +45,11 @@ void VrmlImport::startTree() {
 void VrmlImport::loadVrml(const String& name) {
   LoadPhases::Scope phase(LoadPhase::vrmlParsed);
   fileName = name;
+  nodesHeld = false;
   startTree();
   String path;
   bool found = buildFilePath(path, name, "wrl", "vrml");
+  filePath = path;
   wFile file;
   if (found) file.open(path, false);
   if (!file.isOpened()) {
@@ -77,7 +79,8 @@ void VrmlImport::reportDamage(const String& path, int fileSize) {
     skipBlanksAndComments();
     if (!atEnd()) damage = "no node found in file:";
   }
-  if (damage != nullptr) userWarning(String("VrmlImport::loadVrml - ") + damage + quotedInput(path));
+  if (damage != nullptr) consoleWarning(String("VrmlImport::loadVrml - ") + damage + quotedInput(path));
+  nodesHeld = damage == nullptr && root->getCount() > 0;
 }
 
 void VrmlImport::setText(const char* newText, int length) {
@@ -123,9 +126,9 @@ const String& VrmlImport::tokenString(int slot) const {
 void VrmlImport::takeToken(const char* start, int length) {
   if (length > tokenBufferSize - 1) {
     if (!reportedLongToken) {
-      userWarning(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
-                  " characters cut at position " + String(static_cast<int>(start - text)) + ": " +
-                  quotedInput(start, length));
+      consoleWarning(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
+                     " characters cut at position " + String(static_cast<int>(start - text)) + ": " +
+                     quotedInput(start, length));
     }
     reportedLongToken = true;
     length = tokenBufferSize - 1;
@@ -555,8 +558,8 @@ void VrmlImport::readUse(const char* after, const char* type) {
   String referenced = readToken();
   VrmlSectionList* list = getSectionByName(referenced);
   if (list != nullptr && isOpen(list)) {
-    userWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") +
-                quotedInput(referenced));
+    consoleWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") +
+                   quotedInput(referenced));
     list = nullptr;
   }
   VrmlSection& section = currentList->addSection();

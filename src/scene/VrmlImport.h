@@ -63,6 +63,11 @@ class VrmlImport : public Object {
 
   VrmlSectionList* getRoot() const { return root.get(); }
   const String& getFileName() const { return fileName; }
+  // The file the last loadVrml read, and whether it held nodes to convert:
+  // false for a missing, empty, cut-off or nodeless file, which loadVrml
+  // has told already.
+  const String& getFilePath() const { return filePath; }
+  bool heldNodes() const { return nodesHeld; }
   Renderer* getRenderer() const { return renderer; }
 
   const String& currentToken() const { return tokenString(current); }
@@ -166,6 +171,8 @@ class VrmlImport : public Object {
 
   Renderer* renderer;
   String fileName;
+  String filePath;
+  bool nodesHeld = false;
   const char* text = nullptr;
   int textLength = 0;
   int position = 0;

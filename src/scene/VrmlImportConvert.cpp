@@ -411,8 +411,8 @@ void VrmlConverter::convertShape(const VrmlSectionList& list, OneMesh& node) {
     bool geometry = isNode(s, "Appearance") || isNode(s, "IndexedFaceSet");
     // A sphere node keeps no mesh for further geometry to go into.
     if (geometry && node.getMesh().isNull()) {
-      userWarning(String("VrmlImport::createMeshContainer - geometry after a sphere skipped:") +
-                  quotedInput(node.getName()));
+      consoleWarning(String("VrmlImport::createMeshContainer - geometry after a sphere skipped:") +
+                     quotedInput(node.getName()));
       continue;
     }
     if (isNode(s, "Appearance")) {
@@ -580,12 +580,12 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
     if (cornersInRange(mesh, data, all[t], coordCount)) kept.add(all[t]);
   }
   if (shortPolygons > 0) {
-    userWarning(String("VrmlImport::createMeshContainer - faces with fewer than three corners skipped:") +
-                quotedInput(name) + " " + String(shortPolygons));
+    consoleWarning(String("VrmlImport::createMeshContainer - faces with fewer than three corners skipped:") +
+                   quotedInput(name) + " " + String(shortPolygons));
   }
   if (kept.getCount() < all.getCount()) {
-    userWarning(String("VrmlImport::createMeshContainer - faces with an index out of range skipped:") +
-                quotedInput(name) + " " + String(all.getCount() - kept.getCount()));
+    consoleWarning(String("VrmlImport::createMeshContainer - faces with an index out of range skipped:") +
+                   quotedInput(name) + " " + String(all.getCount() - kept.getCount()));
   }
 
   int count = kept.getCount();

@@ -364,7 +364,7 @@ TEST_F(ApplicationTest, MusicWithoutAMusicSettingNamesTheMissingSetting) {
   soundSystem.initSetSoundDriver(1);
   DebugCapture debug;
   start("mode 2");
-  const std::vector<std::string>& lines = debug.lines();
+  const std::vector<std::string>& lines = debug.consoleLines();
   auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.rfind("SoundSystem::setMP3Source - file not found: [", 0) == 0;
   });

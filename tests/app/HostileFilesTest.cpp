@@ -25,6 +25,12 @@ std::string int32Bytes(int32_t value) {
   return bytes;
 }
 
+// Why a packed file past its budget is refused.
+std::string refusal(int budget, const char* kind) {
+  return "refused, it unpacks to more than " + std::to_string(budget) + " MiB, the most a ." + std::string(kind) +
+         " file may hold";
+}
+
 class HostileFilesTest : public FileLayerTest {
  protected:
   // A container holding one file: `name` with `bytes`, packed whole.
@@ -43,8 +49,7 @@ TEST_F(HostileFilesTest, PackedFilesPastTheBudgetOfTheirKindAreRefusedNamingTheF
     std::string header;
     size_t unpacked;
     std::function<int32_t(const std::string&)> read;  // what the reader kept
-    std::string refusal;                              // the budget's warning
-    std::string error;                                // the reader's own report, or ""
+    std::string told;                                 // the reader's one console line, or ""
   };
   const auto readDemo = [](const std::string& path) {
     MidiDemo demo;
@@ -58,32 +63,29 @@ TEST_F(HostileFilesTest, PackedFilesPastTheBudgetOfTheirKindAreRefusedNamingTheF
     fileContainer.load();
     return fileContainer.getEntryCount();
   };
+  // A file read on its own keeps the refusal for the reader that gives up
+  // on it to tell (the object's loader does, RM_ObjectTest).
   const auto readObject = [](const std::string& path) {
     wFile file(String(path.c_str()), false);
-    return file.isDamaged() ? file.size(true) : -1;
-  };
-  const auto refusal = [this](int budget, const char* kind, const char* file) {
-    return "wFile::open - refused, unpacks to more than " + std::to_string(budget) + " MiB, the most a ." + kind +
-           " file may hold:[" + path(file) + "]";
+    return std::string(file.getDamage().getChars()) == refusal(256, "vyn") ? file.size(true) : -1;
   };
   const Case cases[] = {
       // The sweep's: a 1 MB stream of 1 GiB of zeros.
       {"a recorded stream of 1 GiB", "rec.dmo", int32Bytes(67108863), size_t(1) << 30, readDemo,
-       refusal(64, "dmo", "rec.dmo"), "MidiDemo::import - damaged stream:[" + path("rec.dmo") + "]"},
+       "MidiDemo::import - damaged stream (" + refusal(64, "dmo") + "):[" + path("rec.dmo") + "]"},
       {"a recorded stream one byte past its budget", "rec.dmo", int32Bytes(0), 64 * mib + 1, readDemo,
-       refusal(64, "dmo", "rec.dmo"), "MidiDemo::import - damaged stream:[" + path("rec.dmo") + "]"},
+       "MidiDemo::import - damaged stream (" + refusal(64, "dmo") + "):[" + path("rec.dmo") + "]"},
       {"a container one byte past its budget", "run.pkd", int32Bytes(0), 512 * mib + 1, readContainer,
-       refusal(512, "pkd", "run.pkd"), "wContainer::load - damaged container file:run"},
-      {"an object one byte past its budget", "big.vyn", int32Bytes(0), 256 * mib + 1, readObject,
-       refusal(256, "vyn", "big.vyn"), ""},
+       "wContainer::load - damaged container file (" + refusal(512, "pkd") + "):run"},
+      {"an object one byte past its budget", "big.vyn", int32Bytes(0), 256 * mib + 1, readObject, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writePackedZeros(path(c.file), c.header, c.unpacked);
     debug.clear();
     EXPECT_EQ(c.read(path(c.file)), 0);
-    EXPECT_EQ(std::count(debug.consoleLines().begin(), debug.consoleLines().end(), c.refusal), 1) << c.refusal;
-    EXPECT_TRUE(c.error.empty() || debug.contains(c.error)) << c.error;
+    // One line for the fault, on the console, naming the file.
+    EXPECT_EQ(debug.consoleLines(), c.told.empty() ? std::vector<std::string>() : std::vector<std::string>{c.told});
     sysTakeQuitRequest();
     fileContainer.reset();
   }
@@ -101,9 +103,7 @@ TEST_F(HostileFilesTest, APackedFileInTheContainerPastItsBudgetIsRefused) {
   wFile file(String(path("objects/big.vyn").c_str()), false);
   EXPECT_TRUE(file.isDamaged());
   EXPECT_EQ(file.size(true), 0);
-  const std::string refusal =
-      "wFile::open - refused, unpacks to more than 256 MiB, the most a .vyn file may hold:[" + path("objects/big.vyn") + "]";
-  EXPECT_EQ(std::count(debug.consoleLines().begin(), debug.consoleLines().end(), refusal), 1) << refusal;
+  EXPECT_EQ(std::string(file.getDamage().getChars()), refusal(256, "vyn"));
 }
 
 // A packed write keeps to the same budget, so nothing is written that would
@@ -117,7 +117,7 @@ TEST_F(HostileFilesTest, APackedWritePastItsBudgetFailsAndKeepsThePreviousFile) 
   file.write(block.data(), 1);
   file.close();
   EXPECT_TRUE(file.isDamaged());
-  EXPECT_TRUE(debug.contains("wFile::write - packed content too large:[" + path("take.dmo") + "]"));
+  EXPECT_EQ(file.getDamage(), "more than 64 MiB to pack, the most a .dmo file may hold");
   std::string kept;
   EXPECT_TRUE(zlibUnpack(readBytes(path("take.dmo")), kept, 8));
   EXPECT_EQ(kept, "previous");
@@ -132,8 +132,7 @@ TEST_F(HostileFilesTest, CountsWhoseElementsCannotBeHeldAreClearErrors) {
     std::string header;
     size_t unpacked;
     std::function<int32_t(const std::string&)> read;  // the elements kept
-    std::string allocation;                           // the trace naming count, size and file
-    std::string error;                                // the reader's own report
+    std::string told;                                 // the reader's report, naming count, size and file
   };
   const Case cases[] = {
       {"a container of 30 million empty entries", "run.pkd", int32Bytes(entries), 4 + 9 * size_t(entries),
@@ -143,9 +142,8 @@ TEST_F(HostileFilesTest, CountsWhoseElementsCannotBeHeldAreClearErrors) {
          fileContainer.load();
          return fileContainer.getEntryCount();
        },
-       "Array::import - can't allocate 30000000 elements of " + std::to_string(sizeof(wContainerFileEntry)) +
-           " bytes for:[" + path("run.pkd") + "]",
-       "wContainer::load - damaged container file:run"},
+       "wContainer::load - damaged container file (30000000 elements of " +
+           std::to_string(sizeof(wContainerFileEntry)) + " bytes cannot be allocated):run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -154,8 +152,7 @@ TEST_F(HostileFilesTest, CountsWhoseElementsCannotBeHeldAreClearErrors) {
     memResetLargestRequest();
     EXPECT_EQ(c.read(path(c.file)), 0);
     EXPECT_LT(memLargestRequest(), bound);
-    EXPECT_TRUE(debug.contains(c.allocation)) << c.allocation;
-    EXPECT_TRUE(debug.contains(c.error)) << c.error;
+    EXPECT_EQ(debug.consoleLines(), std::vector<std::string>{c.told});
     sysTakeQuitRequest();
   }
 }

@@ -46,6 +46,18 @@ TEST(MidiDemoAddEvent, KeepsTheEventsInAscendingTime) {
   }
 }
 
+// The stream's one report: what is wrong with it, then the file.
+bool toldDamaged(const DebugCapture& capture, const std::string& path) {
+  const std::string start = "MidiDemo::import - damaged stream (", end = "):[" + path + "]";
+  for (const std::string& line : capture.lines()) {
+    if (line.rfind(start, 0) == 0 && line.size() > start.size() + end.size() &&
+        line.compare(line.size() - end.size(), end.size(), end) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST_F(MidiStream, IsStoredAsACountAndFourFieldsPerEvent) {
   MidiDemo demo;
   demo.addEvent(MidiEvent(1, 7, 64.0f, 0.5f));
@@ -106,8 +118,7 @@ TEST_F(MidiStream, DamagedStreamsAreReportedAndReplayNothing) {
     DebugCapture capture;
     std::unique_ptr<Midi> midi = replayMidi("damaged");
     EXPECT_EQ(c.events, midi->getDemo().getCount()) << c.name;
-    EXPECT_EQ(c.damaged, capture.contains("MidiDemo::import - damaged stream:[" + dir.file("damaged.dmo") + "]"))
-        << c.name;
+    EXPECT_EQ(c.damaged, toldDamaged(capture, dir.file("damaged.dmo"))) << c.name;
     EXPECT_EQ(c.damaged, sysTakeQuitRequest()) << c.name;
     ASSERT_NE(nullptr, midi->getPort(0)) << c.name;
     if (c.damaged) {
@@ -131,7 +142,7 @@ TEST_F(MidiStream, APackedStreamCutShortIsDamaged) {
   DebugCapture capture;
   std::unique_ptr<Midi> midi = replayMidi("cut");
   EXPECT_EQ(0, midi->getDemo().getCount());
-  EXPECT_TRUE(capture.contains("MidiDemo::import - damaged stream:[" + path + "]"));
+  EXPECT_TRUE(capture.contains("MidiDemo::import - damaged stream (not one whole packed stream):[" + path + "]"));
 }
 
 TEST_F(MidiStream, AMissingStreamReportsTheReadErrorAndReplaysNothing) {

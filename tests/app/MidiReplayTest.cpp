@@ -164,18 +164,19 @@ void fillDisk(const std::string& path) {
 }
 
 // Every way the recording can fail to reach the disk is reported the same
-// way, a box and its line, and the previous recording is kept.
+// way, a box and its line saying why, and the previous recording is kept.
 TEST_F(MidiReplay, ARecordingThatCannotBeWrittenIsReported) {
   enum class Disk { MissingDirectory, Full, ReadOnly, FailedCommit };
   struct Case {
     const char* what;
     Disk disk;
+    const char* why;
   };
   const Case cases[] = {
-      {"a missing directory", Disk::MissingDirectory},
-      {"a full disk", Disk::Full},
-      {"a read-only directory", Disk::ReadOnly},
-      {"a write that fails at the end (injected)", Disk::FailedCommit},
+      {"a missing directory", Disk::MissingDirectory, "the file could not be created"},
+      {"a full disk", Disk::Full, "writing to the disk failed"},
+      {"a read-only directory", Disk::ReadOnly, "the file could not be created"},
+      {"a write that fails at the end (injected)", Disk::FailedCommit, "writing to the disk failed"},
   };
   saveDemoSetting = true;
   const Bytes previous = {1, 2, 3, 4, 5};
@@ -206,7 +207,7 @@ TEST_F(MidiReplay, ARecordingThatCannotBeWrittenIsReported) {
       midi->getPort(0)->update(true, true);
     }
     sysSetMessageBoxHook(nullptr);
-    std::string error = "Midi::saveDemo - couldn't write the recording " + target;
+    std::string error = "Midi::saveDemo - couldn't write the recording (" + std::string(c.why) + ") " + target;
     EXPECT_TRUE(capture.contains(error));
     EXPECT_EQ(boxes, std::vector<std::string>{error});
     EXPECT_TRUE(sysTakeQuitRequest());

@@ -35,13 +35,14 @@ TEST(WinMain, StartUpEndsEarlyWithItsExitStatus) {
     const char* settings;
     const char* fault;  // armed before start-up, or ""
     int signal;         // arrived before start-up, or 0
-    const char* box;    // the warning box shown, or ""
-    std::string trace;  // the line written for the user (debug channel and console), or ""
+    const char* box;      // the warning box shown, or ""
+    std::string console;  // the console's one line (a box logs there too), or ""
     int status;
   };
   const Case cases[] = {
       {"no Direct3D", "fastStart true", "Direct3DCreate8", 0,
-       "Couldn't create Direct3D8 interface probably need to set drivers|ZirivIzozedu", "", 1},
+       "Couldn't create Direct3D8 interface probably need to set drivers|ZirivIzozedu",
+       "ZirivIzozedu: Couldn't create Direct3D8 interface probably need to set drivers", 1},
       {"no dialog", "fastStart true", "CreateWindowExA", 0, "", "Not found", 1},
       {"a dialog nobody would see", "", "", 0, "", unseen, 1},
       {"a stop signal during start-up", "fastStart true", "", SIGTERM, "", "", 128 + SIGTERM},
@@ -60,8 +61,8 @@ TEST(WinMain, StartUpEndsEarlyWithItsExitStatus) {
     sysSetStopSignal(c.signal);
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 5), c.status);
     EXPECT_EQ(boxes, c.box[0] != '\0' ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-    EXPECT_TRUE(c.trace.empty() || debug.contains(c.trace)) << c.trace;
-    EXPECT_EQ(debug.consoleLines(), c.trace.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.trace});
+    EXPECT_EQ(debug.consoleLines(),
+              c.console.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.console});
     EXPECT_FALSE(startDialogAlive);
     EXPECT_EQ(direct3DInterface, nullptr) << "released on the way out";
     sysSetStopSignal(0);

@@ -225,6 +225,7 @@ TEST_F(DemoEffectsTest, SpikyTubeRendersWithItsOwnLightOnly) {
 // Dotted rings.
 
 TEST_F(DemoEffectsTest, DottedRingsPaintSixteenBandsWithALoadingFrameEach) {
+  debug.expectOnConsole(" - file not found:", "the loading screen's picture and font are not in this test's data");
   LoadingScreen::create(renderer.get());
   const int before = LoadingScreen::getCurrent()->getFrameCount();
   RefPtr<Effect32> rings(new Effect32(renderer.get()));

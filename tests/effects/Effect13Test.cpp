@@ -64,15 +64,16 @@ TEST_F(FontTest, GlyphTablesDefineWhatTheirCellsShow) {
     EXPECT_NEAR(glyph.width, row.width, 1e-6f);
     EXPECT_EQ(glyph.height, 1.0f);
   }
-  EXPECT_FALSE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found"));
+  for (const std::string& line : debug.lines()) EXPECT_EQ(line.find("file not found"), std::string::npos) << line;
 }
 
 TEST_F(FontTest, AMissingGlyphTableIsReportedAndThatPageStaysEmpty) {
   standardPages();
   std::remove(data.file("FONT2.rlc").c_str());
+  debug.expectOnConsole("file not found:" + data.file("FONT2.rlc"), "this test removes FONT2's glyph table");
   Effect13 font(renderer.get());
   font.init(true, 0);
-  EXPECT_TRUE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found"));
+  EXPECT_TRUE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found:" + data.file("FONT2.rlc")));
   EXPECT_EQ(font.getPageCount(), 2);
   EXPECT_FALSE(font.getGlyph('Z').defined);
   EXPECT_TRUE(font.getGlyph('A').defined);
@@ -120,6 +121,7 @@ TEST_F(FontTest, CharactersFollowEachOtherByTheirWidthsAndTheSpacing) {
 TEST_F(FontTest, FixedWidthsAndFontsWithoutAnA) {
   // Kind 2: 5 x 5 cells, never proportional, whatever init is asked.
   page("FONTA32x32", 32, 5, {{'H', 1, 2}, {'i', 2, 2}, {' ', 0, 4}});
+  debug.expectOnConsole("(3 of 36)", "this test's FONTA32x32 table names 3 of its 36 cells");
   Effect13 font(renderer.get());
   font.init(true, 2);
   ASSERT_EQ(font.getPageCount(), 1);
@@ -267,6 +269,7 @@ TEST_F(FontTest, AGlyphTableThatDoesNotFitItsPictureIsToldOnce) {
   page("FONT1", 256, 32, inkEverywhere(first));
   page("FONT2", 64, 32, inkEverywhere(second));
   page("FONTA32x32", 32, 5, inkEverywhere(capitals));
+  debug.expectOnConsole("Effect13::addTextureAndRelocAndCharSize - ", "this test's glyph tables that do not fit");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     saveFile(std::string(row.page) + ".rlc", row.table);
@@ -296,7 +299,7 @@ TEST_F(FontTest, TheDefaultFontHoldsEveryCharacterTheLoadingScreenPrints) {
   DefaultDataScope defaultData;
   Effect13 font(renderer.get());
   font.init(true, 0);
-  EXPECT_FALSE(debug.contains("Effect13::addTextureAndRelocAndCharSize - file not found"));
+  for (const std::string& line : debug.lines()) EXPECT_EQ(line.find("file not found"), std::string::npos) << line;
   EXPECT_TRUE(debug.consoleLines().empty()) << "every table fits its picture";
   for (const char* line : LoadingScreen::kMessage) {
     for (const char* c = line; *c != '\0'; ++c) {

@@ -84,8 +84,8 @@ TEST_F(MeshFontTest, ACharacterWithoutLetterIsReportedOnceAndDrawsNothing) {
   for (char c : {'a', 'a', 'B', '#'}) font.renderChar(c);
   renderer->endScene();
   EXPECT_EQ(d3d8GetStatistics().drawCalls, 0u);
-  EXPECT_EQ(debug.count("MeshFont::renderChar - no letter for:a"), 1);
-  EXPECT_EQ(debug.count("MeshFont::renderChar - no letter for:B"), 1);
+  EXPECT_EQ(debug.consoleCount("MeshFont::renderChar - no letter for:a"), 1);
+  EXPECT_EQ(debug.consoleCount("MeshFont::renderChar - no letter for:B"), 1);
   EXPECT_FALSE(sysIsQuitRequested()) << "no fatal error: the show goes on";
 }
 

@@ -87,7 +87,7 @@ TEST_F(SphereTestEffectTest, WritesItsFacesOnceAndKeepsPicturesAlreadyThere) {
     EXPECT_FALSE(bytes(data.file(std::string(face) + ".jpg")).empty()) << face;
   }
   EXPECT_EQ(bytes(kept), before);
-  EXPECT_TRUE(debug.contains("SphereTestEffect::saveFaces - not overwriting " + data.file("Spheres_TP.jpg")));
+  EXPECT_TRUE(debug.consoleContains("SphereTestEffect::saveFaces - not overwriting " + data.file("Spheres_TP.jpg")));
   // Sphere 0 at the origin, the next two 70 away from it.
   EXPECT_LT(bench->getSphereMatrix(0).getPosition().length(), 1e-3f);
   EXPECT_NEAR(bench->getSphereMatrix(1).getPosition().length(), 70.0f, 1e-2f);

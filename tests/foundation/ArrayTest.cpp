@@ -318,7 +318,7 @@ TEST_F(ArrayFileTest, AStoredCountWhoseElementsCannotBeHeldIsReportedNotAllocate
   EXPECT_EQ(back.getCount(), 0);
   EXPECT_TRUE(in.isDamaged());
   EXPECT_LT(memLargestRequest(), size_t(1) << 20);
-  EXPECT_TRUE(capture.contains("Array::import - can't allocate 1048576 elements of 4096 bytes for:[" + file + "]"));
+  EXPECT_EQ(in.getDamage(), "1048576 elements of 4096 bytes cannot be allocated");
 }
 
 // The diagnostic reaches the console before the program ends.

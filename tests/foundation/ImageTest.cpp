@@ -276,8 +276,8 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
     Bytes bytes;       // empty with `existing`: the file is already there
     bool existing;
     bool decodes;      // else: the image keeps its contents
-    std::string line;  // a debug line that must appear ("" for none); one that
-                       // decodes tells the user too
+    std::string line;  // the line that must appear ("" for none): traced for
+                       // a picture refused, on the console for one that decodes
     std::string box;   // a "JPEG Fatal Error" box text ("" for none)
   };
   const std::string dirText = dir.path();
@@ -321,11 +321,14 @@ TEST_F(ImageFiles, BadFilesFailCleanlyOrDecodeWithWarning) {
       EXPECT_EQ(image.getPixels()[0], 0x01020304u);
       EXPECT_TRUE(sysIsQuitRequested());
     }
-    if (!c.line.empty()) {
+    // A refusal is a fatal error (a trace and its box's console line); the
+    // library's warning on a picture that decodes is a console line only.
+    if (!c.line.empty() && !c.decodes) {
       EXPECT_TRUE(debug.contains(c.line)) << c.line;
     }
     if (c.decodes && !c.line.empty()) {
       EXPECT_EQ(debug.consoleLines(), std::vector<std::string>{c.line});
+      EXPECT_FALSE(debug.contains(c.line));
     }
     if (!c.box.empty()) {
       EXPECT_TRUE(sawBox(c.box, "JPEG Fatal Error")) << c.box;

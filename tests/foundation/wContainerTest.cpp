@@ -195,7 +195,7 @@ TEST_F(wContainerTest, UnreadableRecordedFileIsLeftOut) {
   generate({"here.txt", "gone.txt"});
   fileContainer.save();
   EXPECT_TRUE(debug.contains("wContainerFileEntry::loadFile - file not found"));
-  EXPECT_TRUE(debug.contains("wContainer::save - left out, not readable:gone.txt"));
+  EXPECT_TRUE(debug.consoleContains("wContainer::save - left out, not readable:gone.txt"));
   std::string unpacked;
   std::vector<StoredEntry> stored;
   ASSERT_TRUE(zlibUnpack(readBytes(containerFile()), unpacked, 1 << 16));
@@ -211,7 +211,8 @@ TEST_F(wContainerTest, FailedSaveKeepsTheOldContainer) {
   generate({"a.txt"});
   sysInjectFault("sysCommitReplace");
   fileContainer.save();
-  EXPECT_TRUE(debug.contains("wContainer::save - couldn't write container:" + containerFile()));
+  EXPECT_TRUE(debug.contains("wContainer::save - couldn't write container (writing to the disk failed):" +
+                             containerFile()));
   EXPECT_EQ(readBytes(containerFile()), before);
 }
 
@@ -268,28 +269,33 @@ TEST_F(wContainerTest, DamagedAndHostileContainers) {
   std::string outside = dir.path() + "outside.txt";  // beside the base directory
   std::string good = int32Bytes(1) + entryBytes("good.txt", "good");
   std::string packedGood = zlibPack(good);
+  const auto damaged = [](const std::string& why) {
+    return "wContainer::load - damaged container file (" + why + "):run";
+  };
+  const std::string cut = damaged("it ends before its content does");
+  const std::string unpacked = damaged("not one whole packed stream");
   const struct {
     const char* what;
     std::string packed;
-    const char* message;
+    std::string message;  // on the console
     int entries;
   } cases[] = {
-      {"truncated stream", packedGood.substr(0, packedGood.size() - 3), "wContainer::load - damaged container file:run", 0},
-      {"corrupt stream", std::string("\x78\xDA\xFF\xFF\xFF\xFF", 6), "wContainer::load - damaged container file:run", 0},
-      {"count cut off", zlibPack(std::string("\x01\x00", 2)), "wContainer::load - damaged container file:run", 0},
-      {"negative count", zlibPack(int32Bytes(-1)), "wContainer::import - stored count does not fit the file: -1", 0},
+      {"truncated stream", packedGood.substr(0, packedGood.size() - 3), unpacked, 0},
+      {"corrupt stream", std::string("\x78\xDA\xFF\xFF\xFF\xFF", 6), unpacked, 0},
+      {"count cut off", zlibPack(std::string("\x01\x00", 2)), cut, 0},
+      {"negative count", zlibPack(int32Bytes(-1)), damaged("stored count -1 does not fit the file"), 0},
       {"huge count", zlibPack(int32Bytes(1000000000) + entryBytes("a", "b")),
-       "wContainer::import - stored count does not fit the file: 1000000000", 0},
+       damaged("stored count 1000000000 does not fit the file"), 0},
       {"count above entries", zlibPack(int32Bytes(3) + entryBytes("a", "b") + entryBytes("c", "d")),
-       "wContainer::load - damaged container file:run", 0},
+       damaged("stored count 3 does not fit the file"), 0},
       {"negative name length", zlibPack(int32Bytes(1) + int32Bytes(-5) + std::string(20, 'x')),
-       "wContainer::load - damaged container file:run", 0},
+       damaged("stored length -5 does not fit the file"), 0},
       {"name longer than the file", zlibPack(int32Bytes(1) + int32Bytes(1 << 30) + std::string(20, 'x')),
-       "wContainer::load - damaged container file:run", 0},
+       damaged("stored length 1073741824 does not fit the file"), 0},
       {"negative size", zlibPack(int32Bytes(1) + int32Bytes(1) + std::string("a\0", 2) + int32Bytes(-1)),
-       "wContainerFileEntry::import - stored size does not fit the file: -1", 0},
+       damaged("stored size -1 does not fit the file"), 0},
       {"size beyond the data", zlibPack(good.substr(0, good.size() - 1)),
-       "wContainerFileEntry::import - stored size does not fit the file: 4", 0},
+       damaged("stored size 4 does not fit the file"), 0},
       {"hostile names", zlibPack(int32Bytes(6) + entryBytes("..\\..\\evil.txt", "evil") +
                                  entryBytes(outside, "evil") + entryBytes("C:\\evil.txt", "evil") +
                                  entryBytes("sub/../../evil.txt", "evil") + entryBytes("\\evil.txt", "evil") +
@@ -305,7 +311,7 @@ TEST_F(wContainerTest, DamagedAndHostileContainers) {
     useContainer();
     EXPECT_EQ(fileContainer.getEntryCount(), c.entries) << c.what;
     fileContainer.extractContainer();
-    EXPECT_TRUE(debug.contains(c.message)) << c.what;
+    EXPECT_TRUE(debug.consoleContains(c.message)) << c.what << ": " << c.message;
     std::vector<std::string> expected{"base/run.pkd"};
     if (c.entries > 0) expected.push_back("base/good.txt");
     std::vector<std::string> files = allFiles();
@@ -314,5 +320,5 @@ TEST_F(wContainerTest, DamagedAndHostileContainers) {
     EXPECT_EQ(files, expected) << c.what;
   }
   EXPECT_FALSE(std::filesystem::exists("/evil.txt"));
-  EXPECT_TRUE(debug.contains("wContainer::extractContainer - refused unsafe name:" + outside));
+  EXPECT_TRUE(debug.consoleContains("wContainer::extractContainer - refused unsafe name:" + outside));
 }

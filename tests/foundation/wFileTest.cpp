@@ -208,7 +208,7 @@ TEST_F(wFileTest, DamagedPackedFilesOpenEmptyAndDamaged) {
       EXPECT_TRUE(file.isOpened()) << c.what << " " << size;
       EXPECT_TRUE(file.isDamaged()) << c.what << " " << size;
       EXPECT_EQ(file.size(true), 0) << c.what << " " << size;
-      EXPECT_TRUE(debug.contains("wFile::open - damaged packed file:[" + name + "]")) << c.what;
+      EXPECT_EQ(file.getDamage(), "not one whole packed stream") << c.what;
       int32_t value = 7;
       file.read(&value, 4);
       EXPECT_EQ(value, 0) << c.what;
@@ -254,7 +254,7 @@ TEST_F(wFileTest, WriteOpenThatFailsStaysClosed) {
   std::string name = path("missing-dir/x.txt");
   wFile file(String(name.c_str()), true);
   EXPECT_FALSE(file.isOpened());
-  EXPECT_TRUE(debug.contains("wFile::open - couldn't create file:[" + name + "]"));
+  EXPECT_EQ(file.getDamage(), "the file could not be created") << "for its writer to tell";
   file.write("x", 1);
   EXPECT_TRUE(debug.contains("wFile::write - error"));
 }

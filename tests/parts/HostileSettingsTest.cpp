@@ -71,6 +71,7 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
     int status;
     std::string says;                     // once, at the start of a console line
     std::vector<std::string> notWritten;  // files of the base that must not be there
+    std::string later;                    // once, a later line that says which setting left no file
   };
   const auto nothing = [](const TempDir&) {};
   const auto outsideDirectory = [](const TempDir& base) {
@@ -81,11 +82,13 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
       {"a generated container named up and out", kBareRun + "generateContainer true "
                                                              "containerFileName \"data/../outside/evil\"",
        "", outsideDirectory, {}, 0,
-       refusal("containerFileName", "data/../outside/evil"), {"outside/evil.pkd", ".pkd"}},
+       refusal("containerFileName", "data/../outside/evil"), {"outside/evil.pkd", ".pkd"}, ""},
       {"a recording named up and out", kBareRun + "saveDemo true demoPath \"data/demo/\" "
                                                    "demoFileName \"../../outside/evil\"",
        "", outsideDirectory, {}, 1, refusal("demoFileName", "../../outside/evil"),
-       {"outside/evil.dmo", "data/demo/.dmo"}},
+       {"outside/evil.dmo", "data/demo/.dmo"},
+       "Midi::saveDemo - couldn't write the recording: no file, the setting \"demoFileName\" names none that may be "
+       "used"},
       {"a replayed stream named up and out",
        "fullScreen false screenWidth 64 screenHeight 48 fastStart true mode 0 demoPath \"data/demo/\" "
        "demoFileName \"../../outside/evil\"",
@@ -95,7 +98,9 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
          copyDataFile(base, "data/demo/idle.dmo", "outside/evil.dmo");
        },
        {}, 1,
-       refusal("demoFileName", "../../outside/evil"), {}},
+       refusal("demoFileName", "../../outside/evil"), {},
+       "Midi::loadDemo - no recorded stream to replay: no file, the setting \"demoFileName\" names none that may be "
+       "used"},
       {"music named up and out",
        kBareRun + "musicOn true musicPath \"data/music/\" musicFileName \"../../outside/evil\"", "",
        [](const TempDir& base) {
@@ -103,13 +108,14 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
          copyDataFile(base, "data/music/track.mp3", "outside/evil.mp3");
        },
        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}}, 1,
-       refusal("musicFileName", "../../outside/evil"), {}},
+       refusal("musicFileName", "../../outside/evil"), {},
+       "Application::createPart - no music: the setting \"musicFileName\" was refused"},
       {"the object viewer's object named up and out", "loadedObject \"../../outside/evil\"", "mode2", linkData, {}, 0,
-       refusal("loadedObject", "../../outside/evil"), {}},
+       refusal("loadedObject", "../../outside/evil"), {}, ""},
       {"a progress count that is not a number", kBareRun + "fileCount nan", "", nothing, {}, 0, notFinite("fileCount"),
-       {}},
+       {}, ""},
       {"a brightness that is infinite", kBareRun + "ObjectBright inf", "", nothing, {}, 0, notFinite("ObjectBright"),
-       {}},
+       {}, ""},
       {"a recorded stream that unpacks to 1 GiB",
        "fullScreen false screenWidth 64 screenHeight 48 fastStart true mode 0 demoPath \"data/demo/\" "
        "demoFileName \"bomb\"",
@@ -118,9 +124,12 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
          fs::create_directories(base.file("data/demo"));
          writePackedZeros(base.file("data/demo/bomb.dmo"), int32Bytes(67108863), size_t(1) << 30);
        },
-       {}, 1, "wFile::open - refused, unpacks to more than 64 MiB, the most a .dmo file may hold:[", {}},
+       {}, 1,
+       "MidiDemo::import - damaged stream (refused, it unpacks to more than 64 MiB, the most a .dmo file may "
+       "hold):[",
+       {}, ""},
       {"music asked for without an audio device", "", "mode6", linkData, {{"SDL_AUDIODRIVER", "nosuch"}}, 0,
-       "fillSoundDriverList - no audio device: playing without music", {}},
+       "fillSoundDriverList - no audio device: playing without music", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,6 +147,8 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
     PlayerRun run = runPlayer(base, settings, 3, environment, nullptr, 240);
     EXPECT_EQ(run.exitCode, c.status) << run.output;
     EXPECT_EQ(linesStartingWith(run.output, c.says), 1) << c.says << "\n" << run.output;
+    if (!c.later.empty()) EXPECT_EQ(linesStartingWith(run.output, c.later), 1) << c.later << "\n" << run.output;
+    EXPECT_EQ(run.output.find(":[]"), std::string::npos) << "a message quoting no name\n" << run.output;
     for (const std::string& file : c.notWritten) EXPECT_FALSE(fs::exists(base.file(file))) << file;
   }
 }

@@ -308,6 +308,8 @@ class ScriptedSceneOwnScript : public ScriptedScene {
 // create links no mesh until a later one for the same mesh comes.
 TEST_F(ScriptedSceneOwnScript, FaultsOfTheDataLetTheShowRunOn) {
   DebugCapture debug;
+  debug.expectOnConsole("the scene has no camera:noSuchCamera", "this test's script names a camera the scene lacks");
+  debug.expectOnConsole("MeshFont::renderChar - no letter for:", "this test's captions hold lower-case letters");
   startWith("0 cam = camClose\n0 ambientLight 1 0 0 pillar1\n1 cam = noSuchCamera\n"
             "2 ambientLight 0 1 0 time 1 pillar1\n3 cam = noSuchCamera\n",
             "title } }\nsubtitle {\n \"Lower case\" 0 0 0\n \"MORPH to lower\" 1 1 0\n}\n");
@@ -321,8 +323,9 @@ TEST_F(ScriptedSceneOwnScript, FaultsOfTheDataLetTheShowRunOn) {
   EXPECT_EQ(part()->getMeshFade(nodeIndex("pillar1")), 0);
   expectColour(drawnAmbient("pillar1"), {0.5f, 0.5f, 0.0f}, 2.5, "pillar 1");
   runTo(4.0);
-  EXPECT_EQ(debug.count("ScriptedScenePart::runScript - the scene has no camera:noSuchCamera, the camera stays"), 1);
-  EXPECT_EQ(debug.count("MeshFont::renderChar - no letter for:o"), 1) << "reported once, then skipped";
+  EXPECT_EQ(
+      debug.consoleCount("ScriptedScenePart::runScript - the scene has no camera:noSuchCamera, the camera stays"), 1);
+  EXPECT_EQ(debug.consoleCount("MeshFont::renderChar - no letter for:o"), 1) << "reported once, then skipped";
   // The user reads both on the console too.
   const std::vector<std::string>& console = debug.consoleLines();
   for (const char* line : {"ScriptedScenePart::runScript - the scene has no camera:noSuchCamera, the camera stays",

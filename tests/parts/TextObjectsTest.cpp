@@ -82,8 +82,8 @@ TEST_F(TextObjectsTest, BlocksBecomeTextObjectsAndQuotedLinesTheirLines) {
 
 // A line without its opening quote (or a block without a line) ends its
 // block there: the lines before it stay, the rest up to the next "}" is
-// skipped, and the next block is read whole. Each is traced with its line;
-// the user reads one line for the file, naming the first.
+// skipped, and the next block is read whole. The user reads one line for
+// the file, naming the first and counting the rest; nothing is traced.
 TEST_F(TextObjectsTest, ALineWithoutItsOpeningQuoteEndsItsBlockAndTheNextIsReadWhole) {
   const struct {
     const char* what;
@@ -112,13 +112,8 @@ TEST_F(TextObjectsTest, ALineWithoutItsOpeningQuoteEndsItsBlockAndTheNextIsReadW
     debug.clear();
     read(row.text);
     expectObjects(row.objects);
-    std::vector<int> traced;
-    for (const std::string& line : debug.lines()) {
-      if (line.rfind("TextObject::read - line without its opening quote", 0) != 0) continue;
-      EXPECT_NE(line.find(misc.file("texte.txt") + " line "), std::string::npos) << line;
-      traced.push_back(std::stoi(line.substr(line.rfind(' ') + 1)));
-    }
-    EXPECT_EQ(traced, row.faultLines);
+    // Not a trace the reader makes: the console line is all there is.
+    for (const std::string& line : debug.lines()) EXPECT_EQ(line.find("opening quote"), std::string::npos) << line;
     ASSERT_EQ(debug.consoleLines().size(), 1u);
     EXPECT_EQ(debug.consoleLines()[0],
               told("TextObjects::read - line without its opening quote, its block cut short there", "texte",

@@ -108,7 +108,7 @@ TEST_F(MeshContainerTest, ParentCycleIsRefused) {
   scene.addMesh(triangleMesh("b", 0), "b", "a");
   EXPECT_FALSE(scene.link());
   EXPECT_FALSE(scene.isLinked());
-  EXPECT_TRUE(debug.contains("MeshContainer::link - parent cycle, not linked:none"));
+  EXPECT_EQ(scene.getDamage(), "a parent cycle");
   scene.getOneMesh(0)->getWorldMatrix();  // no endless recursion
 }
 
@@ -310,7 +310,7 @@ TEST_F(VynTest, UnknownLightTypeMakesTheFileUnreadable) {
   wFile in(path("light.bin"), false);
   back.import(in);
   EXPECT_TRUE(in.isDamaged());
-  EXPECT_TRUE(debug.contains("MeshContainer::import - unknown light type:9"));
+  EXPECT_EQ(in.getDamage(), "unknown light type 9");
   EXPECT_FALSE(back.link());
 }
 

@@ -208,9 +208,11 @@ TEST_F(MeshRecordTest, TrianglesNamingMissingVerticesAreSkipped) {
   EXPECT_FALSE(in.isDamaged());
   ASSERT_EQ(back.triangles.getCount(), 10);
   EXPECT_EQ(back.triangles[4].vertex[0], mesh.triangles[5].vertex[0]);  // order kept
-  EXPECT_TRUE(capture.contains("Mesh::import - triangle with an index out of range skipped:4"));
+  // Told once for the mesh, on the console only.
+  EXPECT_EQ(capture.lines(), std::vector<std::string>{"NotFoundContainerFile1" + dir.file("bad-index.bin")});
   EXPECT_EQ(capture.consoleLines(),
-            std::vector<std::string>{"Mesh::import - triangles with an index out of range skipped:[] 2"});
+            std::vector<std::string>{"Mesh::import - triangles with an index out of range skipped:[] 2 in " +
+                                     dir.file("bad-index.bin")});
 }
 
 TEST(MeshGeometryTest, ClosedCubeHasEveryEdgeConnected) {

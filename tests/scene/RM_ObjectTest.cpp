@@ -214,7 +214,7 @@ TEST_F(RM_ObjectTest, CheckWithoutWritingKeepsTheFreshConversion) {
   RefPtr<MeshContainer> scene = rmObject.getObject("scene");
   EXPECT_EQ(scene->getOneMeshCount(), 2);
   EXPECT_STREQ(scene->getOneMesh(0)->getName().getChars(), "A");
-  EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:scene"));
+  EXPECT_TRUE(debug.consoleContains("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:scene"));
   EXPECT_TRUE(scene->isLinked());
 }
 
@@ -234,8 +234,9 @@ TEST_F(RM_ObjectTest, FailedVynWriteKeepsTheConversionAndTheOlderFile) {
   EXPECT_EQ(scene->getOneMeshCount(), 2);
   EXPECT_TRUE(scene->isLinked());
   EXPECT_EQ(fileSize(vynFile("scene")), oldSize);
-  EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - couldn't write VYN file:" + vynFile("scene")));
-  EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:scene"));
+  EXPECT_TRUE(debug.consoleContains(
+      "RM_Object::loadObjectIntern - couldn't write VYN file (writing to the disk failed):" + vynFile("scene")));
+  EXPECT_TRUE(debug.consoleContains("RM_Object::loadObjectIntern - checkVYN: no VYN file written by this load:scene"));
 }
 
 TEST_F(RM_ObjectTest, EveryTimeVrmlWithOnlyTheVynFileLoadsTheVynFile) {
@@ -262,7 +263,8 @@ TEST_F(RM_ObjectTest, DamagedVynFileIsReportedAndGivesAnEmptyScene) {
     ASSERT_FALSE(scene.isNull()) << c.name;
     EXPECT_TRUE(scene->isLinked()) << c.name;
     EXPECT_EQ(scene->getOneMeshCount(), 0) << c.name;
-    EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - damaged VYN file:broken")) << c.name;
+    EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - damaged VYN file (not one whole packed stream):broken"))
+        << c.name;
   }
 }
 

@@ -191,7 +191,7 @@ TEST_F(TextureManagerTest, NamesLeavingTheTextureDirectoryAreRefusedUnread) {
     debug.clear();
     located.clear();
     RefPtr<Texture> texture = manager->getTexture(c.name);
-    EXPECT_TRUE(debug.contains(
+    EXPECT_TRUE(debug.consoleContains(
         std::string("RM_Texture::checkName - texture name outside the texture directory refused:") + c.refused))
         << c.name;
     EXPECT_TRUE(located.empty()) << c.name << " was looked for";

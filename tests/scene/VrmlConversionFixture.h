@@ -75,9 +75,13 @@ class VrmlConversionFixture : public RendererFixture {
     return out;
   }
 
+  // A line that starts so on either channel: the reader's traces and fatal
+  // errors on the debug channel, its warnings for the user on the console.
   bool loggedStart(const std::string& start) const {
-    for (const std::string& line : debug.lines()) {
-      if (line.compare(0, start.size(), start) == 0) return true;
+    for (const auto* lines : {&debug.lines(), &debug.consoleLines()}) {
+      for (const std::string& line : *lines) {
+        if (line.compare(0, start.size(), start) == 0) return true;
+      }
     }
     return false;
   }

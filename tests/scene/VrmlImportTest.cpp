@@ -44,9 +44,13 @@ class VrmlReader : public ::testing::Test {
   }
 
   bool logged(const std::string& line) const { return debug.contains(line); }
+  // A line that starts so on either channel: the reader's traces and fatal
+  // errors on the debug channel, its warnings for the user on the console.
   bool loggedStart(const std::string& start) const {
-    for (const std::string& line : debug.lines()) {
-      if (line.compare(0, start.size(), start) == 0) return true;
+    for (const auto* lines : {&debug.lines(), &debug.consoleLines()}) {
+      for (const std::string& line : *lines) {
+        if (line.compare(0, start.size(), start) == 0) return true;
+      }
     }
     return false;
   }
@@ -161,11 +165,13 @@ TEST_F(VrmlReader, CutsTokensLongerThanTheBufferAndSaysSo) {
   EXPECT_EQ(dump("DEF " + longName + " PointLight { on TRUE } DEF " + longName + "b SpotLight { }"),
             std::string(511, 'a') + ":PointLight{on:Bool=1} " + std::string(511, 'a') + ":SpotLight{}");
   int reports = 0;
-  for (const std::string& line : debug.lines()) reports += line.find("token longer than 511") != std::string::npos;
+  for (const std::string& line : debug.consoleLines()) {
+    reports += line.find("token longer than 511") != std::string::npos;
+  }
   EXPECT_EQ(reports, 1);
   // The report quotes the token's start and says how long it was.
-  EXPECT_TRUE(logged("VrmlImport::readToken - token longer than 511 characters cut at position 4: " +
-                     std::string(256, 'a') + "... (2000 characters)"));
+  EXPECT_TRUE(debug.consoleContains("VrmlImport::readToken - token longer than 511 characters cut at position 4: " +
+                                    std::string(256, 'a') + "... (2000 characters)"));
 }
 
 struct TreeCase {

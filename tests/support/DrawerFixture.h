@@ -329,9 +329,15 @@ class DrawerFixture : public ::testing::Test {
   }
   // The two pages of the font kind every part prints with: FONT1 holds five
   // of its sixteen 32-pixel cells, FONT2 names six characters for its four.
+  // Neither table fits its picture, on purpose: the font's warnings about
+  // them are marked as expected in the test's output.
   void saveStandardFontPages() {
     saveFontPage("FONT1", 128, 32, {{'A', 8, 23}, {'I', 14, 17}, {' ', 0, 31}, {'E', -1, -1}, {'W', 0, 31}});
     saveFontPage("FONT2", 64, 32, {{'Z', 4, 27}, {'a', 4, 27}, {'b', 4, 27}, {'c', 4, 27}, {'d', 4, 27}, {'e', 4, 27}});
+    debug.expectOnConsole("(5 of 16), the characters of the others missing:" + data.file("FONT1.rlc"),
+                          "the drawer fixture's FONT1 table names 5 of its 16 cells");
+    debug.expectOnConsole("(6 for 4), the rest ignored:" + data.file("FONT2.rlc"),
+                          "the drawer fixture's FONT2 table names 6 characters for 4 cells");
   }
 
   // Clears target, depth and stencil to `clearColour`, draws, reads back.

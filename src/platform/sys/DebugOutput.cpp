@@ -19,6 +19,7 @@ struct DebugChannel {
   bool echo = true;
   bool shown = shownByEnvironment();
   DebugLineSink consoleSink;
+  bool consoleEcho = true;
 };
 
 DebugChannel& channel() {
@@ -92,9 +93,13 @@ bool sysDebugLinesReachConsole() {
 void sysSetDebugOutputShown(bool shown) { channel().shown = shown; }
 
 void sysWriteConsoleLine(const char* text) {
+  DebugChannel& ch = channel();
   std::string line = text ? text : "";
-  writeWholeLine(line);
-  if (channel().consoleSink) channel().consoleSink(line);
+  if (!ch.consoleSink || ch.consoleEcho) writeWholeLine(line);
+  if (ch.consoleSink) ch.consoleSink(line);
 }
 
-void sysSetConsoleSink(DebugLineSink sink) { channel().consoleSink = std::move(sink); }
+void sysSetConsoleSink(DebugLineSink sink, bool echo) {
+  channel().consoleSink = std::move(sink);
+  channel().consoleEcho = echo || !channel().consoleSink;
+}

@@ -9,7 +9,8 @@
 // capture the lines through a sink.
 //
 // The console is what a user reads: stderr, always. It gets the lines a user
-// must know of (fatal errors, damaged or refused files, no audio device).
+// must know of (fatal errors, damaged or refused files, no audio device),
+// one line for each.
 #include <functional>
 #include <string>
 
@@ -32,5 +33,6 @@ bool sysDebugLinesReachConsole();
 
 // One line on the console (stderr), in one write.
 void sysWriteConsoleLine(const char* text);
-// Test seam: receives every console line as well (nullptr stops).
-void sysSetConsoleSink(DebugLineSink sink);
+// Test seam: receives every console line (nullptr stops). With `echo`
+// false the sink writes what it wants shown itself.
+void sysSetConsoleSink(DebugLineSink sink, bool echo = true);

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
+#include "platform/sys/DebugOutput.h"
 #include "platform/sys/Quit.h"
 #include "platform/sys/Signals.h"
 
@@ -26,11 +26,11 @@ int& boxesEnabled() {
   return enabled;
 }
 
+// Every box is a console line too, also where none can be shown.
 void logBox(const char* caption, const char* text) {
-  std::string line = std::string(text) + "\n";
+  std::string line = text;
   if (std::string(caption) != text) line = std::string(caption) + ": " + line;
-  ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
+  sysWriteConsoleLine(line.c_str());
 }
 
 Uint32 sdlFlagsFor(UINT type) {

@@ -1,6 +1,6 @@
 #pragma once
 // Message boxes. A real SDL box when a display is there; the text always goes
-// to stderr. Headless, while a quit request is pending or after a stop
+// to the console (sysWriteConsoleLine). Headless, while a quit request is pending or after a stop
 // signal, the log line is all there is, so a run of fatal errors never
 // stacks up modal boxes.
 #include <functional>

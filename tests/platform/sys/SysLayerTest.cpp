@@ -52,6 +52,7 @@ TEST_F(DiagnosticsTest, FatalErrorLogsShowsABoxAndRequestsQuit) {
   EXPECT_EQ(boxes[0].text, "wFile::read - error");
   EXPECT_EQ(boxes[0].caption, "wFile::read - error");
   EXPECT_FALSE(boxes[0].shown);  // headless: the log line only
+  EXPECT_EQ(capture.consoleLines(), std::vector<std::string>{"wFile::read - error"});
   EXPECT_TRUE(sysIsQuitRequested());
   EXPECT_EQ(sysQuitExitCode(), fatalErrorExitStatus);
   // The request is sticky until a consumer takes it, and a normal quit
@@ -82,7 +83,8 @@ TEST_F(DiagnosticsTest, TraceAndWarningBox) {
 // The debug channel stays off the console unless asked for; a user warning
 // is a trace and a console line of its own, written once either way: when
 // the trace itself reaches stderr (a shown channel whose lines no sink holds
-// back), it is the console line.
+// back), it is the console line. A console warning is a console line and no
+// trace, however the channel is shown.
 TEST_F(DiagnosticsTest, UserWarningReachesTheConsoleOnce) {
   const bool shownBefore = sysDebugOutputShown();
   struct Case {
@@ -98,10 +100,12 @@ TEST_F(DiagnosticsTest, UserWarningReachesTheConsoleOnce) {
     sysSetDebugOutputShown(c.shown);
     trace("Class::method - a trace");
     userWarning("Class::method - damaged");
+    consoleWarning("Class::method - told the user");
     sysSetDebugOutputShown(shownBefore);
     EXPECT_EQ(traced, (std::vector<std::string>{"Class::method - a trace", "Class::method - damaged"}));
-    EXPECT_EQ(capture.consoleLines(),
-              c.ownConsoleLine ? std::vector<std::string>{"Class::method - damaged"} : std::vector<std::string>{});
+    std::vector<std::string> console{"Class::method - told the user"};
+    if (c.ownConsoleLine) console.insert(console.begin(), "Class::method - damaged");
+    EXPECT_EQ(capture.consoleLines(), console);
   }
   EXPECT_TRUE(boxes.empty());
 }
@@ -127,7 +131,8 @@ TEST(StopSignalTest, TheStopRoutineRunsOnceAtTheFirstStepAfterASignal) {
 }
 
 // Outside text in a message: whole up to 256 characters, else its first 256
-// and how long it was.
+// and how long it was; control characters escaped, so that it stays on its
+// line.
 TEST(QuotedInputTest, LongTextIsCutAndSaysItsLength) {
   const std::string start(256, 'x');
   const struct {
@@ -139,13 +144,19 @@ TEST(QuotedInputTest, LongTextIsCutAndSaysItsLength) {
       {start, start},
       {start + "y", start + "... (257 characters)"},
       {start + std::string(10 << 20, 'y'), start + "... (10486016 characters)"},
+      {"two\nlines\r\n", "two\\nlines\\r\\n"},
+      {"a\tb\x01\x1f\x7f", "a\\tb\\x01\\x1F\\x7F"},
+      {"\xc3\xa9t\xc3\xa9 \\ \"", "\xc3\xa9t\xc3\xa9 \\ \""},
+      {std::string(255, 'x') + "\n\n", std::string(255, 'x') + "\\n... (257 characters)"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(quotedInput(String(row.text.c_str())).getChars(), row.quoted) << row.text.size();
     EXPECT_EQ(quotedInput(row.text.data(), static_cast<int>(row.text.size())).getChars(), row.quoted);
   }
-  // Characters given by length need no zero after them.
+  // Characters given by length need no zero after them; a zero among them
+  // is shown too.
   EXPECT_STREQ(quotedInput("camStart and more", 3).getChars(), "cam");
+  EXPECT_STREQ(quotedInput("a\0b", 3).getChars(), "a\\x00b");
 }
 
 TEST(FaultInjectionTest, ArmedCountsRunDown) {
