@@ -24,22 +24,30 @@ inline LRESULT headlessWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+inline HWND makeHeadlessWindow() {
+  constexpr int kWindowSize = 64;
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = headlessWindowProc;
+  windowClass.lpszClassName = "HeadlessDisplay";
+  RegisterClassA(&windowClass);
+  return CreateWindowExA(0, "HeadlessDisplay", "headless", WS_OVERLAPPED, 0, 0, kWindowSize, kWindowSize, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
 // Made on first use and never released: the last reference to the interface
 // going away would shut SDL's video and the GL driver down, and the window
-// with them. A member is null where it could not be made.
+// with them. A member is null where it could not be made. A test that resets
+// the window layer (winResetForTest) destroys every window, this one too;
+// the next use makes it again.
 inline HeadlessDisplay& headlessDisplay() {
   static HeadlessDisplay display = [] {
-    constexpr int kWindowSize = 64;
     HeadlessDisplay made;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = headlessWindowProc;
-    windowClass.lpszClassName = "HeadlessDisplay";
-    RegisterClassA(&windowClass);
-    made.window = CreateWindowExA(0, "HeadlessDisplay", "headless", WS_OVERLAPPED, 0, 0, kWindowSize, kWindowSize,
-                                  nullptr, nullptr, nullptr, nullptr);
+    made.window = makeHeadlessWindow();
     made.d3d = Direct3DCreate8(D3D_SDK_VERSION);
     return made;
   }();
+  RECT client{};
+  if (display.window != nullptr && !GetClientRect(display.window, &client)) display.window = makeHeadlessWindow();
   return display;
 }
 
