@@ -12,6 +12,7 @@
 #include "foundation/wFile.h"
 #include "platform/sys/LoadPhases.h"
 #include "platform/sys/MessageBox.h"
+#include "platform/sys/Signals.h"
 
 extern "C" {
 #include <jpeglib.h>
@@ -202,6 +203,11 @@ void readRowsPacking(jpeg_decompress_struct& cinfo, uint32_t* pixels) {
   }
 }
 
+// The library calls its progress monitor once per row group it decodes,
+// also while it reads the scans of a progressive picture: a huge picture's
+// decoding is a long step that looks at the stop request there.
+void lookAtStopRequest(j_common_ptr) { sysHonourStopSignal(); }
+
 PictureLocator& pictureLocator() {
   static PictureLocator locator;
   return locator;
@@ -267,6 +273,9 @@ bool Image::decodeJPG(const char* path) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = lookAtStopRequest;
+  cinfo.progress = &progress;
   installWFileSource(&cinfo, path);
   jpeg_read_header(&cinfo, TRUE);
   if (const char* reason = refusal(cinfo)) {

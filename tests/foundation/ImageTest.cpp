@@ -17,6 +17,7 @@
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
 #include "support/DebugCapture.h"
+#include "support/StopLooks.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -221,6 +222,23 @@ TEST_F(ImageFiles, WidestPictureStillLoads) {
   image.loadJPG("widest");
   EXPECT_EQ(image.getWidth(), Image::maxSide);
   EXPECT_EQ(image.getHeight(), 2);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// Decoding a huge picture is a long step a stop signal can end: the
+// decoder looks at the stop request once per group of rows it decodes (at
+// most 16), in the scans of a progressive picture as well.
+TEST_F(ImageFiles, DecodingLooksAtTheStopRequestEverySoManyRows) {
+  const int height = 4096;
+  for (const char* options : {"-quality 50", "-quality 50 -progressive"}) {
+    SCOPED_TRACE(options);
+    encode("tall", 16, height, options);
+    Image image;
+    StopLooks looks;
+    image.loadJPG("tall");
+    EXPECT_GE(looks.count(), height / 16);
+    EXPECT_EQ(image.getHeight(), height);
+  }
   EXPECT_TRUE(boxes.empty());
 }
 
