@@ -208,6 +208,8 @@ void readRowsPacking(jpeg_decompress_struct& cinfo, uint32_t* pixels) {
 // decoding is a long step that looks at the stop request there.
 void lookAtStopRequest(j_common_ptr) { sysHonourStopSignal(); }
 
+StopCheck rowStopCheck{Image::rowsPerStopLook};
+
 PictureLocator& pictureLocator() {
   static PictureLocator locator;
   return locator;
@@ -440,6 +442,7 @@ void Image::blit(const Image& source, int x, int y) {
   if (!clipBlit(x, y, source.width, source.height, span)) return;
   const size_t count = size_t(span.x1 - span.x0);
   for (int j = span.y0; j < span.y1; ++j) {
+    rowStopCheck.step();
     const uint32_t* from = source.pixels + size_t(j - y) * size_t(source.width) + size_t(span.x0 - x);
     std::memcpy(pixels + size_t(j) * size_t(width) + size_t(span.x0), from, count * 4);
   }
@@ -508,6 +511,7 @@ void Image::blitScaled(const Image& source, int x, int y, int w, int h) {
   const SourceWalk walk = walkFor(source.width, source.height, x, y, w, h);
   int64_t posY = walk.startY;
   for (int j = span.y0; j < span.y1; ++j, posY += walk.stepY) {
+    rowStopCheck.step();
     const uint32_t* from = source.pixels + size_t(posY >> 16) * size_t(source.width);
     uint32_t* to = pixels + size_t(j) * size_t(width);
     int64_t posX = walk.startX;
@@ -526,6 +530,7 @@ void Image::blitScaledBilinear(const Image& source, int x, int y, int w, int h) 
   const SourceWalk walk = walkFor(source.width, source.height, x, y, w, h);
   int64_t posY = walk.startY;
   for (int j = span.y0; j < span.y1; ++j, posY += walk.stepY) {
+    rowStopCheck.step();
     uint32_t* to = pixels + size_t(j) * size_t(width);
     int64_t posX = walk.startX;
     for (int i = span.x0; i < span.x1; ++i, posX += walk.stepX) to[i] = bilinearPixel(source, posX, posY);

@@ -407,6 +407,32 @@ std::vector<uint32_t> pixelsOf(const Image& image) {
   return std::vector<uint32_t>(image.getPixels(), image.getPixels() + image.getWidth() * image.getHeight());
 }
 
+// Copying or scaling a huge picture (into a texture, say) is a long step a
+// stop signal can end: every copy looks at the stop request at least once
+// per rowsPerStopLook rows it writes.
+TEST(ImagePixels, CopiesLookAtTheStopRequestEverySoManyRows) {
+  const int rows = 8 * Image::rowsPerStopLook;
+  Image source;
+  source.create(4, rows / 2);
+  const struct {
+    const char* what;
+    std::function<void(Image&)> copy;
+    int written;
+  } copies[] = {
+      {"blit", [&](Image& to) { to.blit(source, 0, 0); }, rows / 2},
+      {"blitScaled", [&](Image& to) { to.blitScaled(source, 0, 0, -1, -1); }, rows},
+      {"blitScaledBilinear", [&](Image& to) { to.blitScaledBilinear(source, 0, 0, -1, -1); }, rows},
+  };
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.what);
+    Image target;
+    target.create(4, rows);
+    StopLooks looks;
+    c.copy(target);
+    EXPECT_GE(looks.count(), c.written / Image::rowsPerStopLook);
+  }
+}
+
 TEST(ImagePixels, BilinearScalingWalksFromTheCorner) {
   RefPtr<Image> source(imageOf(2, 1, {0xFF000000u, 0xFF0000FFu}));
   Image wide;
