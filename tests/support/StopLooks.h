@@ -3,9 +3,11 @@
 // a stop signal stands and the stop routine (which in the player would end
 // the run there) notes where the step has got to and sets itself again, so
 // every later look is noted too. Where the step has got to is the test's
-// own measure (tokens read, the element a reader stands on, rows). A test
-// checks how many looks there were or how far apart they lay, never how
-// long anything took. Header-only.
+// own measure (tokens read, the element a reader stands on, rows). A stop
+// signal that came at any point is honoured at the next look, so the
+// widest gap between looks is the most a stop waits. A test checks how many
+// looks there were or how far apart they lay, never how long anything
+// took. Header-only.
 //
 //   StopLooks looks([&] { return tokensRead; });
 //   ... the long step ...
