@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Clock.h"
+#include "app/Midi.h"
 #include "app/ProgramServices.h"
 #include "app/SoundSystem.h"
 #include "app/StartDialog.h"
@@ -59,18 +60,32 @@ StartSettings settingsFromDialog(HINSTANCE instance) {
   sysEndProcess(sysStopSignalExitStatus());
 }
 
+// A stop signal in the frame loop ends the run where it is, between two
+// frames or inside one (a frame of a huge object may take seconds), with
+// the saving of a quit: the recording, then the container. What a quit
+// would put away after that (the part, the device) goes with the process.
+[[noreturn]] void endInTheFrameLoop() {
+  trace("WinMain - stop signal: ending in the frame loop");
+  application->getMidi()->saveDemo();
+  fileContainer.save();
+  sysEndProcess(sysStopSignalExitStatus());
+}
+
 // The exit code of the quit that ended the frame loop.
 int runApplication(const StartSettings& settings) {
   soundSystem.initSetSoundDriver(soundDriverIndex);
   application = new Application;
   sysSetStopRoutine(endWhileStarting);
   application->create(settings);
-  sysSetStopRoutine(nullptr);
+  sysSetStopRoutine(endInTheFrameLoop);
   while (application->isRunning()) {
     application->pumpMessages();
     application->tick();
     Sleep(2);
   }
+  // A stop signal between frames reaches the loop as a quit: it ends here.
+  sysHonourStopSignal();
+  sysSetStopRoutine(nullptr);
   int exitCode = application->getExitCode();
   delete application;
   application = nullptr;

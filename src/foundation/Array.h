@@ -204,8 +204,12 @@ class Array : public Object {
     capacity = c;
   }
 
+  // Default construction of a trivial type does nothing: its slots need no
+  // pass (a pass over a huge block of bytes would be a long step).
   void constructSlots(int32_t from, int32_t to) {
-    for (int32_t i = from; i < to; ++i) new (&data[i]) T;
+    if constexpr (!std::is_trivially_default_constructible_v<T>) {
+      for (int32_t i = from; i < to; ++i) new (&data[i]) T;
+    }
   }
   // The slots hold exactly T, so the destructor is called directly.
   void destroySlots(int32_t from, int32_t to) {

@@ -12,6 +12,7 @@
 #include "foundation/wFile.h"
 #include "platform/sys/LoadPhases.h"
 #include "platform/sys/MessageBox.h"
+#include "platform/sys/Signals.h"
 
 extern "C" {
 #include <jpeglib.h>
@@ -208,6 +209,13 @@ void readRowsPacking(jpeg_decompress_struct& cinfo, uint32_t* pixels) {
   }
 }
 
+// The library calls its progress monitor once per row group it decodes,
+// also while it reads the scans of a progressive picture: a huge picture's
+// decoding is a long step that looks at the stop request there.
+void lookAtStopRequest(j_common_ptr) { sysHonourStopSignal(); }
+
+StopCheck rowStopCheck{Image::rowsPerStopLook};
+
 PictureLocator& pictureLocator() {
   static PictureLocator locator;
   return locator;
@@ -273,6 +281,9 @@ bool Image::decodeJPG(const char* path) {
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = lookAtStopRequest;
+  cinfo.progress = &progress;
   installWFileSource(&cinfo, path);
   jpeg_read_header(&cinfo, TRUE);
   if (const char* reason = refusal(cinfo)) {
@@ -437,6 +448,7 @@ void Image::blit(const Image& source, int x, int y) {
   if (!clipBlit(x, y, source.width, source.height, span)) return;
   const size_t count = size_t(span.x1 - span.x0);
   for (int j = span.y0; j < span.y1; ++j) {
+    rowStopCheck.step();
     const uint32_t* from = source.pixels + size_t(j - y) * size_t(source.width) + size_t(span.x0 - x);
     std::memcpy(pixels + size_t(j) * size_t(width) + size_t(span.x0), from, count * 4);
   }
@@ -505,6 +517,7 @@ void Image::blitScaled(const Image& source, int x, int y, int w, int h) {
   const SourceWalk walk = walkFor(source.width, source.height, x, y, w, h);
   int64_t posY = walk.startY;
   for (int j = span.y0; j < span.y1; ++j, posY += walk.stepY) {
+    rowStopCheck.step();
     const uint32_t* from = source.pixels + size_t(posY >> 16) * size_t(source.width);
     uint32_t* to = pixels + size_t(j) * size_t(width);
     int64_t posX = walk.startX;
@@ -523,6 +536,7 @@ void Image::blitScaledBilinear(const Image& source, int x, int y, int w, int h) 
   const SourceWalk walk = walkFor(source.width, source.height, x, y, w, h);
   int64_t posY = walk.startY;
   for (int j = span.y0; j < span.y1; ++j, posY += walk.stepY) {
+    rowStopCheck.step();
     uint32_t* to = pixels + size_t(j) * size_t(width);
     int64_t posX = walk.startX;
     for (int i = span.x0; i < span.x1; ++i, posX += walk.stepX) to[i] = bilinearPixel(source, posX, posY);

@@ -21,6 +21,9 @@ class Image : public Object {
   // small damaged file cannot make the decoder claim gigabytes.
   static constexpr int32_t maxSide = 16384;
   static constexpr int64_t maxPixels = int64_t(1) << 25;
+  // Copying or scaling a huge picture (into a texture, say) is a long step:
+  // the copies look at the stop request every rowsPerStopLook rows.
+  static constexpr int rowsPerStopLook = 64;
 
   Image() = default;
   ~Image() override;

@@ -74,6 +74,7 @@ String ScriptTokenizer::textOf(int32_t from, int32_t to) const {
 }
 
 String ScriptTokenizer::nextToken(int32_t& pos) {
+  stopCheck.step();
   if (!skipToToken(pos)) return String();
   if (isPunctuation(buffer[pos])) return String(buffer[pos++]);
   int32_t start = pos;
@@ -82,6 +83,7 @@ String ScriptTokenizer::nextToken(int32_t& pos) {
 }
 
 String ScriptTokenizer::nextQuotedString(int32_t& pos) {
+  stopCheck.step();
   if (!skipToToken(pos)) return String();
   if (buffer[pos] != '"') return String("-empty-");
   int32_t start = ++pos;

@@ -8,13 +8,20 @@
 //
 // The reading position belongs to the caller: every read takes it by
 // reference and advances it, so a caller can save it to look ahead.
+//
+// Every tokensPerStopLook reads look at the stop request
+// (sysHonourStopSignal), so reading a huge text is a long step a stop
+// signal can end.
 #include <cstdint>
 
 #include "foundation/Object.h"
 #include "foundation/String.h"
+#include "platform/sys/Signals.h"
 
 class ScriptTokenizer : public Object {
  public:
+  static constexpr int tokensPerStopLook = 4096;
+
   ScriptTokenizer() = default;
   ~ScriptTokenizer() override;
   ScriptTokenizer(const ScriptTokenizer&) = delete;
@@ -54,6 +61,7 @@ class ScriptTokenizer : public Object {
 
   char* buffer = nullptr;
   int32_t size = 0;
+  StopCheck stopCheck{tokensPerStopLook};
   // The last answer of lineAt: the line at lineStart.
   mutable int32_t lineStart = 0;
   mutable int32_t lineNumber = 1;

@@ -33,6 +33,7 @@
 #include "foundation/Packing.h"
 #include "foundation/String.h"
 #include "platform/sys/FileShim.h"
+#include "platform/sys/Signals.h"
 
 class wFile : public Object {
  public:
@@ -155,6 +156,10 @@ struct BuiltFromStoredRecord : std::false_type {};
 template <class T>
 struct BuiltFromStoredRecord<T, std::void_t<decltype(T::storedBytes)>> : std::is_constructible<T, StoredRecord> {};
 
+// How many elements a stored array reads between two looks at the stop
+// request: a huge array is a long step of its own.
+constexpr int kStoredElementsPerStopLook = 65536;
+
 // One pass: each slot is constructed and read while it is at hand (the
 // elements are exactly T, so their import is called directly), then the
 // spare slots are constructed. Records of a fixed size held in memory are
@@ -166,17 +171,22 @@ void Array<T, N>::importElements(wFile& file) {
   // Every stored record takes at least one byte.
   if (!readCount(file, n, 1)) return;
   if (!allocateFromFile(n, file)) return;
+  StopCheck stopCheck(kStoredElementsPerStopLook);
   if constexpr (BuiltFromStoredRecord<T>::value) {
     int64_t bytes = static_cast<int64_t>(n) * T::storedBytes;
     const char* stored = bytes <= file.bytesRemaining() ? file.readInPlace(static_cast<int>(bytes)) : nullptr;
     if (stored != nullptr) {
-      for (int32_t i = 0; i < n; ++i) new (&data[i]) T(StoredRecord{stored + static_cast<size_t>(i) * T::storedBytes});
+      for (int32_t i = 0; i < n; ++i) {
+        stopCheck.step();
+        new (&data[i]) T(StoredRecord{stored + static_cast<size_t>(i) * T::storedBytes});
+      }
       constructSlots(n, capacity);
       return;
     }
   }
   int32_t i = 0;
   for (; i < n && !file.isDamaged(); ++i) {
+    stopCheck.step();
     new (&data[i]) T;
     data[i].T::import(file);
   }

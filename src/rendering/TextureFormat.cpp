@@ -6,6 +6,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/Image.h"
 #include "foundation/String.h"
+#include "platform/sys/Signals.h"
 
 const D3DFORMAT textureFormatTable[textureFormatCount] = {
     D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5, D3DFMT_R8G8B8,  D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8,
@@ -180,7 +181,10 @@ void copyTextureUp(const Image& image, void* bits, int pitch, const TextureForma
   if (index < 0 || index >= FirstDepth) return;
   const int step = bytesPerPixel(index);
   const int w = image.getWidth();
+  // A huge texture's rows are a long step.
+  StopCheck stopCheck(Image::rowsPerStopLook);
   for (int y = 0; y < image.getHeight(); ++y) {
+    stopCheck.step();
     const uint32_t* from = image.getPixels() + size_t(y) * size_t(w);
     unsigned char* to = static_cast<unsigned char*>(bits) + std::ptrdiff_t(y) * pitch;
     for (int x = 0; x < w; ++x, to += step) packPixel(index, from[x], to);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/Signals.h"
 #include "rendering/Renderer.h"
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
@@ -13,6 +14,8 @@
 #include "scene/StencilShadow.h"
 
 namespace {
+
+StopCheck nodeStopCheck{MeshContainer::nodesPerStopLook};
 
 template <class T>
 RefPtr<T> findByName(Array<RefPtr<T>>& items, const String& wanted, const char* prefix) {
@@ -267,10 +270,12 @@ void MeshContainer::linkLights(const Names& byName) {
 void MeshContainer::linkInstances() {
   std::unordered_map<std::string, std::set<int>> holders;
   for (int j = 0; j < nodes.getCount(); ++j) {
+    nodeStopCheck.step();
     const RefPtr<Mesh>& mesh = nodes[j]->getMesh();
     if (!mesh.isNull()) holders[Names::key(mesh->name)].insert(j);
   }
   for (int i = 0; i < nodes.getCount(); ++i) {
+    nodeStopCheck.step();
     auto found = holders.find(Names::key(nodes[i]->getSource()));
     if (found == holders.end()) continue;
     auto other = found->second.rbegin();
@@ -286,6 +291,7 @@ void MeshContainer::linkInstances() {
 
 void MeshContainer::createDisplays() {
   for (int i = 0; i < nodes.getCount(); ++i) {
+    nodeStopCheck.step();
     OneMesh& node = *nodes[i];
     if (!isDrawable(node) || node.hasSource()) continue;
     bool dynamic = node.getCoordInterPolator() != nullptr || node.isSkinned();
@@ -395,6 +401,7 @@ bool MeshContainer::bindCoordInterPolator(CoordInterPolator* c, const String& ta
 void MeshContainer::deduplicateCoordKeys() {
   for (int i = 0; i < coordInterPolators.getCount(); ++i) {
     for (int j = 0; j < coordInterPolators.getCount(); ++j) {
+      nodeStopCheck.step();
       int a = coordKeysIndex[i];
       int b = coordKeysIndex[j];
       if (a == b || coordKeys[a].isNull() || coordKeys[b].isNull()) continue;
@@ -413,6 +420,7 @@ void MeshContainer::attachCoordKeys() {
 void MeshContainer::update(double time) {
   for (int i = 0; i < timers.getCount(); ++i) timers[i]->setTime(time);
   for (int i = 0; i < nodes.getCount(); ++i) {
+    nodeStopCheck.step();
     OneMesh& node = *nodes[i];
     if (!isDrawable(node)) continue;
     if (node.getCoordInterPolator() != nullptr) {
@@ -427,6 +435,7 @@ void MeshContainer::render(const Matrix& world) {
   updateLights(world);
   Matrix saved = renderer->getObjectTransform(0);
   for (int i = 0; i < nodes.getCount(); ++i) {
+    nodeStopCheck.step();
     OneMesh& node = *nodes[i];
     if (!isDrawable(node) || node.isBone()) continue;
     renderer->setObjectTransform(node.getWorldMatrix() * world, 0);
@@ -464,6 +473,7 @@ void MeshContainer::setTimersLoop(bool loop) {
 void MeshContainer::computeBounds(const Matrix& world) {
   Vector lo(10000, 10000, 10000), hi(-10000, -10000, -10000);
   for (int i = 0; i < nodes.getCount(); ++i) {
+    nodeStopCheck.step();
     OneMesh& node = *nodes[i];
     if (!isDrawable(node)) continue;
     Mesh& mesh = *node.getMesh();
@@ -489,6 +499,7 @@ void MeshContainer::computeBounds(const Matrix& world) {
   bounds.min = lo;
   bounds.max = hi;
   for (int i = 0; i < nodes.getCount(); ++i) {
+    nodeStopCheck.step();
     if (isDrawable(*nodes[i]) && !nodes[i]->hasSource()) nodes[i]->getMesh()->generateBoundingBox(Matrix());
   }
 }
@@ -503,6 +514,7 @@ void MeshContainer::setupBones() {
   }
   if (bones.getCount() == 0) return;
   for (int i = 0; i < nodes.getCount(); ++i) {
+    nodeStopCheck.step();
     OneMesh& node = *nodes[i];
     if (node.isBone()) continue;
     node.setSkinned(true);
@@ -528,6 +540,7 @@ void MeshContainer::setShadow(const Vector& light, float extrusion, bool on) {
 
 void MeshContainer::prepareShadowInfo() {
   for (int i = 0; i < nodes.getCount(); ++i) {
+    nodeStopCheck.step();
     if (isDrawable(*nodes[i])) nodes[i]->getMesh()->prepareShadowData();
   }
 }

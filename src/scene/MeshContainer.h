@@ -20,6 +20,14 @@ class Renderer;
 
 class MeshContainer : public Object {
  public:
+  // A scene of very many nodes makes long steps a stop signal can end: the
+  // loops over its nodes (link, update, bounds, drawing) look at the stop
+  // request every nodesPerStopLook passes, the VYN reader every
+  // recordsPerStopLook records (a stored array every
+  // kStoredElementsPerStopLook elements, foundation/wFile.h).
+  static constexpr int nodesPerStopLook = 256;
+  static constexpr int recordsPerStopLook = 256;
+
   explicit MeshContainer(Renderer* owner);
   MeshContainer(Renderer* owner, const String& sceneName);
   MeshContainer(const MeshContainer&) = delete;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/Diagnostics.h"
+#include "platform/sys/Signals.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
@@ -12,6 +13,9 @@
 namespace {
 
 void writeCount(wFile& file, int32_t n) { file.write(&n, 4); }
+
+// The records' own arrays look at the stop request on their own.
+StopCheck recordStopCheck{MeshContainer::recordsPerStopLook};
 
 template <class T>
 void writeRecords(wFile& file, Array<RefPtr<T>>& items) {
@@ -40,6 +44,7 @@ void readRecords(wFile& file, Array<RefPtr<T>>& items, int32_t minBytes) {
   if (!readCount(file, n, minBytes)) return;
   if (!items.setCountFromFile(n, file)) return;
   for (int32_t i = 0; i < n && !file.isDamaged(); ++i) {
+    recordStopCheck.step();
     items[i] = new T;
     items[i]->import(file);
   }
@@ -103,6 +108,7 @@ void MeshContainer::import(wFile& file) {
   coordKeys.clear();
   if (readCount(file, slots, 1) && coordKeys.setCountFromFile(slots, file)) {
     for (int32_t i = 0; i < slots && !file.isDamaged(); ++i) {
+      recordStopCheck.step();
       char empty = 1;
       file.read(&empty, 1);
       if (empty) continue;
@@ -137,6 +143,7 @@ bool MeshContainer::importLights(wFile& file) {
   lights.clear();
   if (!readCount(file, n, kLightBytes) || !lights.setCountFromFile(n, file)) return true;
   for (int32_t i = 0; i < n && !file.isDamaged(); ++i) {
+    recordStopCheck.step();
     int32_t type = 0;
     file.read(&type, 4);
     RefPtr<OneLight> light;

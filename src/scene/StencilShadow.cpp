@@ -2,6 +2,7 @@
 
 #include "foundation/Frustum.h"
 #include "foundation/IniFile.h"
+#include "platform/sys/Signals.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
 
@@ -96,7 +97,9 @@ void StencilShadow::initMeshes() {
 void StencilShadow::render() {
   shadowTriangleCount = 0;
   initMeshes();
+  StopCheck stopCheck(castersPerStopLook);
   for (int i = 0; i < casters.getCount(); ++i) {
+    stopCheck.step();
     renderer->setObjectTransform(casters[i].world, 0);
     renderer->setCameraMatrix(casters[i].camera);
     buildVolume(casters[i]);

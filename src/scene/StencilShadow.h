@@ -26,6 +26,10 @@ class ShadowCaster : public Object {
 
 class StencilShadow : public Object {
  public:
+  // The volumes of a huge scene's casters are a long step of the frame: it
+  // looks at the stop request every castersPerStopLook casters.
+  static constexpr int castersPerStopLook = 256;
+
   explicit StencilShadow(Renderer* owner);
   StencilShadow(const StencilShadow&) = delete;
   StencilShadow& operator=(const StencilShadow&) = delete;

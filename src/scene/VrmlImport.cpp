@@ -1,5 +1,6 @@
 #include "scene/VrmlImport.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/Diagnostics.h"
@@ -60,7 +61,11 @@ void VrmlImport::loadVrml(const String& name) {
   const int fileSize = length;
   Array<char> buffer;
   if (!buffer.setCountFromFile(length, file)) length = 0;
-  if (length > 0) file.read(buffer.at(0), length);
+  // A huge file is read in pieces, each a step a stop signal may end.
+  for (int at = 0; at < length; at += readPieceBytes) {
+    sysHonourStopSignal();
+    file.read(buffer.at(at), std::min(readPieceBytes, length - at));
+  }
   file.close();
   setText(buffer.at(0), length);
   parse();
@@ -147,6 +152,7 @@ void VrmlImport::takeShortToken(const char* start, int length) {
 }
 
 bool VrmlImport::nextToken() {
+  stopCheck.step();
   skipBlanksAndComments();
   if (atEnd()) return false;
   const char* start = text + position;
@@ -174,6 +180,7 @@ bool VrmlImport::nextToken() {
 const String& VrmlImport::readToken() { return nextToken() ? currentToken() : emptyToken(); }
 
 const String& VrmlImport::readQuotedString() {
+  stopCheck.step();
   skipBlanksAndComments();
   while (position < textLength && text[position] != '"') ++position;
   if (atEnd()) return emptyToken();

@@ -12,6 +12,12 @@
 // node (cut off), a file with tokens but no node the reader knows. A file of
 // nothing but blanks and comments is a valid empty scene.
 //
+// Parsing a huge file is a long step a stop signal can end: the reader
+// looks at the stop request (sysHonourStopSignal) every tokensPerStopLook
+// tokens, reads the file in pieces of readPieceBytes with a look before
+// each, and the conversion into a scene looks every conversionPassesPerStopLook
+// passes of its loops over nodes and elements.
+//
 // Limits that keep broken files harmless: a token keeps at most 511
 // characters (reported once per parse), node and children lists nest at most
 // maxNesting deep (deeper nodes are passed over, reported once), and a USE
@@ -27,6 +33,7 @@
 #include "foundation/Object.h"
 #include "foundation/RefPtr.h"
 #include "foundation/String.h"
+#include "platform/sys/Signals.h"
 #include "scene/VrmlArray.h"
 #include "scene/VrmlSection.h"
 #include "scene/VrmlSectionList.h"
@@ -41,6 +48,9 @@ class VrmlImport : public Object {
  public:
   static constexpr int tokenBufferSize = 512;
   static constexpr int maxNesting = 256;
+  static constexpr int tokensPerStopLook = 4096;
+  static constexpr int readPieceBytes = 8 << 20;
+  static constexpr int conversionPassesPerStopLook = 4096;
 
   explicit VrmlImport(Renderer* renderer);
 
@@ -182,6 +192,7 @@ class VrmlImport : public Object {
   mutable String tokens[3];
   mutable bool tokenMade[3] = {true, true, true};
   int current = 0;
+  StopCheck stopCheck{tokensPerStopLook};
   bool reportedLongToken = false;
   bool reportedDeepNesting = false;
   bool cutOff = false;

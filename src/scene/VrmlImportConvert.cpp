@@ -15,6 +15,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "platform/sys/LoadPhases.h"
+#include "platform/sys/Signals.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
@@ -25,6 +26,10 @@ Matrix vrmlToEngineMatrix(0.1f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, 0.0f, 0.0f, 
                           1.0f);
 
 namespace {
+
+// Converting a huge tree is a long step: its loops over nodes and elements
+// look at the stop request every so many passes.
+StopCheck conversionStopCheck{VrmlImport::conversionPassesPerStopLook};
 
 Vector toEnginePoint(const Vector& p) {
   Vector v = p;
@@ -174,6 +179,7 @@ void convertMaterial(const VrmlSectionList* list, Material& material) {
 void addMissingMaterials(Mesh& mesh) {
   int highest = -1;
   for (int t = 0; t < mesh.triangles.getCount(); ++t) {
+    conversionStopCheck.step();
     if (mesh.triangles[t].material > highest) highest = mesh.triangles[t].material;
   }
   while (mesh.materials.getCount() <= highest) convertMaterial(nullptr, mesh.getMaterial(mesh.addMaterials(1)));
@@ -181,6 +187,7 @@ void addMissingMaterials(Mesh& mesh) {
 
 void VrmlConverter::convertRoot(const VrmlSectionList& root) {
   for (int i = 0; i < root.getCount(); ++i) {
+    conversionStopCheck.step();
     const VrmlSection& s = root.getSection(i);
     if (s.getKind() != VrmlSection::kindList) continue;
     const String& type = s.getType();
@@ -247,7 +254,10 @@ void VrmlConverter::convertCamera(const VrmlSection& section) {
 template <class Interpolator>
 void addKeys(Interpolator& interpolator, const VrmlSectionList& list) {
   const VrmlArray* keys = arrayField(list, "key");
-  for (int i = 0; keys != nullptr && i < keys->getCount(); ++i) interpolator.addKey(keys->getElement(i).getFloat());
+  for (int i = 0; keys != nullptr && i < keys->getCount(); ++i) {
+    conversionStopCheck.step();
+    interpolator.addKey(keys->getElement(i).getFloat());
+  }
 }
 
 // Colour interpolators share the position interpolator; their colours travel
@@ -259,6 +269,7 @@ void VrmlConverter::convertPositionInterpolator(const VrmlSection& section, bool
   addKeys(*interpolator, *list);
   const VrmlArray* values = arrayField(*list, "keyValue");
   for (int i = 0; values != nullptr && i < values->getCount(); ++i) {
+    conversionStopCheck.step();
     Vector v = elementVector(*values, i);
     interpolator->addKeyValue(colours ? v : toEnginePoint(v));
   }
@@ -273,6 +284,7 @@ void VrmlConverter::convertOrientationInterpolator(const VrmlSection& section) {
   addKeys(*interpolator, *list);
   const VrmlArray* values = arrayField(*list, "keyValue");
   for (int i = 0; values != nullptr && i < values->getCount(); ++i) {
+    conversionStopCheck.step();
     const Quaternion* q = values->getElement(i).getQuaternion();
     interpolator->addKeyValue(toEngineRotation(q != nullptr ? *q : Quaternion(1, 0, 0, 0)));
   }
@@ -287,6 +299,7 @@ void VrmlConverter::convertCoordinateInterpolator(const VrmlSection& section) {
   addKeys(*interpolator, *list);
   const VrmlArray* values = arrayField(*list, "keyValue");
   for (int i = 0; values != nullptr && i < values->getCount(); ++i) {
+    conversionStopCheck.step();
     interpolator->addKeyValue(toEnginePoint(elementVector(*values, i)));
   }
   container.addCoordInterPolator(interpolator);
@@ -374,6 +387,7 @@ void VrmlConverter::convertTransform(const VrmlSection& section, const String& p
 // taken gets the node's number, and its children name it so.
 String VrmlConverter::uniqueNodeName(const String& name) {
   for (int i = 0; i < container.getOneMeshCount(); ++i) {
+    conversionStopCheck.step();
     if (container.getOneMesh(i)->getName() == name) return name + "#" + String(container.getOneMeshCount());
   }
   return name;
@@ -381,6 +395,7 @@ String VrmlConverter::uniqueNodeName(const String& name) {
 
 void VrmlConverter::convertChildren(const VrmlSectionList& list, OneMesh& node, const String& parentName) {
   for (int i = 0; i < list.getCount(); ++i) {
+    conversionStopCheck.step();
     const VrmlSection& s = list.getSection(i);
     if (s.getKind() != VrmlSection::kindList) continue;
     const String& type = s.getType();
@@ -457,19 +472,28 @@ void VrmlConverter::convertFaceSet(const VrmlSection& section, OneMesh& node, in
       node.setCoordName(name);
       if (const VrmlArray* points = firstArray(s.getList())) {
         mesh.addVertices(points->getCount(), true);
-        for (int j = 0; j < points->getCount(); ++j) mesh.getVertex(j) = toEnginePoint(elementVector(*points, j));
+        for (int j = 0; j < points->getCount(); ++j) {
+          conversionStopCheck.step();
+          mesh.getVertex(j) = toEnginePoint(elementVector(*points, j));
+        }
       }
     } else if (isNode(s, "TextureCoordinate")) {
       data.texCoords = firstArray(s.getList());
     } else if (isNode(s, "Normal")) {
       if (const VrmlArray* normals = firstArray(s.getList())) {
         mesh.addNormals(normals->getCount(), true);
-        for (int k = 0; k < normals->getCount(); ++k) mesh.getNormal(k) = toEngineNormal(elementVector(*normals, k));
+        for (int k = 0; k < normals->getCount(); ++k) {
+          conversionStopCheck.step();
+          mesh.getNormal(k) = toEngineNormal(elementVector(*normals, k));
+        }
       }
     } else if (isNode(s, "Color")) {
       if (const VrmlArray* colours = firstArray(s.getList())) {
         mesh.addColors(colours->getCount(), true);
-        for (int l = 0; l < colours->getCount(); ++l) mesh.getColor(l) = toColor(elementVector(*colours, l));
+        for (int l = 0; l < colours->getCount(); ++l) {
+          conversionStopCheck.step();
+          mesh.getColor(l) = toColor(elementVector(*colours, l));
+        }
       }
     } else if (s.getArray() != nullptr) {
       // An empty index list is as if it were not written: exporters write
@@ -500,6 +524,7 @@ void triangulate(const VrmlArray& coordIndex, Array<TriangleSource>& triangles, 
   int start = 0;
   int polygon = 0;
   for (int e = 0; e <= count; ++e) {
+    conversionStopCheck.step();
     if (e < count && coordIndex.getElement(e).getInt() != -1) continue;
     int corners = e - start;
     if (corners >= 3) {
@@ -568,6 +593,7 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
   int coordCount = data.texCoords != nullptr ? data.texCoords->getCount() : 1;
   coords.addCoords(coordCount, true, 2);
   for (int e = 0; data.texCoords != nullptr && e < coordCount; ++e) {
+    conversionStopCheck.step();
     Vector uv = elementVector(*data.texCoords, e);
     coords.getCoord(e).set(uv.x, 1.0f - uv.y, 0.0f, 0.0f);
   }
@@ -577,6 +603,7 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
   triangulate(*data.coordIndex, all, shortPolygons);
   Array<TriangleSource> kept;
   for (int t = 0; t < all.getCount(); ++t) {
+    conversionStopCheck.step();
     if (cornersInRange(mesh, data, all[t], coordCount)) kept.add(all[t]);
   }
   if (shortPolygons > 0) {
@@ -592,6 +619,7 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
   mesh.getTextureFaceChannel(0)->addFaces(count, true);
   mesh.addTriangles(count, true);
   for (int n = 0; n < count; ++n) {
+    conversionStopCheck.step();
     const TriangleSource& source = kept[n];
     const int32_t* e = source.entry;
     Triangle& triangle = mesh.getTriangle(n);

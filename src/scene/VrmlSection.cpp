@@ -1,9 +1,21 @@
 #include "scene/VrmlSection.h"
 
+#include "platform/sys/Signals.h"
 #include "scene/VrmlArray.h"
 #include "scene/VrmlSectionList.h"
 
-VrmlSection::~VrmlSection() { clearValue(); }
+namespace {
+
+// The release of a huge tree (millions of sections) is a long step of its
+// own.
+StopCheck releaseStopCheck{VrmlSection::sectionsPerStopLook};
+
+}  // namespace
+
+VrmlSection::~VrmlSection() {
+  releaseStopCheck.step();
+  clearValue();
+}
 
 void VrmlSection::clearValue() {
   switch (kind) {

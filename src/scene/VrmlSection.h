@@ -18,6 +18,9 @@ class VrmlSectionList;
 
 class VrmlSection : public Object {
  public:
+  // Releasing a huge tree looks at the stop request every so many sections.
+  static constexpr int sectionsPerStopLook = 65536;
+
   enum Kind : int32_t {
     kindNone = 0,
     kindBool = 1,

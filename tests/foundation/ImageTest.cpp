@@ -17,6 +17,7 @@
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
 #include "support/DebugCapture.h"
+#include "support/StopLooks.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -224,6 +225,23 @@ TEST_F(ImageFiles, WidestPictureStillLoads) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// Decoding a huge picture is a long step a stop signal can end: the
+// decoder looks at the stop request once per group of rows it decodes (at
+// most 16), in the scans of a progressive picture as well.
+TEST_F(ImageFiles, DecodingLooksAtTheStopRequestEverySoManyRows) {
+  const int height = 4096;
+  for (const char* options : {"-quality 50", "-quality 50 -progressive"}) {
+    SCOPED_TRACE(options);
+    encode("tall", 16, height, options);
+    Image image;
+    StopLooks looks;
+    image.loadJPG("tall");
+    EXPECT_GE(looks.count(), height / 16);
+    EXPECT_EQ(image.getHeight(), height);
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ImageFiles, MissingPictureNamesTheName) {
   Image image;
   image.create(1, 1);
@@ -409,6 +427,32 @@ Image* imageOf(int w, int h, std::vector<uint32_t> values) {
 
 std::vector<uint32_t> pixelsOf(const Image& image) {
   return std::vector<uint32_t>(image.getPixels(), image.getPixels() + image.getWidth() * image.getHeight());
+}
+
+// Copying or scaling a huge picture (into a texture, say) is a long step a
+// stop signal can end: every copy looks at the stop request at least once
+// per rowsPerStopLook rows it writes.
+TEST(ImagePixels, CopiesLookAtTheStopRequestEverySoManyRows) {
+  const int rows = 8 * Image::rowsPerStopLook;
+  Image source;
+  source.create(4, rows / 2);
+  const struct {
+    const char* what;
+    std::function<void(Image&)> copy;
+    int written;
+  } copies[] = {
+      {"blit", [&](Image& to) { to.blit(source, 0, 0); }, rows / 2},
+      {"blitScaled", [&](Image& to) { to.blitScaled(source, 0, 0, -1, -1); }, rows},
+      {"blitScaledBilinear", [&](Image& to) { to.blitScaledBilinear(source, 0, 0, -1, -1); }, rows},
+  };
+  for (const auto& c : copies) {
+    SCOPED_TRACE(c.what);
+    Image target;
+    target.create(4, rows);
+    StopLooks looks;
+    c.copy(target);
+    EXPECT_GE(looks.count(), c.written / Image::rowsPerStopLook);
+  }
 }
 
 TEST(ImagePixels, BilinearScalingWalksFromTheCorner) {

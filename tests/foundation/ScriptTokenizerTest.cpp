@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/FileLayerFixture.h"
+#include "support/StopLooks.h"
 
 namespace {
 
@@ -112,6 +113,29 @@ TEST(ScriptTokenizer, TokensOfAnyLength) {
   EXPECT_TRUE(tokenizer.nextToken(pos) == String(word.c_str()));
   EXPECT_TRUE(tokenizer.nextQuotedString(pos) == String(quoted.c_str()));
   EXPECT_EQ(tokenizer.nextToken(pos), "end");
+}
+
+// A huge text is a long step a stop signal can end: its reads, words or
+// quoted strings, look at the stop request at least every
+// tokensPerStopLook tokens.
+TEST(ScriptTokenizer, ReadingLooksAtTheStopRequestEverySoManyTokens) {
+  const long period = ScriptTokenizer::tokensPerStopLook;
+  const long count = 5 * period + 17;
+  for (bool quoted : {false, true}) {
+    SCOPED_TRACE(quoted ? "quoted strings" : "words");
+    std::string text;
+    for (long i = 0; i < count; ++i) text += quoted ? "\"q\" " : "w ";
+    ScriptTokenizer tokenizer;
+    load(tokenizer, text);
+    long read = 0;
+    StopLooks looks([&read] { return read; });
+    for (int32_t pos = 0; read < count; ++read) {
+      String token = quoted ? tokenizer.nextQuotedString(pos) : tokenizer.nextToken(pos);
+      ASSERT_EQ(token, quoted ? "q" : "w");
+    }
+    EXPECT_EQ(looks.count(), count / period);
+    EXPECT_LE(looks.widestGap(read), period);
+  }
 }
 
 using ScriptTokenizerFileTest = FileLayerTest;

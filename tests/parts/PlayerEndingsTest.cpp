@@ -107,6 +107,9 @@ TEST(PlayerEndings, AStopSignalInTheFrameLoopEndsTheRunWithTheSavingOfAQuit) {
     ASSERT_TRUE(player.waitForLine(kFrameLoopRuns)) << player.output();
     player.signal(number);
     EXPECT_EQ(player.exitStatus(), 128 + number) << player.output();
+    // Between frames or inside one, the frame loop's stop routine ends it.
+    EXPECT_NE(player.output().find("WinMain - stop signal: ending in the frame loop"), std::string::npos)
+        << player.output();
     EXPECT_EQ(filesLeft(base), (std::vector<std::string>{"run.pkd", "take.dmo"})) << player.output();
     EXPECT_GT(fs::file_size(base.file("take.dmo")), 0u);
   }

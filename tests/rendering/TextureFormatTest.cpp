@@ -14,6 +14,7 @@
 #include "foundation/Image.h"
 #include "platform/sys/Quit.h"
 #include "support/DebugCapture.h"
+#include "support/StopLooks.h"
 
 namespace {
 
@@ -246,6 +247,18 @@ TEST_F(TextureFormats, PicturesToEverySurfaceFormatAndBack) {
       EXPECT_TRUE(debug.contains("copyTextureDown - format can't be download at the moment"));
     }
   }
+}
+
+// Filling a huge texture is a long step a stop signal can end: its rows
+// look at the stop request once per rowsPerStopLook.
+TEST_F(TextureFormats, FillingATextureLooksAtTheStopRequestEverySoManyRows) {
+  const int rows = 8 * Image::rowsPerStopLook;
+  Image picture;
+  picture.create(2, rows);
+  std::vector<uint8_t> surface(size_t(rows) * 8);
+  StopLooks looks;
+  copyTextureUp(picture, surface.data(), 8, TextureFormat());
+  EXPECT_EQ(looks.count(), rows / Image::rowsPerStopLook);
 }
 
 TEST_F(TextureFormats, DepthSurfacesAreLeftAlone) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "rendering/RendererFixture.h"
@@ -11,6 +12,7 @@
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
 #include "support/SampleScene.h"
+#include "support/StopLooks.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -176,6 +178,35 @@ TEST_F(MeshContainerTest, SharedCoordKeysAfterLink) {
             scene.getOneCoordInterPolator(1)->getCoordKeys().get());
 }
 
+// A scene of very many nodes makes long steps a stop signal can end: its
+// link, its update and its drawing each look at the stop request at least
+// once per nodesPerStopLook nodes.
+TEST_F(MeshContainerTest, StepsOverManyNodesLookAtTheStopRequest) {
+  Renderer& r = start();
+  MeshContainer scene(&r);
+  const int many = 4 * MeshContainer::nodesPerStopLook;
+  for (int i = 0; i < many; ++i) scene.addMesh(triangleMesh("mesh", 0), String("n") + String(i), "");
+  const struct {
+    const char* what;
+    std::function<void()> step;
+  } steps[] = {
+      {"link", [&] { EXPECT_TRUE(scene.link()); }},
+      {"update", [&] { scene.update(1.0); }},
+      {"drawing",
+       [&] {
+         r.beginScene();
+         scene.render(Matrix());
+         r.endScene();
+       }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    StopLooks looks;
+    s.step();
+    EXPECT_GE(looks.count(), many / MeshContainer::nodesPerStopLook);
+  }
+}
+
 class VynTest : public MeshContainerTest {
  protected:
   String path(const char* name) { return String(dir.file(name).c_str()); }
@@ -312,6 +343,41 @@ TEST_F(VynTest, UnknownLightTypeMakesTheFileUnreadable) {
   EXPECT_TRUE(in.isDamaged());
   EXPECT_EQ(in.getDamage(), "unknown light type 9");
   EXPECT_FALSE(back.link());
+}
+
+// Reading a huge scene is a long step a stop signal can end: the records
+// look at the stop request once per recordsPerStopLook, a stored array once
+// per kStoredElementsPerStopLook elements.
+TEST_F(VynTest, ReadingManyRecordsOrAHugeArrayLooksAtTheStopRequest) {
+  Renderer& r = start();
+  const int records = 4 * MeshContainer::recordsPerStopLook;
+  const int vertices = 3 * kStoredElementsPerStopLook;
+  MeshContainer many(&r, "many");
+  for (int i = 0; i < records; ++i) many.addMesh(triangleMesh("mesh", 0), String("n") + String(i), "");
+  MeshContainer huge(&r, "huge");
+  RefPtr<Mesh> mesh = triangleMesh("mesh", 0);
+  mesh->setVertexCount(vertices);
+  huge.addMesh(mesh, "n", "");
+  const struct {
+    const char* what;
+    MeshContainer& scene;
+    int looks;
+  } cases[] = {{"many node records", many, records / MeshContainer::recordsPerStopLook},
+               {"a mesh of many vertices", huge, vertices / kStoredElementsPerStopLook}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      wFile out(path("scene.vyn"), true);
+      c.scene.serialize(out);
+    }
+    MeshContainer back(&r);
+    wFile in(path("scene.vyn"), false);
+    StopLooks looks;
+    back.import(in);
+    EXPECT_FALSE(in.isDamaged());
+    EXPECT_GE(looks.count(), c.looks);
+    EXPECT_EQ(back.getOneMeshCount(), c.scene.getOneMeshCount());
+  }
 }
 
 }  // namespace

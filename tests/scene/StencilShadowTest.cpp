@@ -4,6 +4,7 @@
 
 #include "rendering/RendererFixture.h"
 #include "scene/StencilShadow.h"
+#include "support/StopLooks.h"
 
 namespace {
 
@@ -34,6 +35,22 @@ TEST_F(StencilShadowTest, ClosedCubeExtrudesItsSilhouette) {
   EXPECT_EQ(shadow.getCasterCount(), 0);
   EXPECT_GE(shadow.getShadowTriangleCount(), 8);
   EXPECT_LE(shadow.getShadowTriangleCount(), 12);
+}
+
+// The volumes of a scene of very many casters are a long step of the frame
+// a stop signal can end: they look at the stop request once per
+// castersPerStopLook casters.
+TEST_F(StencilShadowTest, ManyCastersLookAtTheStopRequest) {
+  Renderer& r = start(false, true);
+  StencilShadow shadow(&r);
+  RefPtr<Mesh> cube = closedCube(r);
+  const int casters = 4 * StencilShadow::castersPerStopLook;
+  r.beginScene();
+  for (int i = 0; i < casters; ++i) shadow.addCaster(cube, Vector(10, 7, 5), 100.0f);
+  StopLooks looks;
+  shadow.render();
+  r.endScene();
+  EXPECT_GE(looks.count(), casters / StencilShadow::castersPerStopLook);
 }
 
 TEST_F(StencilShadowTest, NothingToExtrudeDrawsNothing) {

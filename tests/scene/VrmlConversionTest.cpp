@@ -9,6 +9,7 @@
 #include "scene/OnePointLight.h"
 #include "scene/OneSpotLight.h"
 #include "scene/VrmlConversionFixture.h"
+#include "support/StopLooks.h"
 
 namespace {
 
@@ -417,6 +418,41 @@ TEST_F(VrmlConversion, BrokenFilesGiveUsableScenes) {
     renderer->beginScene();
     scene->render(Matrix());
     renderer->endScene();
+  }
+}
+
+// Converting a huge tree is a long step a stop signal can end: a face set
+// of many polygons, like a tree of many nodes, looks at the stop request at
+// least once per conversionPassesPerStopLook polygons or nodes.
+TEST_F(VrmlConversion, ConvertingLooksAtTheStopRequestEverySoManyPasses) {
+  const int period = VrmlImport::conversionPassesPerStopLook;
+  const int polygons = 3 * period;
+  std::string faces = "DEF T Transform { children [ Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 "
+                      "0, 1 0 0, 0 1 0 ] } coordIndex [";
+  for (int i = 0; i < polygons; ++i) faces += " 0 1 2 -1";
+  faces += " ] } } ] }";
+  const int transforms = period;
+  std::string nodes;
+  for (int i = 0; i < transforms; ++i) nodes += "DEF N" + std::to_string(i) + " Transform { }\n";
+  const struct {
+    const char* what;
+    const std::string& source;
+    int looks;
+    int meshes;
+    int triangles;  // of the first mesh
+  } cases[] = {{"one face set of many polygons", faces, polygons / period, 1, polygons},
+               {"many nodes", nodes, transforms / period, transforms, 0}};
+  Renderer& r = start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    importer = new VrmlImport(&r);
+    importer->setText(c.source.data(), static_cast<int>(c.source.size()));
+    importer->parse();
+    StopLooks looks;
+    RefPtr<MeshContainer> scene(importer->createMeshContainer());
+    EXPECT_GE(looks.count(), c.looks);
+    ASSERT_EQ(scene->getOneMeshCount(), c.meshes);
+    EXPECT_EQ(scene->getMesh(0)->triangles.getCount(), c.triangles);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "support/DebugCapture.h"
 #include "support/DefaultData.h"
 #include "support/GarbageBytes.h"
+#include "support/StopLooks.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -521,6 +523,36 @@ TEST_F(VrmlReader, SurvivesTheFileCutOffAtEveryByte) {
   EXPECT_EQ(importer.getRoot()->getCount(), 7);
 }
 
+// Parsing a huge text is a long step a stop signal can end: the reader
+// looks at the stop request at least every tokensPerStopLook tokens, inside
+// an array as between nodes and their quoted texts.
+TEST_F(VrmlReader, ParsingLooksAtTheStopRequestEverySoManyTokens) {
+  const long period = VrmlImport::tokensPerStopLook;
+  const long count = 5 * period + 123;
+  {
+    SCOPED_TRACE("an array whose every element is its own number");
+    std::string source = "DEF K PositionInterpolator { key [";
+    for (long i = 0; i < count; ++i) source += " " + std::to_string(i);
+    source += " ] }";
+    // Six tokens before the elements; at each look the element last read.
+    const long before = 6;
+    StopLooks looks([this] { return before + 1 + std::atol(importer.currentToken().getChars()); });
+    parse(source);
+    EXPECT_GE(looks.count(), count / period);
+    EXPECT_LE(looks.widestGap(before + count + 2), period);
+  }
+  {
+    SCOPED_TRACE("nodes of seven tokens each, a quoted text among them");
+    std::string source;
+    for (long i = 0; i < count / 7; ++i) source += "DEF V Viewpoint { description \"" + std::to_string(i) + "\" }\n";
+    // At each look, how many nodes have been begun.
+    StopLooks looks([this] { return static_cast<long>(importer.getRoot()->getCount()); });
+    ASSERT_EQ(parse(source).getCount(), count / 7);
+    EXPECT_GE(looks.count(), count / period - 1);
+    EXPECT_LE(looks.widestGap(count / 7), period / 7 + 1);
+  }
+}
+
 // Files come from the directory of the setting "vrmlPath".
 class VrmlLoad : public VrmlReader {
  protected:
@@ -596,6 +628,34 @@ TEST_F(VrmlLoad, DamagedFilesAreToldOnceNamingTheFile) {
     ASSERT_EQ(debug.consoleLines().size(), 1u);
     EXPECT_EQ(debug.consoleLines()[0], row.told + dir.file("scene.wrl"));
   }
+}
+
+// A huge file is read in pieces, with a look at the stop request before
+// each (and one as it is opened, as every file is).
+TEST_F(VrmlLoad, AHugeFileIsReadInPiecesThatLookAtTheStopRequest) {
+  const std::string node = "DEF L PointLight { }";
+  std::string padding(2 * static_cast<size_t>(VrmlImport::readPieceBytes), ' ');
+  std::ofstream(dir.file("huge.wrl"), std::ios::binary) << "#VRML V2.0 utf8\n" << padding << node;
+  StopLooks looks;
+  importer.loadVrml("huge");
+  EXPECT_GE(looks.count(), 1 + 3);
+  ASSERT_EQ(importer.getRoot()->getCount(), 1);
+  EXPECT_STREQ(importer.getRoot()->getSection(0).getName().getChars(), "L");
+}
+
+// Releasing a huge tree is a long step too: it looks at the stop request
+// every sectionsPerStopLook sections.
+TEST_F(VrmlReader, ReleasingAHugeTreeLooksAtTheStopRequest) {
+  const int elements = 3 * VrmlSection::sectionsPerStopLook;
+  std::string source = "DEF K PositionInterpolator { key [";
+  for (int i = 0; i < elements; ++i) source += " 0";
+  source += " ] }";
+  RefPtr<VrmlImport> own(new VrmlImport(nullptr));
+  own->setText(source.data(), static_cast<int>(source.size()));
+  own->parse();
+  StopLooks looks;
+  own = nullptr;
+  EXPECT_GE(looks.count(), 3);
 }
 
 TEST_F(VrmlLoad, ReadsTheWholeFile) {

@@ -122,6 +122,7 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
 D3D8Device::~D3D8Device() {
   if (context != nullptr) {
     SDL_GL_MakeCurrent(window, context);
+    pacing.release();
     programs.clear();
     releaseBackBuffer();
     releaseVertexArrays();
@@ -385,6 +386,8 @@ HRESULT D3D8Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
   }
   *parameters = wanted;
   resetStates();
+  // The drawing before the reset is no batch of the drawing after it.
+  pacing.release();
   d3d8MarkReset();
   return D3D_OK;
 }

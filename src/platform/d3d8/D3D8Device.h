@@ -17,6 +17,7 @@
 
 #include "platform/d3d8/D3D8Buffer.h"
 #include "platform/d3d8/D3D8Surface.h"
+#include "platform/d3d8/DriverPacing.h"
 #include "platform/d3d8/FixedFunctionProgram.h"
 #include "platform/d3d8/GL.h"
 #include "platform/d3d8/GLStateCache.h"
@@ -236,4 +237,5 @@ class D3D8Device : public IDirect3DDevice8 {
   size_t freeStoreBytes = 0;
   bool tracedLightLimit = false;
   bool drawingPoints = false;
+  DriverPacing pacing;
 };

@@ -525,6 +525,7 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   if (warmingSkips(type, 0, drawn)) return D3D_OK;
   if (!d3d8SkippingRasterWork()) {
     glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount(type, drawn)));
+    pacing.drawn(drawn);
   }
   d3d8Counters().drawCalls++;
   d3d8Counters().primitives += drawn;
@@ -558,11 +559,14 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*
   const GLenum indexType = indexBytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
   if (d3d8SkippingRasterWork()) {
     // Checked and counted, not handed to GL.
-  } else if (baseVertexIndex == 0) {
-    glDrawElements(primitiveMode(type), drawnCount, indexType, offsetPointer(startIndex * indexBytes));
   } else {
-    glDrawElementsBaseVertex(primitiveMode(type), drawnCount, indexType, offsetPointer(startIndex * indexBytes),
-                             static_cast<GLint>(baseVertexIndex));
+    if (baseVertexIndex == 0) {
+      glDrawElements(primitiveMode(type), drawnCount, indexType, offsetPointer(startIndex * indexBytes));
+    } else {
+      glDrawElementsBaseVertex(primitiveMode(type), drawnCount, indexType, offsetPointer(startIndex * indexBytes),
+                               static_cast<GLint>(baseVertexIndex));
+    }
+    pacing.drawn(drawn);
   }
   d3d8Counters().drawCalls++;
   d3d8Counters().primitives += drawn;

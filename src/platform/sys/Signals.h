@@ -8,10 +8,12 @@
 // SDL's own handlers are kept off.
 //
 // Long steps that cannot hand a quit back to a loop that would take it (a
-// part loading its files, before the frame loop runs) call
+// part loading its files, before the frame loop runs; a frame) call
 // sysHonourStopSignal at each step: once a stop signal has come, the stop
 // routine that the start-up set for the step runs there (the saving a quit
 // would do at that point, then the end of the process) and does not return.
+// The long loops inside a step (a reader's tokens, rows or records, a
+// frame's draws) look through a StopCheck every so many elements.
 
 // Installs the handlers; call before anything starts SDL.
 void sysCatchStopSignals();
@@ -28,6 +30,23 @@ using StopRoutine = void (*)();
 void sysSetStopRoutine(StopRoutine routine);
 // Runs the stop routine (once) when a stop signal has come and one is set.
 void sysHonourStopSignal();
+// A long loop's look at the stop request: step() once per element, and
+// every `period` elements the stop signal is honoured. Per element it costs
+// a decrement and a test.
+class StopCheck {
+ public:
+  explicit constexpr StopCheck(int elementsPerLook) : period(elementsPerLook), left(elementsPerLook) {}
+  void step() {
+    if (--left > 0) return;
+    left = period;
+    sysHonourStopSignal();
+  }
+
+ private:
+  int period;
+  int left;
+};
+
 // Ends the process at once with `status`: no destructors, no exit handlers
 // (what is half built stays as it is); the console and debug lines written
 // so far are out already.

@@ -7,6 +7,8 @@
 
 #include "DeviceFixture.h"
 #include "platform/d3d8/D3D8TestSeam.h"
+#include "platform/d3d8/DriverPacing.h"
+#include "support/StopLooks.h"
 
 namespace {
 
@@ -71,6 +73,41 @@ TEST_F(GLWorkTest, ARepeatedDrawMakesOnlyItsDrawCallAndAToggleOnlyItsSwitch) {
             }),
             1u)
       << "a state set back before the draw";
+  device()->EndScene();
+  device()->SetStreamSource(0, nullptr, 0);
+  vb->Release();
+}
+
+// A frame of very many draws is a long step a stop signal can end: the
+// draws look at the stop request every drawsPerStopLook draws, and every
+// primitivesPerFence primitives handed to the driver close a batch by a
+// fence, the one before it waited for in short waits that look too.
+TEST_F(GLWorkTest, DrawsLookAtTheStopRequestAndCloseBatchesOfPrimitives) {
+  const UINT triangles = 4096;
+  // All corners on one point: nothing for the driver to fill.
+  std::vector<ScreenVertex> v(3 * triangles, ScreenVertex{8, 8, 0.5f, 1, 0xFFFFFFFF});
+  IDirect3DVertexBuffer8* vb =
+      filledBuffer(device(), v.data(), static_cast<UINT>(v.size() * sizeof(ScreenVertex)), 0);
+  ASSERT_NE(vb, nullptr);
+  device()->SetStreamSource(0, vb, sizeof(ScreenVertex));
+  device()->SetVertexShader(kScreenFvf);
+  device()->BeginScene();
+  const long looksWanted = 10;
+  long draws = 0;
+  {
+    StopLooks looks([&draws] { return draws; });
+    for (; draws < looksWanted * DriverPacing::drawsPerStopLook; ++draws) {
+      device()->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+    }
+    EXPECT_EQ(looks.count(), looksWanted);
+    EXPECT_LE(looks.widestGap(draws), DriverPacing::drawsPerStopLook);
+  }
+  d3d8ResetStatistics();
+  const uint64_t batches = 3;
+  for (uint64_t drawn = 0; drawn < batches * DriverPacing::primitivesPerFence; drawn += triangles) {
+    device()->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
+  }
+  EXPECT_EQ(d3d8GetStatistics().driverFences, batches);
   device()->EndScene();
   device()->SetStreamSource(0, nullptr, 0);
   vb->Release();
