@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <thread>
 
 #include "platform/sys/MutexDestroy.h"
@@ -15,24 +14,28 @@
 
 namespace {
 
+// Whether a thread is blocked taking the mutex: the C library's lock word
+// reads 2 then.
+bool hasWaiter(pthread_mutex_t& mutex) { return __atomic_load_n(&mutex.__data.__lock, __ATOMIC_ACQUIRE) == 2; }
+
 TEST(MutexDestroyTest, DestroyingAMutexAnotherThreadIsReleasingWaitsForTheRelease) {
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
   std::atomic<bool> held{false};
-  std::atomic<bool> destroying{false};
+  std::atomic<bool> destroyReturned{false};
   std::atomic<bool> released{false};
+  // The holder lets go once the destroy waits for it, or once the destroy
+  // has returned without waiting.
   std::thread holder([&] {
     pthread_mutex_lock(&mutex);
     held = true;
-    while (!destroying) std::this_thread::yield();
-    // The destroy is under way by now; without the wait it has returned.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    while (!hasWaiter(mutex) && !destroyReturned) std::this_thread::yield();
     released = true;
     pthread_mutex_unlock(&mutex);
   });
   ASSERT_TRUE(waitUntil(TimeLimit(10), "the holder's lock", [&] { return held.load(); }));
-  destroying = true;
   EXPECT_EQ(pthread_mutex_destroy(&mutex), 0);
   EXPECT_TRUE(released) << "the mutex was destroyed while another thread still held it";
+  destroyReturned = true;
   holder.join();
 }
 
