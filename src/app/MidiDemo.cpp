@@ -23,7 +23,7 @@ void MidiDemo::import(wFile& file) {
   // An unopened file has reported its error already.
   if (!file.isOpened()) return;
   if (!file.isDamaged() && (count < 0 || count > file.bytesRemaining() / MidiEvent::storedBytes)) {
-    file.markDamaged(String("stored count ") + String(count) + " does not fit the file");
+    file.markNotFitting("stored count", count);
   }
   if (file.isDamaged() || !events.setCountFromFile(count, file)) {
     reportDamage(file);

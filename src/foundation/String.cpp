@@ -137,7 +137,7 @@ void String::import(wFile& file) {
   // A damaged length (negative, or more than the file still holds) leaves
   // the string empty instead of reading out of bounds.
   if (file.isDamaged() || n < 0 || static_cast<int64_t>(n) + 1 > file.bytesRemaining()) {
-    file.markDamaged(String("stored length ") + String(n) + " does not fit the file");
+    file.markNotFitting("stored length", n);
     adopt("", 0);
     return;
   }

@@ -76,7 +76,7 @@ void wContainer::import(wFile& file) {
   if (file.isDamaged()) return;
   int64_t needed = static_cast<int64_t>(count) * wContainerFileEntry::minStoredBytes;
   if (count < 0 || needed > file.bytesRemaining()) {
-    file.markDamaged(String("stored count ") + String(count) + " does not fit the file");
+    file.markNotFitting("stored count", count);
     return;
   }
   if (!entries.setCountFromFile(count, file)) return;

@@ -81,7 +81,7 @@ void wContainerFileEntry::import(wFile& file) {
   file.read(&stored, 4);
   if (file.isDamaged()) return;
   if (stored < 0 || stored > file.bytesRemaining()) {
-    file.markDamaged(String("stored size ") + String(stored) + " does not fit the file");
+    file.markNotFitting("stored size", stored);
     return;
   }
   const char* inPlace = file.readInPlace(stored);

@@ -233,6 +233,10 @@ void wFile::markDamaged(const String& why) {
   damaged = true;
 }
 
+void wFile::markNotFitting(const char* what, int32_t value) {
+  markDamaged(String(what) + " " + String(static_cast<int>(value)) + " does not fit the file");
+}
+
 int64_t wFile::bytesRemaining() {
   if (!isOpen || isWrite || position < 0) return 0;
   int64_t total = (inMemory || stream == nullptr) ? memoryLength() : diskLength;

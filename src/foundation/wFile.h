@@ -81,6 +81,9 @@ class wFile : public Object {
   // count 7 does not fit the file"). Nothing is traced: the reader that
   // gives up on the file tells it once, with getDamage.
   void markDamaged(const String& why);
+  // Marks the file damaged by a stored number no whole file could hold:
+  // "<what> <value> does not fit the file" ("stored count 7 ...").
+  void markNotFitting(const char* what, int32_t value);
   // The first fault of a damaged file, or why a write open failed; empty
   // otherwise.
   const String& getDamage() const { return damage; }
@@ -228,7 +231,7 @@ bool Array<T, N>::readCount(wFile& file, int32_t& n, int32_t minBytesEach) {
   if (file.isDamaged()) return false;
   int64_t needed = static_cast<int64_t>(n) * minBytesEach;
   if (n < 0 || n > (1 << 30) || needed > file.bytesRemaining()) {
-    file.markDamaged(String("stored count ") + String(n) + " does not fit the file");
+    file.markNotFitting("stored count", n);
     n = 0;
     return false;
   }

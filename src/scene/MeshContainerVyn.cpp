@@ -30,7 +30,7 @@ bool readCount(wFile& file, int32_t& n, int32_t minBytes) {
   file.read(&n, 4);
   if (file.isDamaged()) return false;
   if (n < 0 || static_cast<int64_t>(n) * minBytes > file.bytesRemaining()) {
-    file.markDamaged(String("record count ") + String(n) + " does not fit the file");
+    file.markNotFitting("record count", n);
     n = 0;
     return false;
   }
