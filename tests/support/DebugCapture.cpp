@@ -6,6 +6,7 @@
 #include "platform/sys/DebugOutput.h"
 
 DebugCapture::DebugCapture() {
+  sysForgetConsoleLines();
   sysSetDebugSink([this](const std::string& line) { captured.push_back(line); });
   sysSetConsoleSink(
       [this](const std::string& line) {
@@ -18,6 +19,12 @@ DebugCapture::DebugCapture() {
 DebugCapture::~DebugCapture() {
   sysClearDebugSink();
   sysSetConsoleSink(nullptr);
+}
+
+void DebugCapture::clear() {
+  captured.clear();
+  console.clear();
+  sysForgetConsoleLines();
 }
 
 bool DebugCapture::contains(const std::string& line) const { return count(line) > 0; }

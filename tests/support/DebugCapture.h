@@ -1,6 +1,7 @@
 #pragma once
 // Captures the lines written to the debug-output channel, and those written
-// to the console, while it lives. Console lines still reach stderr, so that
+// to the console, while it lives (the console writes a line once: a capture
+// starts as if it had written none). Console lines still reach stderr, so that
 // a failing test's output shows them; a line the test causes on purpose
 // (expectOnConsole) is shown there marked as expected, so that a passing
 // run's output does not read as a failure.
@@ -21,10 +22,9 @@ class DebugCapture {
   // The same on the console's lines.
   bool consoleContains(const std::string& line) const { return consoleCount(line) > 0; }
   int consoleCount(const std::string& line) const;
-  void clear() {
-    captured.clear();
-    console.clear();
-  }
+  // Forgets the lines captured so far, and that the console wrote them: a
+  // line written again after clear() is captured again.
+  void clear();
 
   // Console lines holding `fragment` are the test's own doing, `why`: shown
   // on stderr as "[expected: <why>] <line>". Kept over clear().

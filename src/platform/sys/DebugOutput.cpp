@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -14,17 +16,28 @@ bool shownByEnvironment() {
 }
 
 struct DebugChannel {
-  std::string pending;
+  // Any thread may write (the process's mutex destroy traces from the GL
+  // driver's threads): the channel's state is taken under this lock.
+  std::recursive_mutex lock;
   DebugLineSink sink;
   bool echo = true;
   bool shown = shownByEnvironment();
   DebugLineSink consoleSink;
   bool consoleEcho = true;
+  std::unordered_set<std::string> consoleLinesWritten;
 };
 
+// Made once and never destroyed: a thread may still write while the
+// process's statics are being destroyed at exit.
 DebugChannel& channel() {
-  static DebugChannel instance;
-  return instance;
+  static DebugChannel* instance = new DebugChannel;
+  return *instance;
+}
+
+// Each thread's unfinished line: lines of two threads never mix.
+std::string& pendingLine() {
+  thread_local std::string pending;
+  return pending;
 }
 
 void writeWholeLine(const std::string& line) {
@@ -43,63 +56,82 @@ void writeWholeLine(const std::string& line) {
 
 void emitLine(const std::string& line) {
   DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
   if (ch.sink) ch.sink(line);
   if (ch.shown && (!ch.sink || ch.echo)) writeWholeLine(line);
+}
+
+void emitPending() {
+  std::string line;
+  line.swap(pendingLine());
+  emitLine(line);
 }
 
 }  // namespace
 
 void OutputDebugStringA(const char* text) {
   if (text == nullptr) return;
-  DebugChannel& ch = channel();
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p == '\n') {
-      std::string line;
-      line.swap(ch.pending);
-      emitLine(line);
+      emitPending();
     } else if (*p != '\r') {
-      ch.pending.push_back(*p);
+      pendingLine().push_back(*p);
     }
   }
 }
 
 void sysSetDebugSink(DebugLineSink sink, bool echo) {
   sysFlushDebugOutput();
-  channel().sink = std::move(sink);
-  channel().echo = echo;
+  DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
+  ch.sink = std::move(sink);
+  ch.echo = echo;
 }
 
-void sysClearDebugSink() {
-  sysFlushDebugOutput();
-  channel().sink = nullptr;
-  channel().echo = true;
-}
+void sysClearDebugSink() { sysSetDebugSink(nullptr, true); }
 
 void sysFlushDebugOutput() {
-  DebugChannel& ch = channel();
-  if (ch.pending.empty()) return;
-  std::string line;
-  line.swap(ch.pending);
-  emitLine(line);
+  if (!pendingLine().empty()) emitPending();
 }
 
-bool sysDebugOutputShown() { return channel().shown; }
+bool sysDebugOutputShown() {
+  DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
+  return ch.shown;
+}
 
 bool sysDebugLinesReachConsole() {
-  const DebugChannel& ch = channel();
+  DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
   return ch.shown && (!ch.sink || ch.echo);
 }
 
-void sysSetDebugOutputShown(bool shown) { channel().shown = shown; }
+void sysSetDebugOutputShown(bool shown) {
+  DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
+  ch.shown = shown;
+}
 
 void sysWriteConsoleLine(const char* text) {
   DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
   std::string line = text ? text : "";
+  // A fault met again (one missing picture that several effects load) was
+  // told with its first line.
+  if (!ch.consoleLinesWritten.insert(line).second) return;
   if (!ch.consoleSink || ch.consoleEcho) writeWholeLine(line);
   if (ch.consoleSink) ch.consoleSink(line);
 }
 
 void sysSetConsoleSink(DebugLineSink sink, bool echo) {
-  channel().consoleSink = std::move(sink);
-  channel().consoleEcho = echo || !channel().consoleSink;
+  DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
+  ch.consoleSink = std::move(sink);
+  ch.consoleEcho = echo || !ch.consoleSink;
+}
+
+void sysForgetConsoleLines() {
+  DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
+  ch.consoleLinesWritten.clear();
 }

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/Diagnostics.h"
@@ -29,6 +30,33 @@ TEST(DebugOutputTest, PiecesBecomeWholeLines) {
   EXPECT_EQ(capture.lines()[0], "Class::method - text");
   EXPECT_EQ(capture.lines()[1], "second");
   EXPECT_EQ(capture.lines()[2], "");
+}
+
+// Lines written in pieces by several threads at once stay whole, each
+// thread's own.
+TEST(DebugOutputTest, ThreadsWritingAtOnceKeepTheirLinesWhole) {
+  DebugCapture capture;
+  constexpr int kLines = 2000;
+  auto writer = [](const char* name) {
+    for (int i = 0; i < kLines; ++i) {
+      OutputDebugStringA(name);
+      OutputDebugStringA(" - line ");
+      OutputDebugStringA((std::to_string(i) + "\n").c_str());
+    }
+  };
+  std::thread first(writer, "first");
+  std::thread second(writer, "second");
+  first.join();
+  second.join();
+  int next[2] = {0, 0};
+  for (const std::string& line : capture.lines()) {
+    const int thread = line.rfind("first - line ", 0) == 0 ? 0 : 1;
+    const std::string expected = (thread == 0 ? "first" : "second") + std::string(" - line ") +
+                                 std::to_string(next[thread]++);
+    ASSERT_EQ(line, expected);
+  }
+  EXPECT_EQ(next[0], kLines);
+  EXPECT_EQ(next[1], kLines);
 }
 
 class DiagnosticsTest : public ::testing::Test {
@@ -108,6 +136,26 @@ TEST_F(DiagnosticsTest, UserWarningReachesTheConsoleOnce) {
     EXPECT_EQ(capture.consoleLines(), console);
   }
   EXPECT_TRUE(boxes.empty());
+}
+
+// One console line per fault, however often it is met (one missing picture
+// that several effects load): the debug channel and the boxes keep one for
+// each time.
+TEST_F(DiagnosticsTest, AFaultMetAgainIsOneConsoleLine) {
+  DebugCapture capture;
+  for (int i = 0; i < 3; ++i) {
+    fatalError("RM_Texture::load - file not found:sky");
+    userWarning("CubeTexture::init - faces of different sizes:sky");
+    consoleWarning("Class::method - damaged file:a");
+  }
+  consoleWarning("Class::method - damaged file:b");
+  EXPECT_EQ(capture.count("RM_Texture::load - file not found:sky"), 3);
+  EXPECT_EQ(capture.count("CubeTexture::init - faces of different sizes:sky"), 3);
+  EXPECT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(capture.consoleLines(),
+            (std::vector<std::string>{"RM_Texture::load - file not found:sky",
+                                      "CubeTexture::init - faces of different sizes:sky",
+                                      "Class::method - damaged file:a", "Class::method - damaged file:b"}));
 }
 
 int stopRoutineRuns = 0;
