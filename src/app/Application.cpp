@@ -150,14 +150,19 @@ void Application::createPart(const StartSettings& settings) {
   } else {
     midi->loadDemo();
   }
-  // A refused music name reads as a missing one.
+  // A refused music name names no file: nothing is looked up, and with a
+  // sound driver running the show cannot go on without its music.
   String music;
-  bool musicNamed = readPlainNameSetting("musicFileName", music);
-  soundSystem.setMP3Source(music, false);
-  // The music's error then names no file: say which setting is missing.
-  if (music.length() == 0 && !soundSystem.isNoSound()) {
-    consoleWarning(musicNamed ? "Application::createPart - no \"musicFileName\" in the settings"
-                              : "Application::createPart - no music: the setting \"musicFileName\" was refused");
+  if (!readPlainNameSetting("musicFileName", music)) {
+    if (!soundSystem.isNoSound()) {
+      fatalError("Application::createPart - no music: the setting \"musicFileName\" was refused");
+    }
+  } else {
+    soundSystem.setMP3Source(music, false);
+    // The music's error then names no file: say which setting is missing.
+    if (music.length() == 0 && !soundSystem.isNoSound()) {
+      consoleWarning("Application::createPart - no \"musicFileName\" in the settings");
+    }
   }
   if (createMidiOption && iniFile.getBool("waitForSyncSignal")) waitForSyncSignal();
   // The first frame's time step is measured from here.

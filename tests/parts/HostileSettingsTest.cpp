@@ -72,6 +72,7 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
     std::string says;                     // once, at the start of a console line
     std::vector<std::string> notWritten;  // files of the base that must not be there
     std::string later;                    // once, a later line that says which setting left no file
+    std::string neverSaid = "";           // in no line: a look-up under the empty name the refusal left
   };
   const auto nothing = [](const TempDir&) {};
   const auto outsideDirectory = [](const TempDir& base) {
@@ -109,7 +110,7 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
        },
        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}}, 1,
        refusal("musicFileName", "../../outside/evil"), {},
-       "Application::createPart - no music: the setting \"musicFileName\" was refused"},
+       "Application::createPart - no music: the setting \"musicFileName\" was refused", "setMP3Source"},
       {"the object viewer's object named up and out", "loadedObject \"../../outside/evil\"", "mode2", linkData, {}, 0,
        refusal("loadedObject", "../../outside/evil"), {}, ""},
       {"a progress count that is not a number", kBareRun + "fileCount nan", "", nothing, {}, 0, notFinite("fileCount"),
@@ -148,6 +149,7 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
     EXPECT_EQ(run.exitCode, c.status) << run.output;
     EXPECT_EQ(linesStartingWith(run.output, c.says), 1) << c.says << "\n" << run.output;
     if (!c.later.empty()) EXPECT_EQ(linesStartingWith(run.output, c.later), 1) << c.later << "\n" << run.output;
+    if (!c.neverSaid.empty()) EXPECT_EQ(run.output.find(c.neverSaid), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(":[]"), std::string::npos) << "a message quoting no name\n" << run.output;
     for (const std::string& file : c.notWritten) EXPECT_FALSE(fs::exists(base.file(file))) << file;
   }
