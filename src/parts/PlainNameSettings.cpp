@@ -6,7 +6,7 @@
 
 RefPtr<MeshContainer> PlainNameSettings::loadObject(Renderer* renderer, const char* key) {
   String name;
-  if (readPlainNameSetting(key, name)) return rmObject.getObject(name);
+  if (readPlainNameSetting(key, name)) return rmObject.getShownObject(name);
   RefPtr<MeshContainer> empty(new MeshContainer(renderer));
   empty->link();
   return empty;

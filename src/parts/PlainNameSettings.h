@@ -13,9 +13,10 @@ class SkyBox;
 
 class PlainNameSettings {
  public:
-  // The object the setting names, or an empty linked scene when the name
-  // is refused. A plain name that names no object is the object manager's
-  // own error.
+  // The object the setting names, as the part's content
+  // (RM_Object::getShownObject), or an empty linked scene when the name is
+  // refused. A plain name that names no object is the object manager's own
+  // error.
   static RefPtr<MeshContainer> loadObject(Renderer* renderer, const char* key);
   // Builds the sky box with the picture the setting names; false, leaving
   // it unbuilt (it then draws nothing), when the name is refused.

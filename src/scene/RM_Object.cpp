@@ -12,15 +12,24 @@ RM_Object rmObject;
 
 namespace {
 
-// Whether anything of the scene is drawn: a sphere or a mesh with triangles.
-bool holdsGeometry(MeshContainer& scene) {
+bool holdsSpheres(MeshContainer& scene) {
+  for (int i = 0; i < scene.getOneMeshCount(); ++i) {
+    if (scene.getOneMesh(i)->isSphere()) return true;
+  }
+  return false;
+}
+
+bool holdsTriangles(MeshContainer& scene) {
   for (int i = 0; i < scene.getOneMeshCount(); ++i) {
     const RefPtr<OneMesh> node = scene.getOneMesh(i);
-    if (node->isSphere()) return true;
     if (!node->getMesh().isNull() && node->getMesh()->triangles.getCount() > 0) return true;
   }
   return false;
 }
+
+// Whether the converted scene holds what the converter makes of geometry: a
+// mesh with triangles or a sphere (a marker that effects place things at).
+bool holdsGeometry(MeshContainer& scene) { return holdsTriangles(scene) || holdsSpheres(scene); }
 
 }  // namespace
 
@@ -35,15 +44,26 @@ RefPtr<MeshContainer> RM_Object::getObject(const String& name) {
   return result;
 }
 
+RefPtr<MeshContainer> RM_Object::getShownObject(const String& name) {
+  RefPtr<MeshContainer> result = getObject(name);
+  if (lastLoad.told || holdsTriangles(*result)) return result;
+  const char* holds = holdsSpheres(*result) ? "only sphere markers" : lastLoad.nodeless ? "no nodes" : "no triangles";
+  consoleWarning(String("RM_Object::getShownObject - nothing to draw, the file holds ") + holds + ":" +
+                 quotedInput(lastLoad.path));
+  return result;
+}
+
 bool RM_Object::setting(const char* key) { return (settings != nullptr ? *settings : iniFile).getBool(key); }
 
 RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
+  lastLoad = LoadOutcome();
   String vrmlPath;
   String vynPath;
   bool vrmlExists = buildFilePath(vrmlPath, name, "wrl", "vrml");
   bool vynExists = buildFilePath(vynPath, name, "vyn", "vyn");
   if (!vrmlExists && !vynExists) {
     fatalError(String("RM_Object::loadObjectIntern - Object not found:") + quotedInput(name));
+    lastLoad.told = true;
     return emptyObject(name);
   }
   bool everyTime = setting("vrmlEveryTime");
@@ -56,6 +76,7 @@ RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
 }
 
 RefPtr<MeshContainer> RM_Object::loadVyn(const String& name, const String& vynPath) {
+  lastLoad.path = vynPath;
   RefPtr<MeshContainer> container(new MeshContainer(renderer));
   wFile file(vynPath, false);
   {
@@ -66,6 +87,7 @@ RefPtr<MeshContainer> RM_Object::loadVyn(const String& name, const String& vynPa
   if (!container->link()) {
     fatalError(String("RM_Object::loadObjectIntern - damaged VYN file") + because(container->getDamage()) + ":" +
                quotedInput(name));
+    lastLoad.told = true;
     return emptyObject(name);
   }
   return container;
@@ -75,11 +97,15 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
   RefPtr<VrmlImport> importer(new VrmlImport(renderer));
   importer->loadVrml(name);
   RefPtr<MeshContainer> container(importer->createMeshContainer());
+  lastLoad.path = importer->getFilePath();
+  lastLoad.told = importer->toldFault();
+  lastLoad.nodeless = !importer->heldNodes();
   // Nodes the reader knows and nothing to draw (a Switch, a Cone): not the
   // object the user asked for, and no other message says so.
   if (importer->heldNodes() && !holdsGeometry(*container)) {
     consoleWarning(String("RM_Object::loadObjectIntern - the file holds no geometry the VRML reader converts:") +
                    quotedInput(importer->getFilePath()));
+    lastLoad.told = true;
   }
   // The VRML tree is not needed past the conversion: its memory goes back
   // before the displays are built.
@@ -101,6 +127,7 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
   if (!container->link()) {
     fatalError(String("RM_Object::loadObjectIntern - VYN file read back damaged") + because(container->getDamage()) +
                ":" + quotedInput(name));
+    lastLoad.told = true;
     return emptyObject(name);
   }
   return container;

@@ -25,6 +25,12 @@ class RM_Object {
   Renderer* getRenderer() const { return renderer; }
   // The object of that name (letter case does not matter).
   RefPtr<MeshContainer> getObject(const String& name);
+  // The object a mode shows as its content (the viewers', the scripted
+  // scene's), as getObject gives it. When it holds no triangles and its
+  // load told no fault, one console line names its file and says why: only
+  // sphere markers (which effects load to place things at), no nodes, no
+  // triangles.
+  RefPtr<MeshContainer> getShownObject(const String& name);
   // Where the switches "vrmlEveryTime", "generateVYN",
   // "ConvVYNWithShadowInformation" and "checkVYN" are read; the run's
   // settings file unless a test gives its own.
@@ -40,6 +46,13 @@ class RM_Object {
 
   Renderer* renderer = nullptr;
   IniFile* settings = nullptr;
+  // What the last load read and told.
+  struct LoadOutcome {
+    String path;
+    bool told = false;      // a fault of the file was reported
+    bool nodeless = false;  // a VRML file without nodes
+  };
+  LoadOutcome lastLoad;
 };
 
 // The one object manager of the program.

@@ -47,6 +47,7 @@ void VrmlImport::loadVrml(const String& name) {
   LoadPhases::Scope phase(LoadPhase::vrmlParsed);
   fileName = name;
   nodesHeld = false;
+  faultTold = false;
   startTree();
   String path;
   bool found = buildFilePath(path, name, "wrl", "vrml");
@@ -55,6 +56,7 @@ void VrmlImport::loadVrml(const String& name) {
   if (found) file.open(path, false);
   if (!file.isOpened()) {
     fatalError(String("VrmlImport::loadVrml - file not found:") + quotedInput(name));
+    faultTold = true;
     return;
   }
   int length = file.size(true);
@@ -85,7 +87,12 @@ void VrmlImport::reportDamage(const String& path, int fileSize) {
     if (!atEnd()) damage = "no node found in file:";
   }
   if (damage != nullptr) consoleWarning(String("VrmlImport::loadVrml - ") + damage + quotedInput(path));
-  nodesHeld = damage == nullptr && root->getCount() > 0;
+  faultTold = damage != nullptr;
+  nodesHeld = !faultTold && root->getCount() > 0;
+}
+
+String VrmlImport::inFile() const {
+  return filePath.length() == 0 ? String() : String(" in ") + quotedInput(filePath);
 }
 
 void VrmlImport::setText(const char* newText, int length) {
@@ -132,7 +139,7 @@ void VrmlImport::takeToken(const char* start, int length) {
   if (length > tokenBufferSize - 1) {
     if (!reportedLongToken) {
       consoleWarning(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
-                     " characters cut at position " + String(static_cast<int>(start - text)) + ": " +
+                     " characters cut at position " + String(static_cast<int>(start - text)) + inFile() + ": " +
                      quotedInput(start, length));
     }
     reportedLongToken = true;
@@ -237,7 +244,7 @@ void VrmlImport::keepTokens() {
 bool VrmlImport::beginNode(const char* type, const String& name) {
   if (openLists.getCount() > maxNesting) {
     if (!reportedDeepNesting) {
-      fatalError(String("VrmlImport::parse - nodes nested deeper than ") + String(maxNesting) +
+      fatalError(String("VrmlImport::parse - nodes nested deeper than ") + String(maxNesting) + inFile() +
                  ", the inner ones are passed over");
     }
     reportedDeepNesting = true;
@@ -565,7 +572,7 @@ void VrmlImport::readUse(const char* after, const char* type) {
   String referenced = readToken();
   VrmlSectionList* list = getSectionByName(referenced);
   if (list != nullptr && isOpen(list)) {
-    consoleWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it: ") +
+    consoleWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it") + inFile() + ": " +
                    quotedInput(referenced));
     list = nullptr;
   }
@@ -592,7 +599,9 @@ void VrmlImport::readUseGeometry() {
 void VrmlImport::readRoute() {
   if (!currentIs("ROUTE")) return;
   String from = readToken();
-  if (!nextToken() || !currentIs("TO")) fatalError("VrmlImport::readRoute - buggin (no to in the middle)");
+  if (!nextToken() || !currentIs("TO")) {
+    fatalError(String("VrmlImport::readRoute - buggin (no to in the middle)") + inFile());
+  }
   String to = readToken();
   VrmlSection& section = currentList->addSection();
   section.setName("ROUTE");
@@ -724,7 +733,7 @@ void VrmlImport::readArrayKeyValue(int components) {
 // as they come, so a comma or bracket inside an element counts as a number.
 void VrmlImport::readArray(const char* field, const char* report, int kind, int components) {
   if (!currentIs(field)) return;
-  if (!nextToken() || !currentIsChar('[')) fatalError(report);
+  if (!nextToken() || !currentIsChar('[')) fatalError(String(report) + inFile());
   VrmlSection& section = addField(field);
   section.setType("Array");
   auto* array = new VrmlArray;

@@ -75,9 +75,13 @@ class VrmlImport : public Object {
   const String& getFileName() const { return fileName; }
   // The file the last loadVrml read, and whether it held nodes to convert:
   // false for a missing, empty, cut-off or nodeless file, which loadVrml
-  // has told already.
+  // has told already (toldFault), and for a valid file without nodes.
   const String& getFilePath() const { return filePath; }
   bool heldNodes() const { return nodesHeld; }
+  bool toldFault() const { return faultTold; }
+  // " in <file>" for the messages of the reader and the conversion; nothing
+  // for a text that was not read from a file.
+  String inFile() const;
   Renderer* getRenderer() const { return renderer; }
 
   const String& currentToken() const { return tokenString(current); }
@@ -183,6 +187,7 @@ class VrmlImport : public Object {
   String fileName;
   String filePath;
   bool nodesHeld = false;
+  bool faultTold = false;
   const char* text = nullptr;
   int textLength = 0;
   int position = 0;

@@ -89,6 +89,12 @@ Vector elementVector(const VrmlArray& array, int i) {
   return v != nullptr ? *v : Vector(0, 0, 0);
 }
 
+// "<text>:<node>", or the text alone for a node without a name (a Transform
+// written first in its file without DEF).
+String withNodeName(const char* text, const String& node) {
+  return node.length() == 0 ? String(text) : String(text) + ":" + quotedInput(node);
+}
+
 bool isNode(const VrmlSection& s, const char* type) { return s.getKind() == VrmlSection::kindList && s.getType() == type; }
 
 String textPart(const String& text, int from, int count) {
@@ -118,7 +124,9 @@ struct FaceSetData {
 
 class VrmlConverter {
  public:
-  VrmlConverter(Renderer* owner, MeshContainer& target) : renderer(owner), container(target) {}
+  // `inFile` ends every message of the conversion: the file the tree was read from.
+  VrmlConverter(Renderer* owner, MeshContainer& target, const String& inFile)
+      : renderer(owner), container(target), fileNamed(inFile) {}
 
   void convertRoot(const VrmlSectionList& root);
 
@@ -144,6 +152,7 @@ class VrmlConverter {
 
   Renderer* renderer;
   MeshContainer& container;
+  const String fileNamed;
 };
 
 void convertMaterial(const VrmlSectionList* list, Material& material) {
@@ -426,8 +435,8 @@ void VrmlConverter::convertShape(const VrmlSectionList& list, OneMesh& node) {
     bool geometry = isNode(s, "Appearance") || isNode(s, "IndexedFaceSet");
     // A sphere node keeps no mesh for further geometry to go into.
     if (geometry && node.getMesh().isNull()) {
-      consoleWarning(String("VrmlImport::createMeshContainer - geometry after a sphere skipped:") +
-                     quotedInput(node.getName()));
+      consoleWarning(withNodeName("VrmlImport::createMeshContainer - geometry after a sphere skipped", node.getName()) +
+                     fileNamed);
       continue;
     }
     if (isNode(s, "Appearance")) {
@@ -607,12 +616,12 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
     if (cornersInRange(mesh, data, all[t], coordCount)) kept.add(all[t]);
   }
   if (shortPolygons > 0) {
-    consoleWarning(String("VrmlImport::createMeshContainer - faces with fewer than three corners skipped:") +
-                   quotedInput(name) + " " + String(shortPolygons));
+    consoleWarning(withNodeName("VrmlImport::createMeshContainer - faces with fewer than three corners skipped", name) +
+                   " " + String(shortPolygons) + fileNamed);
   }
   if (kept.getCount() < all.getCount()) {
-    consoleWarning(String("VrmlImport::createMeshContainer - faces with an index out of range skipped:") +
-                   quotedInput(name) + " " + String(all.getCount() - kept.getCount()));
+    consoleWarning(withNodeName("VrmlImport::createMeshContainer - faces with an index out of range skipped", name) +
+                   " " + String(all.getCount() - kept.getCount()) + fileNamed);
   }
 
   int count = kept.getCount();
@@ -677,6 +686,6 @@ void VrmlConverter::convertRoute(const VrmlSection& section) {
 MeshContainer* VrmlImport::createMeshContainer() {
   LoadPhases::Scope phase(LoadPhase::vrmlConverted);
   MeshContainer* container = new MeshContainer(renderer, fileName);
-  if (!root.isNull()) VrmlConverter(renderer, *container).convertRoot(*root);
+  if (!root.isNull()) VrmlConverter(renderer, *container, inFile()).convertRoot(*root);
   return container;
 }

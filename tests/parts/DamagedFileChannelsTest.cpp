@@ -3,8 +3,8 @@
 // a reader's trace of each fault it meets, a fatal error's text), each
 // once; the console holds one line per fault (or one per file with a
 // count), and none of our console warnings is also a trace. Timing script,
-// text objects, glyph tables, VRML and VYN objects, on files of the test's
-// own.
+// text objects, glyph tables, VRML and VYN objects (also as a mode's
+// content that draws nothing), on files of the test's own.
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -94,6 +94,9 @@ class DamagedFileChannelsTest : public PlainViewFixture {
     return 4 + static_cast<size_t>(length) + 1;
   }
 
+  static constexpr const char* kSphere =
+      "#VRML V2.0 utf8\nTransform { children [\n"
+      "  Shape { appearance Appearance { material Material { } } geometry Sphere { radius 2 } } ] }\n";
   static constexpr const char* kTriangle =
       "#VRML V2.0 utf8\n"
       "DEF Tri Transform { children [ Shape { geometry IndexedFaceSet {\n"
@@ -190,9 +193,14 @@ TEST_F(DamagedFileChannelsTest, VrmlObjects) {
   auto load = [](const char* name) {
     return [name](DamagedFileChannelsTest&) { rmObject.getObject(name); };
   };
+  // As the viewers and the scripted scene load the object they show.
+  auto show = [](const char* name) {
+    return [name](DamagedFileChannelsTest&) { rmObject.getShownObject(name); };
+  };
   auto opened = [](const char* name) { return "NotFoundContainerFile1{dir}" + std::string(name) + ".wrl"; };
   const std::string reader = "VrmlImport::loadVrml - ";
   const std::string converter = "VrmlImport::createMeshContainer - ";
+  const std::string nothingShown = "RM_Object::getShownObject - nothing to draw, the file holds ";
   run({
       {"cut inside a node", vrml("cut", "#VRML V2.0 utf8\nTransform { children [ Shape {"), load("cut"),
        {opened("cut")}, {reader + "file ends inside a node, the rest of the scene is missing:{dir}cut.wrl"}},
@@ -201,19 +209,44 @@ TEST_F(DamagedFileChannelsTest, VrmlObjects) {
       {"zero bytes", vrml("zero", ""), load("zero"), {opened("zero")}, {reader + "empty file:{dir}zero.wrl"}},
       {"only blanks and comments", vrml("blank", "#VRML V2.0 utf8\n\n# nothing here\n"), load("blank"),
        {opened("blank")}, {}},
+      {"only blanks and comments, shown", vrml("blank", "#VRML V2.0 utf8\n\n# nothing here\n"), show("blank"),
+       {opened("blank")}, {nothingShown + "no nodes:{dir}blank.wrl"}},
+      {"only a sphere: an effect's marker object", vrml("ball", kSphere), load("ball"), {opened("ball")}, {}},
+      {"only a sphere, shown", vrml("ball", kSphere), show("ball"), {opened("ball")},
+       {nothingShown + "only sphere markers:{dir}ball.wrl"}},
+      {"geometry after a sphere in a node without a name",
+       vrml("late", "#VRML V2.0 utf8\nTransform { children [ Shape { geometry Sphere { radius 1 }\n"
+                    "  appearance Appearance { material Material { } } } ] }\n"),
+       load("late"), {opened("late")}, {converter + "geometry after a sphere skipped in {dir}late.wrl"}},
+      {"an array without its bracket",
+       vrml("bracket", "#VRML V2.0 utf8\nTransform { children [ Shape { geometry IndexedFaceSet {\n"
+                       "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ]\n"
+                       "  texCoordIndex 0 0 0 -1 ] } } ] }\n"),
+       show("bracket"),
+       {opened("bracket"), "VrmlImport::readArrayTexCoordIndex - couldn't read array in {dir}bracket.wrl"},
+       {"VrmlImport::readArrayTexCoordIndex - couldn't read array in {dir}bracket.wrl"}},
+      {"a token longer than the reader keeps",
+       [](DamagedFileChannelsTest& t) {
+         std::string text = kTriangle;
+         t.object("long", text.replace(text.find("Tri"), 3, std::string(600, 'n')));
+       },
+       load("long"), {opened("long")},
+       {"VrmlImport::readToken - token longer than 511 characters cut at position 20 in {dir}long.wrl: " +
+        std::string(256, 'n') + "... (600 characters)"}},
       {"VRML 1.0 geometry inside a Switch", vrml("switch", "#VRML V1.0 ascii\nSwitch { whichChoice 0 Cube { } }\n"),
        load("switch"), {opened("switch")},
        {"RM_Object::loadObjectIntern - the file holds no geometry the VRML reader converts:{dir}switch.wrl"}},
       {"VRML 2 geometry the reader does not convert",
-       vrml("cone", "#VRML V2.0 utf8\nTransform { children [ Shape { geometry Cone { } } ] }\n"), load("cone"),
+       vrml("cone", "#VRML V2.0 utf8\nTransform { children [ Shape { geometry Cone { } } ] }\n"), show("cone"),
        {opened("cone")},
        {"RM_Object::loadObjectIntern - the file holds no geometry the VRML reader converts:{dir}cone.wrl"}},
-      {"faces with an index out of range",
+      {"faces with an index out of range, the rest shown",
        vrml("range",
             "#VRML V2.0 utf8\nDEF Tri Transform { children [ Shape { geometry IndexedFaceSet {\n"
             "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
             "  coordIndex [ 0 1 2 -1 0 1 7 -1 0 9 2 -1 ] } } ] }\n"),
-       load("range"), {opened("range")}, {converter + "faces with an index out of range skipped:geometry 2"}},
+       show("range"), {opened("range")},
+       {converter + "faces with an index out of range skipped:geometry 2 in {dir}range.wrl"}},
   });
 }
 
@@ -242,6 +275,16 @@ TEST_F(DamagedFileChannelsTest, VynObjects) {
        },
        {opened("plain"), damaged("plain", "not one whole packed stream")},
        {damaged("plain", "not one whole packed stream")}},
+      {"only a sphere, shown",
+       [](DamagedFileChannelsTest& t) {
+         t.useDataSettings("vrmlEveryTime false generateVYN true checkVYN false");
+         t.object("pearl", kSphere);
+         rmObject.getObject("pearl");
+         std::remove(t.file("pearl.wrl").c_str());
+         t.useDataSettings(kObjectSettings);
+       },
+       [](DamagedFileChannelsTest&) { rmObject.getShownObject("pearl"); }, {opened("pearl")},
+       {"RM_Object::getShownObject - nothing to draw, the file holds only sphere markers:{dir}pearl.vyn"}},
   });
 }
 

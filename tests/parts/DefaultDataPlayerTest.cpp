@@ -94,13 +94,16 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, DefaultDataModes, ::testing::Values(1, 2, 4,
                          [](const ::testing::TestParamInfo<int>& mode) { return "mode" + std::to_string(mode.param); });
 
 // What a user reads on the console, with the debug channel not shown:
-// nothing after a clean start of any mode, and after a fault its own line.
+// nothing after a clean start of any mode, and after a fault its own line,
+// once, however many loads meet it.
 struct ConsoleCase {
   const char* name;
   int mode;
   std::string firstLines;  // before the mode's settings, so they win
   int exitCode;
-  std::vector<std::string> lines;
+  std::vector<std::string> lines;  // "{base}" stands for the base directory
+  const char* removed = nullptr;   // a file of the data left out
+  const char* added = nullptr;     // a file added to the data, as "<path>\n<text>"
 };
 
 void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
@@ -112,18 +115,48 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// The default data's tree with links to its files, but for `removed`.
+void linkDataFiles(const TempDir& base, const char* removed) {
+  const fs::path from = defaultDataPath("data");
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path to = fs::path(base.file("data")) / fs::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      fs::create_directories(to);
+    } else if (removed == nullptr || fs::relative(entry.path(), from) != removed) {
+      fs::create_symlink(entry.path(), to);
+    }
+  }
+}
+
+std::string withBase(std::string line, const TempDir& base) {
+  for (size_t at = line.find("{base}"); at != std::string::npos; at = line.find("{base}")) {
+    line.replace(at, 6, base.path());
+  }
+  return line;
+}
+
 class DefaultDataConsole : public ::testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(DefaultDataConsole, ShowsOnlyWhatAUserMustKnow) {
   const ConsoleCase& c = GetParam();
   TempDir base;
-  linkData(base);
+  if (c.removed == nullptr && c.added == nullptr) {
+    linkData(base);
+  } else {
+    linkDataFiles(base, c.removed);
+  }
+  if (c.added != nullptr) {
+    const std::string added = c.added;
+    std::ofstream(base.file("data/" + added.substr(0, added.find('\n')))) << added.substr(added.find('\n') + 1);
+  }
   // The test's dummy audio driver: SDL's disk driver would print a notice of its own.
   const std::string settings = defaultDataSettings("mode" + std::to_string(c.mode));
   PlayerRun run =
       runPlayer(base, kHeadless + c.firstLines + settings, 5, {{"ZD_DEBUG_OUTPUT", "0"}});
   EXPECT_EQ(c.exitCode, run.exitCode) << run.output;
-  EXPECT_EQ(c.lines, linesOf(run.output));
+  std::vector<std::string> expected;
+  for (const std::string& line : c.lines) expected.push_back(withBase(line, base));
+  EXPECT_EQ(expected, linesOf(run.output));
 }
 
 const ConsoleCase kConsoleCases[] = {
@@ -139,6 +172,21 @@ const ConsoleCase kConsoleCases[] = {
     {"refusedSkyBox", 2, "skyBoxFileName \"../himmel\"\n", 0,
      {"readPlainNameSetting - setting skyBoxFileName is not a plain file name (no directory, no \"..\"), "
       "refused:../himmel"}},
+    // A picture that several effects load, each load a fatal error.
+    {"missingPictureOfSixEffects", 5, "", 1, {"Image::loadJPG - file not found:FARBVERL2"},
+     "textures/FARBVERL2.jpg"},
+    {"missingPictureOfTwoLayers", 1, "", 1, {"Image::loadJPG - file not found:lyricwhite"},
+     "textures/lyricwhite.jpg"},
+    {"missingSkyBoxFace", 5, "", 1,
+     {"Image::loadJPG - file not found:spheres_LF",
+      "RM_Texture::loadCubeTextureIntern - cubeTextureSize must be both powers of two best is 256:spheres"},
+     "textures/spheres_LF.jpg"},
+    // The object shown is only what the effects take for markers.
+    {"onlySphereMarkersShown", 2, "loadedObject \"markers\"\n", 0,
+     {"RM_Object::getShownObject - nothing to draw, the file holds only sphere markers:{base}data/vrml/markers.wrl"},
+     nullptr,
+     "vrml/markers.wrl\n#VRML V2.0 utf8\n"
+     "Transform { children [ Shape { geometry Sphere { radius 2 } } ] }\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CleanAndFaulty, DefaultDataConsole, ::testing::ValuesIn(kConsoleCases),
