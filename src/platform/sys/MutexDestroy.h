@@ -14,12 +14,44 @@
 // freeing it; waiting there for the holder's release closes the window, and
 // keeps the rasteriser threads, which a single-threaded driver would lose.
 //
-// A mutex nobody holds is destroyed as before; one the destroying thread
-// holds itself gets the C library's answer as before (EBUSY). The wait for
-// another holder is bounded (five seconds), after which the destroy goes on as
-// it did before.
+// It replaces the C library's function for every mutex of the process, so
+// it answers as that function does for every kind (normal, recursive,
+// error-checking, robust, priority-inheriting): a mutex nobody holds is
+// destroyed as before; one the destroying thread holds itself gets the C
+// library's answer (EBUSY); what the wait takes (a robust mutex whose owner
+// died comes back taken, made consistent here) it lets go of before the
+// destroy, so no destroyed mutex stays on the thread's robust list. The wait
+// for another holder is bounded (five seconds on the monotonic clock); at
+// the bound one line on the debug channel names the mutex's address, and
+// the destroy goes on as it did before.
+//
+// Removing it, once the driver in use no longer frees a fence its signal is
+// still writing: the test that reproduces the race is
+// DefaultDataDriverThreads.FencesOutliveTheirSignalsWhenTheRasteriserIsPreempted
+// (tests/parts/DefaultDataPlayerTest.cpp). It proves something only in the
+// AddressSanitizer build of the test command (scripts/run-tests.sh): there
+// the preloaded delay (tests/support/FenceSignalDelay.c) sees the fence's
+// freed memory and aborts the player every time; in a build without the
+// sanitizer the late writes only corrupt the heap, which may or may not
+// bring the player down.
+// Take this file pair and tests/platform/sys/MutexDestroyTest.cpp out and
+// the two link options "--undefined=pthread_mutex_destroy" and
+// "--export-dynamic-symbol=pthread_mutex_destroy" (with their comment) out of
+// src/platform/sys/CMakeLists.txt; when that test then passes repeatedly
+// (ctest -R FencesOutlive --repeat until-fail:20), the driver is mended.
+//
+// A ThreadSanitizer build leaves it out the same way: the sanitizer's
+// runtime defines pthread_mutex_destroy itself, weakly, to follow each
+// mutex's life, and this definition would take its place, so the sanitizer
+// would lose track of destroyed mutexes. Without it the sanitizer reports
+// the driver's race itself (the fence's mutex destroyed by the main thread
+// while a rasteriser thread unlocks it), which is then known and may be
+// suppressed there.
 #include <pthread.h>
 
-// Returns once no other thread holds `mutex` (or after the bound); false
-// when it had to give up.
+// Returns once no other thread holds `mutex` (or after the bound); false,
+// with the debug channel's line, when it had to give up.
 bool sysWaitForMutexRelease(pthread_mutex_t* mutex);
+
+// Test seam: the bound on the wait, five seconds unless a test sets it.
+void sysSetMutexReleaseBound(int milliseconds);
