@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -19,6 +21,8 @@ struct DebugChannel {
   // Any thread may write (the process's mutex destroy traces from the GL
   // driver's threads): the channel's state is taken under this lock.
   std::recursive_mutex lock;
+  // Each thread's unfinished line, so that lines of two threads never mix.
+  std::unordered_map<std::thread::id, std::string> pending;
   DebugLineSink sink;
   bool echo = true;
   bool shown = shownByEnvironment();
@@ -32,12 +36,6 @@ struct DebugChannel {
 DebugChannel& channel() {
   static DebugChannel* instance = new DebugChannel;
   return *instance;
-}
-
-// Each thread's unfinished line: lines of two threads never mix.
-std::string& pendingLine() {
-  thread_local std::string pending;
-  return pending;
 }
 
 void writeWholeLine(const std::string& line) {
@@ -61,9 +59,13 @@ void emitLine(const std::string& line) {
   if (ch.shown && (!ch.sink || ch.echo)) writeWholeLine(line);
 }
 
-void emitPending() {
+// The calling thread's unfinished line, under the channel's lock (an entry
+// stays for good, so the reference does too).
+std::string& pendingLine(DebugChannel& ch) { return ch.pending[std::this_thread::get_id()]; }
+
+void emitPending(std::string& pending) {
   std::string line;
-  line.swap(pendingLine());
+  line.swap(pending);
   emitLine(line);
 }
 
@@ -71,11 +73,14 @@ void emitPending() {
 
 void OutputDebugStringA(const char* text) {
   if (text == nullptr) return;
+  DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
+  std::string& pending = pendingLine(ch);
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p == '\n') {
-      emitPending();
+      emitPending(pending);
     } else if (*p != '\r') {
-      pendingLine().push_back(*p);
+      pending.push_back(*p);
     }
   }
 }
@@ -91,7 +96,10 @@ void sysSetDebugSink(DebugLineSink sink, bool echo) {
 void sysClearDebugSink() { sysSetDebugSink(nullptr, true); }
 
 void sysFlushDebugOutput() {
-  if (!pendingLine().empty()) emitPending();
+  DebugChannel& ch = channel();
+  std::lock_guard<std::recursive_mutex> hold(ch.lock);
+  std::string& pending = pendingLine(ch);
+  if (!pending.empty()) emitPending(pending);
 }
 
 bool sysDebugOutputShown() {

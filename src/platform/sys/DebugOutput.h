@@ -3,11 +3,10 @@
 //
 // The debug channel carries every diagnostic and trace. Text arrives in pieces
 // (a diagnostic and then its line break); each finished line is written in
-// one piece, so lines from the program stay whole, also when several
-// threads write. Like a debugger's output
-// window it is not shown to a user: its lines reach stderr only when the
-// environment variable ZD_DEBUG_OUTPUT is set (to anything but "0"). Tests
-// capture the lines through a sink.
+// one piece, so lines from the program stay whole, also when several threads
+// write. Like a debugger's output window it is not shown to a user: its lines
+// reach stderr only when the environment variable ZD_DEBUG_OUTPUT is set (to
+// anything but "0"). Tests capture the lines through a sink.
 //
 // The console is what a user reads: stderr, always. It gets the lines a user
 // must know of (fatal errors, damaged or refused files, no audio device),

@@ -18,7 +18,7 @@
 // it answers as that function does for every kind (normal, recursive,
 // error-checking, robust, priority-inheriting): a mutex nobody holds is
 // destroyed as before; one the destroying thread holds itself gets the C
-// library's answer (EBUSY); what the wait takes (a robust mutex whose owner
+// library's answer (EBUSY for the plain kinds); what the wait takes (a robust mutex whose owner
 // died comes back taken, made consistent here) it lets go of before the
 // destroy, so no destroyed mutex stays on the thread's robust list. The wait
 // for another holder is bounded (five seconds on the monotonic clock); at
