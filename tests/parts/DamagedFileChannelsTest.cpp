@@ -71,10 +71,7 @@ class DamagedFileChannelsTest : public PlainViewFixture {
   // one triangle, its VRML file gone; then its unpacked content, changed by
   // `change`, written back.
   void damagedVyn(const std::string& name, const std::function<void(std::string&)>& change) {
-    useDataSettings("vrmlEveryTime false generateVYN true checkVYN false");
-    object(name, kTriangle);
-    rmObject.getObject(name.c_str());
-    std::remove(file(name + ".wrl").c_str());
+    storedVyn(name, kTriangle);
     const String path(file(name + ".vyn").c_str());
     std::string content;
     {
@@ -85,6 +82,15 @@ class DamagedFileChannelsTest : public PlainViewFixture {
     change(content);
     wFile out(path, true);
     out.write(content.data(), static_cast<int>(content.size()));
+  }
+  // The object `name` as the VYN file a load with "generateVYN" writes of
+  // the VRML text, its VRML file gone.
+  void storedVyn(const std::string& name, const char* vrml) {
+    useDataSettings("vrmlEveryTime false generateVYN true checkVYN false");
+    object(name, vrml);
+    rmObject.getObject(name.c_str());
+    std::remove(file(name + ".wrl").c_str());
+    useDataSettings(kObjectSettings);
   }
   // The name's stored length, at the start of a VYN file's content, and
   // what follows it: the first record count.
@@ -276,13 +282,7 @@ TEST_F(DamagedFileChannelsTest, VynObjects) {
        {opened("plain"), damaged("plain", "not one whole packed stream")},
        {damaged("plain", "not one whole packed stream")}},
       {"only a sphere, shown",
-       [](DamagedFileChannelsTest& t) {
-         t.useDataSettings("vrmlEveryTime false generateVYN true checkVYN false");
-         t.object("pearl", kSphere);
-         rmObject.getObject("pearl");
-         std::remove(t.file("pearl.wrl").c_str());
-         t.useDataSettings(kObjectSettings);
-       },
+       [](DamagedFileChannelsTest& t) { t.storedVyn("pearl", kSphere); },
        [](DamagedFileChannelsTest&) { rmObject.getShownObject("pearl"); }, {opened("pearl")},
        {"RM_Object::getShownObject - nothing to draw, the file holds only sphere markers:{dir}pearl.vyn"}},
   });
