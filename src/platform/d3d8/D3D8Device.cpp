@@ -314,7 +314,7 @@ void D3D8Device::resetStates() {
   lights.clear();
   std::memset(clipPlanes, 0, sizeof(clipPlanes));
   fvf = 0;
-  vertexFormat = VertexFormat();
+  vertexLayout = FvfLayout();
   setFullViewport();
   keyDirty = arraysDirty = true;
   rasterDirty = kRasterAll;

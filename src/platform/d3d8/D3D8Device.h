@@ -21,7 +21,7 @@
 #include "platform/d3d8/FixedFunctionProgram.h"
 #include "platform/d3d8/GL.h"
 #include "platform/d3d8/GLStateCache.h"
-#include "platform/d3d8/VertexFormat.h"
+#include "platform/d3d8/FvfLayout.h"
 #include "platform/d3d8/d3d8.h"
 
 struct SDL_Window;
@@ -219,7 +219,7 @@ class D3D8Device : public IDirect3DDevice8 {
   D3D8IndexBuffer* indices = nullptr;
   UINT baseVertexIndex = 0;
   DWORD fvf = 0;
-  VertexFormat vertexFormat;
+  FvfLayout vertexLayout;
 
   ProgramCache programs;
   ProgramKey key{};

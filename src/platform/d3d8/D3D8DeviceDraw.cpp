@@ -101,11 +101,11 @@ void uniform4(GLint location, GLsizei count, const float* values) {
 HRESULT D3D8Device::SetVertexShader(DWORD code) {
   if (sysShouldFail("SetVertexShader")) return D3DERR_INVALIDCALL;
   d3d8Counters().otherStateCalls++;
-  if (code == fvf && vertexFormat.valid) return D3D_OK;
-  const VertexFormat parsed = parseVertexFormat(code);
+  if (code == fvf && vertexLayout.valid) return D3D_OK;
+  const FvfLayout parsed = parseFvfLayout(code);
   if (!parsed.valid) return D3DERR_INVALIDCALL;
   fvf = code;
-  vertexFormat = parsed;
+  vertexLayout = parsed;
   keyDirty = arraysDirty = true;
   return D3D_OK;
 }
@@ -144,7 +144,7 @@ HRESULT D3D8Device::SetIndices(IDirect3DIndexBuffer8* indexData, UINT baseVertex
 // The states that shape the program, in key form.
 void D3D8Device::buildKey(ProgramKey& k) {
   const DWORD* rs = renderStates;
-  const VertexFormat& f = vertexFormat;
+  const FvfLayout& f = vertexLayout;
   k = ProgramKey{};
   k.transformed = f.transformed;
   k.normal = f.normal;
@@ -240,7 +240,7 @@ void D3D8Device::bindVertexArray() {
   if (array.name == 0) {
     glGenVertexArrays(1, &array.name);
     gl.bindVertexArray(array.name);
-    const VertexFormat& f = vertexFormat;
+    const FvfLayout& f = vertexLayout;
     glEnableVertexAttribArray(0);
     if (f.weightCount > 0) glEnableVertexAttribArray(1);
     if (f.indices) glEnableVertexAttribArray(2);
@@ -257,7 +257,7 @@ void D3D8Device::bindVertexArray() {
 }
 
 void D3D8Device::pointAttributes(VertexArray& array) {
-  const VertexFormat& f = vertexFormat;
+  const FvfLayout& f = vertexLayout;
   const GLsizei stride = static_cast<GLsizei>(streamStride);
   array.arrayBuffer = stream->store->glName();
   gl.bindBuffer(GL_ARRAY_BUFFER, array.arrayBuffer);
@@ -467,7 +467,7 @@ void D3D8Device::selectProgram() {
 }
 
 HRESULT D3D8Device::prepareDraw(D3DPRIMITIVETYPE type) {
-  if (!inScene || stream == nullptr || !vertexFormat.valid || streamStride == 0) return D3DERR_INVALIDCALL;
+  if (!inScene || stream == nullptr || !vertexLayout.valid || streamStride == 0) return D3DERR_INVALIDCALL;
   const bool points = type == D3DPT_POINTLIST;
   if (points != drawingPoints) {
     drawingPoints = points;
@@ -520,7 +520,7 @@ HRESULT D3D8Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   if (FAILED(ready)) return ready;
   // The vertices must lie inside the buffer.
   const uint64_t end = (static_cast<uint64_t>(startVertex) + count) * streamStride;
-  if (end > stream->store->size() || streamStride < vertexFormat.stride) return D3DERR_INVALIDCALL;
+  if (end > stream->store->size() || streamStride < vertexLayout.stride) return D3DERR_INVALIDCALL;
   UINT drawn = primitiveCount;
   if (warmingSkips(type, 0, drawn)) return D3D_OK;
   if (!d3d8SkippingRasterWork()) {
@@ -545,7 +545,7 @@ HRESULT D3D8Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT /*minIndex*
   // Every index must name a vertex of the stream: GL would read past it.
   // The buffer's largest index is known since its last unlock; only a
   // buffer that holds larger ones than this stream has is looked into.
-  if (streamStride < vertexFormat.stride) return D3DERR_INVALIDCALL;
+  if (streamStride < vertexLayout.stride) return D3DERR_INVALIDCALL;
   const uint64_t vertices = stream->store->size() / streamStride;
   if (static_cast<uint64_t>(indices->largestIndex()) + baseVertexIndex >= vertices &&
       static_cast<uint64_t>(indices->largestIndex(startIndex, count)) + baseVertexIndex >= vertices) {

@@ -3,7 +3,7 @@
 // components a vertex has, in which order, and at which byte offsets.
 #include "platform/d3d8/d3d8.h"
 
-struct VertexFormat {
+struct FvfLayout {
   DWORD fvf = 0;
   UINT stride = 0;
   bool valid = false;
@@ -26,4 +26,4 @@ struct VertexFormat {
   UINT texSetOffset[8] = {};
 };
 
-VertexFormat parseVertexFormat(DWORD fvf);
+FvfLayout parseFvfLayout(DWORD fvf);

@@ -1,4 +1,4 @@
-#include "platform/d3d8/VertexFormat.h"
+#include "platform/d3d8/FvfLayout.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ UINT texSetSize(DWORD fvf, UINT set) {
 
 }  // namespace
 
-VertexFormat parseVertexFormat(DWORD fvf) {
-  VertexFormat f;
+FvfLayout parseFvfLayout(DWORD fvf) {
+  FvfLayout f;
   f.fvf = fvf;
   const DWORD position = fvf & D3DFVF_POSITION_MASK;
   if (position == 0) return f;  // the fixed-function pipeline needs a position
