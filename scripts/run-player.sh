@@ -13,6 +13,9 @@
 # stays as it is (the build writes it only when there is none).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# The compiler cache keys on paths below the checkout, so that every clone
+# and build directory of the project shares its entries.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 bin="$root/build/bin"
 settings=""
 if [ $# -gt 0 ]; then

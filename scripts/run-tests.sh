@@ -7,6 +7,9 @@
 # no sound card.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# The compiler cache keys on paths below the checkout, so that every clone
+# and build directory of the project shares its entries.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 build="$root/build-test"
 bash "$root/scripts/install-deps.sh"
 # A build directory configured with another compiler starts afresh.
