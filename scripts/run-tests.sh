@@ -27,6 +27,16 @@ if ! cmake --build "$build" -j"${ZD_JOBS:-$(nproc)}"; then
   exit 1
 fi
 
+# The one-definition rule over the whole player, which only the link sees:
+# gcc's link-time optimiser with every ODR warning an error (ZD_ODR_CHECK).
+odr="$root/build-odr"
+CC=gcc CXX=g++ cmake -S "$root" -B "$odr" -DCMAKE_BUILD_TYPE=None -DZD_ODR_CHECK=ON >/dev/null
+if ! cmake --build "$odr" --target player -j"${ZD_JOBS:-$(nproc)}"; then
+  echo "run-tests: the player breaks the one-definition rule (two types or functions of one name differ)," \
+    "or does not build with gcc; see the lines above" >&2
+  exit 1
+fi
+
 # intercept_tls_get_addr=0: the leak checker of this toolchain can crash at
 # exit walking the dynamic thread-local blocks of the GL driver's threads; the
 # driver's own allocations are suppressed anyway.
