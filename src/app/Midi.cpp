@@ -30,10 +30,18 @@ Midi::~Midi() {
 
 void Midi::init() {
   directMusic = createDirectMusic();
-  if (directMusic == nullptr) return;
-  if (FAILED(directMusic->SetDirectSound(nullptr, nullptr))) fatalError("Midi::init - couldn't set direct sound");
-  getInPorts();
-  if (FAILED(directMusic->Activate(TRUE))) fatalError("Midi::init - couldn't activate all ports");
+  if (directMusic != nullptr) {
+    if (FAILED(directMusic->SetDirectSound(nullptr, nullptr))) fatalError("Midi::init - couldn't set direct sound");
+    getInPorts();
+    if (FAILED(directMusic->Activate(TRUE))) fatalError("Midi::init - couldn't activate all ports");
+  }
+  // Live input was asked for: without a port the show runs on, untouched
+  // by any keyboard, and the user should know why.
+  if (ports.getCount() == 0) {
+    consoleWarning(String("Midi::init - no MIDI input port opened for the setting \"midiInputPort\", the show runs "
+                          "without live input:") +
+                   quotedInput(midiServices().getString("midiInputPort")));
+  }
 }
 
 void Midi::getInPorts() {
@@ -112,6 +120,15 @@ void Midi::saveDemo() {
     fatalError(noStreamFile("Midi::saveDemo - couldn't write the recording"));
     return;
   }
+  // A run that recorded nothing (no port, no key played) would replace a
+  // performance with nothing; where there is no stream yet, the empty one
+  // asked for harms nothing.
+  const bool recordedNothing = demo.getCount() == 0;
+  if (recordedNothing && midiServices().fileExists(demoPath)) {
+    consoleWarning(String("Midi::saveDemo - no event recorded, the stream file is kept as it was:") +
+                   quotedInput(demoPath));
+    return;
+  }
   wFile file(demoPath, true);
   bool written = file.isOpened();
   if (written) {
@@ -125,4 +142,7 @@ void Midi::saveDemo() {
     return;
   }
   midiServices().registerUsedFile(demoPath);
+  if (recordedNothing) {
+    consoleWarning(String("Midi::saveDemo - no event recorded, an empty stream written:") + quotedInput(demoPath));
+  }
 }

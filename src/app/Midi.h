@@ -3,7 +3,9 @@
 // description is the setting "midiInputPort"; in replay, one port without a
 // device that plays back a recorded stream. Port 0 is the one polled. A live
 // run records every message it applies and, when the setting "saveDemo" is
-// on, writes the recording (packed, extension "dmo") when it is destroyed.
+// on, writes the recording (packed, extension "dmo") when it is destroyed;
+// a run that recorded nothing keeps a stream file already there. Live input
+// without a port says so once on the console and runs on without it.
 //
 // A controller's way from the keyboard to what it moves, in eight hops:
 // 1. A sequencer port read through RtMidi (platform/dmusic/SequencerPorts.cpp),

@@ -17,6 +17,7 @@ MidiServices defaults() {
     return path;
   };
   services.registerUsedFile = [](const String& path) { registerUsedFile(path); };
+  services.fileExists = [](const String& path) { return fileExists(path); };
   return services;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the MIDI input takes from the rest of the program: the clock reading
 // that stamps recorded events and drives the replay, the two settings it
-// reads, and the file-path services for the recorded stream. Each is a
+// reads, and the file services for the recorded stream. Each is a
 // replaceable function, so tests script the time and the settings.
 #include <functional>
 
@@ -13,6 +13,8 @@ struct MidiServices {
   std::function<bool(const char* key)> getBool;
   std::function<String(const String& name, const char* extension, const char* category)> buildFilePath;
   std::function<void(const String& path)> registerUsedFile;
+  // On disk or in the loaded container.
+  std::function<bool(const String& path)> fileExists;
 };
 
 MidiServices& midiServices();

@@ -153,7 +153,7 @@ int32_t resolutionKey() {
 // silent, and the user is told why.
 void warnNoAudioDevice() {
   String reason = soundSystem.getNoDriverReason();
-  consoleWarning(String("fillSoundDriverList - no audio device: playing without music") +
+  consoleWarning(String("no audio device: playing without music") +
                  (reason.length() > 0 ? String(" (") + reason + ")" : String()));
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/System.h"
 #include "foundation/wFile.h"
+#include "platform/sys/FileShim.h"
 #include "platform/sys/LoadPhases.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Signals.h"
@@ -308,6 +309,8 @@ bool Image::decodeJPG(const char* path) {
   return true;
 }
 
+// The picture goes to a temporary file that replaces the old one only once
+// it is whole: a failed save keeps the previous picture.
 void Image::saveJPG(const char* name, int quality) {
   const String fileName = String(name) + ".jpg";
   const size_t rowBytes = size_t(width) * 3;
@@ -317,8 +320,8 @@ void Image::saveJPG(const char* name, int quality) {
     rgb[i * 3 + 1] = static_cast<JSAMPLE>(pixels[i] >> 8);
     rgb[i * 3 + 2] = static_cast<JSAMPLE>(pixels[i]);
   }
-  FILE* out = std::fopen(fileName.getChars(), "wb");
-  if (out == nullptr) {
+  SysReplaceFile out;
+  if (!sysBeginReplace(fileName.getChars(), out)) {
     delete[] rgb;
     fatalError(String("JpegFile :\nCan't open ") + quotedInput(fileName) + "\n");
     return;
@@ -328,15 +331,13 @@ void Image::saveJPG(const char* name, int quality) {
   cinfo.err = setUpErrors(errors, "Image::saveJPG - ", fileName.getChars());
   if (setjmp(errors.returnPoint) != 0) {
     jpeg_destroy_compress(&cinfo);
-    std::fclose(out);
-    // A half-written picture is worse than none.
-    std::remove(fileName.getChars());
+    sysAbandonReplace(out);
     delete[] rgb;
     fatalError(String("Image::loadJPG - first error:") + quotedInput(fileName));
     return;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, out);
+  jpeg_stdio_dest(&cinfo, out.stream);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
   cinfo.input_components = 3;
@@ -349,9 +350,11 @@ void Image::saveJPG(const char* name, int quality) {
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
-  std::fclose(out);
   jpeg_destroy_compress(&cinfo);
   delete[] rgb;
+  if (!sysCommitReplace(out)) {
+    fatalError(String("Image::saveJPG - couldn't write the picture:") + quotedInput(fileName));
+  }
 }
 
 RefPtr<Image> loadImage(const char* name, const char* alphaName, int width, int height) {

@@ -39,7 +39,8 @@ class Image : public Object {
   void loadJPG(const char* name);
   // The decoding step of loadJPG on a complete path: true on success.
   bool decodeJPG(const char* path);
-  // Writes name + ".jpg" (no path building), quality 0-100.
+  // Writes name + ".jpg" (no path building), quality 0-100, replacing the
+  // file only once the picture is whole.
   void saveJPG(const char* name, int quality);
 
   // Alpha of every pixel = low byte of the same pixel of the source (null:

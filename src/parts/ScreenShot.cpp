@@ -1,5 +1,6 @@
 #include "parts/ScreenShot.h"
 
+#include "foundation/FilePaths.h"
 #include "foundation/Image.h"
 #include "rendering/RenderTarget.h"
 #include "rendering/Renderer.h"
@@ -12,5 +13,5 @@ void ScreenShot::save(Renderer* renderer) {
   Image shot;
   shot.create(kSize, kSize);
   shot.blitScaled(*picture, 0, 0, -1, -1);
-  shot.saveJPG("screenShot", kQuality);
+  shot.saveJPG((baseDirectory + "screenShot").getChars(), kQuality);
 }

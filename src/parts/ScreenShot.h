@@ -1,7 +1,8 @@
 #pragma once
 // The parts' screenshot: the picture on the renderer's current target,
-// scaled to 512 x 512 and written as the JPEG file "screenShot" (in the
-// working directory) at quality 25. Every screenshot overwrites the last.
+// scaled to 512 x 512 and written as the JPEG file "screenShot.jpg" in the
+// program's base directory, beside the other files the player writes, at
+// quality 25. Every screenshot replaces the last once it is whole.
 class Renderer;
 
 class ScreenShot {

@@ -35,8 +35,8 @@ class ViewerPart : public MainPart {
   float getBeat() override { return 0.0f; }
   Renderer* getRenderer() override { return renderer; }
 
-  // The picture on the current target scaled to 512 x 512, written as the
-  // JPEG file "screenShot" at quality 25.
+  // The parts' one screenshot (ScreenShot::save): "screenShot.jpg" in the
+  // base directory.
   void screenShot() override;
   void setController(int32_t index, float value) override;
   void setSyncValue(int32_t value) override { syncValue = value; }

@@ -155,16 +155,25 @@ TEST_F(MidiLive, DescriptionsAreComparedNarrowedToTheirLowBytes) {
     dmusicRemoveVirtualPorts();
     dmusicAddVirtualPort(c.description);
     inputPort = c.setting;
+    DebugCapture capture;
+    capture.expectOnConsole(noPortLine(c.setting), "a description that differs");
     std::unique_ptr<Midi> midi = liveMidi();
     EXPECT_EQ(c.opened, midi->getPort(0) != nullptr) << c.setting;
+    // Live input without its port is said once, quoting the name asked for.
+    EXPECT_EQ(capture.consoleLines(), c.opened ? std::vector<std::string>{}
+                                               : std::vector<std::string>{noPortLine(c.setting)})
+        << c.setting;
   }
 }
 
 TEST_F(MidiLive, WithoutAMatchingPortEveryValueReadsZero) {
   inputPort = "Piano";
+  DebugCapture capture;
+  capture.expectOnConsole(noPortLine("Piano"), "no port of that name");
   std::unique_ptr<Midi> midi = liveMidi();
   play({0xB0, 7, 127});
   EXPECT_EQ(nullptr, midi->getPort(0));
+  EXPECT_TRUE(capture.consoleContains(noPortLine("Piano")));
   EXPECT_EQ(0.0f, midi->getController(0, 7));
   EXPECT_EQ(0, midi->getSyncValue());
   EXPECT_EQ(0, midi->getNote(12));
@@ -186,8 +195,10 @@ TEST_F(MidiLive, FailuresOfTheDeviceGiveTheirFatalErrors) {
   for (const Case& c : cases) {
     sysInjectFault(c.fault);
     DebugCapture capture;
+    capture.expectOnConsole(noPortLine(inputPort), c.fault);
     std::unique_ptr<Midi> midi = liveMidi();
     EXPECT_EQ(c.portOpened, midi->getPort(0) != nullptr) << c.fault;
+    EXPECT_EQ(!c.portOpened, capture.consoleContains(noPortLine(inputPort))) << c.fault;
     if (c.error != nullptr) {
       EXPECT_TRUE(capture.contains(c.error)) << c.fault;
     }

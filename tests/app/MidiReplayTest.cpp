@@ -1,6 +1,7 @@
 // Recording and replay of MIDI streams: a replay gives the recorded run's
 // values at the same clock times, leaves the file untouched, and a live run
-// writes its recording only when asked (a write that fails is reported).
+// writes its recording only when asked and never replaces a stream with a
+// run that recorded nothing (a write that fails is reported).
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -146,6 +147,81 @@ TEST_F(MidiReplay, ALiveRunWritesOnlyWhenAsked) {
   }
   EXPECT_FALSE(fileExists(dir.file("take.dmo")));
   EXPECT_TRUE(registered.empty());
+}
+
+// The unpacked content of a stream file.
+Bytes streamContent(const std::string& path) {
+  wFile file(String(path.c_str()), false);
+  Bytes content(static_cast<size_t>(file.size(true)));
+  file.read(content.data(), static_cast<int>(content.size()));
+  return content;
+}
+
+// What a live run that asks to keep its recording ("saveDemo") leaves in
+// the stream file, and says on the console: a run that recorded nothing
+// (no port opened, or no key played) never replaces a stream already there.
+TEST_F(MidiReplay, ALiveRunReplacesAStreamOnlyWithARecording) {
+  enum class Left { Recording, Previous, EmptyStream };
+  struct Case {
+    const char* what;
+    std::string port;    // the setting "midiInputPort"
+    const char* fault;   // injected, or null
+    bool played;         // a key played during the run
+    bool streamBefore;   // a stream file already there
+    Left left;
+    std::vector<std::string> console;  // "<file>" stands for the stream's file
+  };
+  const std::string kept = "Midi::saveDemo - no event recorded, the stream file is kept as it was:<file>";
+  const std::string empty = "Midi::saveDemo - no event recorded, an empty stream written:<file>";
+  const Case cases[] = {
+      {"a performance, no stream yet", "Keyboard", nullptr, true, false, Left::Recording, {}},
+      {"a performance replaces the stream", "Keyboard", nullptr, true, true, Left::Recording, {}},
+      {"no key played keeps the stream", "Keyboard", nullptr, false, true, Left::Previous, {kept}},
+      {"no key played, no stream yet: an empty one", "Keyboard", nullptr, false, false, Left::EmptyStream, {empty}},
+      {"a port no device has keeps the stream", "Piano", nullptr, true, true, Left::Previous,
+       {noPortLine("Piano"), kept}},
+      {"no port asked for, no stream yet", "", nullptr, true, false, Left::EmptyStream, {noPortLine(""), empty}},
+      {"no MIDI service at all keeps the stream", "Keyboard", "CoCreateInstance", true, true, Left::Previous,
+       {noPortLine("Keyboard"), kept}},
+  };
+  saveDemoSetting = true;
+  const Bytes previous = streamBytes({{1, 7, 64.0f, 0.25f}, {2, 60, 100.0f, 0.5f}});
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "take" + std::to_string(run++);
+    const std::string path = dir.file(name + ".dmo");
+    if (c.streamBefore) writeStream(name.c_str(), previous);
+    const Bytes before = c.streamBefore ? fileBytes(path) : Bytes();
+    inputPort = c.port;
+    registered.clear();
+    if (c.fault != nullptr) sysInjectFault(c.fault);
+    DebugCapture capture;
+    for (const std::string& line : c.console) capture.expectOnConsole(line.substr(0, line.find("<file>")), c.what);
+    {
+      std::unique_ptr<Midi> midi = liveMidi(name.c_str());
+      if (c.played) play({0xB0, 7, 127});
+      now = 0.5;
+      if (MidiPort* port = midi->getPort(0)) port->update(true, true);
+    }
+    std::vector<std::string> said;
+    for (std::string line : c.console) {
+      size_t at = line.find("<file>");
+      said.push_back(at == std::string::npos ? line : line.replace(at, 6, path));
+    }
+    EXPECT_EQ(capture.consoleLines(), said);
+    EXPECT_FALSE(sysIsQuitRequested());
+    const bool written = c.left != Left::Previous;
+    EXPECT_EQ(registered, written ? std::vector<std::string>{path} : std::vector<std::string>{});
+    if (c.left == Left::Previous) {
+      EXPECT_EQ(fileBytes(path), before) << "the stream file as it was";
+    } else {
+      const Bytes expected = c.left == Left::Recording ? streamBytes({{1, 7, 127.0f, 0.5f}}) : streamBytes({});
+      EXPECT_EQ(streamContent(path), expected);
+    }
+    dmusicRemoveVirtualPorts();
+    keyboard = dmusicAddVirtualPort(u"Keyboard");
+  }
 }
 
 // A small file system of its own at `path`, in a mount namespace of this

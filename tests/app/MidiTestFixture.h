@@ -19,6 +19,12 @@
 #include "support/TempDir.h"
 
 using Bytes = std::vector<uint8_t>;
+
+// The console line of live input without a port, quoting the port asked for.
+inline std::string noPortLine(const std::string& wanted) {
+  return "Midi::init - no MIDI input port opened for the setting \"midiInputPort\", the show runs without live input:" +
+         wanted;
+}
 // The sync value before the first note-on.
 constexpr int32_t kNoSync = MidiPort::noSyncYet;
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/FaultInjection.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
 #include "support/DebugCapture.h"
@@ -198,22 +200,57 @@ TEST_F(ImageFiles, SavedPictureReadsBack) {
   EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(ImageFiles, SaveFailuresReport) {
-  Image image;
-  image.create(4, 4);
-  std::string unreachable = dir.file("no-such-dir/shot");
-  image.saveJPG(unreachable.c_str(), 90);
-  std::string text = "JpegFile :\nCan't open " + unreachable + ".jpg\n";
-  EXPECT_TRUE(sawBox(text, text));
-
-  // The library refuses an empty picture; no broken file is left behind.
-  Image empty;
-  std::string name = dir.file("empty");
-  empty.saveJPG(name.c_str(), 90);
-  EXPECT_TRUE(sawBox("Empty JPEG image (DNL not supported):" + name + ".jpg", "JPEG Fatal Error"));
-  EXPECT_TRUE(debug.contains("Image::loadJPG - first error:" + name + ".jpg"));
-  EXPECT_FALSE(fileExists(name + ".jpg"));
-  EXPECT_TRUE(sysIsQuitRequested());
+// Every way a save can fail is reported, and the picture saved before under
+// that name stays as it was, with no other file left beside it.
+TEST_F(ImageFiles, SaveFailuresReportAndKeepThePreviousPicture) {
+  struct Case {
+    const char* what;
+    const char* name;
+    bool empty;        // the library refuses an empty picture
+    const char* fault;  // injected, or null
+    std::string text;  // of the box; "<file>" stands for the picture's file
+    const char* caption;  // null: the text
+  };
+  const Case cases[] = {
+      {"a directory that is not there", "no-such-dir/shot", false, nullptr, "JpegFile :\nCan't open <file>\n",
+       nullptr},
+      {"the library refuses an empty picture", "empty", true, nullptr, "Empty JPEG image (DNL not supported):<file>",
+       "JPEG Fatal Error"},
+      {"the file cannot be completed (injected)", "cut", false, "sysCommitReplace",
+       "Image::saveJPG - couldn't write the picture:<file>", nullptr},
+  };
+  Image previous;
+  previous.create(2, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    TempDir place;
+    const std::string name = place.file(c.name);
+    const std::string file = name + ".jpg";
+    const bool reachable = std::string(c.name).find('/') == std::string::npos;
+    Bytes before;
+    if (reachable) {
+      previous.saveJPG(name.c_str(), 90);
+      before = readBytes(file);
+      ASSERT_FALSE(before.empty());
+    }
+    Image image;
+    if (!c.empty) image.create(4, 4);
+    if (c.fault != nullptr) sysInjectFault(c.fault);
+    DebugCapture debug;
+    image.saveJPG(name.c_str(), 90);
+    std::string text = c.text;
+    text.replace(text.find("<file>"), 6, file);
+    EXPECT_TRUE(sawBox(text, c.caption != nullptr ? c.caption : text)) << text;
+    if (c.empty) EXPECT_TRUE(debug.contains("Image::loadJPG - first error:" + file));
+    EXPECT_TRUE(sysTakeQuitRequest());
+    if (reachable) {
+      EXPECT_EQ(readBytes(file), before) << "the previous picture is kept";
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(place.path()), {}), 1) << "no other file";
+    } else {
+      EXPECT_FALSE(fileExists(file));
+    }
+  }
 }
 
 TEST_F(ImageFiles, WidestPictureStillLoads) {

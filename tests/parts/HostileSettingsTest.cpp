@@ -130,7 +130,7 @@ TEST(HostileSettings, EachIsReportedOnTheConsoleAndTheRunGoesOnOrFails) {
        "hold):[",
        {}, ""},
       {"music asked for without an audio device", "", "mode6", linkData, {{"SDL_AUDIODRIVER", "nosuch"}}, 0,
-       "fillSoundDriverList - no audio device: playing without music", {}, ""},
+       "no audio device: playing without music", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,6 +16,7 @@
 #include "scene/MeshDisplay.h"
 #include "support/DebugCapture.h"
 #include "support/ModeTest.h"
+#include "support/ScreenShotPlaces.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -262,19 +263,18 @@ TEST_F(ScriptedScene, TheKeysRestartMarkGoBackAndShowTheStatistics) {
   }
 }
 
-// The screenshot: the frame at 512 x 512 as "screenShot.jpg", the bars
+// The screenshot: the frame at 512 x 512 as "screenShot.jpg" in the base
+// directory, the bars
 // black above the lit scene.
 TEST_F(ScriptedScene, TheScreenshotIsTheFrameAt512By512) {
   start(6, 160, 120, kNoGlow);
   ASSERT_NE(part(), nullptr);
   runTo(2.0);
-  TempDir shots;
-  const fs::path kept = fs::current_path();
-  fs::current_path(shots.path());
-  part()->screenShot();
-  fs::current_path(kept);
+  ScreenShotPlaces shots;
+  shots.take([&] { part()->screenShot(); });
+  EXPECT_TRUE(shots.nothingElseWritten());
   Image shot;
-  ASSERT_TRUE(shot.decodeJPG(shots.file("screenShot.jpg").c_str()));
+  ASSERT_TRUE(shot.decodeJPG(shots.shot().c_str()));
   ASSERT_EQ(shot.getWidth(), 512);
   ASSERT_EQ(shot.getHeight(), 512);
   auto grey = [&](int x, int y) {

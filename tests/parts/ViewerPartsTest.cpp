@@ -25,6 +25,7 @@
 #include "support/DrawerFixture.h"
 #include "support/FrameColours.h"
 #include "support/ModeApplication.h"
+#include "support/ScreenShotPlaces.h"
 
 namespace {
 
@@ -67,14 +68,13 @@ TEST_F(ViewerParts, TheObjectViewerShowsItsObjectInTheFog) {
     EXPECT_TRUE(seen.drawn(region::centre)) << "the object at " << viewer->getTime() << " s";
   }
   EXPECT_EQ(d3d8GetStatistics().presents, 2u);
-  // The screenshot: the frame at 512 x 512 as "screenShot.jpg".
-  TempDir shots;
-  const std::string kept = std::filesystem::current_path().string();
-  std::filesystem::current_path(shots.path());
-  viewer->screenShot();
-  std::filesystem::current_path(kept);
+  // The screenshot: the frame at 512 x 512 as "screenShot.jpg" in the base
+  // directory.
+  ScreenShotPlaces shots;
+  shots.take([&] { viewer->screenShot(); });
+  EXPECT_TRUE(shots.nothingElseWritten());
   Image shot;
-  ASSERT_TRUE(shot.decodeJPG(shots.file("screenShot.jpg").c_str()));
+  ASSERT_TRUE(shot.decodeJPG(shots.shot().c_str()));
   EXPECT_EQ(shot.getWidth(), 512);
   EXPECT_EQ(shot.getHeight(), 512);
   showScene(*viewer->getScene(), false);

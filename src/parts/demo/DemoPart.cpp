@@ -5,9 +5,9 @@
 #include "app/CameraFrustum.h"
 #include "app/ControllerValues.h"
 #include "effects/LoadingScreen.h"
-#include "foundation/Image.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
+#include "parts/ScreenShot.h"
 #include "parts/demo/BubbleScene.h"
 #include "parts/demo/ColoramaScene.h"
 #include "parts/demo/CubeSphereScene.h"
@@ -344,13 +344,4 @@ void DemoPart::drawScene(Renderable* requester, int passFlags) {
   if (sceneIndex == kFinalScene) finalSceneShown = true;
 }
 
-void DemoPart::screenShot() {
-  RefPtr<RenderTarget> target = renderer->getTarget();
-  if (target.isNull()) return;
-  RefPtr<Image> frame = target->getImage(0);
-  if (frame.isNull()) return;
-  RefPtr<Image> shot(new Image);
-  shot->create(512, 512);
-  shot->blitScaled(*frame, 0, 0, -1, -1);
-  shot->saveJPG("screenShot", 25);
-}
+void DemoPart::screenShot() { ScreenShot::save(renderer); }

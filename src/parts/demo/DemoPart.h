@@ -71,8 +71,8 @@ class DemoPart : public MainPart {
   float getBeat() override { return beat; }
   Renderer* getRenderer() override { return renderer; }
 
-  // The picture on the current target, scaled to 512 x 512, written as the
-  // JPEG "screenShot" at quality 25 (every shot overwrites the last).
+  // The parts' one screenshot (ScreenShot::save): "screenShot.jpg" in the
+  // base directory, every shot replacing the last.
   void screenShot() override;
   void key(int32_t, bool) override {}
   void setController(int32_t index, float value) override;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -80,6 +81,73 @@ pid_t writerOf(const std::string& name) {
 
 bool isRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
+// Whether `name` is a temporary file of a replacing write of `targetName`
+// (of any target when that is empty).
+bool isTempOf(const std::string& name, const std::string& targetName) {
+  if (targetName.empty()) return true;
+  return name.size() > targetName.size() && name.compare(0, targetName.size(), targetName) == 0 &&
+         name.rfind(kTempMark) == targetName.size();
+}
+
+// Removes the temporary files of `targetName` (of any target when empty) in
+// `directory` whose writer is no longer running; the count removed.
+int removeStaleIn(const std::string& directory, const std::string& targetName) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    pid_t writer = writerOf(entry->d_name);
+    if (writer > 0 && writer != ::getpid() && isTempOf(entry->d_name, targetName) && !isRunning(writer)) {
+      stale.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(dir);
+  int removed = 0;
+  std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+  for (const std::string& name : stale) removed += ::unlink((prefix + name).c_str()) == 0 ? 1 : 0;
+  return removed;
+}
+
+void removeStaleTempsOf(const std::string& target) {
+  size_t slash = target.rfind('/');
+  if (slash == std::string::npos) {
+    removeStaleIn(std::string(), target);
+  } else {
+    removeStaleIn(target.substr(0, slash + 1), target.substr(slash + 1));
+  }
+}
+
+// The temporary files of the replacing writes under way, for an end of the
+// process that cuts them off: fixed slots that a signal handler can walk.
+// A slot is free, being filled or held; a write finds no free slot only
+// when more than kUnfinishedSlots are under way at once, and then its
+// temporary file is left to the next write of its target.
+constexpr int kUnfinishedSlots = 16;
+enum SlotState : int { kSlotFree, kSlotFilling, kSlotHeld };
+struct UnfinishedWrite {
+  std::atomic<int> state{kSlotFree};
+  char temp[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "read by a signal handler");
+UnfinishedWrite unfinishedWrites[kUnfinishedSlots];
+
+int holdUnfinished(const std::string& temp) {
+  if (temp.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kUnfinishedSlots; ++i) {
+    int expected = kSlotFree;
+    if (!unfinishedWrites[i].state.compare_exchange_strong(expected, kSlotFilling)) continue;
+    std::memcpy(unfinishedWrites[i].temp, temp.c_str(), temp.size() + 1);
+    unfinishedWrites[i].state.store(kSlotHeld);
+    return i;
+  }
+  return -1;
+}
+
+void releaseUnfinished(SysReplaceFile& file) {
+  if (file.unfinished >= 0) unfinishedWrites[file.unfinished].state.store(kSlotFree);
+  file.unfinished = -1;
+}
+
 }  // namespace
 
 std::string sysNativePath(const char* path) {
@@ -150,10 +218,13 @@ bool sysBeginReplace(const char* path, SysReplaceFile& file) {
   if (sysShouldFail("sysOpenFile")) return false;
   file.target = sysResolvePath(path);
   if (file.target.empty() || sysIsDirectory(file.target.c_str())) return false;
+  removeStaleTempsOf(file.target);
   file.temp = tempNameFor(file.target);
   // "x": never reuse a file that happens to carry the temporary name.
   file.stream = std::fopen(file.temp.c_str(), "wbx");
-  return file.stream != nullptr;
+  if (file.stream == nullptr) return false;
+  file.unfinished = holdUnfinished(file.temp);
+  return true;
 }
 
 bool sysCommitReplace(SysReplaceFile& file) {
@@ -164,27 +235,23 @@ bool sysCommitReplace(SysReplaceFile& file) {
   if (good && sysShouldFail("sysCommitReplace")) good = false;
   if (good) good = std::rename(file.temp.c_str(), file.target.c_str()) == 0;
   if (!good) ::unlink(file.temp.c_str());
+  releaseUnfinished(file);
   return good;
 }
 
 int sysRemoveStaleReplaceFiles(const char* directory) {
-  std::string resolved = sysResolvePath(directory);
-  DIR* dir = ::opendir(resolved.empty() ? "." : resolved.c_str());
-  if (dir == nullptr) return 0;
-  std::vector<std::string> stale;
-  while (const dirent* entry = ::readdir(dir)) {
-    pid_t writer = writerOf(entry->d_name);
-    if (writer > 0 && writer != ::getpid() && !isRunning(writer)) stale.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  int removed = 0;
-  std::string prefix = resolved.empty() || resolved.back() == '/' ? resolved : resolved + "/";
-  for (const std::string& name : stale) removed += ::unlink((prefix + name).c_str()) == 0 ? 1 : 0;
-  return removed;
+  return removeStaleIn(sysResolvePath(directory), std::string());
 }
 
 void sysAbandonReplace(SysReplaceFile& file) {
   if (file.stream != nullptr) std::fclose(file.stream);
   file.stream = nullptr;
   if (!file.temp.empty()) ::unlink(file.temp.c_str());
+  releaseUnfinished(file);
+}
+
+void sysRemoveUnfinishedReplaceFiles() {
+  for (UnfinishedWrite& write : unfinishedWrites) {
+    if (write.state.load() == kSlotHeld) ::unlink(write.temp);
+  }
 }

@@ -9,7 +9,12 @@
 //
 // Writes that replace a file go to a temporary file beside it, renamed over
 // the target only once everything was written, so a failed write never
-// destroys the previous good file.
+// destroys the previous good file. Every file the program writes goes this
+// way (a recorded stream, the container, a VYN file, a picture). No
+// temporary file outlives its write: a failed or abandoned write removes
+// it, the program's own ends (sysEndProcess, a second stop signal) remove
+// those of the writes they cut off, and the temporary files a killed run
+// left are removed at the next write of the same file.
 //
 // Test seams (sysInjectFault): "sysOpenFile" fails the next open,
 // "sysCommitReplace" fails the next commit of a replacing write.
@@ -36,8 +41,10 @@ struct SysReplaceFile {
   FILE* stream = nullptr;
   std::string target;  // resolved native path of the file to replace
   std::string temp;    // the temporary file being written
+  int unfinished = -1;  // its entry among the unfinished writes, -1: none
 };
 // Opens a fresh temporary file beside the target; false when it cannot.
+// First removes what killed writes of the same target left.
 bool sysBeginReplace(const char* path, SysReplaceFile& file);
 // Flushes and closes the temporary file and renames it over the target.
 // False when any step failed: the temporary file is removed and the target
@@ -49,3 +56,7 @@ void sysAbandonReplace(SysReplaceFile& file);
 // writer is no longer running (a write killed before its commit); the
 // count removed.
 int sysRemoveStaleReplaceFiles(const char* directory);
+// Removes the temporary file of every replacing write begun and not yet
+// committed or abandoned, for an end of the process that cuts them off.
+// Async-signal-safe.
+void sysRemoveUnfinishedReplaceFiles();

@@ -6,20 +6,43 @@
 
 #include <cstdio>
 
+#include "platform/sys/FileShim.h"
+
 namespace {
 
 volatile sig_atomic_t stopSignal = 0;
 StopRoutine stopRoutine = nullptr;
 
-void recordStopSignal(int signal) { stopSignal = signal; }
+void takeDefaultAction(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// The first stop signal is recorded; the next one (of either kind) ends the
+// process at once, by the default action, after removing the temporary
+// files of the writes it cuts off (their targets stay as they were).
+void onStopSignal(int signal) {
+  if (stopSignal == 0) {
+    stopSignal = signal;
+    return;
+  }
+  sysRemoveUnfinishedReplaceFiles();
+  takeDefaultAction(signal);
+  // Blocked while the handler runs: delivered as it returns.
+  raise(signal);
+}
 
 void catchSignal(int signal) {
   struct sigaction action {};
-  action.sa_handler = recordStopSignal;
+  action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
-  // Once: the next one takes the default action. Interrupted reads and
+  // Both stop signals wait while the handler runs. Interrupted reads and
   // writes go on; the waits of the event loop (poll, sleep) return anyway.
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  action.sa_flags = SA_RESTART;
   sigaction(signal, &action, nullptr);
 }
 
@@ -48,6 +71,7 @@ void sysHonourStopSignal() {
 }
 
 void sysEndProcess(int status) {
+  sysRemoveUnfinishedReplaceFiles();
   std::fflush(nullptr);
   _exit(status);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The signals that ask the program to end: SIGINT (Ctrl+C in a terminal) and
-// SIGTERM. The handler only records which one came and puts the default
-// action back, so a second one ends the program at once. The program's loops
+// SIGTERM. The handler only records which one came; a second one ends the
+// program at once, by the signal's default action, once the temporary files
+// of the replacing writes it cuts off are removed (FileShim.h). The loops
 // see the request through sysStopSignal: the message queue reports it as a
 // quit, the start dialog ends as if cancelled, and the program exits with
 // status 128 + the signal's number after the same saving as a normal quit.
@@ -48,6 +49,7 @@ class StopCheck {
 };
 
 // Ends the process at once with `status`: no destructors, no exit handlers
-// (what is half built stays as it is); the console and debug lines written
-// so far are out already.
+// (what is half built stays as it is, but a replacing write under way
+// leaves no temporary file and keeps its target as it was); the console and
+// debug lines written so far are out already.
 [[noreturn]] void sysEndProcess(int status);

@@ -35,6 +35,8 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
 #include "platform/fsound/Mp3Fixture.h"
+#include "platform/sys/FaultInjection.h"
+#include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
 #include "platform/win/WinTestSeam.h"
 #include "support/DebugCapture.h"
@@ -42,6 +44,7 @@
 #include "support/DrawerFixture.h"
 #include "support/ModeApplication.h"
 #include "support/PlayerRun.h"
+#include "support/ScreenShotPlaces.h"
 #include "support/SourceIndex.h"
 #include "support/TempDir.h"
 
@@ -109,20 +112,31 @@ TEST_F(DemoPartTest, CreatesAndLoadsEveryChildEndsTheLoadingScreenAndShootsThe51
   Frame logo = show();
   EXPECT_TRUE(logo.drawn(region::whole)) << "before any key, the logo scene";
 
-  // The shot is written to the working directory.
-  TempDir shots;
-  char kept[4096];
-  ASSERT_NE(getcwd(kept, sizeof kept), nullptr);
-  ASSERT_EQ(0, chdir(shots.path().c_str()));
-  renderer->beginScene();
-  part->render(nullptr, PassFlag::normal);
-  part->screenShot();
-  renderer->endScene();
-  ASSERT_EQ(0, chdir(kept));
+  // The shot is written to the base directory, beside the player's files.
+  ScreenShotPlaces shots;
+  const auto shoot = [&] {
+    renderer->beginScene();
+    part->render(nullptr, PassFlag::normal);
+    part->screenShot();
+    renderer->endScene();
+  };
+  shots.take(shoot);
+  EXPECT_TRUE(shots.nothingElseWritten());
   Image shot;
-  ASSERT_TRUE(shot.decodeJPG(shots.file("screenShot.jpg").c_str()));
+  ASSERT_TRUE(shot.decodeJPG(shots.shot().c_str()));
   EXPECT_EQ(shot.getWidth(), 512);
   EXPECT_EQ(shot.getHeight(), 512);
+  // A frame that cannot be read back writes nothing: the last shot stays.
+  const std::string lastShot = readWholeFile(shots.shot());
+  std::vector<std::string> boxes;
+  sysSetMessageBoxHook([&](const MessageBoxRecord& box) { boxes.push_back(box.text); });
+  sysInjectFault("CreateTexture");
+  shots.take(shoot);
+  sysSetMessageBoxHook(nullptr);
+  EXPECT_EQ(boxes, std::vector<std::string>{"RenderTarget::getImage - sysmemTextureCreate failed"});
+  EXPECT_TRUE(sysTakeQuitRequest());
+  EXPECT_EQ(readWholeFile(shots.shot()), lastShot);
+  EXPECT_TRUE(shots.nothingElseWritten());
 
   part->setGlow(false);
   EXPECT_EQ(part->getGlowFilter(), nullptr) << "released when the glow is off";

@@ -1,19 +1,23 @@
 // The file shim: path separators and drive letters, names found in another
-// letter case, directories, and replacing writes.
+// letter case, directories, and replacing writes, also those the process's
+// end cuts off.
 #include "platform/sys/FileShim.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/sys/FaultInjection.h"
+#include "platform/sys/Signals.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -155,4 +159,58 @@ TEST(FileShim, StaleTemporaryFilesOfWritersThatAreGoneAreRemoved) {
   std::vector<std::string> expected = kept;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
+}
+
+// A replacing write that the process's end cuts off keeps the old file and
+// leaves no temporary file: the program's own ends remove it at once, and
+// what a killed write left goes with the next write of the same file.
+TEST(FileShim, AWriteCutOffByTheProcessEndLeavesTheOldFileAndNoTemporaryFile) {
+  enum class End { Exit, SecondStopSignal, Kill };
+  const struct {
+    const char* what;
+    End end;
+  } cases[] = {
+      {"the process ended from inside the write (a stop routine)", End::Exit},
+      {"a second stop signal inside the write", End::SecondStopSignal},
+      {"killed inside the write, then the file written again", End::Kill},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string target = dir.file("take.dmo");
+    put(target, "old");
+    pid_t writer = fork();
+    if (writer == 0) {
+      if (c.end == End::SecondStopSignal) {
+        sysCatchStopSignals();
+        raise(SIGTERM);  // the first asks to end and is only recorded
+      }
+      SysReplaceFile file;
+      if (!sysBeginReplace(target.c_str(), file)) _exit(2);
+      std::fwrite("cut", 1, 3, file.stream);
+      std::fflush(file.stream);
+      if (c.end == End::Exit) sysEndProcess(3);
+      raise(c.end == End::Kill ? SIGKILL : SIGINT);
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(writer, &status, 0);
+    if (c.end == End::Exit) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == (c.end == End::Kill ? SIGKILL : SIGINT)) << status;
+    }
+    EXPECT_EQ(get(target), "old");
+    if (c.end == End::Kill) {
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "the killed write's file";
+      SysReplaceFile again;
+      ASSERT_TRUE(sysBeginReplace(target.c_str(), again));
+      std::fwrite("new", 1, 3, again.stream);
+      ASSERT_TRUE(sysCommitReplace(again));
+      EXPECT_EQ(get(target), "new");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"take.dmo"});
+  }
 }
