@@ -161,6 +161,12 @@ TEST_F(DefaultDataRestore, BringsBackEveryDamagedFileAndLeavesTheOthersAndTheUse
   for (const auto& [path, inode] : after) ADD_FAILURE() << path << " was left below the base directory";
 }
 
+TEST_F(DefaultDataRestore, WritesTheDemosSettingsAsTheCurrentOnesWhenThereAreNone) {
+  fs::remove(base + "demo.cfg");
+  ASSERT_TRUE(runBuildStep(true));
+  EXPECT_TRUE(sameBytes(base + "cfg/mode1.cfg", base + "demo.cfg"));
+}
+
 // The manifest as a former build of the generator would have left it: its
 // build named otherwise, and the line of `path` listing `text` instead.
 std::string formerManifest(const std::string& manifest, const std::string& path, const std::string& text) {

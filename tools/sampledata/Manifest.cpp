@@ -56,11 +56,15 @@ bool parsePrint(const std::string& text, Fingerprint& print) {
          parseCrc(text.substr(colon + 1), print.crc);
 }
 
+// The tab-separated fields, an empty last one included.
 std::vector<std::string> fieldsOf(const std::string& line) {
   std::vector<std::string> fields;
-  std::stringstream in(line);
-  std::string field;
-  while (std::getline(in, field, '\t')) fields.push_back(field);
+  size_t from = 0;
+  for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', from)) {
+    fields.push_back(line.substr(from, tab - from));
+    from = tab + 1;
+  }
+  fields.push_back(line.substr(from));
   return fields;
 }
 
