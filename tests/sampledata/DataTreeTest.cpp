@@ -49,11 +49,13 @@ std::map<std::string, ManifestLine> readManifest() {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::stringstream fields(line);
-    std::string path, bytes;
+    std::string path, bytes, checksums;
     ManifestLine entry;
     std::getline(fields, path, '\t');
     std::getline(fields, entry.category, '\t');
     std::getline(fields, bytes, '\t');
+    std::getline(fields, checksums, '\t');  // the file's CRC-32
+    std::getline(fields, checksums, '\t');  // what it is encoded from
     std::getline(fields, entry.alsoRequestedAs, '\t');
     entry.bytes = std::stoll(bytes);
     lines[path] = entry;

@@ -1,29 +1,22 @@
 #include "DataSet.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "Music.h"
 #include "Objects.h"
 #include "Pictures.h"
+#include "Settings.h"
 #include "Streams.h"
 #include "Texts.h"
 #include "VynCube.h"
+#include "WholeFile.h"
 
 namespace {
-
-bool writeText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
-  return static_cast<bool>(out);
-}
 
 DataFile picture(const std::string& name, std::vector<std::string> alsoAs, const std::string& users, int quality,
                  bool greyOnly, std::function<Picture()> paint) {
   auto write = [=](const std::string& path) { return writeJpeg(path, paint(), quality, greyOnly); };
-  return {"textures", name, "jpg", std::move(alsoAs), users, write};
+  return {"textures", name, "jpg", std::move(alsoAs), users, write, {}, {}};
 }
 
 // Colour pictures at quality 90; masks, heights and font pages grey.
@@ -37,7 +30,8 @@ DataFile mask(const std::string& name, const std::string& users, std::function<P
 
 DataFile text(const std::string& category, const std::string& name, const std::string& extension,
               const std::string& users, std::function<std::string()> make) {
-  return {category, name, extension, {}, users, [=](const std::string& path) { return writeText(path, make()); }};
+  auto write = [=](const std::string& path) { return writeWholeFile(path, make()); };
+  return {category, name, extension, {}, users, write, {}, {}};
 }
 
 DataFile object(const std::string& name, const std::string& users, std::function<std::string()> make) {
@@ -46,7 +40,7 @@ DataFile object(const std::string& name, const std::string& users, std::function
 
 DataFile written(const std::string& category, const std::string& name, const std::string& extension,
                  const std::string& users, std::function<bool(const std::string&)> write) {
-  return {category, name, extension, {}, users, std::move(write)};
+  return {category, name, extension, {}, users, std::move(write), {}, {}};
 }
 
 const char* const kFontUsers =
@@ -189,7 +183,16 @@ void addScriptsStreamsAndMusic(std::vector<DataFile>& files) {
   files.push_back(written("demo", dataNames::demoStream, "dmo", "Midi (the demo's replay)", writeDemoStream));
   files.push_back(
       written("demo", dataNames::idleStream, "dmo", "Midi (the replay of the other modes)", writeIdleStream));
-  files.push_back(written("music", dataNames::music, "mp3", "SoundSystem (musicFileName)", writeMusic));
+  files.push_back(
+      {"music", dataNames::music, "mp3", {}, "SoundSystem (musicFileName)", nullptr, musicWave, encodeMusic});
+}
+
+void addSettings(std::vector<DataFile>& files) {
+  for (const SettingsFile& settings : settingsFiles()) {
+    const std::string text = settings.text;
+    files.push_back({"settings", settings.name, "cfg", {}, "copied over demo.cfg (scripts/run-player.sh)",
+                     [=](const std::string& path) { return writeWholeFile(path, text); }, {}, {}});
+  }
 }
 
 }  // namespace
@@ -204,6 +207,8 @@ const std::vector<Category>& categories() {
       {"demo", "demoPath", "data/demo/"},
       {"music", "musicPath", "data/music/"},
       {"level", "levelPath", "data/level/"},
+      // Not one of the file layer's: the settings files of the modes.
+      {"settings", "", "cfg/"},
   };
   return list;
 }
@@ -221,5 +226,6 @@ std::vector<DataFile> dataSet() {
   addPictures(files);
   addObjects(files);
   addScriptsStreamsAndMusic(files);
+  addSettings(files);
   return files;
 }

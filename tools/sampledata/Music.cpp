@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Picture.h"
+#include "platform/sys/FileShim.h"
 
 extern char** environ;
 
@@ -422,13 +423,13 @@ void applyReverb(Mix& mix) {
   }
 }
 
-void writeLittleEndian(FILE* file, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file);
+void appendLittleEndian(std::string& bytes, uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
 
-bool writeMusicWave(const std::string& path) {
+std::string musicWave() {
   const size_t samples = sampleAt(beatTime(kMusicBeats) + kTailSeconds);
   Mix mix(samples);
   Random noise(seedOf("music"));
@@ -446,50 +447,59 @@ bool writeMusicWave(const std::string& path) {
     peak = std::max(peak, std::fabs(std::tanh(static_cast<double>(mix.dry.left[i]))));
     peak = std::max(peak, std::fabs(std::tanh(static_cast<double>(mix.dry.right[i]))));
   }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
-    return false;
-  }
   const uint32_t dataBytes = static_cast<uint32_t>(samples * 4);
-  std::fputs("RIFF", file);
-  writeLittleEndian(file, 36 + dataBytes, 4);
-  std::fputs("WAVEfmt ", file);
-  writeLittleEndian(file, 16, 4);
-  writeLittleEndian(file, 1, 2);  // PCM
-  writeLittleEndian(file, 2, 2);  // stereo
-  writeLittleEndian(file, kRate, 4);
-  writeLittleEndian(file, kRate * 4, 4);
-  writeLittleEndian(file, 4, 2);
-  writeLittleEndian(file, 16, 2);
-  std::fputs("data", file);
-  writeLittleEndian(file, dataBytes, 4);
+  std::string wave;
+  wave.reserve(44 + dataBytes);
+  wave += "RIFF";
+  appendLittleEndian(wave, 36 + dataBytes, 4);
+  wave += "WAVEfmt ";
+  appendLittleEndian(wave, 16, 4);
+  appendLittleEndian(wave, 1, 2);  // PCM
+  appendLittleEndian(wave, 2, 2);  // stereo
+  appendLittleEndian(wave, kRate, 4);
+  appendLittleEndian(wave, kRate * 4, 4);
+  appendLittleEndian(wave, 4, 2);
+  appendLittleEndian(wave, 16, 2);
+  wave += "data";
+  appendLittleEndian(wave, dataBytes, 4);
   const size_t fadeStart = samples - sampleAt(0.5);
   for (size_t i = 0; i < samples; ++i) {
     double fade = i < fadeStart ? 1 : 1 - static_cast<double>(i - fadeStart) / static_cast<double>(samples - fadeStart);
     for (const std::vector<float>* channel : {&mix.dry.left, &mix.dry.right}) {
       double v = std::tanh(static_cast<double>((*channel)[i])) / peak * 0.9 * fade;
       auto sample = static_cast<int16_t>(std::lround(std::max(-1.0, std::min(1.0, v)) * 32767));
-      writeLittleEndian(file, static_cast<uint16_t>(sample), 2);
+      appendLittleEndian(wave, static_cast<uint16_t>(sample), 2);
     }
   }
-  if (std::fclose(file) != 0) {
-    std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
+  return wave;
 }
 
-bool writeMusic(const std::string& mp3Path) {
-  const std::string wavePath = mp3Path + ".wav";
-  if (!writeMusicWave(wavePath)) return false;
-  // -t: no info frame; constant 96 kbit/s.
-  const char* arguments[] = {"lame", "--quiet", "-t", "--cbr", "-b", "96", wavePath.c_str(), mp3Path.c_str(), nullptr};
-  pid_t child = 0;
-  int status = 0;
-  bool encoded = posix_spawnp(&child, "lame", nullptr, nullptr, const_cast<char* const*>(arguments), environ) == 0 &&
-                 waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  std::remove(wavePath.c_str());
-  if (!encoded) std::fprintf(stderr, "sampledata: the lame command could not encode %s\n", mp3Path.c_str());
+bool encodeMusic(const std::string& mp3Path, const std::string& wave) {
+  // The wave lies beside the target while lame reads it, under a temporary
+  // name (removed by the next run when this one is stopped); lame writes
+  // to its standard output, the replacing write of the MP3.
+  SysReplaceFile input, output;
+  bool encoded = sysBeginReplace((mp3Path + ".wav").c_str(), input) &&
+                 std::fwrite(wave.data(), 1, wave.size(), input.stream) == wave.size() &&
+                 std::fflush(input.stream) == 0 && sysBeginReplace(mp3Path.c_str(), output) &&
+                 std::fflush(output.stream) == 0;
+  if (encoded) {
+    // -t: no info frame; constant 96 kbit/s.
+    const char* arguments[] = {"lame", "--quiet", "-t", "--cbr", "-b", "96", input.temp.c_str(), "-", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fileno(output.stream), STDOUT_FILENO);
+    pid_t child = 0;
+    int status = 0;
+    encoded = posix_spawnp(&child, "lame", &actions, nullptr, const_cast<char* const*>(arguments), environ) == 0 &&
+              waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  sysAbandonReplace(input);
+  encoded = encoded && sysCommitReplace(output);
+  if (!encoded) {
+    sysAbandonReplace(output);
+    std::fprintf(stderr, "sampledata: the lame command could not encode %s\n", mp3Path.c_str());
+  }
   return encoded;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The demo's music: 26 bars in A minor at 96 beats per minute (65 seconds
 // and a second of echo), synthesised here (drums, bass, pads, arpeggio,
-// lead, bells and a few effects, with a delay and a reverb), written as a
-// WAV file and encoded to MP3 by the lame command. The recorded MIDI stream
+// lead, bells and a few effects, with a delay and a reverb), made as a WAV
+// and encoded to MP3 by the lame command. The recorded MIDI stream
 // of the demo is timed to the same beats.
 #include <string>
 
@@ -11,7 +11,7 @@ constexpr double kSecondsPerBeat = 60 / kBeatsPerMinute;
 constexpr int kMusicBeats = 104;
 
 // The 16-bit stereo WAV of the whole piece at 44.1 kHz.
-bool writeMusicWave(const std::string& path);
-// The MP3: the WAV beside the target, encoded by lame, then removed.
+std::string musicWave();
+// The MP3 of the wave, encoded by lame and written whole or not at all.
 // False, with a message, when lame is missing or fails.
-bool writeMusic(const std::string& mp3Path);
+bool encodeMusic(const std::string& mp3Path, const std::string& wave);

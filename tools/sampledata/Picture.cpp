@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/sys/FileShim.h"
+
 Rgb rgb(double r, double g, double b) { return Rgb{r, g, b}; }
 Rgb grey(double v) { return Rgb{v, v, v}; }
 Rgb operator+(const Rgb& a, const Rgb& b) { return Rgb{a.r + b.r, a.g + b.g, a.b + b.b}; }
@@ -169,18 +171,19 @@ JSAMPLE toSample(double v) { return static_cast<JSAMPLE>(std::lround(clamp01(v) 
 }  // namespace
 
 bool writeJpeg(const std::string& path, const Picture& picture, int quality, bool greyOnly) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
+  SysReplaceFile file;
+  if (!sysBeginReplace(path.c_str(), file)) {
+    sysAbandonReplace(file);
     std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
     return false;
   }
   // libjpeg's own error handler reports and ends the tool: the build then
-  // fails with its message.
+  // fails with its message, and the next run removes the temporary file.
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
+  jpeg_stdio_dest(&info, file.stream);
   info.image_width = static_cast<JDIMENSION>(picture.width());
   info.image_height = static_cast<JDIMENSION>(picture.height());
   info.input_components = greyOnly ? 1 : 3;
@@ -211,7 +214,7 @@ bool writeJpeg(const std::string& path, const Picture& picture, int quality, boo
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  if (std::fclose(file) == 0) return true;
+  if (sysCommitReplace(file)) return true;
   std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
   return false;
 }

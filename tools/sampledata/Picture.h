@@ -79,6 +79,6 @@ class Picture {
   std::vector<Rgb> pixels;
 };
 
-// Baseline JPEG, no chroma subsampling. False (with a message) when the
-// file cannot be written.
+// Baseline JPEG, no chroma subsampling, written whole or not at all. False
+// (with a message) when the file cannot be written.
 bool writeJpeg(const std::string& path, const Picture& picture, int quality, bool greyOnly);

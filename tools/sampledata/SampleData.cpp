@@ -1,83 +1,140 @@
-// sampledata: writes the default data set below a base directory (the
-// directory of the player): the data tree of every picture, object, font,
+// sampledata: makes the default data set below a base directory (the
+// directory of the player) what this build of the generator writes, and
+// mends it on every run: the data tree of every picture, object, font,
 // script, recorded MIDI stream and the music, the settings files of every
 // mode in "cfg/", "demo.cfg" when there is none yet, and last the manifest
-// "data/MANIFEST.txt" (which the build takes as the sign that the set is
-// complete). Deterministic: fixed seeds, no clock.
+// "data/MANIFEST.txt". Deterministic: fixed seeds, no clock.
 //
 //   sampledata <base directory>
+//
+// The manifest lists each file's bytes and CRC-32 and names the generator's
+// build. While the same build runs, a data file that still matches its line
+// stays and every other one is written again: a run on an intact set only
+// reads it. A new build writes every data file again, except one whose
+// material did not change (the music, which lame would encode anew) and is
+// intact. Files the manifest does not list (a user's) are left alone; so is
+// "demo.cfg", which holds a user's settings.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DataSet.h"
+#include "Manifest.h"
 #include "Settings.h"
+#include "WholeFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool writeSettings(const fs::path& base) {
-  fs::create_directories(base / "cfg");
+// What a run goes by: the last manifest, and whether the same build of the
+// generator wrote it.
+struct Run {
+  fs::path base;
+  Manifest last;
+  bool sameGenerator = false;
+};
+
+// A data file after the run: its manifest line, whether the run changed it
+// and whether that went well.
+struct Outcome {
+  ManifestEntry entry;
+  bool changed = false;
   bool good = true;
-  for (const SettingsFile& file : settingsFiles()) {
-    std::ofstream out(base / "cfg" / (file.name + ".cfg"), std::ios::binary);
-    out << file.text;
-    good = good && static_cast<bool>(out);
+};
+
+ManifestEntry describe(const DataFile& file) {
+  ManifestEntry entry;
+  entry.path = file.relativePath();
+  entry.category = file.category;
+  for (const std::string& s : file.alsoRequestedAs) {
+    entry.alsoRequestedAs += (entry.alsoRequestedAs.empty() ? "" : ",") + s;
   }
-  // A settings file already there is the user's and stays as it is.
-  const fs::path current = base / "demo.cfg";
-  if (!fs::exists(current)) {
-    std::error_code error;
-    fs::copy_file(base / "cfg" / (defaultSettingsName() + ".cfg"), current, error);
-    good = good && !error;
+  entry.users = file.users;
+  return entry;
+}
+
+Outcome settle(const DataFile& file, const Run& run) {
+  Outcome out{describe(file)};
+  const std::string path = (run.base / out.entry.path).string();
+  const ManifestEntry* listed = run.last.find(out.entry.path);
+  Fingerprint before;
+  const bool present = fingerprintFile(path, before);
+  const bool intact = listed != nullptr && present && before == listed->file;
+  if (intact && run.sameGenerator) {
+    out.entry.file = listed->file;
+    out.entry.hasMaterial = listed->hasMaterial;
+    out.entry.material = listed->material;
+    return out;
   }
-  if (!good) std::fprintf(stderr, "sampledata: cannot write the settings files in %s\n", base.string().c_str());
-  return good;
+  std::string material;
+  if (file.material) {
+    material = file.material();
+    out.entry.hasMaterial = true;
+    out.entry.material = fingerprintOf(material);
+    if (intact && listed->hasMaterial && listed->material == out.entry.material) {
+      out.entry.file = listed->file;
+      return out;
+    }
+  }
+  out.good = file.material ? file.writeFrom(path, material) : file.write(path);
+  out.good = out.good && fingerprintFile(path, out.entry.file);
+  out.changed = out.good && (!present || before != out.entry.file);
+  return out;
 }
 
 // The files written on several threads; those written through the
 // program's own file layer (its packed files) stay on this one.
-bool writeFiles(const fs::path& base, const std::vector<DataFile>& files) {
-  std::vector<const DataFile*> parallel, serial;
-  for (const DataFile& file : files) {
-    bool ownWriter = file.extension == "vyn" || file.extension == "dmo";
-    (ownWriter ? serial : parallel).push_back(&file);
+std::vector<Outcome> settleAll(const std::vector<DataFile>& files, const Run& run) {
+  std::vector<Outcome> outcomes(files.size());
+  std::vector<size_t> parallel, serial;
+  for (size_t i = 0; i < files.size(); ++i) {
+    bool ownWriter = files[i].extension == "vyn" || files[i].extension == "dmo";
+    (ownWriter ? serial : parallel).push_back(i);
   }
   std::atomic<size_t> next{0};
-  std::atomic<bool> good{true};
   auto work = [&] {
-    for (size_t i = next++; i < parallel.size(); i = next++) {
-      if (!parallel[i]->write((base / parallel[i]->relativePath()).string())) good = false;
-    }
+    for (size_t k = next++; k < parallel.size(); k = next++) outcomes[parallel[k]] = settle(files[parallel[k]], run);
   };
   const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
-  for (const DataFile* file : serial) {
-    if (!file->write((base / file->relativePath()).string())) good = false;
-  }
+  for (size_t i : serial) outcomes[i] = settle(files[i], run);
   for (std::thread& t : pool) t.join();
-  return good;
+  return outcomes;
 }
 
-bool writeManifest(const fs::path& base, const std::vector<DataFile>& files) {
-  std::ofstream out(base / "data" / "MANIFEST.txt", std::ios::binary);
-  out << "# The default data set, made by tools/sampledata. One line per file:\n"
-         "# path below the player's directory, category, bytes, other spellings the\n"
-         "# program asks for it by ('-': none), and the classes that use it.\n";
-  for (const DataFile& file : files) {
-    std::string spellings;
-    for (const std::string& s : file.alsoRequestedAs) spellings += (spellings.empty() ? "" : ",") + s;
-    out << file.relativePath() << '\t' << file.category << '\t' << fs::file_size(base / file.relativePath()) << '\t'
-        << (spellings.empty() ? "-" : spellings) << '\t' << file.users << '\n';
+// Writes the text unless the file has it already; `changed` tells which.
+bool settleText(const fs::path& path, const std::string& text, bool& changed) {
+  std::string current;
+  changed = !readWholeFile(path.string(), current) || current != text;
+  return !changed || writeWholeFile(path.string(), text);
+}
+
+// "demo.cfg" is written only when there is none: a settings file there is
+// the user's and stays as it is.
+bool settleCurrentSettings(const fs::path& base, std::vector<std::string>& changedPaths) {
+  if (fs::exists(base / "demo.cfg")) return true;
+  for (const SettingsFile& file : settingsFiles()) {
+    if (file.name != defaultSettingsName()) continue;
+    changedPaths.push_back("demo.cfg");
+    return writeWholeFile((base / "demo.cfg").string(), file.text);
   }
-  return static_cast<bool>(out);
+  return false;
+}
+
+void report(const fs::path& base, const Run& run, const std::vector<std::string>& changedPaths) {
+  if (changedPaths.empty()) return;
+  if (run.last.files.empty()) {
+    std::printf("sampledata: wrote the default data set in %s (%zu files)\n", base.string().c_str(),
+                changedPaths.size());
+    return;
+  }
+  for (const std::string& path : changedPaths) std::printf("sampledata: wrote %s\n", path.c_str());
 }
 
 }  // namespace
@@ -87,20 +144,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sampledata <base directory>\n");
     return 2;
   }
-  const fs::path base(argv[1]);
-  for (const Category& c : categories()) fs::create_directories(base / c.directory);
-  const std::vector<DataFile> files = dataSet();
-  // The manifest goes last: without it the build runs the tool again.
-  std::error_code ignored;
-  fs::remove(base / "data" / "MANIFEST.txt", ignored);
-  bool good = writeSettings(base);
-  good = writeFiles(base, files) && good;
-  if (!good) {
-    std::fprintf(stderr, "sampledata: the default data set is incomplete\n");
-    return 1;
+  Run run;
+  run.base = fs::path(argv[1]);
+  std::error_code error;
+  // The base directory is the directory of the category "main".
+  for (const Category& c : categories()) {
+    fs::create_directories(run.base / c.directory, error);
+    removeStaleWrites((run.base / c.directory).string());
   }
-  if (!writeManifest(base, files)) {
-    std::fprintf(stderr, "sampledata: cannot write the manifest\n");
+  const fs::path manifestPath = run.base / "data" / "MANIFEST.txt";
+  readManifest(manifestPath.string(), run.last);
+  Manifest now;
+  if (!fingerprintFile("/proc/self/exe", now.generator)) now.generator = Fingerprint();
+  run.sameGenerator = now.generator.bytes > 0 && now.generator == run.last.generator;
+
+  const std::vector<DataFile> files = dataSet();
+  std::vector<std::string> changedPaths;
+  bool good = true;
+  for (const Outcome& outcome : settleAll(files, run)) {
+    good = good && outcome.good;
+    if (outcome.changed) changedPaths.push_back(outcome.entry.path);
+    now.files.push_back(outcome.entry);
+  }
+  good = settleCurrentSettings(run.base, changedPaths) && good;
+  report(run.base, run, changedPaths);
+  // The manifest last, and only for a complete set: a run that failed
+  // leaves the last one, so the next run checks again what this one wrote.
+  bool manifestChanged = false;
+  if (!good || !settleText(manifestPath, manifestText(now), manifestChanged)) {
+    std::fprintf(stderr, "sampledata: the default data set in %s is incomplete\n", run.base.string().c_str());
     return 1;
   }
   return 0;

@@ -1,0 +1,204 @@
+// The default data set mends itself: the build's step (the check, and the
+// generator it starts), run on a copy of the set in a directory of the
+// test's own, brings back every generated file that was deleted or changed,
+// byte for byte, rewrites none of the others, removes what a stopped run
+// left and leaves the files a user added alone; after a new build of the generator it writes what that build
+// makes otherwise, without encoding the music again.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "support/DefaultData.h"
+#include "support/TempDir.h"
+#include "support/TimeLimit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const std::string& path) {
+  std::stringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  return bytes.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Compares without printing the bytes (the music is most of a megabyte).
+::testing::AssertionResult sameBytes(const std::string& expectedPath, const std::string& actualPath) {
+  const std::string expected = bytesOf(expectedPath), actual = bytesOf(actualPath);
+  if (fs::exists(actualPath) && expected == actual) return ::testing::AssertionSuccess();
+  if (!fs::exists(actualPath)) return ::testing::AssertionFailure() << actualPath << " is missing";
+  return ::testing::AssertionFailure() << actualPath << " (" << actual.size() << " bytes) differs from "
+                                       << expectedPath << " (" << expected.size() << " bytes)";
+}
+
+// Every file below the base, with its inode: a file written again (renamed
+// over) has another.
+std::map<std::string, ino_t> filesBelow(const std::string& base) {
+  std::map<std::string, ino_t> files;
+  for (const auto& entry : fs::recursive_directory_iterator(base)) {
+    struct stat status {};
+    if (entry.is_regular_file() && ::stat(entry.path().c_str(), &status) == 0) {
+      files[fs::relative(entry.path(), base).generic_string()] = status.st_ino;
+    }
+  }
+  return files;
+}
+
+// The longest run of the step on a quiet machine: writing every picture and
+// synthesising and encoding the music under the sanitizers, about twenty
+// seconds. The hang guard is ten times that.
+constexpr double kStepQuietLimitSeconds = 10 * 20;
+
+class DefaultDataRestore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(base);
+    for (const char* folder : {"data", "cfg"}) {
+      fs::copy(defaultDataPath(folder), base + folder, fs::copy_options::recursive);
+    }
+    fs::copy_file(defaultDataPath("demo.cfg"), base + "demo.cfg");
+  }
+
+  // Runs the build's step on the copy as the build runs it on the set beside
+  // the player; `withoutLame` leaves the lame command out of reach.
+  ::testing::AssertionResult runBuildStep(bool withoutLame) {
+    const std::string log = scratch.file("step.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr)) _exit(126);
+      if (withoutLame) setenv("PATH", scratch.path().c_str(), 1);
+      execl(ZD_SAMPLEDATA_CHECK, ZD_SAMPLEDATA_CHECK, ZD_SAMPLEDATA, base.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    const TimeLimit limit(kStepQuietLimitSeconds);
+    const ::testing::AssertionResult ended =
+        waitUntil(limit, "the data step", [&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return ended;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the data step failed:\n" << bytesOf(log);
+  }
+
+  TempDir scratch;
+  const std::string base = scratch.file("base/");
+};
+
+enum class Damage { removed, overwrittenSameLength, cutShort };
+struct DamagedFile {
+  const char* path;
+  Damage damage;
+};
+const DamagedFile kDamagedFiles[] = {
+    {"data/textures/kreis.jpg", Damage::removed},
+    {"data/demo/demo.dmo", Damage::overwrittenSameLength},
+    {"data/vrml/flag.wrl", Damage::cutShort},
+    {"cfg/mode4.cfg", Damage::overwrittenSameLength},
+    {"data/music/track.mp3", Damage::removed},
+};
+
+struct UsersFile {
+  const char* path;
+  const char* text;
+};
+const UsersFile kUsersFiles[] = {
+    {"data/textures/mine.jpg", "not even a picture"},
+    {"data/level/notes.txt", "my level"},
+    {"demo.cfg", "# my own settings\nmode 2\n"},
+};
+
+// What a stopped run leaves: half-written files beside their place, under
+// the temporary names of a writer that no longer runs.
+const char* const kStoppedRunsFiles[] = {"data/textures/kreis.jpg.tmp-999999999-0",
+                                         "data/music/track.mp3.wav.tmp-999999999-1", "cfg/mode4.cfg.tmp-999999999-2"};
+
+TEST_F(DefaultDataRestore, BringsBackEveryDamagedFileAndLeavesTheOthersAndTheUsersAlone) {
+  std::map<std::string, ino_t> untouched = filesBelow(base);
+  for (const char* path : kStoppedRunsFiles) writeBytes(base + path, "half");
+  for (const DamagedFile& f : kDamagedFiles) {
+    const std::string path = base + f.path;
+    const std::string original = bytesOf(path);
+    ASSERT_FALSE(original.empty()) << f.path;
+    untouched.erase(f.path);
+    if (f.damage == Damage::removed) fs::remove(path);
+    if (f.damage == Damage::overwrittenSameLength) writeBytes(path, std::string(original.size(), 'x'));
+    if (f.damage == Damage::cutShort) writeBytes(path, original.substr(0, original.size() / 2));
+  }
+  for (const UsersFile& f : kUsersFiles) {
+    writeBytes(base + f.path, f.text);
+    untouched.erase(f.path);
+  }
+
+  ASSERT_TRUE(runBuildStep(false));
+  for (const DamagedFile& f : kDamagedFiles) EXPECT_TRUE(sameBytes(defaultDataPath(f.path), base + f.path));
+  for (const UsersFile& f : kUsersFiles) EXPECT_EQ(f.text, bytesOf(base + f.path)) << f.path;
+  // The rest was only read, and nothing else is left (no temporary file).
+  std::map<std::string, ino_t> after = filesBelow(base);
+  for (const auto& [path, inode] : untouched) {
+    EXPECT_EQ(inode, after[path]) << path << " was written again";
+    after.erase(path);
+  }
+  for (const DamagedFile& f : kDamagedFiles) after.erase(f.path);
+  for (const UsersFile& f : kUsersFiles) after.erase(f.path);
+  for (const auto& [path, inode] : after) ADD_FAILURE() << path << " was left below the base directory";
+}
+
+TEST_F(DefaultDataRestore, WritesTheDemosSettingsAsTheCurrentOnesWhenThereAreNone) {
+  fs::remove(base + "demo.cfg");
+  ASSERT_TRUE(runBuildStep(true));
+  EXPECT_TRUE(sameBytes(base + "cfg/mode1.cfg", base + "demo.cfg"));
+}
+
+// The manifest as a former build of the generator would have left it: its
+// build named otherwise, and the line of `path` listing `text` instead.
+std::string formerManifest(const std::string& manifest, const std::string& path, const std::string& text) {
+  std::stringstream lines(manifest);
+  std::string former, line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("# generator ", 0) == 0) line = "# generator 1:0000002a";
+    if (line.rfind(path + '\t', 0) == 0) {
+      char fields[32];
+      const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
+      std::snprintf(fields, sizeof fields, "%zu\t%08lx", text.size(), crc);
+      const size_t from = line.find('\t', path.size() + 1) + 1, to = line.find('\t', line.find('\t', from) + 1);
+      line.replace(from, to - from, fields);
+    }
+    former += line + '\n';
+  }
+  return former;
+}
+
+TEST_F(DefaultDataRestore, ANewBuildOfTheGeneratorWritesWhatItMakesOtherwiseAndKeepsTheMusic) {
+  const std::string manifestPath = base + "data/MANIFEST.txt", textsPath = "data/misc/texte.txt";
+  const std::string manifest = bytesOf(manifestPath), formerTexts = "title {\n  \"FORMER TEXT\" 0 0 0\n}\n";
+  writeBytes(base + textsPath, formerTexts);
+  writeBytes(manifestPath, formerManifest(manifest, textsPath, formerTexts));
+  ASSERT_NE(manifest, bytesOf(manifestPath));
+  const ino_t music = filesBelow(base)["data/music/track.mp3"];
+
+  // Without lame: encoding the music again would fail the step.
+  ASSERT_TRUE(runBuildStep(true));
+  EXPECT_TRUE(sameBytes(defaultDataPath(textsPath), base + textsPath));
+  EXPECT_EQ(music, filesBelow(base)["data/music/track.mp3"]);
+  EXPECT_TRUE(sameBytes(defaultDataPath("data/MANIFEST.txt"), manifestPath));
+}
+
+}  // namespace
