@@ -19,6 +19,8 @@ packages=(
   # a display for tests that want one, with the core X fonts SDL's message
   # boxes are drawn in (without them a box falls back to stderr alone)
   xvfb xauth xfonts-base
+  # the X client library, for the tests that read what the X server holds
+  libx11-dev
 )
 
 missing=()

@@ -10,7 +10,8 @@
 # object viewer), 4 (the particle viewer), 5 (the effect test), 6 (the
 # scripted scene), or the name of another settings file of build/bin/cfg/
 # (container-record, container-use, container-extract). Without it demo.cfg
-# stays as it is (the build writes it only when there is none).
+# stays as it is (the build writes it only when there is none). A number
+# that is no mode is refused; any other argument is the object path.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # The compiler cache keys on paths below the checkout, so that every clone
@@ -22,6 +23,12 @@ if [ $# -gt 0 ]; then
   case "$1" in
     1|2|4|5|6) settings="mode$1"; shift ;;
     mode[0-9]|container-*) settings="$1"; shift ;;
+    *[!0-9]*) ;;
+    ?*)
+      echo "run-player: there is no mode $1; the modes are 1 (the demo), 2 (the object viewer)," \
+        "4 (the particle viewer), 5 (the effect test), 6 (the scripted scene)" >&2
+      exit 2
+      ;;
   esac
 fi
 bash "$root/scripts/install-deps.sh"

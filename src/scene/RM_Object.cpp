@@ -12,6 +12,15 @@ RM_Object rmObject;
 
 namespace {
 
+// Where an object is looked for: the VRML folder ("vrmlPath"), then the VYN
+// folder ("objectPath"), named once when they are one.
+String foldersLookedIn() {
+  const String vrml = categoryDirectory("vrml");
+  const String vyn = categoryDirectory("vyn");
+  String folders = String(" in ") + quotedInput(vrml);
+  return vrml == vyn ? folders : folders + " or " + quotedInput(vyn);
+}
+
 bool holdsSpheres(MeshContainer& scene) {
   for (int i = 0; i < scene.getOneMeshCount(); ++i) {
     if (scene.getOneMesh(i)->isSphere()) return true;
@@ -62,7 +71,7 @@ RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
   bool vrmlExists = buildFilePath(vrmlPath, name, "wrl", "vrml");
   bool vynExists = buildFilePath(vynPath, name, "vyn", "vyn");
   if (!vrmlExists && !vynExists) {
-    fatalError(String("RM_Object::loadObjectIntern - Object not found:") + quotedInput(name));
+    fatalError(String("RM_Object::loadObjectIntern - Object not found:") + quotedInput(name) + foldersLookedIn());
     lastLoad.told = true;
     return emptyObject(name);
   }

@@ -251,17 +251,36 @@ TEST_F(ApplicationTest, KeysReachThePartFirstThenSpacePausesAWhileAndAAsksForASc
   EXPECT_EQ(log.renders, renders + 1);
 }
 
+// The window covers the screen, and comes back with its place, size and style.
 TEST_F(ApplicationTest, F11SwitchesToFullScreenAndBack) {
   Application& app = start("mode 2");
+  HWND window = app.getWindow();
+  auto placeOf = [](HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  const std::vector<LONG> windowed = placeOf(window);
+  const LONG windowedStyle = GetWindowLongA(window, GWL_STYLE);
+  RECT screen{};
+  GetClientRect(GetDesktopWindow(), &screen);
   post(WM_KEYDOWN, VK_F11);
   loopOnce();
   EXPECT_TRUE(app.isFullScreen());
   EXPECT_TRUE(app.isActive()) << "the switch pauses only while it runs";
-  EXPECT_EQ(wndProc(app.getWindow(), WM_SETCURSOR, 0, 0), 1) << "no cursor in full screen";
-  EXPECT_EQ(wndProc(app.getWindow(), WM_SYSCOMMAND, SC_MONITORPOWER, 0), 0);
+  EXPECT_EQ(placeOf(window), (std::vector<LONG>{0, 0, screen.right, screen.bottom}));
+  EXPECT_EQ(app.getClientWidth(), screen.right) << "the mouse is measured across the screen";
+  EXPECT_EQ(app.getClientHeight(), screen.bottom);
+  EXPECT_EQ(wndProc(window, WM_SETCURSOR, 0, 0), 1) << "no cursor in full screen";
+  EXPECT_EQ(wndProc(window, WM_SYSCOMMAND, SC_MONITORPOWER, 0), 0);
   post(WM_KEYDOWN, VK_F11);
   loopOnce();
   EXPECT_FALSE(app.isFullScreen());
+  EXPECT_EQ(placeOf(window), windowed);
+  EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), windowedStyle);
+  EXPECT_EQ(app.getClientWidth(), 64);
+  EXPECT_EQ(app.getClientHeight(), 48);
+  EXPECT_FLOAT_EQ(app.getRenderer()->getViewport().getWidth(), 64.0f) << "the back buffer follows the window";
   EXPECT_GT(log.renders, 0);
 }
 

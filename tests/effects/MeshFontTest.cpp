@@ -92,7 +92,7 @@ TEST_F(MeshFontTest, ACharacterWithoutLetterIsReportedOnceAndDrawsNothing) {
 TEST_F(MeshFontTest, AFontThatDidNotLoadDrawsNothing) {
   MeshFont font(renderer.get());
   font.load("noSuchFont");
-  EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - Object not found:nosuchfont"));
+  EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - Object not found:nosuchfont in " + data.path()));
   sysTakeQuitRequest();
   debug.clear();
   renderer->beginScene();

@@ -167,7 +167,7 @@ const ConsoleCase kConsoleCases[] = {
     {"mode6", 6, "", 0, {}},
     // A fatal error: its message box's text, headless too.
     {"missingObject", 2, "loadedObject \"nosuchobject\"\n", 1,
-     {"RM_Object::loadObjectIntern - Object not found:nosuchobject"}},
+     {"RM_Object::loadObjectIntern - Object not found:nosuchobject in {base}data/vrml/ or {base}data/objects/"}},
     // A refused setting the show survives.
     {"refusedSkyBox", 2, "skyBoxFileName \"../himmel\"\n", 0,
      {"readPlainNameSetting - setting skyBoxFileName is not a plain file name (no directory, no \"..\"), "

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "foundation/IniFile.h"
 #include "support/DebugCapture.h"
 
@@ -15,7 +17,7 @@ TEST(PlainNameSettings, ARefusedObjectGivesAnEmptySceneWithoutLoading) {
   ASSERT_FALSE(scene.isNull());
   EXPECT_EQ(scene->getOneMeshCount(), 0);
   EXPECT_TRUE(scene->isLinked());
-  EXPECT_FALSE(debug.contains("RM_Object::loadObjectIntern - Object not found:../elsewhere/model"));
+  for (const std::string& line : debug.lines()) EXPECT_EQ(line.find("Object not found"), std::string::npos) << line;
   EXPECT_EQ(debug.consoleLines().size(), 1u) << "the refusal, naming the setting";
   iniFile.setString("loadedObject", "");
 }

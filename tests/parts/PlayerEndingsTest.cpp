@@ -23,54 +23,11 @@
 #include "support/PlayerRun.h"
 #include "support/TempDir.h"
 #include "support/TimeLimit.h"
+#include "support/VirtualDisplay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A display of its own: Xvfb on the first free display number.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    server = fork();
-    if (server == 0) {
-      close(ready[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDERR_FILENO);
-      std::string fd = std::to_string(ready[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    // Xvfb writes its display number once it accepts clients.
-    TimeLimit limit(30);
-    pollfd answer{ready[0], POLLIN, 0};
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(limit.remaining());
-    if (poll(&answer, 1, static_cast<int>(wait.count())) > 0) {
-      char number[16] = {};
-      ssize_t got = read(ready[0], number, sizeof(number) - 1);
-      if (got > 0) name = ":" + std::string(number, static_cast<size_t>(got - 1));
-    } else {
-      ADD_FAILURE() << limit.reachedWaitingFor("Xvfb's display number");
-    }
-    close(ready[0]);
-  }
-  ~VirtualDisplay() {
-    if (server <= 0) return;
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-  const std::string& display() const { return name; }
-
- private:
-  pid_t server = -1;
-  std::string name;
-};
-
-bool xvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 // Every file in the base directory but the player, its settings and its log.
 std::vector<std::string> filesLeft(const TempDir& base) {

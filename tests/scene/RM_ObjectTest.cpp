@@ -131,10 +131,15 @@ class RM_ObjectTest : public VrmlConversionFixture {
   String savedTexturePath;
 };
 
-TEST_F(RM_ObjectTest, MissingObjectIsReportedAndStillGivesAUsableScene) {
+TEST_F(RM_ObjectTest, MissingObjectIsReportedWithItsFoldersAndStillGivesAUsableScene) {
   RefPtr<MeshContainer> scene = rmObject.getObject("Ghost");
-  EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - Object not found:ghost"));
+  EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - Object not found:ghost in " + vrml.path() + " or " +
+                             objects.path()));
   EXPECT_TRUE(sysIsQuitRequested());
+  // One folder for both kinds (as a command-line object's makes it) is named once.
+  iniFile.setString("vrmlPath", objects.path().c_str());
+  rmObject.getObject("ghost");
+  EXPECT_TRUE(debug.contains("RM_Object::loadObjectIntern - Object not found:ghost in " + objects.path()));
   ASSERT_FALSE(scene.isNull());
   EXPECT_TRUE(scene->isLinked());
   EXPECT_EQ(scene->getOneMeshCount(), 0);

@@ -243,9 +243,33 @@ void D3D8Device::releaseBackBuffer() {
 void D3D8Device::applyWindowMode(const D3DPRESENT_PARAMETERS& parameters) {
   const bool fullScreen = !parameters.Windowed;
   const bool isFullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  if (fullScreen != isFullScreen) SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullScreen && !isFullScreen) coverDisplay();
+  if (!fullScreen && isFullScreen) uncoverDisplay();
   const bool immediate = parameters.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE;
   SDL_GL_SetSwapInterval(fullScreen && !immediate ? 1 : 0);
+}
+
+// The window is placed over its whole display before it asks to be full
+// screen: a window manager carries out that request, and without one (a
+// bare X server) nobody does, while SDL reports the display's size all the
+// same. A placement the server carries out itself.
+void D3D8Device::coverDisplay() {
+  SDL_GetWindowPosition(window, &windowedPlace.x, &windowedPlace.y);
+  SDL_GetWindowSize(window, &windowedPlace.width, &windowedPlace.height);
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) == 0) {
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+  }
+  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// Back in a window: the place and size it had before it covered the display.
+void D3D8Device::uncoverDisplay() {
+  SDL_SetWindowFullscreen(window, 0);
+  if (windowedPlace.width <= 0 || windowedPlace.height <= 0) return;
+  SDL_SetWindowPosition(window, windowedPlace.x, windowedPlace.y);
+  SDL_SetWindowSize(window, windowedPlace.width, windowedPlace.height);
 }
 
 void D3D8Device::resetStates() {

@@ -119,6 +119,8 @@ class D3D8Device : public IDirect3DDevice8 {
   HRESULT createBackBuffer(D3DPRESENT_PARAMETERS& parameters);
   void releaseBackBuffer();
   void applyWindowMode(const D3DPRESENT_PARAMETERS& parameters);
+  void coverDisplay();
+  void uncoverDisplay();
   void releaseBindings();
   void destroyIfUnused();
   void resetStates();
@@ -187,6 +189,10 @@ class D3D8Device : public IDirect3DDevice8 {
   SDL_Window* window;
   void* context = nullptr;
   D3DPRESENT_PARAMETERS presentation{};
+  // Where the window was before full screen covered the display.
+  struct {
+    int x = 0, y = 0, width = 0, height = 0;
+  } windowedPlace;
 
   D3D8Surface* backBuffer = nullptr;
   D3D8Surface* autoDepthStencil = nullptr;

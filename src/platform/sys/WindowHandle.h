@@ -15,4 +15,7 @@ struct HWND__ {
   LONG style = 0;
   LONG exStyle = 0;
   bool needsPaint = false;
+  // A window manager drew a frame around the window when its style last
+  // took the frame away.
+  bool managerFramed = false;
 };

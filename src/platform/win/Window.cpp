@@ -66,9 +66,38 @@ Uint32 sdlFlagsFor(DWORD style, DWORD exStyle) {
   return flags;
 }
 
-void applyStyle(HWND window, DWORD style) {
-  SDL_SetWindowBordered(window->sdlWindow, (style & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+bool isBordered(HWND window) { return (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_BORDERLESS) == 0; }
+
+// Whether SDL knows of a frame a window manager drew around the window.
+bool hasManagerFrame(HWND window) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(window->sdlWindow, &top, &left, &bottom, &right);
+  return top > 0 || left > 0 || bottom > 0 || right > 0;
+}
+
+// SDL places a window by its frame's extents, which the window manager
+// announces once it has drawn the frame; until then a placement lands off
+// by the frame. A frame given back is waited for, briefly: a manager that
+// does not answer leaves the window placed as though it had none.
+constexpr int kFramePolls = 50;
+constexpr Uint32 kFramePollMilliseconds = 5;
+
+void awaitManagerFrame(HWND window) {
+  for (int look = 0; look < kFramePolls; ++look) {
+    SDL_PumpEvents();  // SDL's queue keeps the events for the message queue
+    if (hasManagerFrame(window)) return;
+    SDL_Delay(kFramePollMilliseconds);
+  }
+}
+
+// True when the window got its frame back.
+bool applyStyle(HWND window, DWORD style) {
+  const bool wasBordered = isBordered(window);
+  const bool framed = (style & WS_CAPTION) == WS_CAPTION;
+  if (wasBordered && !framed) window->managerFramed = hasManagerFrame(window);
+  SDL_SetWindowBordered(window->sdlWindow, framed ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowResizable(window->sdlWindow, (style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+  return !wasBordered && isBordered(window);
 }
 
 int positionFor(int coordinate) { return coordinate == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : coordinate; }
@@ -240,6 +269,10 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
   if (!winIsWindow(window)) return FALSE;
+  // SDL leaves the frame as it is while the window is full screen: a style
+  // set then (the windowed style given back before leaving full screen)
+  // takes effect at the next placement.
+  if (applyStyle(window, static_cast<DWORD>(window->style)) && window->managerFramed) awaitManagerFrame(window);
   if (insertAfter == HWND_TOPMOST && (flags & SWP_NOZORDER) == 0) {
     SDL_SetWindowAlwaysOnTop(window->sdlWindow, SDL_TRUE);
     window->exStyle = static_cast<LONG>(static_cast<DWORD>(window->exStyle) | WS_EX_TOPMOST);
