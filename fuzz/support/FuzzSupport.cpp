@@ -56,7 +56,11 @@ void fuzzSetUp() {
     sysSetDebugSink(report, false);
     sysSetConsoleSink(report, false);
   } else {
+    // Each input's console lines are written anew (fuzzResetState forgets
+    // them): swallowed too, not written to stderr hundreds of thousands of
+    // times.
     sysSetDebugSink([](const std::string&) {}, false);
+    sysSetConsoleSink([](const std::string&) {}, false);
   }
   sysSetMessageBoxesEnabled(false);
   scratch = makeScratch();
@@ -67,6 +71,7 @@ void fuzzSetUp() {
 const std::string& fuzzScratch() { return scratch; }
 
 void fuzzResetState() {
+  sysForgetConsoleLines();
   sysTakeQuitRequest();
   sysClearFaults();
   fileContainer.reset();

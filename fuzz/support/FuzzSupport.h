@@ -5,7 +5,8 @@
 //
 // Diagnostics are swallowed (a fuzz run makes millions of them); the quit
 // request and the container are reset after every input, so one input
-// cannot change how the next is read.
+// cannot change how the next is read, and the console lines written are
+// forgotten, so a long run does not keep every distinct line it ever made.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +19,7 @@ void fuzzSetUp();
 // The process's scratch directory, with a trailing '/'.
 const std::string& fuzzScratch();
 // After every input: no quit request, no container entries, no armed
-// faults, the file-layer switches off.
+// faults, the file-layer switches off, no console line remembered.
 void fuzzResetState();
 
 // Whether libFuzzer was started on files alone (every argument that is no

@@ -133,6 +133,13 @@ bool MeshContainer::isDrawable(OneMesh& node) {
   return !node.getMesh().isNull() && node.getMesh()->triangles.getCount() > 0;
 }
 
+bool MeshContainer::holdsTriangles() {
+  for (int i = 0; i < nodes.getCount(); ++i) {
+    if (isDrawable(*nodes[i])) return true;
+  }
+  return false;
+}
+
 // The per-node, per-light and per-interpolator tables must match their
 // arrays, and every key slot index must name a filled slot: a stored file
 // may say otherwise.

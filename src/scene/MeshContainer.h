@@ -71,6 +71,8 @@ class MeshContainer : public Object {
   int getPositionInterPolatorCount() const { return positionInterPolators.getCount(); }
   int getRotationInterPolatorCount() const { return rotationInterPolators.getCount(); }
   int getCoordInterPolatorCount() const { return coordInterPolators.getCount(); }
+  // Whether a node's mesh holds a triangle: the scene draws something.
+  bool holdsTriangles();
   MeshBounds& getBounds() { return bounds; }
   bool isMeshEnabled(int i) const { return enabled[i]; }
 

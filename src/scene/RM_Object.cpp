@@ -28,17 +28,9 @@ bool holdsSpheres(MeshContainer& scene) {
   return false;
 }
 
-bool holdsTriangles(MeshContainer& scene) {
-  for (int i = 0; i < scene.getOneMeshCount(); ++i) {
-    const RefPtr<OneMesh> node = scene.getOneMesh(i);
-    if (!node->getMesh().isNull() && node->getMesh()->triangles.getCount() > 0) return true;
-  }
-  return false;
-}
-
 // Whether the converted scene holds what the converter makes of geometry: a
 // mesh with triangles or a sphere (a marker that effects place things at).
-bool holdsGeometry(MeshContainer& scene) { return holdsTriangles(scene) || holdsSpheres(scene); }
+bool holdsGeometry(MeshContainer& scene) { return scene.holdsTriangles() || holdsSpheres(scene); }
 
 }  // namespace
 
@@ -55,7 +47,7 @@ RefPtr<MeshContainer> RM_Object::getObject(const String& name) {
 
 RefPtr<MeshContainer> RM_Object::getShownObject(const String& name) {
   RefPtr<MeshContainer> result = getObject(name);
-  if (lastLoad.told || holdsTriangles(*result)) return result;
+  if (lastLoad.told || result->holdsTriangles()) return result;
   const char* holds = holdsSpheres(*result) ? "only sphere markers" : lastLoad.nodeless ? "no nodes" : "no triangles";
   consoleWarning(String("RM_Object::getShownObject - nothing to draw, the file holds ") + holds + ":" +
                  quotedInput(lastLoad.path));
@@ -110,8 +102,9 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
   lastLoad.told = importer->toldFault();
   lastLoad.nodeless = !importer->heldNodes();
   // Nodes the reader knows and nothing to draw (a Switch, a Cone): not the
-  // object the user asked for, and no other message says so.
-  if (importer->heldNodes() && !holdsGeometry(*container)) {
+  // object the user asked for, and no other message says so (the
+  // conversion tells a children list that ended early).
+  if (importer->heldNodes() && !importer->toldFault() && !holdsGeometry(*container)) {
     consoleWarning(String("RM_Object::loadObjectIntern - the file holds no geometry the VRML reader converts:") +
                    quotedInput(importer->getFilePath()));
     lastLoad.told = true;

@@ -10,16 +10,28 @@
 
 namespace {
 
-// The characters the tokenizer tells apart.
-enum CharClass : unsigned char { tokenChar = 0, blankChar = 1, delimiterChar = 2, zeroChar = 3 };
+// The characters the tokenizer tells apart; every class from delimiterChar
+// on is a token of one character, the brackets among them followed.
+enum CharClass : unsigned char {
+  tokenChar = 0,
+  blankChar = 1,
+  zeroChar = 2,
+  delimiterChar = 3,
+  openingChar = 4,
+  closingChar = 5
+};
 
 struct CharClasses {
   unsigned char of[256];
   constexpr CharClasses() : of{} {
     const char blanks[] = " \t\r\n";
-    const char delimiters[] = "{}[](),";
+    const char delimiters[] = "(),";
     for (int i = 0; blanks[i] != '\0'; ++i) of[static_cast<unsigned char>(blanks[i])] = blankChar;
     for (int i = 0; delimiters[i] != '\0'; ++i) of[static_cast<unsigned char>(delimiters[i])] = delimiterChar;
+    of[static_cast<unsigned char>('{')] = openingChar;
+    of[static_cast<unsigned char>('[')] = openingChar;
+    of[static_cast<unsigned char>('}')] = closingChar;
+    of[static_cast<unsigned char>(']')] = closingChar;
     // A zero byte belongs to its token but ends the token's text.
     of[0] = zeroChar;
   }
@@ -77,28 +89,66 @@ void VrmlImport::loadVrml(const String& name) {
 
 void VrmlImport::reportDamage(const String& path, int fileSize) {
   const char* damage = nullptr;
+  String place;
   if (fileSize == 0) {
     damage = "empty file:";
   } else if (cutOff) {
     damage = "file ends inside a node, the rest of the scene is missing:";
+    place = String(" line ") + String(cutOffLine);
   } else if (root->getCount() == 0) {
     position = 0;
     skipBlanksAndComments();
     if (!atEnd()) damage = "no node found in file:";
   }
-  if (damage != nullptr) consoleWarning(String("VrmlImport::loadVrml - ") + damage + quotedInput(path));
+  if (damage != nullptr) consoleWarning(String("VrmlImport::loadVrml - ") + damage + quotedInput(path) + place);
   faultTold = damage != nullptr;
   nodesHeld = !faultTold && root->getCount() > 0;
 }
 
-String VrmlImport::inFile() const {
-  return filePath.length() == 0 ? String() : String(" in ") + quotedInput(filePath);
+String VrmlImport::atLine(int line) const {
+  String place = filePath.length() == 0 ? String() : String(" in ") + quotedInput(filePath);
+  return place + " line " + String(line);
+}
+
+int VrmlImport::lineAt(int offset) {
+  offset = std::max(0, std::min(offset, textLength));
+  if (offset >= countedTo) {
+    countedLineEnds += lineEndsIn(countedTo, offset);
+  } else {
+    countedLineEnds -= lineEndsIn(offset, countedTo);
+  }
+  countedTo = offset;
+  return countedLineEnds + 1;
+}
+
+// A line ends at "\n", at "\r\n" (counted at its "\n") and at a "\r" alone.
+int VrmlImport::lineEndsIn(int from, int to) const {
+  const char* end = text + to;
+  int ends = static_cast<int>(std::count(text + from, end, '\n'));
+  for (const char* r = text + from; (r = static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(end - r))));
+       ++r) {
+    if (r + 1 == text + textLength || r[1] != '\n') ++ends;
+  }
+  return ends;
+}
+
+String VrmlImport::atCurrentToken() { return atLine(lineAt(offsetOf(views[current].chars))); }
+
+int VrmlImport::offsetOf(const char* at) const {
+  // A token kept from the text before (the first ones of a parse) is no
+  // place in this one.
+  const auto address = reinterpret_cast<uintptr_t>(at);
+  const auto start = reinterpret_cast<uintptr_t>(text);
+  if (text == nullptr || address < start || address > start + static_cast<uintptr_t>(textLength)) return -1;
+  return static_cast<int>(address - start);
 }
 
 void VrmlImport::setText(const char* newText, int length) {
   text = newText;
   textLength = newText != nullptr && length > 0 ? length : 0;
   position = 0;
+  countedTo = 0;
+  countedLineEnds = 0;
 }
 
 // ---------------------------------------------------------------- tokens
@@ -138,8 +188,9 @@ const String& VrmlImport::tokenString(int slot) const {
 void VrmlImport::takeToken(const char* start, int length) {
   if (length > tokenBufferSize - 1) {
     if (!reportedLongToken) {
+      const int offset = static_cast<int>(start - text);
       consoleWarning(String("VrmlImport::readToken - token longer than ") + String(tokenBufferSize - 1) +
-                     " characters cut at position " + String(static_cast<int>(start - text)) + inFile() + ": " +
+                     " characters cut at position " + String(offset) + atLine(lineAt(offset)) + ": " +
                      quotedInput(start, length));
     }
     reportedLongToken = true;
@@ -163,9 +214,11 @@ bool VrmlImport::nextToken() {
   skipBlanksAndComments();
   if (atEnd()) return false;
   const char* start = text + position;
-  if (classOf(*start) == delimiterChar) {
+  const unsigned char charClass = classOf(*start);
+  if (charClass >= delimiterChar) {
     ++position;
     takeShortToken(start, 1);
+    if (charClass != delimiterChar) followBracket(charClass == openingChar, *start == '{');
     return true;
   }
   int end = position;
@@ -199,6 +252,17 @@ const String& VrmlImport::readQuotedString() {
   return currentToken();
 }
 
+// The bracket is the current token; the previous one is the token before it.
+void VrmlImport::followBracket(bool opening, bool brace) {
+  if (!opening) {
+    if (bracketDepth > 0) --bracketDepth;
+    return;
+  }
+  if (bracketDepth == static_cast<int>(brackets.size())) brackets.emplace_back();
+  const Token& opener = views[(current + 2) % 3];
+  brackets[static_cast<size_t>(bracketDepth++)] = Bracket{offsetOf(opener.chars), opener.length, brace};
+}
+
 bool VrmlImport::readUntilChar(char closing) { return !endsReader(nextToken(), closing); }
 
 bool VrmlImport::endsReader(bool read, char closing) {
@@ -214,6 +278,9 @@ void VrmlImport::parse() {
   reportedLongToken = false;
   reportedDeepNesting = false;
   cutOff = false;
+  cutOffLine = 0;
+  bracketDepth = 0;
+  earlyListEnd = EarlyListEnd();
   startTree();
   currentList = root.get();
   openLists.clear();
@@ -244,7 +311,7 @@ void VrmlImport::keepTokens() {
 bool VrmlImport::beginNode(const char* type, const String& name) {
   if (openLists.getCount() > maxNesting) {
     if (!reportedDeepNesting) {
-      fatalError(String("VrmlImport::parse - nodes nested deeper than ") + String(maxNesting) + inFile() +
+      fatalError(String("VrmlImport::parse - nodes nested deeper than ") + String(maxNesting) + atCurrentToken() +
                  ", the inner ones are passed over");
     }
     reportedDeepNesting = true;
@@ -253,6 +320,7 @@ bool VrmlImport::beginNode(const char* type, const String& name) {
   VrmlSection& section = currentList->addSection();
   section.setName(name);
   section.setType(type);
+  section.setLine(lineAt(offsetOf(views[current].chars)));
   auto* list = new VrmlSectionList;
   section.setList(list);
   noteNodeSection();
@@ -262,6 +330,12 @@ bool VrmlImport::beginNode(const char* type, const String& name) {
 }
 
 void VrmlImport::endNode() {
+  // Cut off, the readers end from the innermost out: the first node ended is
+  // the one the text ends in, the last section of the list around it.
+  if (cutOff && cutOffLine == 0) {
+    const VrmlSectionList& around = *openLists[openLists.getCount() - 2];
+    cutOffLine = around.getSection(around.getCount() - 1).getLine();
+  }
   openLists.setCount(openLists.getCount() - 1);
   currentList = openLists[openLists.getCount() - 1];
 }
@@ -550,13 +624,33 @@ void VrmlImport::readInterpolator(const char* keyword) {
 
 void VrmlImport::readChildren() {
   if (!currentIs("children") || !beginNode("Children", "children")) return;
+  const int listDepth = bracketDepth;
   nextToken();
   if (!currentIsChar('[')) {
     readChildNode();
   } else {
     while (readUntilChar(']')) readChildNode();
+    // The list's own "[" still open: the "]" was one of a node inside it.
+    if (currentIsChar(']') && bracketDepth > listDepth) noteEarlyListEnd(listDepth);
   }
   endNode();
+}
+
+// The node the "]" belongs to is the innermost one open inside the list; a
+// "]" of a bracket right inside the list belongs to the token before that.
+void VrmlImport::noteEarlyListEnd(int listDepth) {
+  if (earlyListEnd.count++ > 0) return;
+  int node = bracketDepth;  // the bracket the "]" closed
+  for (int i = bracketDepth - 1; i > listDepth; --i) {
+    if (brackets[static_cast<size_t>(i)].brace) {
+      node = i;
+      break;
+    }
+  }
+  const Bracket& opened = brackets[static_cast<size_t>(node)];
+  if (opened.openerAt < 0) return;
+  earlyListEnd.node = quotedInput(text + opened.openerAt, opened.openerLength);
+  earlyListEnd.line = lineAt(opened.openerAt);
 }
 
 void VrmlImport::readChoice() {
@@ -572,8 +666,8 @@ void VrmlImport::readUse(const char* after, const char* type) {
   String referenced = readToken();
   VrmlSectionList* list = getSectionByName(referenced);
   if (list != nullptr && isOpen(list)) {
-    consoleWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it") + inFile() + ": " +
-                   quotedInput(referenced));
+    consoleWarning(String("VrmlImport::readUse - a node cannot use itself or a node around it") + atCurrentToken() +
+                   ": " + quotedInput(referenced));
     list = nullptr;
   }
   VrmlSection& section = currentList->addSection();
@@ -600,7 +694,7 @@ void VrmlImport::readRoute() {
   if (!currentIs("ROUTE")) return;
   String from = readToken();
   if (!nextToken() || !currentIs("TO")) {
-    fatalError(String("VrmlImport::readRoute - buggin (no to in the middle)") + inFile());
+    fatalError(String("VrmlImport::readRoute - buggin (no to in the middle)") + atCurrentToken());
   }
   String to = readToken();
   VrmlSection& section = currentList->addSection();
@@ -733,7 +827,7 @@ void VrmlImport::readArrayKeyValue(int components) {
 // as they come, so a comma or bracket inside an element counts as a number.
 void VrmlImport::readArray(const char* field, const char* report, int kind, int components) {
   if (!currentIs(field)) return;
-  if (!nextToken() || !currentIsChar('[')) fatalError(String(report) + inFile());
+  if (!nextToken() || !currentIsChar('[')) fatalError(String(report) + atCurrentToken());
   VrmlSection& section = addField(field);
   section.setType("Array");
   auto* array = new VrmlArray;

@@ -18,6 +18,19 @@
 // each, and the conversion into a scene looks every conversionPassesPerStopLook
 // passes of its loops over nodes and elements.
 //
+// Every message about a place in the file gives its line ("... in <file>
+// line <n>", the line alone for a text read from no file), so that two
+// faults of one kind read differently. Lines are counted only for node
+// sections and messages, from the byte offset, forward from the last place
+// counted.
+//
+// A node the reader does not read can end a Transform's children list: the
+// list ends at the first "]" its loop meets, also one inside that node
+// ("coordIndex [ ... ]" of an IndexedLineSet). The reader follows the
+// brackets the tokens open and close, so it knows when that happens and
+// which node the "]" belongs to; the conversion tells it (the first such
+// node and its line, with a count of the others).
+//
 // Limits that keep broken files harmless: a token keeps at most 511
 // characters (reported once per parse), node and children lists nest at most
 // maxNesting deep (deeper nodes are passed over, reported once), and a USE
@@ -75,13 +88,14 @@ class VrmlImport : public Object {
   const String& getFileName() const { return fileName; }
   // The file the last loadVrml read, and whether it held nodes to convert:
   // false for a missing, empty, cut-off or nodeless file, which loadVrml
-  // has told already (toldFault), and for a valid file without nodes.
+  // has told already (toldFault), and for a valid file without nodes. The
+  // conversion tells a children list that ended early (toldFault too).
   const String& getFilePath() const { return filePath; }
   bool heldNodes() const { return nodesHeld; }
   bool toldFault() const { return faultTold; }
-  // " in <file>" for the messages of the reader and the conversion; nothing
-  // for a text that was not read from a file.
-  String inFile() const;
+  // " in <file> line <n>" for the messages of the reader and the
+  // conversion; " line <n>" for a text that was not read from a file.
+  String atLine(int line) const;
   Renderer* getRenderer() const { return renderer; }
 
   const String& currentToken() const { return tokenString(current); }
@@ -112,6 +126,23 @@ class VrmlImport : public Object {
   bool nextToken();
   // Reads a token; false at the end of the text or at `closing`.
   bool readUntilChar(char closing);
+  // The line the text at `offset` stands on, from 1; counted on from the
+  // last offset asked for when this one is not before it.
+  int lineAt(int offset);
+  int lineEndsIn(int from, int to) const;
+  // Where the characters stand in the text, -1 when not in it.
+  int offsetOf(const char* at) const;
+  // The message place of the current token.
+  String atCurrentToken();
+  // Follows the bracket tokens: an opening one is kept with the token
+  // before it (a node keyword or a field name). Out of line, so that the
+  // tokenizer's path for the other tokens stays as short as without it.
+  [[gnu::noinline]] void followBracket(bool opening, bool brace);
+  // A children list whose loop ended at a "]" of a node inside it, the
+  // list's own "[" opened at bracket depth `listDepth`.
+  void noteEarlyListEnd(int listDepth);
+  // The conversion's line on the lists that ended early.
+  void tellEarlyListEnds(MeshContainer& scene);
   // Whether a reader's loop ends after reading a token (`read` false when
   // none was left): at `closing` or at the end of the text, which cuts the
   // reader off unless `closing` was the text's last token.
@@ -201,6 +232,27 @@ class VrmlImport : public Object {
   bool reportedLongToken = false;
   bool reportedDeepNesting = false;
   bool cutOff = false;
+  int cutOffLine = 0;  // of the innermost node the text ended in
+  // The lines counted so far: up to this offset, this many line ends.
+  int countedTo = 0;
+  int countedLineEnds = 0;
+  // The brackets open at the current token, outermost first: the first
+  // bracketDepth entries (the vector keeps its room between parses).
+  struct Bracket {
+    int openerAt;  // the token before the bracket, -1 when not in this text
+    int openerLength;
+    bool brace;  // "{", which opens a node's body
+  };
+  std::vector<Bracket> brackets;
+  int bracketDepth = 0;
+  // The first children list that ended early: the node its "]" belongs to,
+  // quoted, and that node's line; how many lists did.
+  struct EarlyListEnd {
+    String node;
+    int line = 0;
+    int count = 0;
+  };
+  EarlyListEnd earlyListEnd;
   RefPtr<VrmlSectionList> root;
   VrmlSectionList* currentList = nullptr;
   // The lists being read, outermost first; the last is the current list.

@@ -124,9 +124,10 @@ struct FaceSetData {
 
 class VrmlConverter {
  public:
-  // `inFile` ends every message of the conversion: the file the tree was read from.
-  VrmlConverter(Renderer* owner, MeshContainer& target, const String& inFile)
-      : renderer(owner), container(target), fileNamed(inFile) {}
+  // The importer ends every message of the conversion with the file the
+  // tree was read from and the node's line.
+  VrmlConverter(const VrmlImport& source, MeshContainer& target)
+      : importer(source), renderer(source.getRenderer()), container(target) {}
 
   void convertRoot(const VrmlSectionList& root);
 
@@ -144,15 +145,15 @@ class VrmlConverter {
   void convertShape(const VrmlSectionList& list, OneMesh& node);
   int convertAppearance(const VrmlSectionList& list, Mesh& mesh);
   void convertFaceSet(const VrmlSection& section, OneMesh& node, int material);
-  void addFaces(Mesh& mesh, const FaceSetData& data, int material, const String& name);
+  void addFaces(Mesh& mesh, const FaceSetData& data, int material, const VrmlSection& faceSet);
   bool cornersInRange(const Mesh& mesh, const FaceSetData& data, const TriangleSource& source, int coordCount) const;
   void convertSphere(const VrmlSectionList& list, OneMesh& node);
   void convertRoute(const VrmlSection& section);
   String uniqueNodeName(const String& name);
 
+  const VrmlImport& importer;
   Renderer* renderer;
   MeshContainer& container;
-  const String fileNamed;
 };
 
 void convertMaterial(const VrmlSectionList* list, Material& material) {
@@ -436,7 +437,7 @@ void VrmlConverter::convertShape(const VrmlSectionList& list, OneMesh& node) {
     // A sphere node keeps no mesh for further geometry to go into.
     if (geometry && node.getMesh().isNull()) {
       consoleWarning(withNodeName("VrmlImport::createMeshContainer - geometry after a sphere skipped", node.getName()) +
-                     fileNamed);
+                     importer.atLine(s.getLine()));
       continue;
     }
     if (isNode(s, "Appearance")) {
@@ -523,7 +524,7 @@ void VrmlConverter::convertFaceSet(const VrmlSection& section, OneMesh& node, in
   // Texture coordinates without any to index: every face uses the one default.
   if (data.texCoords != nullptr && data.texCoords->getCount() == 0) data.texCoords = nullptr;
   if (data.texCoords == nullptr) data.texCoordIndex = nullptr;
-  addFaces(mesh, data, material, section.getName());
+  addFaces(mesh, data, material, section);
 }
 
 // Splits the coordIndex list into polygons at its -1 separators (the last
@@ -596,7 +597,7 @@ void setAttribute(Triangle& triangle, const VrmlArray* indices, bool perVertex, 
   }
 }
 
-void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, const String& name) {
+void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, const VrmlSection& faceSet) {
   mesh.setTextureChannelCount(1);
   TextureCoordChannel& coords = *mesh.getTextureCoordChannel(0);
   int coordCount = data.texCoords != nullptr ? data.texCoords->getCount() : 1;
@@ -615,13 +616,14 @@ void VrmlConverter::addFaces(Mesh& mesh, const FaceSetData& data, int material, 
     conversionStopCheck.step();
     if (cornersInRange(mesh, data, all[t], coordCount)) kept.add(all[t]);
   }
+  const String& name = faceSet.getName();
   if (shortPolygons > 0) {
     consoleWarning(withNodeName("VrmlImport::createMeshContainer - faces with fewer than three corners skipped", name) +
-                   " " + String(shortPolygons) + fileNamed);
+                   " " + String(shortPolygons) + importer.atLine(faceSet.getLine()));
   }
   if (kept.getCount() < all.getCount()) {
     consoleWarning(withNodeName("VrmlImport::createMeshContainer - faces with an index out of range skipped", name) +
-                   " " + String(all.getCount() - kept.getCount()) + fileNamed);
+                   " " + String(all.getCount() - kept.getCount()) + importer.atLine(faceSet.getLine()));
   }
 
   int count = kept.getCount();
@@ -686,6 +688,17 @@ void VrmlConverter::convertRoute(const VrmlSection& section) {
 MeshContainer* VrmlImport::createMeshContainer() {
   LoadPhases::Scope phase(LoadPhase::vrmlConverted);
   MeshContainer* container = new MeshContainer(renderer, fileName);
-  if (!root.isNull()) VrmlConverter(renderer, *container, inFile()).convertRoot(*root);
+  if (!root.isNull()) VrmlConverter(*this, *container).convertRoot(*root);
+  if (earlyListEnd.count > 0) tellEarlyListEnds(*container);
   return container;
+}
+
+// Told once the scene is converted, so the line can say whether anything of
+// the file is drawn at all.
+void VrmlImport::tellEarlyListEnds(MeshContainer& scene) {
+  String more = earlyListEnd.count > 1 ? String(", and ") + String(earlyListEnd.count - 1) + " more" : String();
+  consoleWarning(String("VrmlImport::createMeshContainer - ") + (scene.holdsTriangles() ? "" : "nothing to draw: ") +
+                 "children list ended early at a node the reader does not read, the nodes after it not read:" +
+                 earlyListEnd.node + atLine(earlyListEnd.line) + more);
+  faultTold = true;
 }

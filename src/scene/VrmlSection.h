@@ -43,6 +43,10 @@ class VrmlSection : public Object {
   int getKind() const { return kind; }
   void setName(const String& text) { name = text; }
   void setType(const String& text) { type = text; }
+  // The line of the file a node section's keyword stands on (from 1), for
+  // the messages about the node; 0 for other sections.
+  int getLine() const { return line; }
+  void setLine(int number) { line = number; }
 
   // Typed reads: a section of another kind answers false, 0 or null.
   bool getBool() const { return kind == kindBool && value.boolean; }
@@ -81,5 +85,6 @@ class VrmlSection : public Object {
   String name;
   String type;
   int32_t kind = kindNone;
+  int32_t line = 0;  // in the room the value's alignment leaves after the kind
   Value value{};
 };

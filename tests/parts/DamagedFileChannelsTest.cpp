@@ -103,6 +103,27 @@ class DamagedFileChannelsTest : public PlainViewFixture {
   static constexpr const char* kSphere =
       "#VRML V2.0 utf8\nTransform { children [\n"
       "  Shape { appearance Appearance { material Material { } } geometry Sphere { radius 2 } } ] }\n";
+  // Two face sets of one name, each with one face past its vertices.
+  static constexpr const char* kTwoQuads =
+      "#VRML V2.0 utf8\n"
+      "Transform { children [ Shape {\n"
+      "  geometry DEF quad IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
+      "    coordIndex [ 0 1 2 -1 0 2 9 -1 ] } } ] }\n"
+      "Transform { translation 3 0 0 children [ Shape {\n"
+      "  geometry DEF quad IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
+      "    coordIndex [ 0 1 2 -1 0 2 9 -1 ] } } ] }\n";
+  // A line set before a face set in one list (on the third line) or after it (on the fourth).
+  static const char* kLinesFirst(bool first) {
+    return first ? "#VRML V2.0 utf8\nTransform { children [\n"
+                   "  Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 1 1 ] } "
+                   "coordIndex [ 0 1 -1 ] } }\n"
+                   "  Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                   "    coordIndex [ 0 1 2 -1 ] } } ] }\n"
+                 : "#VRML V2.0 utf8\nTransform { children [ Shape { geometry IndexedFaceSet {\n"
+                   "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }\n"
+                   "  Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 1 1 ] } "
+                   "coordIndex [ 0 1 -1 ] } } ] }\n";
+  }
   static constexpr const char* kTriangle =
       "#VRML V2.0 utf8\n"
       "DEF Tri Transform { children [ Shape { geometry IndexedFaceSet {\n"
@@ -209,7 +230,7 @@ TEST_F(DamagedFileChannelsTest, VrmlObjects) {
   const std::string nothingShown = "RM_Object::getShownObject - nothing to draw, the file holds ";
   run({
       {"cut inside a node", vrml("cut", "#VRML V2.0 utf8\nTransform { children [ Shape {"), load("cut"),
-       {opened("cut")}, {reader + "file ends inside a node, the rest of the scene is missing:{dir}cut.wrl"}},
+       {opened("cut")}, {reader + "file ends inside a node, the rest of the scene is missing:{dir}cut.wrl line 2"}},
       {"no node the reader knows", vrml("unknown", "#VRML V2.0 utf8\nBillboard { }\n"), load("unknown"),
        {opened("unknown")}, {reader + "no node found in file:{dir}unknown.wrl"}},
       {"zero bytes", vrml("zero", ""), load("zero"), {opened("zero")}, {reader + "empty file:{dir}zero.wrl"}},
@@ -223,21 +244,21 @@ TEST_F(DamagedFileChannelsTest, VrmlObjects) {
       {"geometry after a sphere in a node without a name",
        vrml("late", "#VRML V2.0 utf8\nTransform { children [ Shape { geometry Sphere { radius 1 }\n"
                     "  appearance Appearance { material Material { } } } ] }\n"),
-       load("late"), {opened("late")}, {converter + "geometry after a sphere skipped in {dir}late.wrl"}},
+       load("late"), {opened("late")}, {converter + "geometry after a sphere skipped in {dir}late.wrl line 3"}},
       {"an array without its bracket",
        vrml("bracket", "#VRML V2.0 utf8\nTransform { children [ Shape { geometry IndexedFaceSet {\n"
                        "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ]\n"
                        "  texCoordIndex 0 0 0 -1 ] } } ] }\n"),
        show("bracket"),
-       {opened("bracket"), "VrmlImport::readArrayTexCoordIndex - couldn't read array in {dir}bracket.wrl"},
-       {"VrmlImport::readArrayTexCoordIndex - couldn't read array in {dir}bracket.wrl"}},
+       {opened("bracket"), "VrmlImport::readArrayTexCoordIndex - couldn't read array in {dir}bracket.wrl line 4"},
+       {"VrmlImport::readArrayTexCoordIndex - couldn't read array in {dir}bracket.wrl line 4"}},
       {"a token longer than the reader keeps",
        [](DamagedFileChannelsTest& t) {
          std::string text = kTriangle;
          t.object("long", text.replace(text.find("Tri"), 3, std::string(600, 'n')));
        },
        load("long"), {opened("long")},
-       {"VrmlImport::readToken - token longer than 511 characters cut at position 20 in {dir}long.wrl: " +
+       {"VrmlImport::readToken - token longer than 511 characters cut at position 20 in {dir}long.wrl line 2: " +
         std::string(256, 'n') + "... (600 characters)"}},
       {"VRML 1.0 geometry inside a Switch", vrml("switch", "#VRML V1.0 ascii\nSwitch { whichChoice 0 Cube { } }\n"),
        load("switch"), {opened("switch")},
@@ -252,7 +273,28 @@ TEST_F(DamagedFileChannelsTest, VrmlObjects) {
             "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
             "  coordIndex [ 0 1 2 -1 0 1 7 -1 0 9 2 -1 ] } } ] }\n"),
        show("range"), {opened("range")},
-       {converter + "faces with an index out of range skipped:geometry 2 in {dir}range.wrl"}},
+       {converter + "faces with an index out of range skipped:geometry 2 in {dir}range.wrl line 2"}},
+      {"two faces of one kind dropped from two face sets of one name: one line each, by its line",
+       vrml("twice", kTwoQuads), show("twice"), {opened("twice")},
+       {converter + "faces with an index out of range skipped:quad 1 in {dir}twice.wrl line 3",
+        converter + "faces with an index out of range skipped:quad 1 in {dir}twice.wrl line 6"}},
+      {"one fault met by two loads of the file: one line",
+       vrml("again", "#VRML V2.0 utf8\nTransform { children [ Shape { geometry DEF quad IndexedFaceSet {\n"
+                     "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 0 1 9 -1 ] } } ] }\n"),
+       [](DamagedFileChannelsTest&) {
+         rmObject.getObject("again");
+         rmObject.getObject("again");
+       },
+       {opened("again"), opened("again")},
+       {converter + "faces with an index out of range skipped:quad 1 in {dir}again.wrl line 2"}},
+      {"a line set ending the children list before the face set, shown", vrml("lines", kLinesFirst(true)),
+       show("lines"), {opened("lines")},
+       {converter + "nothing to draw: children list ended early at a node the reader does not read, the nodes after "
+                    "it not read:IndexedLineSet in {dir}lines.wrl line 3"}},
+      {"a line set ending the children list after the face set, shown", vrml("drawn", kLinesFirst(false)),
+       show("drawn"), {opened("drawn")},
+       {converter + "children list ended early at a node the reader does not read, the nodes after it not "
+                    "read:IndexedLineSet in {dir}drawn.wrl line 4"}},
   });
 }
 

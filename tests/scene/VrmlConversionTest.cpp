@@ -342,6 +342,55 @@ TEST_F(VrmlConversion, SwitchesSpheresAndGeometryByUse) {
   EXPECT_EQ(scene->getMesh(3).get(), scene->getMesh(2).get());
 }
 
+// A node the reader does not read ends a Transform's children list at the
+// first "]" inside it, and the nodes after it are lost: the conversion says
+// at which node and line (the first such list, counting the others), and
+// that nothing is drawn when nothing is. A node passed over that holds no
+// bracket ends no list and is not told.
+TEST_F(VrmlConversion, AChildrenListEndedByANodeNotReadIsTold) {
+  const std::string tri = "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } "
+                          "coordIndex [ 0 1 2 -1 ] } }";
+  const std::string lines = "Shape { geometry DEF L IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 1 1 ] } "
+                            "coordIndex [ 0, 1, -1 ] colorPerVertex FALSE } }";
+  const std::string ended =
+      "children list ended early at a node the reader does not read, the nodes after it not read:";
+  const std::string told = "VrmlImport::createMeshContainer - ";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string line;  // the console's one line, empty for none
+    int triangles;
+  } rows[] = {
+      {"a line set before a face set: nothing drawn", "DEF T Transform { children [\n" + lines + "\n" + tri + " ] }",
+       told + "nothing to draw: " + ended + "IndexedLineSet line 2", 0},
+      {"a line set after a face set", "DEF T Transform { children [\n" + tri + "\n" + lines + " ] }",
+       told + ended + "IndexedLineSet line 3", 1},
+      {"a grouping node: its own list's bracket, its nodes read before it",
+       "DEF T Transform { children [\n Group {\n  children [\n" + tri + " ] }\n" + tri + " ] }",
+       told + ended + "Group line 2", 1},
+      {"a bracket after a node the Shape passed over: the Shape's",
+       "DEF T Transform { children [\n\n Shape { geometry Box { size 1 1 1 } extra [ 1 ] } " + tri + " ] }",
+       told + "nothing to draw: " + ended + "Shape line 3", 0},
+      {"two lists ended early", "DEF A Transform { children [ " + lines + " ] }\nDEF B Transform { children [ " +
+                                     lines + " ] }",
+       told + "nothing to draw: " + ended + "IndexedLineSet line 1, and 1 more", 0},
+      {"a node passed over without brackets",
+       "DEF T Transform { children [ Shape { geometry Cone { } } " + tri + " ] }", "", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fresh();
+    RefPtr<MeshContainer> scene = convert(row.text);
+    int triangles = 0;
+    for (int i = 0; i < scene->getOneMeshCount(); ++i) {
+      if (!scene->getMesh(i).isNull()) triangles += scene->getMesh(i)->triangles.getCount();
+    }
+    EXPECT_EQ(triangles, row.triangles);
+    EXPECT_EQ(debug.consoleLines(), row.line.empty() ? std::vector<std::string>() : std::vector<std::string>{row.line});
+    EXPECT_TRUE(importer->toldFault() || row.line.empty());
+  }
+}
+
 // Transforms without DEF are named after the token before them; nested ones
 // must still hang below their own parents.
 TEST_F(VrmlConversion, AnonymousNestedTransformsKeepTheirParents) {

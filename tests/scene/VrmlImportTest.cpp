@@ -172,7 +172,8 @@ TEST_F(VrmlReader, CutsTokensLongerThanTheBufferAndSaysSo) {
   }
   EXPECT_EQ(reports, 1);
   // The report quotes the token's start and says how long it was.
-  EXPECT_TRUE(debug.consoleContains("VrmlImport::readToken - token longer than 511 characters cut at position 4: " +
+  EXPECT_TRUE(debug.consoleContains("VrmlImport::readToken - token longer than 511 characters cut at position 4 "
+                                    "line 1: " +
                                     std::string(256, 'a') + "... (2000 characters)"));
 }
 
@@ -469,13 +470,13 @@ TEST_F(VrmlReader, BrokenFilesKeepWhatWasReadAndSayWhatWentWrong) {
        shapeDump("geometry:IndexedFaceSet{:Coordinate{null}}"), "VrmlImport::getSectionByName - section not found"},
       {"array without bracket", inShape("geometry IndexedFaceSet { coordIndex 0 1 2 -1 ] }"),
        shapeDump("geometry:IndexedFaceSet{coordIndex:Array[1 2 -1]}"),
-       "VrmlImport::readArrayCoordIndex - couldn't read array"},
+       "VrmlImport::readArrayCoordIndex - couldn't read array line 1"},
       {"key array without bracket", "DEF P PositionInterpolator { key 0 1 ] }",
-       "P:PositionInterpolator{key:Array[1]}", "VrmlImport::readArrayKey - couldn't read array"},
+       "P:PositionInterpolator{key:Array[1]}", "VrmlImport::readArrayKey - couldn't read array line 1"},
       {"ROUTE without TO", "ROUTE a.b c.d e.f", "ROUTE:ROUTE{From:String=\"a.b\" To:String=\"e.f\"}",
-       "VrmlImport::readRoute - buggin (no to in the middle)"},
+       "VrmlImport::readRoute - buggin (no to in the middle) line 1"},
       {"ROUTE cut off", "ROUTE a.b", "ROUTE:ROUTE{From:String=\"a.b\" To:String=\"\"}",
-       "VrmlImport::readRoute - buggin (no to in the middle)"},
+       "VrmlImport::readRoute - buggin (no to in the middle) line 1"},
       {"unterminated quote", "DEF c Viewpoint { description \"never closed }",
        "c:Viewpoint{description:String=\"never closed }\"}", nullptr},
       {"a Bool that is not one", "DEF p PointLight { on maybe }", "p:PointLight{on:Bool=0}", "String::getBool - fq"},
@@ -492,6 +493,44 @@ TEST_F(VrmlReader, BrokenFilesKeepWhatWasReadAndSayWhatWentWrong) {
     if (c.report != nullptr) {
       EXPECT_TRUE(logged(c.report)) << c.what;
     }
+  }
+}
+
+// Each message about a place in the text gives the line of the token or
+// node it is about, whatever ends the lines, so that two faults of one kind
+// read differently; a text read from no file gives the line alone.
+TEST_F(VrmlReader, MessagesGiveTheLineOfTheirPlace) {
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += "Transform { children [\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string line;  // on either channel
+  } rows[] = {
+      {"lines ended by LF, a comment with brackets among them", "# header [ { \"\n\nROUTE a.b\nc.d e.f",
+       "VrmlImport::readRoute - buggin (no to in the middle) line 4"},
+      {"lines ended by CRLF", "ROUTE a.b\r\n\r\nX e.f", "VrmlImport::readRoute - buggin (no to in the middle) line 3"},
+      {"lines ended by CR alone", "ROUTE a.b\r\rX e.f", "VrmlImport::readRoute - buggin (no to in the middle) line 3"},
+      {"an array without its bracket: the token in its place",
+       "DEF T Transform { children [ Shape {\n geometry IndexedFaceSet {\n  coordIndex\n  0 1 2 -1 ] } } ] }",
+       "VrmlImport::readArrayCoordIndex - couldn't read array line 4"},
+      {"a USE of the node around it: the name's line",
+       "DEF Self Transform { children [\n Shape { geometry IndexedFaceSet {\n  coord USE\n  Self } } ] }",
+       "VrmlImport::readUse - a node cannot use itself or a node around it line 4: Self"},
+      {"a token too long: its start", "\n\nDEF " + std::string(600, 'x') + " PointLight { }",
+       "VrmlImport::readToken - token longer than 511 characters cut at position 6 line 3: " + std::string(256, 'x') +
+           "... (600 characters)"},
+      {"nodes nested too deeply: the first one passed over", deep,
+       "VrmlImport::parse - nodes nested deeper than 256 line 129, the inner ones are passed over"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    debug.clear();
+    parse(row.text);
+    EXPECT_TRUE(debug.contains(row.line) || debug.consoleContains(row.line))
+        << "debug:\n" << ::testing::PrintToString(debug.lines()) << "\nconsole:\n"
+        << ::testing::PrintToString(debug.consoleLines());
+    sysTakeQuitRequest();
   }
 }
 
@@ -589,32 +628,35 @@ std::string fileText(const std::string& path) {
 }
 
 // A damaged file gives what could be read from it and is told once on the
-// console, naming the file and what is wrong; blanks and comments alone are
-// a valid empty scene.
+// console, naming the file and what is wrong (a cut-off file also the line
+// of the innermost node it ends in); blanks and comments alone are a valid
+// empty scene.
 TEST_F(VrmlLoad, DamagedFilesAreToldOnceNamingTheFile) {
   struct Row {
     std::string what;
     std::string text;
     const char* told;  // the console line before the file's path, null for none
+    int line;          // the line after the path, 0 for none, -1 for any
   };
   const char* cut = "VrmlImport::loadVrml - file ends inside a node, the rest of the scene is missing:";
   std::vector<Row> rows = {
-      {"a header and comments only", "#VRML V2.0 utf8\n\n# nothing yet\n", nullptr},
-      {"a node ending the text with its brace", "DEF L PointLight { on TRUE }", nullptr},
-      {"cut inside nested nodes", "DEF T Transform { children [ Shape { geometry Sphere { radius 2", cut},
-      {"cut inside an array", "DEF P PositionInterpolator { key [ 0 0.5", cut},
-      {"cut in an outer node after the inner one's brace", "DEF T Transform { children [ DEF U Transform { }", cut},
-      {"cut inside a quoted text", "DEF c Viewpoint { description \"never closed }", cut},
-      {"closing braces and brackets only", "} ] } ] ) ,\n", "VrmlImport::loadVrml - no node found in file:"},
+      {"a header and comments only", "#VRML V2.0 utf8\n\n# nothing yet\n", nullptr, 0},
+      {"a node ending the text with its brace", "DEF L PointLight { on TRUE }", nullptr, 0},
+      {"cut inside nested nodes", "DEF T Transform {\n children [\n  Shape {\n   geometry Sphere { radius 2", cut, 4},
+      {"cut inside an array", "DEF P PositionInterpolator {\n key [ 0 0.5", cut, 1},
+      {"cut in an outer node after the inner one's brace", "DEF T Transform { children [\n DEF U Transform { }", cut,
+       1},
+      {"cut inside a quoted text", "\r\nDEF c Viewpoint { description \"never closed }", cut, 2},
+      {"closing braces and brackets only", "} ] } ] ) ,\n", "VrmlImport::loadVrml - no node found in file:", 0},
   };
   for (const char* name : {"viewertest", "testscene"}) {
     const std::string whole = fileText(defaultDataPath(std::string("data/vrml/") + name + ".wrl"));
     ASSERT_GT(whole.size(), 100u) << name;
-    rows.push_back({std::string(name) + " whole", whole, nullptr});
-    rows.push_back({std::string(name) + " cut in half", whole.substr(0, whole.size() / 2), cut});
-    rows.push_back({std::string(name) + " of zero bytes", "", "VrmlImport::loadVrml - empty file:"});
+    rows.push_back({std::string(name) + " whole", whole, nullptr, 0});
+    rows.push_back({std::string(name) + " cut in half", whole.substr(0, whole.size() / 2), cut, -1});
+    rows.push_back({std::string(name) + " of zero bytes", "", "VrmlImport::loadVrml - empty file:", 0});
     rows.push_back(
-        {std::string(name) + " as garbage", garbageBytes(4096), "VrmlImport::loadVrml - no node found in file:"});
+        {std::string(name) + " as garbage", garbageBytes(4096), "VrmlImport::loadVrml - no node found in file:", 0});
   }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -626,7 +668,12 @@ TEST_F(VrmlLoad, DamagedFilesAreToldOnceNamingTheFile) {
       continue;
     }
     ASSERT_EQ(debug.consoleLines().size(), 1u);
-    EXPECT_EQ(debug.consoleLines()[0], row.told + dir.file("scene.wrl"));
+    const std::string told = row.told + dir.file("scene.wrl");
+    if (row.line >= 0) {
+      EXPECT_EQ(debug.consoleLines()[0], told + (row.line > 0 ? " line " + std::to_string(row.line) : ""));
+    } else {
+      EXPECT_EQ(debug.consoleLines()[0].rfind(told + " line ", 0), 0u) << debug.consoleLines()[0];
+    }
   }
 }
 
