@@ -5,8 +5,8 @@
 // or on a display of the test's own, watched through its stderr and its
 // exit status. Every wait on it is bounded by one hang guard for the whole
 // run (support/TimeLimit.h); a run killed at that limit fails the test with
-// a message naming the limit, so it is never taken for an exit status.
-// Header-only.
+// a message naming the limit, so it is never taken for an exit status, and
+// a run that met a GL error fails it too. Header-only.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,6 +27,18 @@
 
 // The player the build made, beside the default data.
 inline std::string playerPath() { return defaultDataPath("player"); }
+
+// GL errors the run's device met (the test builds watch for them, and
+// the run's debug channel says so) fail the test, once, with their count.
+inline void failOnGlErrors(const std::string& output) {
+  constexpr const char* kGlError = "d3d8: GL error in ";
+  const size_t first = output.find(kGlError);
+  if (first == std::string::npos) return;
+  int count = 0;
+  for (size_t at = first; at != std::string::npos; at = output.find(kGlError, at + 1)) ++count;
+  ADD_FAILURE() << "the player met " << count << " GL errors, the first: "
+                << output.substr(first, output.find('\n', first) - first);
+}
 
 inline std::string readWholeFile(const std::string& path) {
   std::stringstream text;
@@ -78,6 +90,7 @@ class PlayerProcess {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
     }
+    failOnGlErrors(output());
   }
   PlayerProcess(const PlayerProcess&) = delete;
   PlayerProcess& operator=(const PlayerProcess&) = delete;

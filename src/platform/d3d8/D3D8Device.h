@@ -20,6 +20,7 @@
 #include "platform/d3d8/DriverPacing.h"
 #include "platform/d3d8/FixedFunctionProgram.h"
 #include "platform/d3d8/GL.h"
+#include "platform/d3d8/GLFeatures.h"
 #include "platform/d3d8/GLStateCache.h"
 #include "platform/d3d8/FvfLayout.h"
 #include "platform/d3d8/d3d8.h"
@@ -149,6 +150,7 @@ class D3D8Device : public IDirect3DDevice8 {
   void applyBlend();
   void applyStencil();
   void applySampler(DWORD stage);
+  void applyAnisotropy(DWORD stage);
   void markState(D3DRENDERSTATETYPE state);
   StageTexture stageTextureKind(DWORD stage) const;
   void bump(UniformGroup group) { ++groupVersion[group]; }
@@ -186,6 +188,7 @@ class D3D8Device : public IDirect3DDevice8 {
   UINT adapterIndex;
   SDL_Window* window;
   void* context = nullptr;
+  GLFeatures features;
   D3DPRESENT_PARAMETERS presentation{};
 
   D3D8Surface* backBuffer = nullptr;
@@ -198,6 +201,7 @@ class D3D8Device : public IDirect3DDevice8 {
   GLuint copyFramebuffer = 0;
   GLuint samplers[D3D8_MAX_TEXTURE_STAGES] = {};
   bool samplerCompares[D3D8_MAX_TEXTURE_STAGES] = {};
+  float samplerAnisotropy[D3D8_MAX_TEXTURE_STAGES] = {1, 1, 1, 1, 1, 1, 1, 1};  // as GL makes a sampler
   GLuint worldBuffer = 0;  // the 256 world matrices for vertex blending
   bool worldsDirty = true;
   bool inScene = false;
