@@ -48,6 +48,7 @@ D3D8Statistics difference(const D3D8Statistics& later, const D3D8Statistics& ear
   d.programSwitches = later.programSwitches - earlier.programSwitches;
   d.glCalls = later.glCalls - earlier.glCalls;
   d.bytesUploaded = later.bytesUploaded - earlier.bytesUploaded;
+  d.staticBufferRewrites = later.staticBufferRewrites - earlier.staticBufferRewrites;
   d.driverFences = later.driverFences - earlier.driverFences;
   return d;
 }

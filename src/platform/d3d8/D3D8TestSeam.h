@@ -28,6 +28,7 @@ struct D3D8Statistics {
   uint64_t programSwitches = 0;      // glUseProgram calls
   uint64_t glCalls = 0;              // GL entry points the layer called
   uint64_t bytesUploaded = 0;        // buffer, texture and world-matrix bytes sent to GL
+  uint64_t staticBufferRewrites = 0; // unlocks that sent bytes again to a static buffer GL holds
   uint64_t driverFences = 0;         // fences closing a batch of drawing (DriverPacing)
 };
 
