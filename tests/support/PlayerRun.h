@@ -28,6 +28,18 @@
 // The player the build made, beside the default data.
 inline std::string playerPath() { return defaultDataPath("player"); }
 
+// The player copied to `target` under a name of its own, then renamed into
+// place. A run's executable counts as executed for as long as anything
+// holds the run's memory, which can outlast the run's end and reaping (a
+// ps or top reading /proc/<pid>/cmdline just then): writing over it in
+// place could then fail with "Text file busy". A rename only moves the name.
+inline void placePlayer(const std::string& target) {
+  namespace fs = std::filesystem;
+  const std::string fresh = target + ".copy";
+  fs::copy_file(playerPath(), fresh, fs::copy_options::overwrite_existing);
+  fs::rename(fresh, target);
+}
+
 // GL errors the run's device met (the test builds watch for them, and
 // the run's debug channel says so) fail the test, once, with their count.
 inline void failOnGlErrors(const std::string& output) {
@@ -66,7 +78,7 @@ class PlayerProcess {
                 double quietLimitSeconds = kPlayerQuietLimitSeconds)
       : log(base.file("stderr.txt")), limit(quietLimitSeconds) {
     namespace fs = std::filesystem;
-    fs::copy_file(playerPath(), base.file("player"), fs::copy_options::overwrite_existing);
+    placePlayer(base.file("player"));
     if (!fs::is_fifo(base.file("demo.cfg"))) std::ofstream(base.file("demo.cfg")) << settings;
     child = fork();
     if (child == 0) {
