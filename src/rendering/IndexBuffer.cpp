@@ -40,9 +40,17 @@ void IndexBuffer::create(int count, bool dynamic) {
 }
 
 uint16_t* IndexBuffer::lock(int firstIndex, int count, bool discard) {
+  bool dynamic = (flags & kDynamic) != 0;
+  return lockRange(firstIndex, count, (dynamic && discard) ? D3DLOCK_DISCARD : 0);
+}
+
+const uint16_t* IndexBuffer::lockForReading(int firstIndex, int count) {
+  return lockRange(firstIndex, count, D3DLOCK_READONLY);
+}
+
+uint16_t* IndexBuffer::lockRange(int firstIndex, int count, DWORD lockFlags) {
   if (count == -1) count = indexCount - firstIndex;
   bool dynamic = (flags & kDynamic) != 0;
-  DWORD lockFlags = (dynamic && discard) ? D3DLOCK_DISCARD : 0;
   BYTE* data = nullptr;
   HRESULT hr = deviceBuffer == nullptr ? D3DERR_INVALIDCALL
                                        : deviceBuffer->Lock(static_cast<UINT>(firstIndex * 2),

@@ -21,6 +21,10 @@ class IndexBuffer : public Object {
   void create(int indexCount, bool dynamic);
   // count -1: every index from firstIndex on. Null when the lock fails.
   uint16_t* lock(int firstIndex, int count, bool discard);
+  // The same range for reading only: the device's copy stays as it is, so
+  // the unLock sends nothing (a static buffer read every frame is uploaded
+  // once).
+  const uint16_t* lockForReading(int firstIndex, int count);
   void unLock();
   // The locked range as ints; unless discard, filled with the indices.
   int* lockInt(int firstIndex, int count, bool discard);
@@ -39,6 +43,7 @@ class IndexBuffer : public Object {
 
  private:
   void releaseDeviceBuffer();
+  uint16_t* lockRange(int firstIndex, int count, DWORD lockFlags);
   void writeBackStaging();
 
   Renderer* renderer;

@@ -76,8 +76,8 @@ void Renderer::queueTriangles(const RefPtr<VertexBuffer>& vb, const RefPtr<Index
   view.invert();
   Matrix worldView = worldMatrices[0] * view;
   // The indices are read as they are stored (unsigned 16-bit), without an
-  // int copy of the whole range.
-  const uint16_t* indices = ib->lock(firstTriangle * 3, triangleCount * 3, false);
+  // int copy of the whole range, and only read: the device keeps its copy.
+  const uint16_t* indices = ib->lockForReading(firstTriangle * 3, triangleCount * 3);
   const BYTE* vertices = static_cast<const BYTE*>(vb->lock(0, -1, true));
   VertexFormat* format = vb->getVertexFormat();
   int stride = format->getStride();

@@ -127,6 +127,20 @@ TEST(PlayerEndings, AStopSignalDuringStartUpEndsItBeforeTheDialog) {
   EXPECT_TRUE(filesLeft(base).empty());
 }
 
+// The next run of a base starts while the former run's image is still in
+// use: here the former run waits on its settings FIFO; after a run has
+// ended and been reaped, whatever still holds its memory (a ps reading its
+// /proc entries) keeps the image in use just the same. The next run's copy
+// of the player goes beside that image, never into it.
+TEST(PlayerEndings, ARunStartsWhileTheFormerRunsImageIsStillInUse) {
+  TempDir base;
+  ASSERT_EQ(mkfifo(base.file("demo.cfg").c_str(), 0644), 0);
+  PlayerProcess former(base, "");
+  ASSERT_TRUE(former.waitUntil("its open of the FIFO", [&] { return blockedOnAFifo(former); })) << former.output();
+  PlayerProcess next(base, "");
+  EXPECT_TRUE(next.waitUntil("its open of the FIFO", [&] { return blockedOnAFifo(next); })) << next.output();
+}
+
 TEST(PlayerEndings, AStopSignalInTheStartDialogEndsItAsExitDoes) {
   if (!xvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
   VirtualDisplay screen;

@@ -84,6 +84,25 @@ TEST_F(PixelTest, BlendedTrianglesAreDrawnBackToFront) {
   EXPECT_EQ(pixel(60, 4), 0x000000u) << "background";
 }
 
+// The sort reads each draw's static index buffer every frame: reading leaves
+// what the device holds as it is, so nothing is uploaded again.
+TEST_F(PixelTest, BlendedTrianglesSortedEveryFrameLeaveTheirStaticBuffersAsUploaded) {
+  Quad nearRed = quad(-5.0f, -5.0f, 5.0f, 5.0f, 10.0f, 0xFFFF0000u);
+  Quad farBlue = quad(-20.0f, -20.0f, 0.0f, 20.0f, 20.0f, 0xFF0000FFu);
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    d3d8ResetStatistics();
+    renderer->beginScene();
+    renderer->clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+    blendedStates();
+    renderer->drawIndexedTriangles(nearRed.vb, nearRed.ib, 0, -1);
+    renderer->drawIndexedTriangles(farBlue.vb, farBlue.ib, 0, -1);
+    renderer->endScene();
+    EXPECT_EQ(d3d8GetStatistics().staticBufferRewrites, 0u);
+    EXPECT_EQ(pixel(28, 32), 0xFF0000u) << "overlap: the near square is drawn last";
+  }
+}
+
 TEST_F(PixelTest, WithoutBlendingTheIssueOrderDecides) {
   Quad nearRed = quad(-5.0f, -5.0f, 5.0f, 5.0f, 10.0f, 0xFFFF0000u);
   Quad farBlue = quad(-20.0f, -20.0f, 0.0f, 20.0f, 20.0f, 0xFF0000FFu);

@@ -5,8 +5,8 @@
 // or on a display of the test's own, watched through its stderr and its
 // exit status. Every wait on it is bounded by one hang guard for the whole
 // run (support/TimeLimit.h); a run killed at that limit fails the test with
-// a message naming the limit, so it is never taken for an exit status.
-// Header-only.
+// a message naming the limit, so it is never taken for an exit status, and
+// a run that met a GL error fails it too. Header-only.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,6 +27,30 @@
 
 // The player the build made, beside the default data.
 inline std::string playerPath() { return defaultDataPath("player"); }
+
+// The player copied to `target` under a name of its own, then renamed into
+// place. A run's executable counts as executed for as long as anything
+// holds the run's memory, which can outlast the run's end and reaping (a
+// ps or top reading /proc/<pid>/cmdline just then): writing over it in
+// place could then fail with "Text file busy". A rename only moves the name.
+inline void placePlayer(const std::string& target) {
+  namespace fs = std::filesystem;
+  const std::string fresh = target + ".copy";
+  fs::copy_file(playerPath(), fresh, fs::copy_options::overwrite_existing);
+  fs::rename(fresh, target);
+}
+
+// GL errors the run's device met (the test builds watch for them, and
+// the run's debug channel says so) fail the test, once, with their count.
+inline void failOnGlErrors(const std::string& output) {
+  constexpr const char* kGlError = "d3d8: GL error in ";
+  const size_t first = output.find(kGlError);
+  if (first == std::string::npos) return;
+  int count = 0;
+  for (size_t at = first; at != std::string::npos; at = output.find(kGlError, at + 1)) ++count;
+  ADD_FAILURE() << "the player met " << count << " GL errors, the first: "
+                << output.substr(first, output.find('\n', first) - first);
+}
 
 inline std::string readWholeFile(const std::string& path) {
   std::stringstream text;
@@ -54,7 +78,7 @@ class PlayerProcess {
                 double quietLimitSeconds = kPlayerQuietLimitSeconds)
       : log(base.file("stderr.txt")), limit(quietLimitSeconds) {
     namespace fs = std::filesystem;
-    fs::copy_file(playerPath(), base.file("player"), fs::copy_options::overwrite_existing);
+    placePlayer(base.file("player"));
     if (!fs::is_fifo(base.file("demo.cfg"))) std::ofstream(base.file("demo.cfg")) << settings;
     child = fork();
     if (child == 0) {
@@ -78,6 +102,7 @@ class PlayerProcess {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
     }
+    failOnGlErrors(output());
   }
   PlayerProcess(const PlayerProcess&) = delete;
   PlayerProcess& operator=(const PlayerProcess&) = delete;

@@ -4,12 +4,13 @@
 // sanitizers' options and leak suppressions are compiled in, and handed on
 // through the environment to the programs a test starts (the player), so
 // ctest run straight in a build directory reports what the test command
-// reports.
+// reports. A test whose run met a GL error fails (support/LayerErrorWatch.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "support/LayerErrorWatch.h"
 #include "support/LeakSuppressions.h"
 
 namespace {
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("ZD_NO_MESSAGE_BOXES", "1", 0);
   testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new LayerErrorWatch);
   return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/d3d8/D3D8Device.h"
 #include "platform/d3d8/FormatInfo.h"
+#include "platform/d3d8/GLFeatures.h"
 #include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/FaultInjection.h"
 
@@ -162,26 +163,30 @@ HRESULT D3D8Adapter::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType,
   return D3D_OK;
 }
 
-D3DCAPS8 layerCaps(UINT adapter) {
+D3DCAPS8 layerCaps(UINT adapter, const GLFeatures& features) {
   D3DCAPS8 caps{};
   caps.DeviceType = D3DDEVTYPE_HAL;
   caps.AdapterOrdinal = adapter;
   caps.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
   caps.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
-                    D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_ZBIAS |
-                    D3DPRASTERCAPS_ANISOTROPY;
+                    D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_ZBIAS;
+  // Anisotropic filtering and mirror-once addressing where the driver has
+  // them; Direct3D on hardware without them reports the same.
+  if (features.anisotropy) caps.RasterCaps |= D3DPRASTERCAPS_ANISOTROPY;
   caps.ZCmpCaps = 0xFF;
   caps.AlphaCmpCaps = 0xFF;
   caps.SrcBlendCaps = 0x1FFF;
   caps.DestBlendCaps = 0x1FFF;
   caps.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP |
                      D3DPTEXTURECAPS_PROJECTED | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
-  caps.TextureAddressCaps = 0x1F;
+  caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+                            D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV |
+                            (features.mirrorClamp ? D3DPTADDRESSCAPS_MIRRORONCE : 0);
   caps.MaxTextureWidth = 4096;
   caps.MaxTextureHeight = 4096;
   caps.MaxTextureRepeat = 8192;
   caps.MaxTextureAspectRatio = 4096;
-  caps.MaxAnisotropy = 16;
+  caps.MaxAnisotropy = features.anisotropy ? static_cast<DWORD>(features.maxAnisotropy) : 1;
   caps.StencilCaps = 0xFF;
   caps.FVFCaps = 8;  // texture coordinate sets
   // Every operation but premodulate.
@@ -202,7 +207,8 @@ D3DCAPS8 layerCaps(UINT adapter) {
 
 HRESULT D3D8Adapter::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS8* caps) {
   if (caps == nullptr || !validAdapter(adapter) || !validDeviceType(deviceType)) return D3DERR_INVALIDCALL;
-  *caps = layerCaps(adapter);
+  // Before a device has opened a context, the 3.3 core baseline.
+  *caps = layerCaps(adapter, GLFeatures::lastLearned());
   d3d8ApplyCapsOverride(*caps);
   return D3D_OK;
 }

@@ -38,7 +38,10 @@ class D3D8Adapter : public IDirect3D8 {
   ULONG references = 1;
 };
 
-// What the layer implements, before the test seam's override.
-D3DCAPS8 layerCaps(UINT adapter);
+struct GLFeatures;
+
+// What the layer implements on a context with `features`, before the test
+// seam's override.
+D3DCAPS8 layerCaps(UINT adapter, const GLFeatures& features);
 // Format support as CheckDeviceFormat answers it.
 bool layerSupports(DWORD usage, D3DRESOURCETYPE resourceType, D3DFORMAT format);

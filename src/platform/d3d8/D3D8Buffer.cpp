@@ -62,6 +62,7 @@ HRESULT BufferStore::unlock(UINT* writtenOffset, UINT* writtenSize) {
     gl->bindBuffer(GL_COPY_WRITE_BUFFER, glBuffer);
     glBufferSubData(GL_COPY_WRITE_BUFFER, range.offset, range.size, memory.data() + range.offset);
     d3d8Counters().bytesUploaded += range.size;
+    if ((bufferUsage & D3DUSAGE_DYNAMIC) == 0) d3d8Counters().staticBufferRewrites++;
   }
   ++contentVersion;
   return D3D_OK;

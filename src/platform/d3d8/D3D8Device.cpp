@@ -12,6 +12,7 @@
 #include "platform/d3d8/TestSeamState.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"
+#include "platform/sys/LayerErrors.h"
 #include "platform/sys/LoadPhases.h"
 #include "platform/sys/WindowHandle.h"
 
@@ -37,19 +38,31 @@ DWORD floatBits(float value) {
 void trace(const std::string& text) { OutputDebugStringA(("d3d8: " + text + "\n").c_str()); }
 
 #ifndef NDEBUG
-// Debug builds report GL errors as debug lines: a translation slip shows up
-// at once instead of as a wrong picture.
+// The test builds (without NDEBUG) watch for GL errors: the driver reports
+// each inside the call that raised it (synchronous output), so the report
+// names that call. It goes to the debug channel and to the layer errors a
+// test fails on (platform/sys/LayerErrors.h). Release builds leave the
+// driver's debug output off, its cheapest state.
 void APIENTRY reportGlError(GLenum /*source*/, GLenum type, GLuint /*id*/, GLenum /*severity*/, GLsizei /*length*/,
                             const GLchar* message, const void* /*user*/) {
-  if (type == GL_DEBUG_TYPE_ERROR) trace(std::string("GL error: ") + message);
+  if (type != GL_DEBUG_TYPE_ERROR) return;
+  const std::string text = std::string("GL error in ") + d3d8GlCallName + ": " + message;
+  trace(text);
+  sysRecordLayerError("d3d8: " + text);
 }
 
-void watchGlErrors() {
-  GLint major = 0, minor = 0;
-  glGetIntegerv(GL_MAJOR_VERSION, &major);
-  glGetIntegerv(GL_MINOR_VERSION, &minor);
-  if (major * 10 + minor < 43) return;  // debug output is core from 4.3
+void watchGlErrors(const GLFeatures& features) {
+  if (!features.debugOutput) {
+    // glGetError after every call would cost a round trip each; such a
+    // driver (no 4.3, no KHR_debug) goes unwatched.
+    trace("GL errors are not watched: the driver has no debug output");
+    return;
+  }
   glEnable(GL_DEBUG_OUTPUT);
+  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+  // Errors only: the driver need not format its other remarks.
+  glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_FALSE);
+  glDebugMessageControl(GL_DONT_CARE, GL_DEBUG_TYPE_ERROR, GL_DONT_CARE, 0, nullptr, GL_TRUE);
   glDebugMessageCallback(reportGlError, nullptr);
 }
 #endif
@@ -91,8 +104,9 @@ HRESULT D3D8Device::open(D3DPRESENT_PARAMETERS& parameters) {
     return D3DERR_NOTAVAILABLE;
   }
   SDL_GL_MakeCurrent(window, context);
+  features = GLFeatures::learnFromCurrentContext();
 #ifndef NDEBUG
-  watchGlErrors();
+  watchGlErrors(features);
 #endif
   glGenFramebuffers(1, &drawFramebuffer);
   glGenFramebuffers(1, &readFramebuffer);
@@ -356,7 +370,7 @@ HRESULT D3D8Device::GetDirect3D(IDirect3D8** direct3D) {
 
 HRESULT D3D8Device::GetDeviceCaps(D3DCAPS8* caps) {
   if (caps == nullptr) return D3DERR_INVALIDCALL;
-  *caps = layerCaps(adapterIndex);
+  *caps = layerCaps(adapterIndex, features);
   d3d8ApplyCapsOverride(*caps);
   return D3D_OK;
 }

@@ -20,6 +20,7 @@
 #include "platform/d3d8/DriverPacing.h"
 #include "platform/d3d8/FixedFunctionProgram.h"
 #include "platform/d3d8/GL.h"
+#include "platform/d3d8/GLFeatures.h"
 #include "platform/d3d8/GLStateCache.h"
 #include "platform/d3d8/FvfLayout.h"
 #include "platform/d3d8/d3d8.h"
@@ -151,6 +152,7 @@ class D3D8Device : public IDirect3DDevice8 {
   void applyBlend();
   void applyStencil();
   void applySampler(DWORD stage);
+  void applyAnisotropy(DWORD stage);
   void markState(D3DRENDERSTATETYPE state);
   StageTexture stageTextureKind(DWORD stage) const;
   void bump(UniformGroup group) { ++groupVersion[group]; }
@@ -188,6 +190,7 @@ class D3D8Device : public IDirect3DDevice8 {
   UINT adapterIndex;
   SDL_Window* window;
   void* context = nullptr;
+  GLFeatures features;
   D3DPRESENT_PARAMETERS presentation{};
   // Where the window was before full screen covered the display.
   struct {
@@ -204,6 +207,7 @@ class D3D8Device : public IDirect3DDevice8 {
   GLuint copyFramebuffer = 0;
   GLuint samplers[D3D8_MAX_TEXTURE_STAGES] = {};
   bool samplerCompares[D3D8_MAX_TEXTURE_STAGES] = {};
+  float samplerAnisotropy[D3D8_MAX_TEXTURE_STAGES] = {1, 1, 1, 1, 1, 1, 1, 1};  // as GL makes a sampler
   GLuint worldBuffer = 0;  // the 256 world matrices for vertex blending
   bool worldsDirty = true;
   bool inScene = false;

@@ -1,5 +1,6 @@
 // Transforms, material, lights, clip planes, render and texture-stage
 // states, and their translation into GL state before a draw.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -64,12 +65,15 @@ GLenum stencilOperation(DWORD op) {
   }
 }
 
-GLint addressMode(DWORD mode) {
+// Mirror-once where the driver has no mirror-clamp (the caps then do not
+// offer it) falls back to mirror: the same picture over -1 to 1, the range
+// mirror-once is used for, where a clamp would lose the mirrored half.
+GLint addressMode(DWORD mode, bool mirrorClamp) {
   switch (mode) {
     case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
     case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
     case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    case D3DTADDRESS_MIRRORONCE: return mirrorClamp ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
     default: return GL_REPEAT;
   }
 }
@@ -376,9 +380,10 @@ HRESULT D3D8Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 void D3D8Device::applySampler(DWORD stage) {
   const DWORD* ts = stageStates[stage];
   const GLuint s = samplers[stage];
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, addressMode(ts[D3DTSS_ADDRESSU]));
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, addressMode(ts[D3DTSS_ADDRESSV]));
-  glSamplerParameteri(s, GL_TEXTURE_WRAP_R, addressMode(ts[D3DTSS_ADDRESSW]));
+  const bool mirrorClamp = features.mirrorClamp;
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, addressMode(ts[D3DTSS_ADDRESSU], mirrorClamp));
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, addressMode(ts[D3DTSS_ADDRESSV], mirrorClamp));
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_R, addressMode(ts[D3DTSS_ADDRESSW], mirrorClamp));
   const DWORD border = ts[D3DTSS_BORDERCOLOR];
   const float colour[4] = {((border >> 16) & 0xFF) / 255.0f, ((border >> 8) & 0xFF) / 255.0f, (border & 0xFF) / 255.0f,
                            ((border >> 24) & 0xFF) / 255.0f};
@@ -391,9 +396,7 @@ void D3D8Device::applySampler(DWORD stage) {
   glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, bias);
   // MAXMIPLEVEL names the largest level used.
   glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, static_cast<float>(ts[D3DTSS_MAXMIPLEVEL]));
-  const bool anisotropic = ts[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC;
-  const DWORD level = ts[D3DTSS_MAXANISOTROPY] == 0 ? 1 : ts[D3DTSS_MAXANISOTROPY];
-  glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, anisotropic ? static_cast<float>(level < 16 ? level : 16) : 1.0f);
+  applyAnisotropy(stage);
   // A depth texture answers with the comparison of the coordinate's depth
   // against its own (lit where not farther).
   const bool depth = stageTextureKind(stage) == StageTexture::depth;
@@ -403,6 +406,19 @@ void D3D8Device::applySampler(DWORD stage) {
     samplerCompares[stage] = depth;
   }
   samplerDirty[stage] = false;
+}
+
+// Only where the driver filters anisotropically (its caps offer it then),
+// and only when the degree changed.
+void D3D8Device::applyAnisotropy(DWORD stage) {
+  if (!features.anisotropy) return;
+  const DWORD* ts = stageStates[stage];
+  const bool anisotropic = ts[D3DTSS_MINFILTER] == D3DTEXF_ANISOTROPIC || ts[D3DTSS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+  const float asked = static_cast<float>(ts[D3DTSS_MAXANISOTROPY] == 0 ? 1 : ts[D3DTSS_MAXANISOTROPY]);
+  const float degree = anisotropic ? std::min(asked, features.maxAnisotropy) : 1.0f;
+  if (degree == samplerAnisotropy[stage]) return;
+  glSamplerParameterf(samplers[stage], GL_TEXTURE_MAX_ANISOTROPY, degree);
+  samplerAnisotropy[stage] = degree;
 }
 
 StageTexture D3D8Device::stageTextureKind(DWORD stage) const {

@@ -15,6 +15,7 @@ struct SeamState {
   bool lost = false;
   int lostQueriesLeft = 0;
   D3D8CapsOverride capsOverride;
+  D3D8GlContextLimit contextLimit;
   std::vector<std::vector<D3DDISPLAYMODE>> modes;
   bool skipRasterWork = false;
 };
@@ -47,6 +48,7 @@ D3D8Statistics difference(const D3D8Statistics& later, const D3D8Statistics& ear
   d.programSwitches = later.programSwitches - earlier.programSwitches;
   d.glCalls = later.glCalls - earlier.glCalls;
   d.bytesUploaded = later.bytesUploaded - earlier.bytesUploaded;
+  d.staticBufferRewrites = later.staticBufferRewrites - earlier.staticBufferRewrites;
   d.driverFences = later.driverFences - earlier.driverFences;
   return d;
 }
@@ -103,6 +105,12 @@ void d3d8OverrideCaps(D3D8CapsOverride hook) { seam().capsOverride = std::move(h
 void d3d8ApplyCapsOverride(D3DCAPS8& caps) {
   if (seam().capsOverride) seam().capsOverride(caps);
 }
+
+void d3d8LimitGlContext(int version, const std::vector<std::string>& missingExtensions) {
+  seam().contextLimit = {version, missingExtensions};
+}
+
+const D3D8GlContextLimit& d3d8GlContextLimit() { return seam().contextLimit; }
 
 void d3d8OverrideDisplayModes(const std::vector<std::vector<D3DDISPLAYMODE>>& modesPerAdapter) {
   seam().modes = modesPerAdapter;

@@ -6,6 +6,7 @@
 // names ("CreateDevice", "CreateTexture", "SetRenderTarget", "Reset", ...).
 // An injected "Present" fault loses the device.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
@@ -27,6 +28,7 @@ struct D3D8Statistics {
   uint64_t programSwitches = 0;      // glUseProgram calls
   uint64_t glCalls = 0;              // GL entry points the layer called
   uint64_t bytesUploaded = 0;        // buffer, texture and world-matrix bytes sent to GL
+  uint64_t staticBufferRewrites = 0; // unlocks that sent bytes again to a static buffer GL holds
   uint64_t driverFences = 0;         // fences closing a batch of drawing (DriverPacing)
 };
 
@@ -45,6 +47,12 @@ void d3d8LoseDevice(int lostQueries = 1);
 // adapter object and on the device). An empty hook removes the override.
 using D3D8CapsOverride = std::function<void(D3DCAPS8& caps)>;
 void d3d8OverrideCaps(D3D8CapsOverride hook);
+
+// GL context: the devices opened from now on take their context for one of
+// version `version` (major * 10 + minor) at most and without the named
+// extensions, as a driver that lacks them offers it; the capabilities and
+// the GL calls follow. 0 and no names: the context as the driver made it.
+void d3d8LimitGlContext(int version, const std::vector<std::string>& missingExtensions = {});
 
 // Display modes: a list per adapter replaces what SDL reports; the first mode
 // of each list is the desktop mode. An empty list removes the override.

@@ -1,6 +1,7 @@
 #pragma once
 // The layer's side of the test seam: the counters it advances, the lost
 // state and the overrides it consults.
+#include <string>
 #include <vector>
 
 #include "platform/d3d8/D3D8TestSeam.h"
@@ -22,5 +23,11 @@ void d3d8MarkReset();
 bool d3d8SkippingRasterWork();
 
 void d3d8ApplyCapsOverride(D3DCAPS8& caps);
+// What d3d8LimitGlContext asked for (version 0: no limit).
+struct D3D8GlContextLimit {
+  int version = 0;
+  std::vector<std::string> missingExtensions;
+};
+const D3D8GlContextLimit& d3d8GlContextLimit();
 // NULL when SDL's modes are in use.
 const std::vector<std::vector<D3DDISPLAYMODE>>* d3d8DisplayModeOverride();

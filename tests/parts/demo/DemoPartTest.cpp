@@ -389,6 +389,7 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   ASSERT_FALSE(sysIsQuitRequested()) << "created and loaded without a fatal error";
   auto* part = dynamic_cast<DemoPart*>(application->getPart());
   ASSERT_NE(part, nullptr);
+  d3d8ResetStatistics();
   // What the frame shows: the scene (with its layers), or white added all
   // over by the flash.
   enum class Look { drawn, white };
@@ -468,6 +469,10 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   for (const std::string& line : debug.lines()) {
     EXPECT_EQ(line.find("not found:"), std::string::npos) << line << ": every file the demo asks for is in the data";
   }
+  // Once loaded, the demo draws from the static buffers it filled: none is
+  // uploaded again (the lyrics' meshes, for one, are read for the sort of
+  // their blended triangles every frame).
+  EXPECT_EQ(d3d8GetStatistics().staticBufferRewrites, 0u);
 
   // Over the whole stream, outside the flash and the end screen: no frame
   // loses a quarter of itself or of its middle to white (the glow, added

@@ -1,0 +1,54 @@
+#include "platform/d3d8/GLFeatures.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/GL.h"
+#include "platform/d3d8/TestSeamState.h"
+
+namespace {
+
+GLFeatures learned;
+
+std::vector<std::string> extensionNames() {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  std::vector<std::string> names;
+  for (GLint i = 0; i < count; ++i) {
+    const GLubyte* name = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+    if (name != nullptr) names.emplace_back(reinterpret_cast<const char*>(name));
+  }
+  return names;
+}
+
+bool listed(const std::vector<std::string>& names, const char* name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+GLFeatures GLFeatures::learnFromCurrentContext() {
+  const D3D8GlContextLimit& limit = d3d8GlContextLimit();
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  GLFeatures f;
+  f.version = major * 10 + minor;
+  if (limit.version > 0) f.version = std::min(f.version, limit.version);
+  const std::vector<std::string> names = extensionNames();
+  auto has = [&](const char* name) { return listed(names, name) && !listed(limit.missingExtensions, name); };
+  f.anisotropy = f.version >= 46 || has("GL_EXT_texture_filter_anisotropic") || has("GL_ARB_texture_filter_anisotropic");
+  f.mirrorClamp = f.version >= 44 || has("GL_ARB_texture_mirror_clamp_to_edge") ||
+                  has("GL_EXT_texture_mirror_clamp") || has("GL_ATI_texture_mirror_once");
+  f.debugOutput = f.version >= 43 || has("GL_KHR_debug");
+  if (f.anisotropy) {
+    GLfloat largest = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &largest);
+    f.maxAnisotropy = std::max(1.0f, largest);
+  }
+  learned = f;
+  return f;
+}
+
+const GLFeatures& GLFeatures::lastLearned() { return learned; }

@@ -1,0 +1,133 @@
+// What the device's GL context offers beyond 3.3 core decides what the
+// device reports and uses: a device on a context without anisotropic
+// filtering and mirror-clamp (as a strict 3.3 driver offers it, through the
+// test seam's limit) reports neither and draws with both asked for, the
+// mirror-once address falling back to mirror, without a GL error (the test
+// main's watch fails any test that meets one). And the watch itself: a GL
+// error inside a layer call fails the test, naming the call.
+#include <gtest/gtest-spi.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DeviceFixture.h"
+#include "platform/d3d8/D3D8TestSeam.h"
+#include "platform/d3d8/GL.h"
+#include "platform/d3d8/GLFeatures.h"
+#include "support/LayerErrorWatch.h"
+
+namespace {
+
+// The extensions a strict 3.3 driver lacks here.
+const std::vector<std::string> kStrictDriverLacks = {
+    "GL_EXT_texture_filter_anisotropic", "GL_ARB_texture_filter_anisotropic", "GL_ARB_texture_mirror_clamp_to_edge",
+    "GL_EXT_texture_mirror_clamp", "GL_ATI_texture_mirror_once"};
+
+// The colour at (4, 4) after a triangle over the top-left of the target
+// samples a texture red left and blue right at u = 1.75 with mirror-once
+// addressing and anisotropic filtering of degree 8 asked for. Mirror-once
+// clamps 1.75 to the right edge (blue); mirror takes it back to 0.25 (red).
+Pixel mirrorOnceAtOneAndThreeQuarters(IDirect3DDevice8* device) {
+  IDirect3DTexture8* texture = nullptr;
+  EXPECT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  if (texture == nullptr) return {-1, -1, -1, -1};
+  D3DLOCKED_RECT locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  const uint32_t texels[2] = {0xFFFF0000, 0xFF0000FF};
+  std::memcpy(locked.pBits, texels, sizeof texels);
+  texture->UnlockRect(0);
+  device->SetTexture(0, texture);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRRORONCE);
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_ANISOTROPIC);
+  device->SetTextureStageState(0, D3DTSS_MAXANISOTROPY, 8);
+  const float u = 1.75f;
+  const ScreenTexVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, u, 0}, {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, u, 0},
+                                {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, u, 1}};
+  IDirect3DVertexBuffer8* buffer = nullptr;
+  EXPECT_EQ(device->CreateVertexBuffer(sizeof v, 0, kScreenTexFvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+  BYTE* data = nullptr;
+  buffer->Lock(0, 0, &data, 0);
+  std::memcpy(data, v, sizeof v);
+  buffer->Unlock();
+  device->SetStreamSource(0, buffer, sizeof(ScreenTexVertex));
+  device->SetVertexShader(kScreenTexFvf);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  device->BeginScene();
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+  device->EndScene();
+  device->SetStreamSource(0, nullptr, 0);
+  device->SetTexture(0, nullptr);
+  buffer->Release();
+  texture->Release();
+
+  IDirect3DSurface8* target = nullptr;
+  device->GetRenderTarget(&target);
+  IDirect3DTexture8* copy = nullptr;
+  EXPECT_EQ(device->CreateTexture(kTargetSize, kTargetSize, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy), D3D_OK);
+  IDirect3DSurface8* level = nullptr;
+  copy->GetSurfaceLevel(0, &level);
+  device->CopyRects(target, nullptr, 0, level, nullptr);
+  level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+  uint32_t seen;
+  std::memcpy(&seen, static_cast<const uint8_t*>(locked.pBits) + 4 * locked.Pitch + 4 * 4, 4);
+  level->UnlockRect();
+  level->Release();
+  copy->Release();
+  target->Release();
+  return {static_cast<int>((seen >> 16) & 255), static_cast<int>((seen >> 8) & 255), static_cast<int>(seen & 255),
+          -1};
+}
+
+using GLFeaturesTest = DeviceTest;
+
+TEST_F(GLFeaturesTest, WhatTheContextLacksIsNeitherReportedNorUsed) {
+  struct Row {
+    const char* context;
+    bool limited;
+  };
+  for (const Row& row : {Row{"as the driver made it", false}, Row{"a strict 3.3 one", true}}) {
+    SCOPED_TRACE(row.context);
+    if (row.limited) d3d8LimitGlContext(33, kStrictDriverLacks);
+    IDirect3DDevice8* own = nullptr;
+    D3DPRESENT_PARAMETERS pp = parameters();
+    ASSERT_EQ(direct3D()->CreateDevice(0, D3DDEVTYPE_HAL, window(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &own),
+              D3D_OK);
+    const GLFeatures& features = GLFeatures::lastLearned();
+    D3DCAPS8 caps;
+    ASSERT_EQ(own->GetDeviceCaps(&caps), D3D_OK);
+    // The adapter reports what the device opened last found.
+    D3DCAPS8 adapterCaps;
+    ASSERT_EQ(direct3D()->GetDeviceCaps(0, D3DDEVTYPE_HAL, &adapterCaps), D3D_OK);
+    EXPECT_EQ(adapterCaps.TextureAddressCaps, caps.TextureAddressCaps);
+    EXPECT_EQ(adapterCaps.MaxAnisotropy, caps.MaxAnisotropy);
+    if (row.limited) {
+      EXPECT_FALSE(features.anisotropy || features.mirrorClamp);
+      EXPECT_EQ(features.version, 33);
+    }
+    EXPECT_EQ((caps.RasterCaps & D3DPRASTERCAPS_ANISOTROPY) != 0, features.anisotropy);
+    EXPECT_EQ(caps.MaxAnisotropy, features.anisotropy ? static_cast<DWORD>(features.maxAnisotropy) : 1u);
+    EXPECT_EQ((caps.TextureAddressCaps & D3DPTADDRESSCAPS_MIRRORONCE) != 0, features.mirrorClamp);
+    const DWORD always = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
+                         D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV;
+    EXPECT_EQ(caps.TextureAddressCaps & always, always);
+    const bool mirrorOnce = (caps.TextureAddressCaps & D3DPTADDRESSCAPS_MIRRORONCE) != 0;
+    EXPECT_TRUE(near(mirrorOnceAtOneAndThreeQuarters(own), mirrorOnce ? Pixel{0, 0, 255, -1} : Pixel{255, 0, 0, -1}, 0));
+    own->Release();
+    d3d8LimitGlContext(0);
+  }
+}
+
+#ifndef NDEBUG
+TEST_F(GLFeaturesTest, AGlErrorInsideALayerCallFailsTheTestNamingTheCall) {
+  if (!GLFeatures::lastLearned().debugOutput) GTEST_SKIP() << "the driver has no debug output: GL errors go unwatched";
+  clear(0xFF000000);  // the device's context is current
+  // No sampler has the name 0: GL_INVALID_OPERATION, and nothing changes.
+  glSamplerParameteri(0, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  EXPECT_NONFATAL_FAILURE(LayerErrorWatch::failOnRecordedErrors(), "d3d8: GL error in glSamplerParameteri");
+}
+#endif
+
+}  // namespace
