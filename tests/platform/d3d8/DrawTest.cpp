@@ -2,6 +2,8 @@
 // culling on the back buffer and on texture targets, index buffers.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "DeviceFixture.h"
 #include "platform/d3d8/D3D8TestSeam.h"
@@ -351,3 +353,114 @@ TEST_F(DrawTest, PointSpritesSpanTheTextureFromTheTopLeft) {
   device()->SetTexture(0, nullptr);
   texture->Release();
 }
+
+// Edges on Direct3D's integer coordinates pass exactly through pixel
+// centres; its top-left rule owns such a centre to the rectangle when the
+// edge is a left or top one, to the neighbour when it is a right or bottom
+// one. Each row draws one rectangle into a target of its own size and
+// compares every pixel of the target.
+struct EdgeCase {
+  const char* name;
+  UINT width, height;  // of the target
+  int left, top, right, bottom;
+  enum Kind { pretransformed, transformed, viewportQuad } kind;
+};
+
+const EdgeCase kEdgeCases[] = {
+    {"PretransformedRange", 64, 64, 10, 5, 20, 15, EdgeCase::pretransformed},
+    {"PretransformedWholeTarget", 64, 64, 0, 0, 64, 64, EdgeCase::pretransformed},
+    {"TransformedRange", 64, 64, 10, 5, 20, 15, EdgeCase::transformed},
+    {"TransformedWholeTarget", 64, 64, 0, 0, 64, 64, EdgeCase::transformed},
+    {"TransformedWholeOddTarget", 37, 23, 0, 0, 37, 23, EdgeCase::transformed},
+    {"TransformedRangeOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::transformed},
+    {"PretransformedRangeOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::pretransformed},
+    {"ViewportOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::viewportQuad},
+    {"TransformedRangeFarOnAWideTarget", 2048, 1152, 2030, 1140, 2047, 1151, EdgeCase::transformed},
+    {"PretransformedRangeFarOnAWideTarget", 2048, 1152, 2030, 1140, 2047, 1151, EdgeCase::pretransformed},
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class EdgeRuleTest : public DeviceTest, public ::testing::WithParamInterface<EdgeCase> {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    device()->GetRenderTarget(&backBuffer);
+    device()->GetDepthStencilSurface(&backDepth);
+  }
+  void TearDown() override {
+    device()->SetRenderTarget(backBuffer, backDepth);
+    backBuffer->Release();
+    backDepth->Release();
+    DeviceTest::TearDown();
+  }
+
+  // The rectangle as two triangles in the case's own coordinates.
+  void drawCase(const EdgeCase& c) {
+    constexpr D3DCOLOR white = 0xFFFFFFFF;
+    if (c.kind == EdgeCase::pretransformed) {
+      // A w of 4 (rhw 0.25) leaves pixel positions as they are.
+      const float l = c.left, t = c.top, r = c.right, b = c.bottom;
+      const ScreenVertex v[6] = {{l, t, 0.5f, 0.25f, white}, {r, t, 0.5f, 0.25f, white}, {l, b, 0.5f, 0.25f, white},
+                                 {r, t, 0.5f, 0.25f, white}, {r, b, 0.5f, 0.25f, white}, {l, b, 0.5f, 0.25f, white}};
+      drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 6);
+      return;
+    }
+    float l = -1, t = 1, r = 1, b = -1;
+    if (c.kind == EdgeCase::viewportQuad) {
+      const D3DVIEWPORT8 vp{static_cast<DWORD>(c.left), static_cast<DWORD>(c.top), static_cast<DWORD>(c.right - c.left),
+                            static_cast<DWORD>(c.bottom - c.top), 0.0f, 1.0f};
+      ASSERT_EQ(device()->SetViewport(&vp), D3D_OK);
+    } else {
+      // Clip space of the whole target: x -1..1 left to right, y 1..-1 top down.
+      l = 2.0f * c.left / c.width - 1, r = 2.0f * c.right / c.width - 1;
+      t = 1 - 2.0f * c.top / c.height, b = 1 - 2.0f * c.bottom / c.height;
+    }
+    // A projection of twice the identity: w is 2, the positions stay.
+    D3DMATRIX twice = scalingMatrix(2, 2, 2);
+    twice._44 = 2;
+    device()->SetTransform(D3DTS_PROJECTION, &twice);
+    device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+    struct V {
+      float x, y, z;
+      D3DCOLOR c;
+    };
+    const V v[6] = {{l, t, 0.5f, white}, {r, t, 0.5f, white}, {l, b, 0.5f, white},
+                    {r, t, 0.5f, white}, {r, b, 0.5f, white}, {l, b, 0.5f, white}};
+    drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), v, 6);
+  }
+
+  IDirect3DSurface8* backBuffer = nullptr;
+  IDirect3DSurface8* backDepth = nullptr;
+};
+
+TEST_P(EdgeRuleTest, ARectangleOnPixelCentresCoversItsLeftAndTopEdgesOnly) {
+  const EdgeCase& c = GetParam();
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device()->CreateTexture(c.width, c.height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                    &texture),
+            D3D_OK);
+  IDirect3DSurface8* target = nullptr;
+  texture->GetSurfaceLevel(0, &target);
+  ASSERT_EQ(device()->SetRenderTarget(target, nullptr), D3D_OK);
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  ASSERT_EQ(device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  drawCase(c);
+  const std::vector<uint32_t> pixels = readSurface(target);
+  int wrong = 0;
+  for (int y = 0; y < static_cast<int>(c.height); ++y) {
+    for (int x = 0; x < static_cast<int>(c.width); ++x) {
+      const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+      const bool lit = (pixels[static_cast<size_t>(y) * c.width + x] & 0xFF) > 128;
+      if (lit == inside) continue;
+      if (++wrong <= 4) ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << (lit ? "lit" : "left dark");
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels other than the rectangle's";
+  target->Release();
+  texture->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgesOnPixelCentres, EdgeRuleTest, ::testing::ValuesIn(kEdgeCases),
+                         [](const ::testing::TestParamInfo<EdgeCase>& c) { return std::string(c.param.name); });
