@@ -104,6 +104,38 @@ TEST_F(DepthFunctionTest, ComparesIncomingDepthWithStoredDepth) {
 }
 
 
+// A later pass over the same geometry (another program, its depth computed
+// the same way) passes LESSEQUAL at every pixel, in every depth format: far
+// and sloped, as the scenes' multi-pass surfaces are.
+TEST_F(DepthFunctionTest, ASecondPassOverTheSameSurfacePassesLessEqualEverywhere) {
+  struct V {
+    float x, y, z;
+    D3DCOLOR c;
+  };
+  const V quad[6] = {{-300, -200, 300, 0xFFFF0000}, {300, -200, 320, 0xFFFF0000}, {-300, 200, 290, 0xFFFF0000},
+                     {300, 200, 310, 0xFFFF0000},   {-300, 200, 290, 0xFFFF0000}, {300, -200, 320, 0xFFFF0000}};
+  const D3DMATRIX projection = perspectiveMatrix(2.0f * std::atan(0.45f), 4.0f / 3.0f, 0.25f, 3000.0f);
+  for (const D3DFORMAT format : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32}) {
+    SCOPED_TRACE(testing::Message() << "depth format " << format);
+    resetTo(D3DFMT_X8R8G8B8, format);
+    device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device()->SetTransform(D3DTS_PROJECTION, &projection);
+    device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), quad, 6);
+    // The second pass: the texture factor's blue, without depth writes.
+    device()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF0000FF);
+    device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), quad, 6);
+    int failed = 0;
+    for (const uint32_t pixel : readSurface()) failed += (pixel & 0x00FFFFFF) != 0x0000FF;
+    EXPECT_EQ(failed, 0) << "pixels the second pass did not reach";
+  }
+}
+
 TEST_F(DrawTest, DepthWritesFollowZWriteEnable) {
   clear(0xFF000000, 1.0f);
   device()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
