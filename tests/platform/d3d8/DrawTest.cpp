@@ -389,26 +389,36 @@ TEST_F(DrawTest, PointSpritesSpanTheTextureFromTheTopLeft) {
 // Edges on Direct3D's integer coordinates pass exactly through pixel
 // centres; its top-left rule owns such a centre to the rectangle when the
 // edge is a left or top one, to the neighbour when it is a right or bottom
-// one. Each row draws one rectangle into a target of its own size and
-// compares every pixel of the target.
+// one. A corner that float rounding has moved a hair off an integer (here
+// 1/64 pixel right and down, as a full-screen quad placed through a far
+// camera and its inverse lands) is snapped back onto it. Each row draws one
+// rectangle into a target of its own size and compares every pixel of the
+// target.
 struct EdgeCase {
   const char* name;
   UINT width, height;  // of the target
   int left, top, right, bottom;
   enum Kind { pretransformed, transformed, viewportQuad } kind;
+  float nudge;  // pixels, right and down
 };
 
+constexpr float kRounding = 1.0f / 64.0f;
+
 const EdgeCase kEdgeCases[] = {
-    {"PretransformedRange", 64, 64, 10, 5, 20, 15, EdgeCase::pretransformed},
-    {"PretransformedWholeTarget", 64, 64, 0, 0, 64, 64, EdgeCase::pretransformed},
-    {"TransformedRange", 64, 64, 10, 5, 20, 15, EdgeCase::transformed},
-    {"TransformedWholeTarget", 64, 64, 0, 0, 64, 64, EdgeCase::transformed},
-    {"TransformedWholeOddTarget", 37, 23, 0, 0, 37, 23, EdgeCase::transformed},
-    {"TransformedRangeOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::transformed},
-    {"PretransformedRangeOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::pretransformed},
-    {"ViewportOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::viewportQuad},
-    {"TransformedRangeFarOnAWideTarget", 2048, 1152, 2030, 1140, 2047, 1151, EdgeCase::transformed},
-    {"PretransformedRangeFarOnAWideTarget", 2048, 1152, 2030, 1140, 2047, 1151, EdgeCase::pretransformed},
+    {"PretransformedRange", 64, 64, 10, 5, 20, 15, EdgeCase::pretransformed, 0},
+    {"PretransformedWholeTarget", 64, 64, 0, 0, 64, 64, EdgeCase::pretransformed, 0},
+    {"TransformedRange", 64, 64, 10, 5, 20, 15, EdgeCase::transformed, 0},
+    {"TransformedWholeTarget", 64, 64, 0, 0, 64, 64, EdgeCase::transformed, 0},
+    {"TransformedWholeOddTarget", 37, 23, 0, 0, 37, 23, EdgeCase::transformed, 0},
+    {"TransformedRangeOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::transformed, 0},
+    {"PretransformedRangeOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::pretransformed, 0},
+    {"ViewportOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::viewportQuad, 0},
+    {"TransformedRangeFarOnAWideTarget", 2048, 1152, 2030, 1140, 2047, 1151, EdgeCase::transformed, 0},
+    {"PretransformedRangeFarOnAWideTarget", 2048, 1152, 2030, 1140, 2047, 1151, EdgeCase::pretransformed, 0},
+    {"TransformedWholeTargetRoundedOff", 256, 256, 0, 0, 256, 256, EdgeCase::transformed, kRounding},
+    {"TransformedRangeRoundedOff", 256, 256, 40, 30, 200, 100, EdgeCase::transformed, kRounding},
+    {"PretransformedRangeRoundedOff", 256, 256, 40, 30, 200, 100, EdgeCase::pretransformed, kRounding},
+    {"ViewportRoundedOff", 37, 23, 3, 7, 30, 16, EdgeCase::viewportQuad, kRounding},
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
@@ -432,22 +442,25 @@ class EdgeRuleTest : public DeviceTest, public ::testing::WithParamInterface<Edg
     constexpr D3DCOLOR white = 0xFFFFFFFF;
     if (c.kind == EdgeCase::pretransformed) {
       // A w of 4 (rhw 0.25) leaves pixel positions as they are.
-      const float l = c.left, t = c.top, r = c.right, b = c.bottom;
+      const float l = c.left + c.nudge, t = c.top + c.nudge, r = c.right + c.nudge, b = c.bottom + c.nudge;
       const ScreenVertex v[6] = {{l, t, 0.5f, 0.25f, white}, {r, t, 0.5f, 0.25f, white}, {l, b, 0.5f, 0.25f, white},
                                  {r, t, 0.5f, 0.25f, white}, {r, b, 0.5f, 0.25f, white}, {l, b, 0.5f, 0.25f, white}};
       drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 6);
       return;
     }
-    float l = -1, t = 1, r = 1, b = -1;
+    // Clip space of the area drawn (the viewport's, or the whole target's):
+    // x -1..1 left to right, y 1..-1 top down.
+    float across = static_cast<float>(c.width), down = static_cast<float>(c.height);
+    float l = 2.0f * c.left / across - 1, r = 2.0f * c.right / across - 1;
+    float t = 1 - 2.0f * c.top / down, b = 1 - 2.0f * c.bottom / down;
     if (c.kind == EdgeCase::viewportQuad) {
       const D3DVIEWPORT8 vp{static_cast<DWORD>(c.left), static_cast<DWORD>(c.top), static_cast<DWORD>(c.right - c.left),
                             static_cast<DWORD>(c.bottom - c.top), 0.0f, 1.0f};
       ASSERT_EQ(device()->SetViewport(&vp), D3D_OK);
-    } else {
-      // Clip space of the whole target: x -1..1 left to right, y 1..-1 top down.
-      l = 2.0f * c.left / c.width - 1, r = 2.0f * c.right / c.width - 1;
-      t = 1 - 2.0f * c.top / c.height, b = 1 - 2.0f * c.bottom / c.height;
+      across = static_cast<float>(vp.Width), down = static_cast<float>(vp.Height);
+      l = -1, t = 1, r = 1, b = -1;
     }
+    const float dx = 2.0f * c.nudge / across, dy = -2.0f * c.nudge / down;
     // A projection of twice the identity: w is 2, the positions stay.
     D3DMATRIX twice = scalingMatrix(2, 2, 2);
     twice._44 = 2;
@@ -457,8 +470,8 @@ class EdgeRuleTest : public DeviceTest, public ::testing::WithParamInterface<Edg
       float x, y, z;
       D3DCOLOR c;
     };
-    const V v[6] = {{l, t, 0.5f, white}, {r, t, 0.5f, white}, {l, b, 0.5f, white},
-                    {r, t, 0.5f, white}, {r, b, 0.5f, white}, {l, b, 0.5f, white}};
+    const V v[6] = {{l + dx, t + dy, 0.5f, white}, {r + dx, t + dy, 0.5f, white}, {l + dx, b + dy, 0.5f, white},
+                    {r + dx, t + dy, 0.5f, white}, {r + dx, b + dy, 0.5f, white}, {l + dx, b + dy, 0.5f, white}};
     drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), v, 6);
   }
 
