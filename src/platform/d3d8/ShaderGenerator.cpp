@@ -251,18 +251,19 @@ std::string fogFactor(uint8_t mode, const std::string& d) {
 
 // Direct3D's pixel centres lie on the integers, GL's half a pixel further
 // right and down (every target is drawn upside down, so down is +y in GL
-// too). A target position is first snapped to a grid of 1/16 pixel, as a
-// Direct3D rasteriser snaps it: a corner that float rounding has moved a
-// little off an integer (a full-target quad placed through the camera and
-// its inverse) comes back onto it. It then moves by a shade less than half
-// a pixel, which puts an edge that Direct3D runs exactly through a centre
-// just before GL's centre, never on it: a left or top edge takes the pixel
-// and a right or bottom one leaves it, as Direct3D's top-left rule says,
-// whatever tie rule the GL driver has. The shade is one step of the usual
-// 8-bit sub-pixel grid, so the driver's own snapping keeps the position as
-// it is, and a texel sampled one to one moves by no more than 1/256
-// towards its neighbour. Behind the eye (w <= 0) there is no target
-// position to snap, and only the shift applies.
+// too). A target position is first snapped to a grid of 1/16 pixel (four
+// sub-pixel bits, as a rasteriser keeps them at the least): a corner that
+// float rounding has moved a little off an integer (a full-target quad
+// placed through the camera and its inverse) comes back onto it, the same
+// on every driver. It then moves by a shade less than half a pixel, which
+// puts an edge that Direct3D runs exactly through a centre just before GL's
+// centre, never on it: a left or top edge takes the pixel and a right or
+// bottom one leaves it, as Direct3D's top-left rule says, whatever tie rule
+// the GL driver has. The shade is one step of the usual 8-bit sub-pixel
+// grid, so the driver's own snapping keeps the position as it is, and a
+// texel sampled one to one moves by no more than 1/256 towards its
+// neighbour. Behind the eye (w <= 0) there is no target position to snap,
+// and only the shift applies.
 const char* kTargetPosition =
     "const float kPixelShift = 0.5 - 1.0 / 256.0;\n"
     "vec2 glClipOfTarget(vec2 target, float w) {\n"
