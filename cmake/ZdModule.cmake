@@ -25,9 +25,10 @@ function(zd_test_module target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} zd_test_support GTest::gmock zd_warnings)
   # Listing the tests takes well under a second on a quiet machine; the
-  # limit is a hang guard only (the tests' own: support/TimeLimit.h).
+  # limit is a hang guard only (the tests' own: support/TimeLimit.h). Each
+  # test carries its executable's name as a label (ctest -L test_rendering).
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "ZD_TEST_DATA=${PROJECT_BINARY_DIR}/testdata")
+    PROPERTIES ENVIRONMENT "ZD_TEST_DATA=${PROJECT_BINARY_DIR}/testdata" LABELS ${target})
   # CTest's time limit per test, set when CTest has discovered them.
   set(timeouts ${CMAKE_CURRENT_BINARY_DIR}/${target}_timeouts.cmake)
   file(WRITE ${timeouts} "include(${PROJECT_SOURCE_DIR}/tests/support/TestTimeouts.cmake)\n"

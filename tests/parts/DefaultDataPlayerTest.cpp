@@ -4,8 +4,10 @@
 // that uses the container with the data directory moved away, a run that
 // extracts it). Each run is the player copied into a base directory of the
 // test's own whose data directory is the default data's.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "parts/BasicPart.h"
 #include "parts/PartFactory.h"
 #include "support/DebugCapture.h"
+#include "support/ModeApplication.h"
 #include "support/PlayerRun.h"
 
 namespace {
@@ -228,12 +231,57 @@ TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheData
   }
 }
 
+bool threadNamed(const std::string& prefix) {
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+// Whether the GL driver here draws in rasteriser threads of its own, the
+// threads ("llvmpipe-N") whose fence signals the preloaded delay holds
+// back: looked for among this process's threads once a context of its own
+// has drawn and finished. The driver reads the thread count when the
+// process first loads it, so it is the run's below unless a test before
+// this one in the process loaded the driver already.
+bool driverDrawsInRasteriserThreads() {
+  const char* kept = std::getenv("LP_NUM_THREADS");
+  const std::string keptCount = kept != nullptr ? kept : "";
+  setenv("LP_NUM_THREADS", "2", 1);
+  bool found = false;
+  if (ModeApplication::videoReady()) {
+    SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+    if (context != nullptr) {
+      using Clear = void (*)(unsigned);
+      using Finish = void (*)();
+      reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"))(0x4000);  // GL_COLOR_BUFFER_BIT
+      reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"))();
+      found = threadNamed("llvmpipe-");
+      SDL_GL_DeleteContext(context);
+    }
+    if (window != nullptr) SDL_DestroyWindow(window);
+  }
+  if (kept != nullptr) {
+    setenv("LP_NUM_THREADS", keptCount.c_str(), 1);
+  } else {
+    unsetenv("LP_NUM_THREADS");
+  }
+  return found;
+}
+
 // The software GL driver's rasteriser threads, each preempted inside every
 // fence signal it gives (support/FenceSignalDelay.c, preloaded): the main
 // thread then always reaches the fence's free first, and without the wait
 // in the process's mutex destroy (platform/sys/MutexDestroy.h) the signal's
 // last writes land in freed memory, which the preloaded delay reports.
 TEST(DefaultDataDriverThreads, FencesOutliveTheirSignalsWhenTheRasteriserIsPreempted) {
+  if (!driverDrawsInRasteriserThreads()) {
+    GTEST_SKIP() << "the GL driver here draws without rasteriser threads (\"llvmpipe-N\"), "
+                    "so the preloaded delay of their fence signals cannot engage";
+  }
   TempDir base;
   linkData(base);
   PlayerRun run = runPlayer(base, kHeadless + defaultDataSettings("mode2"), 30,

@@ -31,6 +31,7 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
 #include "platform/win/WinTestSeam.h"
+#include "rendering/Renderer.h"
 #include "support/DefaultData.h"
 
 // The settings file replaced by `text`.

@@ -23,7 +23,11 @@ const FormatInfo kFormats[] = {
     // go up widened to du, dv, luminance in 16-bit signed channels.
     {D3DFMT_L6V5U5, 2, GL_RGBA16_SNORM, GL_RGBA, GL_SHORT, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, false, false, false, 4},
     {D3DFMT_X8L8V8U8, 4, GL_RGBA16_SNORM, GL_RGBA, GL_SHORT, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}, false, false, false, 7},
-    {D3DFMT_D16, 2, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, {GL_RED, GL_RED, GL_RED, GL_ONE}, false, true, false, 0},
+    // D16 keeps its name and its 16-bit units for the caller, but GL holds it
+    // in 24 bits, as Direct3D drivers often did: a 16-bit GL buffer lets a
+    // driver (softpipe) round the stored and the incoming depth of one
+    // surface apart, and a second pass over it then fails LESSEQUAL.
+    {D3DFMT_D16, 2, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, {GL_RED, GL_RED, GL_RED, GL_ONE}, false, true, false, 0},
     {D3DFMT_D24X8, 4, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, {GL_RED, GL_RED, GL_RED, GL_ONE}, false, true, false, 0},
     {D3DFMT_D24S8, 4, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, {GL_RED, GL_RED, GL_RED, GL_ONE}, false, true, true, 0},
     {D3DFMT_D32, 4, GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, {GL_RED, GL_RED, GL_RED, GL_ONE}, false, true, false, 0},

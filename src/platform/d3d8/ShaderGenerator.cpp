@@ -249,25 +249,47 @@ std::string fogFactor(uint8_t mode, const std::string& d) {
   }
 }
 
+// Direct3D's pixel centres lie on the integers, GL's half a pixel further
+// right and down (every target is drawn upside down, so down is +y in GL
+// too). A target position is first snapped to a grid of 1/16 pixel (four
+// sub-pixel bits, as a rasteriser keeps them at the least): a corner that
+// float rounding has moved a little off an integer (a full-target quad
+// placed through the camera and its inverse) comes back onto it, the same
+// on every driver. It then moves by a shade less than half a pixel, which
+// puts an edge that Direct3D runs exactly through a centre just before GL's
+// centre, never on it: a left or top edge takes the pixel and a right or
+// bottom one leaves it, as Direct3D's top-left rule says, whatever tie rule
+// the GL driver has. The shade is one step of the usual 8-bit sub-pixel
+// grid, so the driver's own snapping keeps the position as it is, and a
+// texel sampled one to one moves by no more than 1/256 towards its
+// neighbour. Behind the eye (w <= 0) there is no target position to snap,
+// and only the shift applies.
+const char* kTargetPosition =
+    "const float kPixelShift = 0.5 - 1.0 / 256.0;\n"
+    "vec2 glClipOfTarget(vec2 target, float w) {\n"
+    "  vec2 snapped = floor(target * 16.0 + 0.5) / 16.0;\n"
+    "  return ((snapped + kPixelShift - uViewport.xy) / uViewport.zw * 2.0 - 1.0) * w;\n"
+    "}\n";
+
 std::string transformedPosition() {
   // Pretransformed vertices: x, y are target pixels with Direct3D's centres at
   // the integers, z the final depth, rhw = 1 / w.
   return "  float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
-         "  vec2 ndc = (aPosition.xy + vec2(0.5) - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n"
          "  float depthSpan = uDepthRange.y - uDepthRange.x;\n"
          "  float z = depthSpan != 0.0 ? 2.0 * (aPosition.z - uDepthRange.x) / depthSpan - 1.0 : 2.0 * aPosition.z - 1.0;\n"
-         "  gl_Position = vec4(ndc, z, 1.0) * w;\n"
+         "  gl_Position = vec4(glClipOfTarget(aPosition.xy, w), z * w, w);\n"
          "  vec3 eyePos = vec3(0.0, 0.0, w);\n"
          "  vec3 eyeNormal = vec3(0.0, 0.0, -1.0);\n";
 }
 
 std::string projectedPosition(const ProgramKey& key) {
+  // Direct3D's clip space has +y up and depth 0..w; its target position runs
+  // down from the viewport's top.
   std::string c = "  vec4 clip = uProjection * vec4(eyePos, 1.0);\n";
-  // Direct3D's pixel centres sit half a pixel up-left of GL's; its depth runs
-  // 0..w; the target is drawn upside down.
-  c += "  clip.x += clip.w / uViewport.z;\n";
-  c += "  clip.y -= clip.w / uViewport.w;\n";
-  c += "  gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);\n";
+  c += "  vec2 flipped = vec2(clip.x, -clip.y);\n";
+  c += "  vec2 glClip = clip.w > 0.0 ? glClipOfTarget((flipped / clip.w * 0.5 + 0.5) * uViewport.zw + uViewport.xy, clip.w)\n"
+       "                            : flipped + clip.w * 2.0 * kPixelShift / uViewport.zw;\n";
+  c += "  gl_Position = vec4(glClip, 2.0 * clip.z - clip.w, clip.w);\n";
   if (key.clipping) c += "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = dot(uClipPlane[i], worldPos);\n";
   return c;
 }
@@ -327,6 +349,7 @@ std::string generateVertexShader(const ProgramKey& key) {
   std::string c = "#version 330 core\n";
   c += vertexAttributes(key);
   c += kVertexUniforms;
+  c += kTargetPosition;
   if (key.vertexBlend != 0 && !key.transformed) c += "layout(std140) uniform WorldMatrices { mat4 uWorlds[256]; };\n";
   c += varyings(key, "out");
   if (key.clipping) c += "out float gl_ClipDistance[8];\n";

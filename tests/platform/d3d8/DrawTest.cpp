@@ -2,6 +2,8 @@
 // culling on the back buffer and on texture targets, index buffers.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "DeviceFixture.h"
 #include "platform/d3d8/D3D8TestSeam.h"
@@ -101,6 +103,38 @@ TEST_F(DepthFunctionTest, ComparesIncomingDepthWithStoredDepth) {
   }
 }
 
+
+// A later pass over the same geometry (another program, its depth computed
+// the same way) passes LESSEQUAL at every pixel, in every depth format: far
+// and sloped, as the scenes' multi-pass surfaces are.
+TEST_F(DepthFunctionTest, ASecondPassOverTheSameSurfacePassesLessEqualEverywhere) {
+  struct V {
+    float x, y, z;
+    D3DCOLOR c;
+  };
+  const V quad[6] = {{-300, -200, 300, 0xFFFF0000}, {300, -200, 320, 0xFFFF0000}, {-300, 200, 290, 0xFFFF0000},
+                     {300, 200, 310, 0xFFFF0000},   {-300, 200, 290, 0xFFFF0000}, {300, -200, 320, 0xFFFF0000}};
+  const D3DMATRIX projection = perspectiveMatrix(2.0f * std::atan(0.45f), 4.0f / 3.0f, 0.25f, 3000.0f);
+  for (const D3DFORMAT format : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32}) {
+    SCOPED_TRACE(testing::Message() << "depth format " << format);
+    resetTo(D3DFMT_X8R8G8B8, format);
+    device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device()->SetTransform(D3DTS_PROJECTION, &projection);
+    device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device()->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), quad, 6);
+    // The second pass: the texture factor's blue, without depth writes.
+    device()->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF0000FF);
+    device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), quad, 6);
+    int failed = 0;
+    for (const uint32_t pixel : readSurface()) failed += (pixel & 0x00FFFFFF) != 0x0000FF;
+    EXPECT_EQ(failed, 0) << "pixels the second pass did not reach";
+  }
+}
 
 TEST_F(DrawTest, DepthWritesFollowZWriteEnable) {
   clear(0xFF000000, 1.0f);
@@ -351,3 +385,127 @@ TEST_F(DrawTest, PointSpritesSpanTheTextureFromTheTopLeft) {
   device()->SetTexture(0, nullptr);
   texture->Release();
 }
+
+// Edges on Direct3D's integer coordinates pass exactly through pixel
+// centres; its top-left rule owns such a centre to the rectangle when the
+// edge is a left or top one, to the neighbour when it is a right or bottom
+// one. A corner that float rounding has moved a hair off an integer (here
+// 1/64 pixel right and down, as a full-screen quad placed through a far
+// camera and its inverse lands) is snapped back onto it. Each row draws one
+// rectangle into a target of its own size and compares every pixel of the
+// target.
+struct EdgeCase {
+  const char* name;
+  UINT width, height;  // of the target
+  int left, top, right, bottom;
+  enum Kind { pretransformed, transformed, viewportQuad } kind;
+  float nudge;  // pixels, right and down
+};
+
+constexpr float kRounding = 1.0f / 64.0f;
+
+const EdgeCase kEdgeCases[] = {
+    {"PretransformedRange", 64, 64, 10, 5, 20, 15, EdgeCase::pretransformed, 0},
+    {"PretransformedWholeTarget", 64, 64, 0, 0, 64, 64, EdgeCase::pretransformed, 0},
+    {"TransformedRange", 64, 64, 10, 5, 20, 15, EdgeCase::transformed, 0},
+    {"TransformedWholeTarget", 64, 64, 0, 0, 64, 64, EdgeCase::transformed, 0},
+    {"TransformedWholeOddTarget", 37, 23, 0, 0, 37, 23, EdgeCase::transformed, 0},
+    {"TransformedRangeOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::transformed, 0},
+    {"PretransformedRangeOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::pretransformed, 0},
+    {"ViewportOfOddTarget", 37, 23, 3, 7, 30, 16, EdgeCase::viewportQuad, 0},
+    {"TransformedRangeFarOnAWideTarget", 2048, 1152, 2030, 1140, 2047, 1151, EdgeCase::transformed, 0},
+    {"PretransformedRangeFarOnAWideTarget", 2048, 1152, 2030, 1140, 2047, 1151, EdgeCase::pretransformed, 0},
+    {"TransformedWholeTargetRoundedOff", 256, 256, 0, 0, 256, 256, EdgeCase::transformed, kRounding},
+    {"TransformedRangeRoundedOff", 256, 256, 40, 30, 200, 100, EdgeCase::transformed, kRounding},
+    {"PretransformedRangeRoundedOff", 256, 256, 40, 30, 200, 100, EdgeCase::pretransformed, kRounding},
+    {"ViewportRoundedOff", 37, 23, 3, 7, 30, 16, EdgeCase::viewportQuad, kRounding},
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class EdgeRuleTest : public DeviceTest, public ::testing::WithParamInterface<EdgeCase> {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    device()->GetRenderTarget(&backBuffer);
+    device()->GetDepthStencilSurface(&backDepth);
+  }
+  void TearDown() override {
+    device()->SetRenderTarget(backBuffer, backDepth);
+    backBuffer->Release();
+    backDepth->Release();
+    DeviceTest::TearDown();
+  }
+
+  // The rectangle as two triangles in the case's own coordinates.
+  void drawCase(const EdgeCase& c) {
+    constexpr D3DCOLOR white = 0xFFFFFFFF;
+    if (c.kind == EdgeCase::pretransformed) {
+      // A w of 4 (rhw 0.25) leaves pixel positions as they are.
+      const float l = c.left + c.nudge, t = c.top + c.nudge, r = c.right + c.nudge, b = c.bottom + c.nudge;
+      const ScreenVertex v[6] = {{l, t, 0.5f, 0.25f, white}, {r, t, 0.5f, 0.25f, white}, {l, b, 0.5f, 0.25f, white},
+                                 {r, t, 0.5f, 0.25f, white}, {r, b, 0.5f, 0.25f, white}, {l, b, 0.5f, 0.25f, white}};
+      drawTriangles(kScreenFvf, sizeof(ScreenVertex), v, 6);
+      return;
+    }
+    // Clip space of the area drawn (the viewport's, or the whole target's):
+    // x -1..1 left to right, y 1..-1 top down.
+    float across = static_cast<float>(c.width), down = static_cast<float>(c.height);
+    float l = 2.0f * c.left / across - 1, r = 2.0f * c.right / across - 1;
+    float t = 1 - 2.0f * c.top / down, b = 1 - 2.0f * c.bottom / down;
+    if (c.kind == EdgeCase::viewportQuad) {
+      const D3DVIEWPORT8 vp{static_cast<DWORD>(c.left), static_cast<DWORD>(c.top), static_cast<DWORD>(c.right - c.left),
+                            static_cast<DWORD>(c.bottom - c.top), 0.0f, 1.0f};
+      ASSERT_EQ(device()->SetViewport(&vp), D3D_OK);
+      across = static_cast<float>(vp.Width), down = static_cast<float>(vp.Height);
+      l = -1, t = 1, r = 1, b = -1;
+    }
+    const float dx = 2.0f * c.nudge / across, dy = -2.0f * c.nudge / down;
+    // A projection of twice the identity: w is 2, the positions stay.
+    D3DMATRIX twice = scalingMatrix(2, 2, 2);
+    twice._44 = 2;
+    device()->SetTransform(D3DTS_PROJECTION, &twice);
+    device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+    struct V {
+      float x, y, z;
+      D3DCOLOR c;
+    };
+    const V v[6] = {{l + dx, t + dy, 0.5f, white}, {r + dx, t + dy, 0.5f, white}, {l + dx, b + dy, 0.5f, white},
+                    {r + dx, t + dy, 0.5f, white}, {r + dx, b + dy, 0.5f, white}, {l + dx, b + dy, 0.5f, white}};
+    drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), v, 6);
+  }
+
+  IDirect3DSurface8* backBuffer = nullptr;
+  IDirect3DSurface8* backDepth = nullptr;
+};
+
+TEST_P(EdgeRuleTest, ARectangleOnPixelCentresCoversItsLeftAndTopEdgesOnly) {
+  const EdgeCase& c = GetParam();
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device()->CreateTexture(c.width, c.height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                    &texture),
+            D3D_OK);
+  IDirect3DSurface8* target = nullptr;
+  texture->GetSurfaceLevel(0, &target);
+  ASSERT_EQ(device()->SetRenderTarget(target, nullptr), D3D_OK);
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  ASSERT_EQ(device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  drawCase(c);
+  const std::vector<uint32_t> pixels = readSurface(target);
+  int wrong = 0;
+  for (int y = 0; y < static_cast<int>(c.height); ++y) {
+    for (int x = 0; x < static_cast<int>(c.width); ++x) {
+      const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+      const bool lit = (pixels[static_cast<size_t>(y) * c.width + x] & 0xFF) > 128;
+      if (lit == inside) continue;
+      if (++wrong <= 4) ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << (lit ? "lit" : "left dark");
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels other than the rectangle's";
+  target->Release();
+  texture->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgesOnPixelCentres, EdgeRuleTest, ::testing::ValuesIn(kEdgeCases),
+                         [](const ::testing::TestParamInfo<EdgeCase>& c) { return std::string(c.param.name); });
