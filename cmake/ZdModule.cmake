@@ -36,26 +36,36 @@ function(zd_test_module target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${timeouts})
 endfunction()
 
-# A test executable run once more, whole, on a strict 3.3 driver: Mesa's
-# 3.3 core profile without the extensions the d3d8 layer uses only where a
-# driver has them (anisotropic filtering, mirror-clamp). The test main fails
-# each test whose device met a GL error there. CTest reads the test from a
-# file of its own, so that it takes the time limit of the other tests.
-function(zd_test_on_strict_gl33 target)
+# A test executable run once more, whole, on each of two other GL drivers,
+# one CTest case each, so that the picture does not depend on the driver
+# that draws it (the test main fails each test whose device met a GL error):
+#  - <target>_on_softpipe: Mesa's other software rasteriser, with other tie
+#    rules and depth rounding than llvmpipe's;
+#  - <target>_on_a_strict_gl33_driver: Mesa's 3.3 core profile without the
+#    extensions the d3d8 layer uses only where a driver has them
+#    (anisotropic filtering, mirror-clamp).
+# Whole, because a driver's start is what costs there (some 25 s for the
+# d3d8 and rendering tests on softpipe, against some 400 s of processor time
+# as one process per test). CTest reads each case from a file of its own,
+# so that it takes the time limit of the other tests.
+function(zd_test_on_other_drivers target)
   if(NOT TARGET ${target})
     return()
   endif()
-  set(name ${target}_on_a_strict_gl33_driver)
   set(missing -GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic
     -GL_ARB_texture_mirror_clamp_to_edge -GL_EXT_texture_mirror_clamp -GL_ATI_texture_mirror_once)
   string(JOIN " " missing ${missing})
-  set(environment "MESA_GL_VERSION_OVERRIDE=3.3;MESA_GLSL_VERSION_OVERRIDE=330;MESA_EXTENSION_OVERRIDE=${missing}")
-  set(test_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.cmake)
-  file(GENERATE OUTPUT ${test_file} CONTENT
-    "add_test(${name} [==[$<TARGET_FILE:${target}>]==])
-set_tests_properties(${name} PROPERTIES ENVIRONMENT \"${environment};ZD_TEST_DATA=${PROJECT_BINARY_DIR}/testdata\")
+  set(on_softpipe "GALLIUM_DRIVER=softpipe")
+  set(on_a_strict_gl33_driver "MESA_GL_VERSION_OVERRIDE=3.3;MESA_GLSL_VERSION_OVERRIDE=330;MESA_EXTENSION_OVERRIDE=${missing}")
+  foreach(driver on_softpipe on_a_strict_gl33_driver)
+    set(name ${target}_${driver})
+    set(test_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.cmake)
+    file(GENERATE OUTPUT ${test_file} CONTENT
+      "add_test(${name} [==[$<TARGET_FILE:${target}>]==])
+set_tests_properties(${name} PROPERTIES ENVIRONMENT \"${${driver}};ZD_TEST_DATA=${PROJECT_BINARY_DIR}/testdata\")
 include(${PROJECT_SOURCE_DIR}/tests/support/TestTimeouts.cmake)
 zd_test_timeouts(${name})
 ")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${test_file})
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${test_file})
+  endforeach()
 endfunction()

@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer (float-to-integer overflow and float
 # division by zero included) and libFuzzer's instrumentation, runs the fuzz
 # targets briefly and then every test through CTest (the device layer's and
-# the renderer's twice: on llvmpipe and on softpipe). Any sanitizer report
+# the renderer's also on two other GL drivers). Any sanitizer report
 # fails the run, and so does a warning in src/. Runs headless: no display,
 # no sound card.
 set -euo pipefail
@@ -50,15 +50,8 @@ export ZD_NO_MESSAGE_BOXES=1
 unset DISPLAY WAYLAND_DISPLAY
 
 # The fuzz targets of the same build, briefly, so they keep building and
-# running; then every test, and the drawing tests again on a second driver.
+# running; then every test, ending with CTest's summary.
 bash "$root/scripts/run-fuzz.sh" --smoke --built "$build"
 
 cd "$build"
 ctest --output-on-failure -j"${ZD_JOBS:-$(nproc)}" "$@"
-
-# The device layer's and the renderer's tests once more on Mesa's softpipe,
-# a GL driver with other tie rules and depth rounding than llvmpipe's: the
-# picture must not depend on the driver that draws it.
-echo "run-tests: the d3d8 and rendering tests again on softpipe"
-GALLIUM_DRIVER=softpipe ctest --output-on-failure -j"${ZD_JOBS:-$(nproc)}" \
-  -L '^(test_platform_d3d8|test_rendering)$' "$@"

@@ -25,10 +25,12 @@ const std::vector<std::string> kStrictDriverLacks = {
     "GL_EXT_texture_mirror_clamp", "GL_ATI_texture_mirror_once"};
 
 // The colour at (4, 4) after a triangle over the top-left of the target
-// samples a texture red left and blue right at u = 1.75 with mirror-once
+// samples a texture red left and blue right at u = 1.8 with mirror-once
 // addressing and anisotropic filtering of degree 8 asked for. Mirror-once
-// clamps 1.75 to the right edge (blue); mirror takes it back to 0.25 (red).
-Pixel mirrorOnceAtOneAndThreeQuarters(IDirect3DDevice8* device) {
+// clamps 1.8 to the right edge (blue); mirror takes it back to 0.2 (red).
+// Not on a texel centre: there softpipe's mirrored linear filter takes the
+// other texel.
+Pixel mirrorOnceAtOnePointEight(IDirect3DDevice8* device) {
   IDirect3DTexture8* texture = nullptr;
   EXPECT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
   if (texture == nullptr) return {-1, -1, -1, -1};
@@ -43,7 +45,7 @@ Pixel mirrorOnceAtOneAndThreeQuarters(IDirect3DDevice8* device) {
   device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_ANISOTROPIC);
   device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_ANISOTROPIC);
   device->SetTextureStageState(0, D3DTSS_MAXANISOTROPY, 8);
-  const float u = 1.75f;
+  const float u = 1.8f;
   const ScreenTexVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, u, 0}, {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, u, 0},
                                 {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, u, 1}};
   IDirect3DVertexBuffer8* buffer = nullptr;
@@ -114,7 +116,7 @@ TEST_F(GLFeaturesTest, WhatTheContextLacksIsNeitherReportedNorUsed) {
                          D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV;
     EXPECT_EQ(caps.TextureAddressCaps & always, always);
     const bool mirrorOnce = (caps.TextureAddressCaps & D3DPTADDRESSCAPS_MIRRORONCE) != 0;
-    EXPECT_TRUE(near(mirrorOnceAtOneAndThreeQuarters(own), mirrorOnce ? Pixel{0, 0, 255, -1} : Pixel{255, 0, 0, -1}, 0));
+    EXPECT_TRUE(near(mirrorOnceAtOnePointEight(own), mirrorOnce ? Pixel{0, 0, 255, -1} : Pixel{255, 0, 0, -1}, 0));
     own->Release();
     d3d8LimitGlContext(0);
   }
