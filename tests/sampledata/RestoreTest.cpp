@@ -1,7 +1,8 @@
 // The default data set mends itself: the build's step (the check, and the
 // generator it starts), run on a copy of the set in a directory of the
 // test's own, brings back every generated file that was deleted or changed,
-// byte for byte, rewrites none of the others, removes what a stopped run
+// byte for byte, keeping a changed one's bytes beside it (they may be a
+// user's recording), rewrites none of the others, removes what a stopped run
 // left and leaves the files a user added alone; after a new build of the generator it writes what that build
 // makes otherwise, without encoding the music again.
 #include <gtest/gtest.h>
@@ -142,6 +143,10 @@ TEST_F(DefaultDataRestore, BringsBackEveryDamagedFileAndLeavesTheOthersAndTheUse
     if (f.damage == Damage::overwrittenSameLength) writeBytes(path, std::string(original.size(), 'x'));
     if (f.damage == Damage::cutShort) writeBytes(path, original.substr(0, original.size() / 2));
   }
+  std::map<std::string, std::string> changed;  // the bytes a changed file held, by the name it is kept as
+  for (const DamagedFile& f : kDamagedFiles) {
+    if (f.damage != Damage::removed) changed[f.path + std::string(".changed")] = bytesOf(base + f.path);
+  }
   for (const UsersFile& f : kUsersFiles) {
     writeBytes(base + f.path, f.text);
     untouched.erase(f.path);
@@ -149,6 +154,7 @@ TEST_F(DefaultDataRestore, BringsBackEveryDamagedFileAndLeavesTheOthersAndTheUse
 
   ASSERT_TRUE(runBuildStep(false));
   for (const DamagedFile& f : kDamagedFiles) EXPECT_TRUE(sameBytes(defaultDataPath(f.path), base + f.path));
+  for (const auto& [path, bytes] : changed) EXPECT_TRUE(bytes == bytesOf(base + path)) << path << " does not hold the changed bytes";
   for (const UsersFile& f : kUsersFiles) EXPECT_EQ(f.text, bytesOf(base + f.path)) << f.path;
   // The rest was only read, and nothing else is left (no temporary file).
   std::map<std::string, ino_t> after = filesBelow(base);
@@ -158,6 +164,7 @@ TEST_F(DefaultDataRestore, BringsBackEveryDamagedFileAndLeavesTheOthersAndTheUse
   }
   for (const DamagedFile& f : kDamagedFiles) after.erase(f.path);
   for (const UsersFile& f : kUsersFiles) after.erase(f.path);
+  for (const auto& [path, bytes] : changed) after.erase(path);
   for (const auto& [path, inode] : after) ADD_FAILURE() << path << " was left below the base directory";
 }
 

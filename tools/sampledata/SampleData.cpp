@@ -13,7 +13,9 @@
 // reads it. A new build writes every data file again, except one whose
 // material did not change (the music, which lame would encode anew) and is
 // intact. Files the manifest does not list (a user's) are left alone; so is
-// "demo.cfg", which holds a user's settings.
+// "demo.cfg", which holds a user's settings. A listed file that differs from
+// its line may hold a user's work (a recording over "demo.dmo"): it is kept
+// beside its place as "<name>.changed" before the set's own comes back.
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -45,6 +47,7 @@ struct Outcome {
   ManifestEntry entry;
   bool changed = false;
   bool good = true;
+  std::string keptAs;  // where the file it replaced went, when that had been changed
 };
 
 ManifestEntry describe(const DataFile& file) {
@@ -58,8 +61,20 @@ ManifestEntry describe(const DataFile& file) {
   return entry;
 }
 
+// Moves a changed file out of the way under the first free name of
+// "<path>.changed", "<path>.changed-2", ...; the name it took.
+std::string keepChangedCopy(const std::string& path) {
+  for (int n = 1;; ++n) {
+    const std::string kept = path + ".changed" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    std::error_code error;
+    if (fs::exists(kept, error)) continue;
+    return std::rename(path.c_str(), kept.c_str()) == 0 ? kept : std::string();
+  }
+}
+
 Outcome settle(const DataFile& file, const Run& run) {
-  Outcome out{describe(file)};
+  Outcome out;
+  out.entry = describe(file);
   const std::string path = (run.base / out.entry.path).string();
   const ManifestEntry* listed = run.last.find(out.entry.path);
   Fingerprint before;
@@ -81,6 +96,7 @@ Outcome settle(const DataFile& file, const Run& run) {
       return out;
     }
   }
+  if (listed != nullptr && present && before != listed->file) out.keptAs = keepChangedCopy(path);
   out.good = file.material ? file.writeFrom(path, material) : file.write(path);
   out.good = out.good && fingerprintFile(path, out.entry.file);
   out.changed = out.good && (!present || before != out.entry.file);
@@ -127,6 +143,14 @@ bool settleCurrentSettings(const fs::path& base, std::vector<std::string>& chang
   return false;
 }
 
+void reportKeptCopies(const fs::path& base, const std::vector<Outcome>& outcomes) {
+  for (const Outcome& outcome : outcomes) {
+    if (outcome.keptAs.empty()) continue;
+    std::printf("sampledata: %s differed from the default data set, kept as %s\n", outcome.entry.path.c_str(),
+                fs::relative(outcome.keptAs, base).string().c_str());
+  }
+}
+
 void report(const fs::path& base, const Run& run, const std::vector<std::string>& changedPaths) {
   if (changedPaths.empty()) return;
   if (run.last.files.empty()) {
@@ -161,11 +185,13 @@ int main(int argc, char** argv) {
   const std::vector<DataFile> files = dataSet();
   std::vector<std::string> changedPaths;
   bool good = true;
-  for (const Outcome& outcome : settleAll(files, run)) {
+  const std::vector<Outcome> outcomes = settleAll(files, run);
+  for (const Outcome& outcome : outcomes) {
     good = good && outcome.good;
     if (outcome.changed) changedPaths.push_back(outcome.entry.path);
     now.files.push_back(outcome.entry);
   }
+  reportKeptCopies(run.base, outcomes);
   good = settleCurrentSettings(run.base, changedPaths) && good;
   report(run.base, run, changedPaths);
   // The manifest last, and only for a complete set: a run that failed
