@@ -48,6 +48,25 @@ class DeviceTest : public ::testing::Test {
   IDirect3DTexture8* texelTexture(UINT width, UINT height, const std::vector<uint32_t>& texels);
 };
 
+// A device test that draws into targets of its own: the back buffer and its
+// depth surface are put back as the shared device's targets afterwards.
+class BackBufferKeepingTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    device()->GetRenderTarget(&backBuffer);
+    device()->GetDepthStencilSurface(&backDepth);
+  }
+  void TearDown() override {
+    device()->SetRenderTarget(backBuffer, backDepth);
+    backBuffer->Release();
+    backDepth->Release();
+    DeviceTest::TearDown();
+  }
+  IDirect3DSurface8* backBuffer = nullptr;
+  IDirect3DSurface8* backDepth = nullptr;
+};
+
 // Expects a channel within `tolerance` of `expected` (0-255).
 ::testing::AssertionResult near(const Pixel& actual, const Pixel& expected, int tolerance);
 

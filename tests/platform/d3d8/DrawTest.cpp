@@ -423,20 +423,8 @@ const EdgeCase kEdgeCases[] = {
 
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
 
-class EdgeRuleTest : public DeviceTest, public ::testing::WithParamInterface<EdgeCase> {
+class EdgeRuleTest : public BackBufferKeepingTest, public ::testing::WithParamInterface<EdgeCase> {
  protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    device()->GetRenderTarget(&backBuffer);
-    device()->GetDepthStencilSurface(&backDepth);
-  }
-  void TearDown() override {
-    device()->SetRenderTarget(backBuffer, backDepth);
-    backBuffer->Release();
-    backDepth->Release();
-    DeviceTest::TearDown();
-  }
-
   // The rectangle as two triangles in the case's own coordinates.
   void drawCase(const EdgeCase& c) {
     constexpr D3DCOLOR white = 0xFFFFFFFF;
@@ -474,9 +462,6 @@ class EdgeRuleTest : public DeviceTest, public ::testing::WithParamInterface<Edg
                     {r + dx, t + dy, 0.5f, white}, {r + dx, b + dy, 0.5f, white}, {l + dx, b + dy, 0.5f, white}};
     drawTriangles(D3DFVF_XYZ | D3DFVF_DIFFUSE, sizeof(V), v, 6);
   }
-
-  IDirect3DSurface8* backBuffer = nullptr;
-  IDirect3DSurface8* backDepth = nullptr;
 };
 
 TEST_P(EdgeRuleTest, ARectangleOnPixelCentresCoversItsLeftAndTopEdgesOnly) {

@@ -29,22 +29,7 @@ void release(Target& t) {
 
 }  // namespace
 
-class TargetTest : public DeviceTest {
- protected:
-  void SetUp() override {
-    DeviceTest::SetUp();
-    device()->GetRenderTarget(&backBuffer);
-    device()->GetDepthStencilSurface(&backDepth);
-  }
-  void TearDown() override {
-    device()->SetRenderTarget(backBuffer, backDepth);
-    backBuffer->Release();
-    backDepth->Release();
-    DeviceTest::TearDown();
-  }
-  IDirect3DSurface8* backBuffer = nullptr;
-  IDirect3DSurface8* backDepth = nullptr;
-};
+using TargetTest = BackBufferKeepingTest;
 
 TEST_F(TargetTest, SetRenderTargetResetsTheViewportToTheTarget) {
   Target t = makeTarget(device(), 32);
