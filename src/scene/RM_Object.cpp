@@ -39,33 +39,35 @@ void setResourceManagerRenderer(Renderer* renderer) {
   rmObject.setRenderer(renderer);
 }
 
-RefPtr<MeshContainer> RM_Object::getObject(const String& name) {
-  RefPtr<MeshContainer> result = loadObjectIntern(name.toLower());
+RM_Object::LoadedObject RM_Object::request(const String& name) {
+  LoadedObject loaded = loadObjectIntern(name.toLower());
   LoadPhases::pause(5);
-  return result;
+  return loaded;
 }
 
+RefPtr<MeshContainer> RM_Object::getObject(const String& name) { return request(name).object; }
+
 RefPtr<MeshContainer> RM_Object::getShownObject(const String& name) {
-  RefPtr<MeshContainer> result = getObject(name);
-  if (lastLoad.told || result->holdsTriangles()) return result;
-  const char* holds = holdsSpheres(*result) ? "only sphere markers" : lastLoad.nodeless ? "no nodes" : "no triangles";
+  const LoadedObject loaded = request(name);
+  MeshContainer& shown = *loaded.object;
+  const LoadOutcome& outcome = loaded.outcome;
+  if (outcome.told || shown.holdsTriangles()) return loaded.object;
+  const char* holds = holdsSpheres(shown) ? "only sphere markers" : outcome.nodeless ? "no nodes" : "no triangles";
   consoleWarning(String("RM_Object::getShownObject - nothing to draw, the file holds ") + holds + ":" +
-                 quotedInput(lastLoad.path));
-  return result;
+                 quotedInput(outcome.path));
+  return loaded.object;
 }
 
 bool RM_Object::setting(const char* key) { return (settings != nullptr ? *settings : iniFile).getBool(key); }
 
-RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
-  lastLoad = LoadOutcome();
+RM_Object::LoadedObject RM_Object::loadObjectIntern(const String& name) {
   String vrmlPath;
   String vynPath;
   bool vrmlExists = buildFilePath(vrmlPath, name, "wrl", "vrml");
   bool vynExists = buildFilePath(vynPath, name, "vyn", "vyn");
   if (!vrmlExists && !vynExists) {
     fatalError(String("RM_Object::loadObjectIntern - Object not found:") + quotedInput(name) + foldersLookedIn());
-    lastLoad.told = true;
-    return emptyObject(name);
+    return faultTold(name, LoadOutcome());
   }
   bool everyTime = setting("vrmlEveryTime");
   if (vynExists && (!everyTime || !vrmlExists)) {
@@ -76,8 +78,9 @@ RefPtr<MeshContainer> RM_Object::loadObjectIntern(const String& name) {
   return importVrml(name, vynPath);
 }
 
-RefPtr<MeshContainer> RM_Object::loadVyn(const String& name, const String& vynPath) {
-  lastLoad.path = vynPath;
+RM_Object::LoadedObject RM_Object::loadVyn(const String& name, const String& vynPath) {
+  LoadOutcome outcome;
+  outcome.path = vynPath;
   RefPtr<MeshContainer> container(new MeshContainer(renderer));
   wFile file(vynPath, false);
   {
@@ -88,26 +91,26 @@ RefPtr<MeshContainer> RM_Object::loadVyn(const String& name, const String& vynPa
   if (!container->link()) {
     fatalError(String("RM_Object::loadObjectIntern - damaged VYN file") + because(container->getDamage()) + ":" +
                quotedInput(name));
-    lastLoad.told = true;
-    return emptyObject(name);
+    return faultTold(name, outcome);
   }
-  return container;
+  return {container, outcome};
 }
 
-RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vynPath) {
+RM_Object::LoadedObject RM_Object::importVrml(const String& name, const String& vynPath) {
   RefPtr<VrmlImport> importer(new VrmlImport(renderer));
   importer->loadVrml(name);
   RefPtr<MeshContainer> container(importer->createMeshContainer());
-  lastLoad.path = importer->getFilePath();
-  lastLoad.told = importer->toldFault();
-  lastLoad.nodeless = !importer->heldNodes();
+  LoadOutcome outcome;
+  outcome.path = importer->getFilePath();
+  outcome.told = importer->toldFault();
+  outcome.nodeless = !importer->heldNodes();
   // Nodes the reader knows and nothing to draw (a Switch, a Cone): not the
   // object the user asked for, and no other message says so (the
   // conversion tells a children list that ended early).
   if (importer->heldNodes() && !importer->toldFault() && !holdsGeometry(*container)) {
     consoleWarning(String("RM_Object::loadObjectIntern - the file holds no geometry the VRML reader converts:") +
                    quotedInput(importer->getFilePath()));
-    lastLoad.told = true;
+    outcome.told = true;
   }
   // The VRML tree is not needed past the conversion: its memory goes back
   // before the displays are built.
@@ -129,10 +132,9 @@ RefPtr<MeshContainer> RM_Object::importVrml(const String& name, const String& vy
   if (!container->link()) {
     fatalError(String("RM_Object::loadObjectIntern - VYN file read back damaged") + because(container->getDamage()) +
                ":" + quotedInput(name));
-    lastLoad.told = true;
-    return emptyObject(name);
+    return faultTold(name, outcome);
   }
-  return container;
+  return {container, outcome};
 }
 
 bool RM_Object::writeVyn(MeshContainer& container, const String& vynPath) {
@@ -153,4 +155,9 @@ RefPtr<MeshContainer> RM_Object::emptyObject(const String& name) {
   RefPtr<MeshContainer> container(new MeshContainer(renderer, name));
   container->link();
   return container;
+}
+
+RM_Object::LoadedObject RM_Object::faultTold(const String& name, LoadOutcome outcome) {
+  outcome.told = true;
+  return {emptyObject(name), outcome};
 }

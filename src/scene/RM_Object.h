@@ -37,22 +37,31 @@ class RM_Object {
   void setSettings(IniFile* source) { settings = source; }
 
  private:
-  RefPtr<MeshContainer> loadObjectIntern(const String& name);
-  RefPtr<MeshContainer> loadVyn(const String& name, const String& vynPath);
-  RefPtr<MeshContainer> importVrml(const String& name, const String& vynPath);
+  // What a load read and told.
+  struct LoadOutcome {
+    String path;            // the file read; empty when none was found
+    bool told = false;      // a fault of the file was reported
+    bool nodeless = false;  // a VRML file without nodes
+  };
+  // The object a load gave, with what happened on the way.
+  struct LoadedObject {
+    RefPtr<MeshContainer> object;
+    LoadOutcome outcome;
+  };
+
+  // getObject's load: the name in lower case, then the loading pause.
+  LoadedObject request(const String& name);
+  LoadedObject loadObjectIntern(const String& name);
+  LoadedObject loadVyn(const String& name, const String& vynPath);
+  LoadedObject importVrml(const String& name, const String& vynPath);
   bool writeVyn(MeshContainer& container, const String& vynPath);
   RefPtr<MeshContainer> emptyObject(const String& name);
+  // The empty object a load gives after it reported a fault.
+  LoadedObject faultTold(const String& name, LoadOutcome outcome);
   bool setting(const char* key);
 
   Renderer* renderer = nullptr;
   IniFile* settings = nullptr;
-  // What the last load read and told.
-  struct LoadOutcome {
-    String path;
-    bool told = false;      // a fault of the file was reported
-    bool nodeless = false;  // a VRML file without nodes
-  };
-  LoadOutcome lastLoad;
 };
 
 // The one object manager of the program.
