@@ -3,5 +3,4 @@
 Application* application = nullptr;
 float framesPerSecond = 0.0f;
 Color colorBlack(0.0f, 0.0f, 0.0f, 0.0f);
-bool inSizeMove = false;
 bool createMidiOption = false;

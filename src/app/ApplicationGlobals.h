@@ -10,7 +10,5 @@ extern Application* application;
 extern float framesPerSecond;
 // Red, green, blue and alpha 0.
 extern Color colorBlack;
-// True while the user moves or sizes the main window.
-extern bool inSizeMove;
 // The start dialog's "CreateDemoUsingMidi": live MIDI instead of the replay.
 extern bool createMidiOption;

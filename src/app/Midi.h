@@ -25,13 +25,18 @@
 // 5. `Midi` (this file) answers for port 0: `getController`, `getNote`,
 //    `getSyncValue`.
 // 6. `Application::handOverMidi` (Application.cpp), first in every `tick`,
-//    hands the 255 controllers, the sync value and the 50 notes to the part.
+//    has port 0 run hops 2 to 4 (`MidiPort::update`), then hands every
+//    controller (`MidiPort::controllerCount`), the sync value and every note
+//    (`MidiPort::noteCount`) to the part.
 // 7. The part's `setController` stores each value in `controllerTable`
-//    (ControllerValues.h), the one table the parts and effects read.
-// 8. What reads it: `DemoPart::setLevels` (parts/demo/DemoPart.cpp) gives
-//    each overlay layer its level from controllers 10 to 17
-//    (parts/demo/README.md names them); `ZoomBlur::render` reads 10 to 13
-//    from the table itself.
+//    (ControllerValues.h), the one table controllers are read from.
+// 8. What reads it: the demo part (mode 1) alone. `DemoPart::setLevels`
+//    (parts/demo/DemoPart.cpp) gives each overlay layer its level from the
+//    demo part's layer controllers (parts/demo/README.md names them), and
+//    the fade-glow layer's first rise ends the black screen `DemoPart::render`
+//    shows under the setting "waitForFader". The other parts store the
+//    values and read none: the one effect that reads the table itself,
+//    `ZoomBlur`, is made in modes 2, 4, 5 and 6 but never drawn.
 #include <cstdint>
 
 #include "app/MidiDemo.h"
@@ -57,7 +62,10 @@ class Midi : public Object {
   IDirectMusic* getDirectMusic() { return directMusic; }
   MidiDemo& getDemo() { return demo; }
 
-  // The values of port 0; 0 without it. The first argument is not used.
+  // The values of port 0; 0 without it. `getController` keeps the call
+  // shape that names a port by its index, but only port 0 is ever polled
+  // (a replay has no other, and live input reads the first matching port),
+  // so the first argument is not read.
   float getController(int32_t port, int32_t index);
   int32_t getSyncValue();
   int32_t getNote(int32_t index);

@@ -264,7 +264,6 @@ HWND openStartDialog(HINSTANCE instance) {
   resolutionIndex = 0;
   presets[4] = iniFile.getBool("isGlow");
   presets[5] = iniFile.getBool("isStencil");
-  inSizeMove = false;
   presets[6] = iniFile.getBool("16BitTextures");
   wishedWidth = iniFile.getInt("screenWidth");
   wishedHeight = iniFile.getInt("screenHeight");

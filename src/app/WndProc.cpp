@@ -24,15 +24,20 @@ LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) app->resize(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
       return 0;
+    // Every WM_ACTIVATE makes the application active, the one for losing
+    // the focus too: a paused one stops the clock and the music and waits
+    // in the pump for a window message, so the show and its MIDI input
+    // would halt whenever another window took the focus. The first, sent
+    // as the window is shown, starts the frames.
     case WM_ACTIVATE:
       app->setActive(true);
       return 0;
     case WM_PAINT:
       ValidateRect(window, nullptr);
       return 0;
+    // The frames cover the whole client area: nothing to erase.
     case WM_ERASEBKGND:
-      if (!inSizeMove) return 1;
-      break;
+      return 1;
     case WM_SETCURSOR:
       if (app->isFullScreen()) {
         SetCursor(nullptr);
@@ -63,13 +68,13 @@ LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
       app->mouseRight(message == WM_RBUTTONUP);
       break;
+    // Windows sends these around a drag of the window's frame. SDL tells no
+    // drag, so the win layer posts neither: here a drag does not pause.
     case WM_ENTERSIZEMOVE:
       app->setPaused(true);
-      inSizeMove = true;
       return 0;
     case WM_EXITSIZEMOVE:
       app->setPaused(false);
-      inSizeMove = false;
       return 0;
     default:
       break;
