@@ -18,6 +18,6 @@ void sysSetConsoleSink(ConsoleLineSink sink, bool echo = true);
 // Test seam: the lines written so far count as not written.
 void sysForgetConsoleLines();
 
-// `line` and its line break on stderr in one piece, as it is: the console's
+// `line` and its line break on stderr in one write, as it is: the console's
 // lines, and the debug channel's when they are shown.
 void sysWriteStderrLine(const std::string& line);
