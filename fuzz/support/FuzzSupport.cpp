@@ -10,6 +10,7 @@
 
 #include "foundation/FilePaths.h"
 #include "foundation/wContainer.h"
+#include "platform/sys/Console.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/MessageBox.h"

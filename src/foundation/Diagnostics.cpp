@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/String.h"
+#include "platform/sys/Console.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/sys/Console.h"
 #include "platform/sys/DebugOutput.h"
 
 DebugCapture::DebugCapture() {

@@ -10,6 +10,7 @@
 #include "platform/d3d8/D3D8Resource.h"
 #include "platform/d3d8/D3D8Texture.h"
 #include "platform/d3d8/TestSeamState.h"
+#include "platform/sys/Console.h"
 #include "platform/sys/DebugOutput.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/LayerErrors.h"

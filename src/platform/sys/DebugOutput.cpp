@@ -1,14 +1,12 @@
 #include "platform/sys/DebugOutput.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "platform/sys/Console.h"
 
 namespace {
 
@@ -26,9 +24,6 @@ struct DebugChannel {
   DebugLineSink sink;
   bool echo = true;
   bool shown = shownByEnvironment();
-  DebugLineSink consoleSink;
-  bool consoleEcho = true;
-  std::unordered_set<std::string> consoleLinesWritten;
 };
 
 // Made once and never destroyed: a thread may still write while the
@@ -38,25 +33,11 @@ DebugChannel& channel() {
   return *instance;
 }
 
-void writeWholeLine(const std::string& line) {
-  std::string out = line;
-  out.push_back('\n');
-  const char* data = out.data();
-  size_t left = out.size();
-  while (left > 0) {
-    ssize_t written = ::write(STDERR_FILENO, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    left -= static_cast<size_t>(written);
-  }
-}
-
 void emitLine(const std::string& line) {
   DebugChannel& ch = channel();
   std::lock_guard<std::recursive_mutex> hold(ch.lock);
   if (ch.sink) ch.sink(line);
-  if (ch.shown && (!ch.sink || ch.echo)) writeWholeLine(line);
+  if (ch.shown && (!ch.sink || ch.echo)) sysWriteStderrLine(line);
 }
 
 // The calling thread's unfinished line, under the channel's lock (an entry
@@ -118,28 +99,4 @@ void sysSetDebugOutputShown(bool shown) {
   DebugChannel& ch = channel();
   std::lock_guard<std::recursive_mutex> hold(ch.lock);
   ch.shown = shown;
-}
-
-void sysWriteConsoleLine(const char* text) {
-  DebugChannel& ch = channel();
-  std::lock_guard<std::recursive_mutex> hold(ch.lock);
-  std::string line = text ? text : "";
-  // A fault met again (one missing picture that several effects load) was
-  // told with its first line.
-  if (!ch.consoleLinesWritten.insert(line).second) return;
-  if (!ch.consoleSink || ch.consoleEcho) writeWholeLine(line);
-  if (ch.consoleSink) ch.consoleSink(line);
-}
-
-void sysSetConsoleSink(DebugLineSink sink, bool echo) {
-  DebugChannel& ch = channel();
-  std::lock_guard<std::recursive_mutex> hold(ch.lock);
-  ch.consoleSink = std::move(sink);
-  ch.consoleEcho = echo || !ch.consoleSink;
-}
-
-void sysForgetConsoleLines() {
-  DebugChannel& ch = channel();
-  std::lock_guard<std::recursive_mutex> hold(ch.lock);
-  ch.consoleLinesWritten.clear();
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/sys/DebugOutput.h"
+#include "platform/sys/Console.h"
 #include "platform/sys/Quit.h"
 #include "platform/sys/Signals.h"
 

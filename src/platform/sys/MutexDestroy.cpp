@@ -8,10 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
-// The sys layer's debug channel (DebugOutput.h), referred to weakly: this
-// file also builds alone into a program of its own (a reproducer), which
-// then writes no line.
-void OutputDebugStringA(const char* text) __attribute__((weak));
+#include "platform/sys/DebugOutput.h"
 
 namespace {
 
@@ -53,7 +50,6 @@ timespec monotonicDeadline(int milliseconds) {
 
 // One line on the debug channel, from whichever thread destroys the mutex.
 void sayGivenUp(const pthread_mutex_t* mutex, int result, int bound) {
-  if (OutputDebugStringA == nullptr) return;
   char text[200];
   if (result == ETIMEDOUT) {
     std::snprintf(text, sizeof text,

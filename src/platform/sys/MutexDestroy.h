@@ -29,24 +29,25 @@
 // still writing: the test that reproduces the race is
 // DefaultDataDriverThreads.FencesOutliveTheirSignalsWhenTheRasteriserIsPreempted
 // (tests/parts/DefaultDataPlayerTest.cpp). It proves something only in the
-// AddressSanitizer build of the test command (scripts/run-tests.sh): there
-// the preloaded delay (tests/support/FenceSignalDelay.c) sees the fence's
-// freed memory and aborts the player every time; in a build without the
-// sanitizer the late writes only corrupt the heap, which may or may not
-// bring the player down.
-// Take this file pair and tests/platform/sys/MutexDestroyTest.cpp out and
-// the two link options "--undefined=pthread_mutex_destroy" and
-// "--export-dynamic-symbol=pthread_mutex_destroy" (with their comment) out of
-// src/platform/sys/CMakeLists.txt; when that test then passes repeatedly
-// (ctest -R FencesOutlive --repeat until-fail:20), the driver is mended.
+// AddressSanitizer build of the test command (scripts/run-tests.sh, in
+// build-test): there the preloaded delay (tests/support/FenceSignalDelay.c)
+// sees the fence's freed memory and aborts the player every time; in a
+// build without the sanitizer the late writes only corrupt the heap, which
+// may or may not bring the player down. Configure that build with the CMake
+// option ZD_MUTEX_MEND off (cmake -DZD_MUTEX_MEND=OFF build-test), which
+// leaves out MutexDestroy.cpp, its two link options and its tests
+// (tests/platform/sys/MutexDestroyTest.cpp); when that test then passes
+// repeatedly (ctest --test-dir build-test -R FencesOutlive
+// --repeat until-fail:20), the driver is mended, and this file pair, its
+// test and the option can go.
 //
-// A ThreadSanitizer build leaves it out the same way: the sanitizer's
-// runtime defines pthread_mutex_destroy itself, weakly, to follow each
-// mutex's life, and this definition would take its place, so the sanitizer
-// would lose track of destroyed mutexes. Without it the sanitizer reports
-// the driver's race itself (the fence's mutex destroyed by the main thread
-// while a rasteriser thread unlocks it), which is then known and may be
-// suppressed there.
+// A ThreadSanitizer build must leave it out (ZD_MUTEX_MEND off): the
+// sanitizer's runtime defines pthread_mutex_destroy itself, weakly, to
+// follow each mutex's life, and this definition would replace it, so the
+// sanitizer would lose track of destroyed mutexes. Without it the sanitizer
+// reports the driver's race itself (the fence's mutex destroyed by the main
+// thread while a rasteriser thread unlocks it), which is then known and may
+// be suppressed there.
 #include <pthread.h>
 
 // Returns once no other thread holds `mutex` (or after the bound); false,
