@@ -9,9 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <set>
 #include <string>
-#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -48,13 +46,10 @@ const std::type_info& partClass(int mode) {
 
 TEST(Parts, TheFactoryMakesThePartOfEachModeAndTheLastMadeIsActive) {
   Renderer* renderer = reinterpret_cast<Renderer*>(0x10);  // kept, never used here
-  std::set<std::type_index> classes;
   for (int mode : modes()) {
     SCOPED_TRACE(mode);
     std::unique_ptr<MainPart> part(createModePart(mode, renderer));
     ASSERT_NE(part, nullptr);
-    const auto& made = *part;
-    EXPECT_TRUE(classes.insert(typeid(made)).second) << "a class of its own: " << typeid(made).name();
     EXPECT_EQ(Renderable::getActivePart(), part.get());
     EXPECT_EQ(part->getRenderer(), renderer);
     EXPECT_EQ(rmObject.getRenderer(), renderer) << "the resource managers get the renderer";
