@@ -1,9 +1,8 @@
 // A mode's start, from making the application to its first presented frame
-// (mode 1 the demo, 2 the object viewer, 4 the particle viewer, 5 the
-// effect test, 6 the scripted scene, on the default data at 640 x 480, run
-// in-process as the player runs them), against the start of an empty part
-// (mode 0) in the same run: what the window, the device and the part's
-// frame cost without any data.
+// (every mode of the parts' factory, parts/PartFactory.h, on the default
+// data at 640 x 480, run in-process as the player runs them), against the
+// start of an empty part (mode 0) in the same run: what the window, the
+// device and the part's frame cost without any data.
 //
 // Each mode starts three times; the fastest start is reported, with its
 // phases (platform/sys/LoadPhases.h): files read, pictures decoded, VRML
@@ -21,6 +20,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +28,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FrameProfile.h"
 #include "HeadlessBenchMain.h"
+#include "parts/PartFactory.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
@@ -95,14 +97,16 @@ void BM_ModeStart(benchmark::State& state) {
   state.counters["programsBuilt"] = static_cast<double>(best.programsBuilt);
   state.counters["loadAverage"] = loadAverage();
 }
+// The empty part, then the factory's modes by number.
+void emptyThenEveryMode(benchmark::internal::Benchmark* bench) {
+  std::vector<int> modes = modePartFactory().modes;
+  std::sort(modes.begin(), modes.end());
+  bench->Arg(0);
+  for (int mode : modes) bench->Arg(mode);
+}
 BENCHMARK(BM_ModeStart)
     ->ArgName("mode")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(5)
-    ->Arg(6)
+    ->Apply(emptyThenEveryMode)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
   sysStartWithHugePageHeap(argv);
   sysCatchStopSignals();
-  Application::setPartFactory(createModePart);
+  Application::setPartFactory(modePartFactory());
   if (const char* limit = std::getenv("ZD_FRAME_LIMIT")) Application::setFrameLimit(std::atoi(limit));
   return WinMain(nullptr, nullptr, argc > 1 ? argv[1] : "", SW_SHOW);
 }

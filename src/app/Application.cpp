@@ -5,6 +5,7 @@
 #include "app/MainPart.h"
 #include "app/MessagePump.h"
 #include "app/Midi.h"
+#include "app/MidiPort.h"
 #include "app/SoundSystem.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
@@ -22,17 +23,15 @@
 
 namespace {
 
-Application::PartFactory partFactory = nullptr;
+Application::PartFactory& partFactory() {
+  static Application::PartFactory factory;
+  return factory;
+}
 int frameLimit = 0;
-
-constexpr int kControllerCount = 255;
-constexpr int kNoteCount = 50;
-// What the sync value reads until the first sync note has arrived.
-constexpr int kNoSyncYet = -100;
 
 }  // namespace
 
-void Application::setPartFactory(PartFactory factory) { partFactory = factory; }
+void Application::setPartFactory(const PartFactory& factory) { partFactory() = factory; }
 
 void Application::setFrameLimit(int frames) { frameLimit = frames; }
 
@@ -110,11 +109,11 @@ void Application::createRenderer() {
 }
 
 void Application::createPart(const StartSettings& settings) {
-  // The key is read again for each test, in this order.
-  static const int modes[] = {2, 4, 5, 1, 6};
-  for (int mode : modes) {
+  // The key is read again for each mode, in the factory's order.
+  const PartFactory& factory = partFactory();
+  for (int mode : factory.modes) {
     if (iniFile.getInt("mode") != mode) continue;
-    if (partFactory != nullptr) part = partFactory(mode, renderer);
+    if (factory.makePart != nullptr) part = factory.makePart(mode, renderer);
     break;
   }
   // The default frustum comes before the part's create, where a part whose
@@ -174,7 +173,7 @@ void Application::createPart(const StartSettings& settings) {
 // its messages are dispatched, so Escape or closing it ends the wait (the
 // quit request stays for the frame loop, which then ends at once).
 void Application::waitForSyncSignal() {
-  while (midi->getSyncValue() == kNoSyncYet) {
+  while (midi->getSyncValue() == MidiPort::noSyncYet) {
     MidiPort* port = midi->getPort(0);
     if (port == nullptr) break;
     port->update(false, true);
@@ -220,9 +219,9 @@ void Application::handOverMidi() {
   if (port == nullptr) return;
   port->update(true, true);
   if (part == nullptr) return;
-  for (int i = 0; i < kControllerCount; ++i) part->setController(i, midi->getController(0, i));
+  for (int i = 0; i < MidiPort::controllerCount; ++i) part->setController(i, midi->getController(0, i));
   part->setSyncValue(midi->getSyncValue());
-  for (int i = 0; i < kNoteCount; ++i) part->setNote(i, midi->getNote(i));
+  for (int i = 0; i < MidiPort::noteCount; ++i) part->setNote(i, midi->getNote(i));
 }
 
 void Application::frame() {

@@ -5,6 +5,7 @@
 // calls on the part: Escape quits, Space pauses while held, A asks the part
 // for a screenshot, F11 switches between a window and 640 x 480 full screen.
 #include <cstdint>
+#include <vector>
 
 #include "app/ApplicationGlobals.h"
 #include "app/StartSettings.h"
@@ -18,10 +19,15 @@ class Renderer;
 
 class Application : public Object {
  public:
-  // Makes the part of a "mode" (null for a number that names none). The
-  // player registers the parts' factory; without one no part is made.
-  using PartFactory = MainPart* (*)(int mode, Renderer* renderer);
-  static void setPartFactory(PartFactory factory);
+  // The modes and the maker of their parts, which the player registers
+  // (parts/PartFactory.h); without a maker no part is made. The setting
+  // "mode" is read once for each mode, in the order of `modes`, until one
+  // matches; `makePart` then makes its part.
+  struct PartFactory {
+    std::vector<int> modes;
+    MainPart* (*makePart)(int mode, Renderer* renderer) = nullptr;
+  };
+  static void setPartFactory(const PartFactory& factory);
   // Test seam of the player: after this many presented frames the
   // application asks to quit (with a trace saying so); 0 never.
   static void setFrameLimit(int frames);

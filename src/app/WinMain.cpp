@@ -3,7 +3,6 @@
 #include "app/Application.h"
 #include "app/Clock.h"
 #include "app/Midi.h"
-#include "app/ProgramServices.h"
 #include "app/SoundSystem.h"
 #include "app/StartDialog.h"
 #include "foundation/Diagnostics.h"
@@ -148,7 +147,6 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
   initFileIO();
   soundSystem.init();
   iniFile.loadIniFile("demo");
-  connectMidiServices();
   setUpContainer();
   takeCommandLine(commandLine != nullptr ? commandLine : "");
 

@@ -18,7 +18,6 @@
 #include "app/MainPart.h"
 #include "app/MessagePump.h"
 #include "app/MidiServices.h"
-#include "app/ProgramServices.h"
 #include "app/Midi.h"
 #include "app/SoundSystem.h"
 #include "app/StartDialog.h"
@@ -98,10 +97,14 @@ class RecordingPart : public MainPart {
   Renderer* renderer;
 };
 
-MainPart* recordingFactory(int mode, Renderer* renderer) {
+MainPart* makeRecordingPart(int mode, Renderer* renderer) {
   partLog->mode = mode;
   return new RecordingPart(renderer);
 }
+
+// Modes of the test's own (3 is none of the player's): the application
+// follows the factory's list, it has none of its own.
+const Application::PartFactory recordingFactory = {{3, 1, 2}, makeRecordingPart};
 
 class ApplicationTest : public ::testing::Test {
  protected:
@@ -116,7 +119,6 @@ class ApplicationTest : public ::testing::Test {
     dmusicUseSystemPorts(false);
     keyboard = dmusicAddVirtualPort(u"Keyboard");
     soundSystem.initSetSoundDriver(0);
-    connectMidiServices();
     Application::setPartFactory(recordingFactory);
   }
   void TearDown() override {
@@ -124,7 +126,7 @@ class ApplicationTest : public ::testing::Test {
     application = nullptr;
     if (direct3DInterface != nullptr) direct3DInterface->Release();
     direct3DInterface = nullptr;
-    Application::setPartFactory(nullptr);
+    Application::setPartFactory({});
     Application::setFrameLimit(0);
     winResetForTest();
     d3d8ClearTestSeam();
@@ -188,13 +190,17 @@ TEST_F(ApplicationTest, TheModeChoosesThePartAndOtherNumbersMakeNone) {
     const char* settings;
     int factoryMode;  // -1: the factory is not asked
   };
-  const Case cases[] = {{"mode 1", 1}, {"mode 2", 2}, {"mode 4", 4}, {"mode 5", 5}, {"mode 6", 6},
-                        {"", -1},       {"mode 3", -1}, {"mode 7", -1}};
+  const Case cases[] = {{"mode 3", 3}, {"mode 1", 1}, {"mode 2", 2},
+                        {"", -1},       {"mode 4", -1}, {"mode 7", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
     log = PartLog{};
+    DebugCapture debug;
     Application& app = start(c.settings);
     EXPECT_EQ(log.mode, c.factoryMode);
+    if (c.settings[0] == '\0') {
+      EXPECT_EQ(debug.count("IniFile::searchEntry - IniFile variable not found:mode"), 3) << "read once per mode";
+    }
     EXPECT_EQ(app.getPart() != nullptr, c.factoryMode != -1);
     d3d8ResetStatistics();
     loopOnce();

@@ -10,16 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/IniFile.h"
-#include "parts/BasicPart.h"
 #include "parts/PartFactory.h"
-#include "support/DebugCapture.h"
 #include "support/ModeApplication.h"
 #include "support/PlayerRun.h"
 
@@ -69,38 +67,30 @@ void expectFullLoadingBar(const PlayerRun& run, const std::string& settingsText)
       << "\"fileCount\" is the run's own \"FileCount:\"";
 }
 
-// A mode whose part still only clears the screen loads nothing of its own.
-bool partIsBuilt(int mode) {
-  DebugCapture quiet;  // a part's constructor may read settings this process lacks
-  std::unique_ptr<MainPart> part(createModePart(mode, nullptr));
-  return dynamic_cast<BasicPart*>(part.get()) == nullptr;
-}
+// A mode's test name: mode1 for mode 1.
+std::string modeName(int mode) { return "mode" + std::to_string(mode); }
 
 class DefaultDataModes : public ::testing::TestWithParam<int> {};
 
 TEST_P(DefaultDataModes, StartsOnItsSettingsAndPresentsFrames) {
   const int mode = GetParam();
-  const std::string settings = defaultDataSettings("mode" + std::to_string(mode));
+  const std::string settings = defaultDataSettings(modeName(mode));
   ASSERT_FALSE(settings.empty());
   TempDir base;
   linkData(base);
   PlayerRun run = runPlayer(base, kHeadless + settings, 5, withSound(base));
   expectCleanRun(run);
   expectFullLoadingBar(run, settings);
-  if (!partIsBuilt(mode)) {
-    GTEST_SKIP() << "mode " << mode << ": its part is not built yet (it only clears the screen); "
-                 << "the start-up on its settings ran clean";
-  }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, DefaultDataModes, ::testing::Values(1, 2, 4, 5, 6),
-                         [](const ::testing::TestParamInfo<int>& mode) { return "mode" + std::to_string(mode.param); });
+INSTANTIATE_TEST_SUITE_P(EveryMode, DefaultDataModes, ::testing::ValuesIn(modePartFactory().modes),
+                         [](const ::testing::TestParamInfo<int>& mode) { return modeName(mode.param); });
 
 // What a user reads on the console, with the debug channel not shown:
 // nothing after a clean start of any mode, and after a fault its own line,
 // once, however many loads meet it.
 struct ConsoleCase {
-  const char* name;
+  std::string name;
   int mode;
   std::string firstLines;  // before the mode's settings, so they win
   int exitCode;
@@ -153,7 +143,7 @@ TEST_P(DefaultDataConsole, ShowsOnlyWhatAUserMustKnow) {
     std::ofstream(base.file("data/" + added.substr(0, added.find('\n')))) << added.substr(added.find('\n') + 1);
   }
   // The test's dummy audio driver: SDL's disk driver would print a notice of its own.
-  const std::string settings = defaultDataSettings("mode" + std::to_string(c.mode));
+  const std::string settings = defaultDataSettings(modeName(c.mode));
   PlayerRun run =
       runPlayer(base, kHeadless + c.firstLines + settings, 5, {{"ZD_DEBUG_OUTPUT", "0"}});
   EXPECT_EQ(c.exitCode, run.exitCode) << run.output;
@@ -162,12 +152,7 @@ TEST_P(DefaultDataConsole, ShowsOnlyWhatAUserMustKnow) {
   EXPECT_EQ(expected, linesOf(run.output));
 }
 
-const ConsoleCase kConsoleCases[] = {
-    {"mode1", 1, "", 0, {}},
-    {"mode2", 2, "", 0, {}},
-    {"mode4", 4, "", 0, {}},
-    {"mode5", 5, "", 0, {}},
-    {"mode6", 6, "", 0, {}},
+const ConsoleCase kFaultCases[] = {
     // A fatal error: its message box's text, headless too.
     {"missingObject", 2, "loadedObject \"nosuchobject\"\n", 1,
      {"RM_Object::loadObjectIntern - Object not found:nosuchobject in {base}data/vrml/ or {base}data/objects/"}},
@@ -192,8 +177,16 @@ const ConsoleCase kConsoleCases[] = {
      "Transform { children [ Shape { geometry Sphere { radius 2 } } ] }\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(CleanAndFaulty, DefaultDataConsole, ::testing::ValuesIn(kConsoleCases),
-                         [](const ::testing::TestParamInfo<ConsoleCase>& c) { return std::string(c.param.name); });
+// A clean start of every mode, then the faults.
+std::vector<ConsoleCase> consoleCases() {
+  std::vector<ConsoleCase> cases;
+  for (int mode : modePartFactory().modes) cases.push_back({modeName(mode), mode, "", 0, {}});
+  cases.insert(cases.end(), std::begin(kFaultCases), std::end(kFaultCases));
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanAndFaulty, DefaultDataConsole, ::testing::ValuesIn(consoleCases()),
+                         [](const ::testing::TestParamInfo<ConsoleCase>& c) { return c.param.name; });
 
 std::string bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

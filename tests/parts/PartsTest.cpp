@@ -1,33 +1,31 @@
-// The parts of the five modes: made by number, each the active part, each
-// keeping what the application hands over, and each drawing its own frame
-// when the application runs it on the offscreen device.
+// The parts of the factory's modes: made by number, each the active part,
+// each keeping what the application hands over, and each drawing its own
+// frame when the application runs it on the offscreen device. Which class
+// a mode makes, each part's own test holds (it starts its mode and casts).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/ControllerValues.h"
 #include "app/SoundSystem.h"
 #include "app/StartDialog.h"
 #include "foundation/IniFile.h"
-#include "parts/BasicPart.h"
 #include "parts/demo/DemoPart.h"
-#include "parts/EffectTestPart.h"
-#include "parts/ObjectViewerPart.h"
-#include "parts/ParticleViewerPart.h"
 #include "parts/PartFactory.h"
-#include "parts/ScriptedScenePart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
 #include "platform/sys/Quit.h"
 #include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
-#include "support/DevicePixels.h"
 
 namespace {
 
@@ -37,54 +35,46 @@ void useSettings(const char* text) {
   iniFile.parseText(text, static_cast<int32_t>(std::strlen(text)));
 }
 
-struct Mode {
-  int number;
-  const std::type_info& type;
-  uint32_t colour;  // the frame it draws while it is a plain stub, 0x00RRGGBB
-  bool readsGlobalControllers;
-};
-const Mode modes[] = {
-    {1, typeid(DemoPart), 0x4D1A1A, true},           {2, typeid(ObjectViewerPart), 0x1A3373, true},
-    {4, typeid(ParticleViewerPart), 0x661A66, true}, {5, typeid(EffectTestPart), 0x1A6633, true},
-    {6, typeid(ScriptedScenePart), 0x734D1A, true},
-};
+const std::vector<int>& modes() { return modePartFactory().modes; }
 
-bool near(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16}) {
-    int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d < -2 || d > 2) return false;
-  }
-  return true;
+// The class of the part the factory makes for `mode`.
+const std::type_info& partClass(int mode) {
+  std::unique_ptr<MainPart> part(createModePart(mode, nullptr));
+  const MainPart& made = *part;
+  return typeid(made);
 }
 
 TEST(Parts, TheFactoryMakesThePartOfEachModeAndTheLastMadeIsActive) {
   Renderer* renderer = reinterpret_cast<Renderer*>(0x10);  // kept, never used here
-  for (const Mode& mode : modes) {
-    SCOPED_TRACE(mode.number);
-    std::unique_ptr<MainPart> part(createModePart(mode.number, renderer));
+  for (int mode : modes()) {
+    SCOPED_TRACE(mode);
+    std::unique_ptr<MainPart> part(createModePart(mode, renderer));
     ASSERT_NE(part, nullptr);
-    const auto& made = *part;
-    EXPECT_EQ(typeid(made), mode.type);
     EXPECT_EQ(Renderable::getActivePart(), part.get());
     EXPECT_EQ(part->getRenderer(), renderer);
     EXPECT_EQ(rmObject.getRenderer(), renderer) << "the resource managers get the renderer";
   }
   setResourceManagerRenderer(nullptr);
-  for (int other : {0, 3, 7, -1}) EXPECT_EQ(createModePart(other, renderer), nullptr) << other;
+  // Every other number up to one past the highest mode names none.
+  const int highest = *std::max_element(modes().begin(), modes().end());
+  for (int other = -1; other <= highest + 1; ++other) {
+    if (std::count(modes().begin(), modes().end(), other) != 0) continue;
+    EXPECT_EQ(createModePart(other, renderer), nullptr) << other;
+  }
 }
 
 TEST(Parts, ControllersGoToTheGlobalTableAndThePartsThatReadItBack) {
   useSettings("mode 1");
-  for (const Mode& mode : modes) {
-    SCOPED_TRACE(mode.number);
+  for (int mode : modes()) {
+    SCOPED_TRACE(mode);
     controllerTable.clear();
-    std::unique_ptr<MainPart> part(createModePart(mode.number, nullptr));
+    std::unique_ptr<MainPart> part(createModePart(mode, nullptr));
     part->setController(12, 0.5f);
     EXPECT_EQ(controllerTable.getCount(), 13);
     EXPECT_EQ(controllerTable.get(12), 0.5f);
     EXPECT_EQ(controllerTable.get(11), 0.0f);
     controllerTable.set(12, 0.25f);  // an effect's view of the table
-    EXPECT_EQ(part->getController(12), mode.readsGlobalControllers ? 0.25f : 0.5f);
+    EXPECT_EQ(part->getController(12), 0.25f);
     EXPECT_EQ(part->getController(11), 0.0f);
     part->setSyncValue(3);
     EXPECT_EQ(part->getSyncValue(), 3);
@@ -104,7 +94,7 @@ class ModeFrames : public ::testing::Test {
     ASSERT_TRUE(videoHeld) << SDL_GetError();
     dmusicUseSystemPorts(false);
     soundSystem.initSetSoundDriver(0);
-    Application::setPartFactory(createModePart);
+    Application::setPartFactory(modePartFactory());
     createMidiOption = true;  // live input without a port: no recorded stream needed
   }
   void TearDown() override {
@@ -112,7 +102,7 @@ class ModeFrames : public ::testing::Test {
     application = nullptr;
     if (direct3DInterface != nullptr) direct3DInterface->Release();
     direct3DInterface = nullptr;
-    Application::setPartFactory(nullptr);
+    Application::setPartFactory({});
     winResetForTest();
     d3d8ClearTestSeam();
     dmusicUseSystemPorts(true);
@@ -121,18 +111,17 @@ class ModeFrames : public ::testing::Test {
     controllerTable.clear();
     useSettings("");
   }
-
-  uint32_t centrePixel() { return readTargetPixel(application->getRenderer()->getDevice(), -1, -1); }
 };
 
 TEST_F(ModeFrames, EveryModeStartsAndPresentsItsOwnFrame) {
-  for (const Mode& mode : modes) {
+  for (int mode : modes()) {
+    SCOPED_TRACE(mode);
+    std::string settings = "mode " + std::to_string(mode);
+    useSettings(settings.c_str());
+    const std::type_info& type = partClass(mode);
     // The demo part draws its scenes on the default data
     // (tests/parts/demo/DemoPartTest.cpp).
-    if (mode.type == typeid(DemoPart)) continue;
-    SCOPED_TRACE(mode.number);
-    std::string settings = "mode " + std::to_string(mode.number);
-    useSettings(settings.c_str());
+    if (type == typeid(DemoPart)) continue;
     direct3DInterface = Direct3DCreate8(120);
     application = new Application;
     StartSettings start;
@@ -142,16 +131,11 @@ TEST_F(ModeFrames, EveryModeStartsAndPresentsItsOwnFrame) {
     application->create(start);
     ASSERT_NE(application->getPart(), nullptr);
     const auto& shown = *application->getPart();
-    EXPECT_EQ(typeid(shown), mode.type);
+    EXPECT_EQ(typeid(shown), type);
     d3d8ResetStatistics();
     application->pumpMessages();
     application->tick();
     EXPECT_EQ(d3d8GetStatistics().presents, 1u);
-    // A part built out draws its own content (tested with its data).
-    if (auto* stub = dynamic_cast<BasicPart*>(application->getPart())) {
-      EXPECT_TRUE(near(centrePixel(), mode.colour)) << std::hex << centrePixel();
-      EXPECT_GT(stub->getElapsed(), -1.0);
-    }
     EXPECT_EQ(controllerTable.getCount(), 0) << "no MIDI port, nothing handed over";
     TearDown();
     SetUp();

@@ -1,4 +1,5 @@
-// The settings files of the default data: each defines every key that the
+// The settings files of the default data: one for each mode of the parts'
+// factory and for no other number, and each defines every key that the
 // start-up and its mode read, each once (a second definition would be
 // ignored, so editing it would change nothing), keeps to the syntax (no '=',
 // strings quoted), and every name it gives is a file of the data. That
@@ -7,14 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/FilePaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/ScriptTokenizer.h"
+#include "parts/PartFactory.h"
 #include "support/DefaultData.h"
 
 namespace {
@@ -30,8 +34,13 @@ const char* const kEveryKey[] = {
     "ObjectBright", "useFirstFileCam", "RGBDirLights", "mouseScaleX", "mouseScaleY", "mouseScaleZ"};
 // clang-format on
 
-const char* const kSettingsFiles[] = {
-    "mode1", "mode2", "mode4", "mode5", "mode6", "container-record", "container-use", "container-extract"};
+// A settings file per mode of the parts' factory, and the container's three.
+std::vector<std::string> settingsFiles() {
+  std::vector<std::string> names;
+  for (int mode : modePartFactory().modes) names.push_back("mode" + std::to_string(mode));
+  for (const char* container : {"container-record", "container-use", "container-extract"}) names.push_back(container);
+  return names;
+}
 
 // The value a file gives a key (the first definition), as text.
 struct Expected {
@@ -82,7 +91,7 @@ const IniEntry* first(const IniFile& settings, const char* key) {
 }
 
 TEST(DefaultDataSettings, EveryFileDefinesEveryKeyWithoutEqualsSigns) {
-  for (const char* name : kSettingsFiles) {
+  for (const std::string& name : settingsFiles()) {
     SCOPED_TRACE(name);
     const std::string text = defaultDataSettings(name);
     ASSERT_FALSE(text.empty());
@@ -107,7 +116,7 @@ TEST(DefaultDataSettings, EveryGeneratedFileDefinesEachKeyOnce) {
   for (const auto& entry : std::filesystem::directory_iterator(defaultDataPath("cfg"))) {
     if (entry.path().extension() == ".cfg") files.push_back(entry.path());
   }
-  EXPECT_GE(files.size(), std::size(kSettingsFiles));
+  EXPECT_GE(files.size(), settingsFiles().size());
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const std::string text = defaultDataSettings(file.stem().string());
@@ -132,7 +141,7 @@ TEST(DefaultDataSettings, EachFileGivesItsModeItsOwnValues) {
 
 TEST(DefaultDataSettings, EveryNameTheFilesGiveIsAFileOfTheData) {
   DefaultDataScope data;
-  for (const char* name : kSettingsFiles) {
+  for (const std::string& name : settingsFiles()) {
     SCOPED_TRACE(name);
     const std::string text = defaultDataSettings(name);
     IniFile settings;
@@ -144,6 +153,30 @@ TEST(DefaultDataSettings, EveryNameTheFilesGiveIsAFileOfTheData) {
     EXPECT_TRUE(buildFilePath(path, first(settings, "demoFileName")->stringValue, "dmo", "demo"));
     EXPECT_TRUE(buildFilePath(path, first(settings, "musicFileName")->stringValue, "mp3", "music"));
   }
+}
+
+// The data tool writes cfg/modeN.cfg, saying "mode N", for each mode of the
+// factory and for no other number: the files run-player.sh offers.
+TEST(DefaultDataSettings, TheToolsModesAreTheFactorysModes) {
+  std::ifstream manifest(defaultDataPath("data/MANIFEST.txt"));
+  ASSERT_TRUE(manifest.good());
+  const std::regex modeFile("cfg/mode([0-9]+)\\.cfg");
+  std::set<int> written;
+  for (std::string line; std::getline(manifest, line);) {
+    std::smatch match;
+    const std::string path = line.substr(0, line.find('\t'));
+    if (!std::regex_match(path, match, modeFile)) continue;
+    const int mode = std::stoi(match[1]);
+    written.insert(mode);
+    const std::string text = defaultDataSettings("mode" + std::to_string(mode));
+    IniFile settings;
+    settings.parseText(text.data(), static_cast<int32_t>(text.size()));
+    const IniEntry* entry = first(settings, "mode");
+    ASSERT_NE(nullptr, entry) << path;
+    EXPECT_EQ(std::to_string(mode), valueText(*entry)) << path;
+  }
+  const std::vector<int>& modes = modePartFactory().modes;
+  EXPECT_EQ(std::set<int>(modes.begin(), modes.end()), written);
 }
 
 TEST(DefaultDataSettings, ThePlayerHasADemoCfgBesideIt) { EXPECT_FALSE(defaultDataSettings("../demo").empty()); }

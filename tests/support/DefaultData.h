@@ -27,7 +27,7 @@ inline std::string defaultDataRoot() { return ZD_DEFAULT_DATA_ROOT; }
 // A file below it: defaultDataPath("data/textures/tronic.jpg").
 inline std::string defaultDataPath(const std::string& relative) { return defaultDataRoot() + relative; }
 
-// The text of a settings file of the data ("mode1" ... "mode6",
+// The text of a settings file of the data ("modeN" for each mode,
 // "container-record", "container-use", "container-extract"); "" when
 // there is none.
 inline std::string defaultDataSettings(const std::string& name) {

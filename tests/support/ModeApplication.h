@@ -83,7 +83,7 @@ class ModeApplication {
     if (direct3DInterface != nullptr) direct3DInterface->Release();
     direct3DInterface = nullptr;
     data.reset();
-    Application::setPartFactory(nullptr);
+    Application::setPartFactory({});
     Clock::setCounterSource(nullptr);
     winResetForTest();
     d3d8ClearTestSeam();
@@ -109,7 +109,7 @@ class ModeApplication {
     seedRandom(kRandomSeed);  // instead of the clock's seed of the start-up
     dmusicUseSystemPorts(false);
     soundSystem.initSetSoundDriver(0);
-    Application::setPartFactory(createModePart);
+    Application::setPartFactory(modePartFactory());
     createMidiOption = !replay;  // live input without a port: no stream replayed
     ticks() = 10 * kTicksPerSecond;
     Clock::setCounterSource(steppedCounter);

@@ -4,8 +4,9 @@
 
 namespace {
 
+// A mode's settings file, cfg/modeN.cfg: its lines after "mode N".
 struct ModeLines {
-  const char* name;
+  int mode;
   const char* title;
   std::vector<std::string> lines;  // "key value"
 };
@@ -97,24 +98,25 @@ const std::vector<ModeLines>& modes() {
   // it: the number of loading frames the mode draws, which its "FileCount:"
   // debug line reports at the end of loading.
   static const std::vector<ModeLines> list = {
-      {"mode1",
-       "the demo",
-       {"mode 1", "musicOn true", "demoFileName " + quoted(dataNames::demoStream), "fileCount 188"}},
-      {"mode2", "the object viewer", {"mode 2", "loadedObject " + quoted(dataNames::viewerObject)}},
-      {"mode4",
+      {1, "the demo", {"musicOn true", "demoFileName " + quoted(dataNames::demoStream), "fileCount 188"}},
+      {2, "the object viewer", {"loadedObject " + quoted(dataNames::viewerObject)}},
+      {4,
        "the particle viewer",
-       {"mode 4", "loadedObject " + quoted(dataNames::particleObject),
-        "skyBoxFileName " + quoted(dataNames::particleSky), "isStencil true", "stencilShadows true",
-        "mouseScaleZ 10"}},
-      {"mode5",
-       "the effect test",
-       {"mode 5", "loadedObject " + quoted(dataNames::effectTestObject), "fileCount 96", "mouseScaleZ 10"}},
-      {"mode6",
+       {"loadedObject " + quoted(dataNames::particleObject), "skyBoxFileName " + quoted(dataNames::particleSky),
+        "isStencil true", "stencilShadows true", "mouseScaleZ 10"}},
+      {5, "the effect test", {"loadedObject " + quoted(dataNames::effectTestObject), "fileCount 96", "mouseScaleZ 10"}},
+      {6,
        "the scripted scene",
-       {"mode 6", "loadedObject " + quoted(dataNames::scriptedObject), "useFirstFileCam true", "musicOn true",
-        "fileCount 13"}},
+       {"loadedObject " + quoted(dataNames::scriptedObject), "useFirstFileCam true", "musicOn true", "fileCount 13"}},
   };
   return list;
+}
+
+// The mode's own lines, "mode N" first.
+std::vector<std::string> ownLines(const ModeLines& mode) {
+  std::vector<std::string> lines = {"mode " + std::to_string(mode.mode)};
+  lines.insert(lines.end(), mode.lines.begin(), mode.lines.end());
+  return lines;
 }
 
 std::string fileText(const std::string& title, const std::vector<std::string>& lines) {
@@ -127,11 +129,13 @@ std::string fileText(const std::string& title, const std::vector<std::string>& l
 
 std::vector<SettingsFile> settingsFiles() {
   std::vector<SettingsFile> files;
-  for (const ModeLines& mode : modes()) files.push_back({mode.name, fileText(mode.title, mode.lines)});
+  for (const ModeLines& mode : modes()) {
+    files.push_back({"mode" + std::to_string(mode.mode), fileText(mode.title, ownLines(mode))});
+  }
   // The container round trip, on the demo: a run that records every file it
   // reads into the container, one that reads what the data directory lacks
   // from it, and one that writes its files back to disk first.
-  const std::vector<std::string>& demo = modes()[0].lines;
+  const std::vector<std::string> demo = ownLines(modes()[0]);
   auto withDemo = [&](std::vector<std::string> lines) {
     lines.insert(lines.end(), demo.begin(), demo.end());
     return lines;
