@@ -290,3 +290,14 @@ void wFile::close() {
   isOpen = false;
   isWrite = false;
 }
+
+void writeFlag(wFile& file, bool flag) {
+  char byte = flag ? 1 : 0;
+  file.write(&byte, 1);
+}
+
+bool readFlag(wFile& file) {
+  char byte = 0;
+  file.read(&byte, 1);
+  return byte != 0;
+}

@@ -128,6 +128,11 @@ class wFile : public Object {
   String openedPath;
 };
 
+// A flag in a stored record: one byte, 1 for true and 0 for false. Any
+// byte but 0 reads as true; a read past the end, as false.
+void writeFlag(wFile& file, bool flag);
+bool readFlag(wFile& file);
+
 // Array's stored forms, defined here where wFile is complete.
 template <class T, int N>
 void Array<T, N>::serialize(wFile& file) {

@@ -1,6 +1,5 @@
 #include "rendering/DepthTarget.h"
 
-#include "foundation/Diagnostics.h"
 #include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
 
@@ -16,41 +15,18 @@ void DepthTarget::create() {
   LoadPhases::Scope phase(LoadPhase::texturesCreated);
   releaseResources();
   IDirect3DDevice8* device = renderer->getDevice();
-  D3DSURFACE_DESC colour{};
-  D3DSURFACE_DESC depth{};
-  {
-    RefPtr<RenderTarget> backBuffer = renderer->getTarget();
-    if (backBuffer->getSurface() != nullptr) backBuffer->getSurface()->GetDesc(&colour);
-    if (backBuffer->getDepthSurface() != nullptr) backBuffer->getDepthSurface()->GetDesc(&depth);
-  }
-  const UINT w = static_cast<UINT>(requestedWidth);
-  const UINT h = static_cast<UINT>(requestedHeight);
-  if (FAILED(device->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, colour.Format, D3DPOOL_DEFAULT, &texture))) {
-    texture = nullptr;
-    fatalError("DepthTarget::create - texturecreation failed");
-    return;
-  }
-  if (FAILED(texture->GetSurfaceLevel(0, &surface))) {
-    surface = nullptr;
-    fatalError("DepthTarget::create - targetcreation failed");
-    return;
-  }
-  if (FAILED(device->CreateTexture(w, h, 1, D3DUSAGE_DEPTHSTENCIL, depth.Format, D3DPOOL_DEFAULT, &depthTexture))) {
-    depthTexture = nullptr;
-    fatalError("DepthTarget::create - depthTextureCreation failed");
-    return;
-  }
-  if (FAILED(depthTexture->GetSurfaceLevel(0, &depthSurface))) {
-    depthSurface = nullptr;
-    fatalError("DepthTarget::create - depthTargetCreation failed");
+  const TargetFormats formats = backBufferFormats(*renderer);
+  if (!createTargetTexture(device, requestedWidth, requestedHeight, D3DUSAGE_RENDERTARGET, formats.colour.Format,
+                           texture, surface, "DepthTarget::create - texturecreation failed",
+                           "DepthTarget::create - targetcreation failed") ||
+      !createTargetTexture(device, requestedWidth, requestedHeight, D3DUSAGE_DEPTHSTENCIL, formats.depth.Format,
+                           depthTexture, depthSurface, "DepthTarget::create - depthTextureCreation failed",
+                           "DepthTarget::create - depthTargetCreation failed")) {
     return;
   }
   width = requestedWidth;
   height = requestedHeight;
-  if (FAILED(device->CreateTexture(w, h, 1, 0, colour.Format, D3DPOOL_SYSTEMMEM, &systemCopy))) {
-    systemCopy = nullptr;
-    fatalError("RenderTarget::creat - sysmemTextureCreate failed");
-  }
+  createSystemCopy(device, width, height, formats.colour.Format, systemCopy);
 }
 
 int DepthTarget::getDepthBits() {

@@ -57,6 +57,40 @@ bool readSurface(IDirect3DDevice8* device, IDirect3DSurface8* source, IDirect3DT
   return copied;
 }
 
+TargetFormats backBufferFormats(Renderer& renderer) {
+  TargetFormats formats;
+  RefPtr<RenderTarget> backBuffer = renderer.getTarget();
+  describe(backBuffer->getSurface(), formats.colour);
+  describe(backBuffer->getDepthSurface(), formats.depth);
+  return formats;
+}
+
+bool createTargetTexture(IDirect3DDevice8* device, int width, int height, DWORD usage, D3DFORMAT format,
+                         IDirect3DTexture8*& texture, IDirect3DSurface8*& level, const char* textureFailed,
+                         const char* levelFailed) {
+  if (FAILED(device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, usage, format,
+                                   D3DPOOL_DEFAULT, &texture))) {
+    texture = nullptr;
+    fatalError(textureFailed);
+    return false;
+  }
+  if (FAILED(texture->GetSurfaceLevel(0, &level))) {
+    level = nullptr;
+    fatalError(levelFailed);
+    return false;
+  }
+  return true;
+}
+
+void createSystemCopy(IDirect3DDevice8* device, int width, int height, D3DFORMAT format,
+                      IDirect3DTexture8*& systemCopy) {
+  if (FAILED(device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, format,
+                                   D3DPOOL_SYSTEMMEM, &systemCopy))) {
+    systemCopy = nullptr;
+    fatalError("RenderTarget::creat - sysmemTextureCreate failed");
+  }
+}
+
 RenderTarget::RenderTarget(Renderer* owner) : renderer(owner) {}
 
 RenderTarget::~RenderTarget() {
@@ -82,38 +116,23 @@ void RenderTarget::create() {
   LoadPhases::Scope phase(LoadPhase::texturesCreated);
   releaseResources();
   IDirect3DDevice8* device = renderer->getDevice();
-  D3DSURFACE_DESC colour;
-  D3DSURFACE_DESC depth;
-  {
-    RefPtr<RenderTarget> backBuffer = renderer->getTarget();
-    describe(backBuffer->getSurface(), colour);
-    describe(backBuffer->getDepthSurface(), depth);
-  }
-  const UINT w = static_cast<UINT>(requestedWidth);
-  const UINT h = static_cast<UINT>(requestedHeight);
-  if (FAILED(device->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, colour.Format, D3DPOOL_DEFAULT, &texture))) {
-    texture = nullptr;
-    fatalError("RenderTarget::create - texturecreation failed");
-    return;
-  }
-  if (FAILED(texture->GetSurfaceLevel(0, &surface))) {
-    surface = nullptr;
-    fatalError("RenderTarget::create - targetcreation failed");
+  const TargetFormats formats = backBufferFormats(*renderer);
+  if (!createTargetTexture(device, requestedWidth, requestedHeight, D3DUSAGE_RENDERTARGET, formats.colour.Format,
+                           texture, surface, "RenderTarget::create - texturecreation failed",
+                           "RenderTarget::create - targetcreation failed")) {
     return;
   }
   D3DSURFACE_DESC created;
   describe(surface, created);
-  if (FAILED(device->CreateDepthStencilSurface(w, h, depth.Format, created.MultiSampleType, &depthSurface))) {
+  if (FAILED(device->CreateDepthStencilSurface(static_cast<UINT>(requestedWidth), static_cast<UINT>(requestedHeight),
+                                               formats.depth.Format, created.MultiSampleType, &depthSurface))) {
     depthSurface = nullptr;
     fatalError("RenderTarget::create - depthstencilcreation failed");
     return;
   }
   width = requestedWidth;
   height = requestedHeight;
-  if (FAILED(device->CreateTexture(w, h, 1, 0, colour.Format, D3DPOOL_SYSTEMMEM, &systemCopy))) {
-    systemCopy = nullptr;
-    fatalError("RenderTarget::creat - sysmemTextureCreate failed");
-  }
+  createSystemCopy(device, width, height, formats.colour.Format, systemCopy);
 }
 
 TextureFormat RenderTarget::getFormat() {

@@ -75,6 +75,28 @@ class RenderTarget : public BaseTexture {
   bool backBufferWrapper = false;
 };
 
+// The steps RenderTarget::create and DepthTarget::create share, each making
+// its own depth buffer between the colour buffer and the system copy.
+//
+// The back buffer's colour and depth surfaces described: the formats a
+// texture target is made in (zeroed where it has no such surface).
+struct TargetFormats {
+  D3DSURFACE_DESC colour;
+  D3DSURFACE_DESC depth;
+};
+TargetFormats backBufferFormats(Renderer& renderer);
+// A new one-level width x height texture of `usage` in the default pool and
+// its surface level: a target's colour buffer, or its depth buffer when that
+// is a texture. False after reporting `textureFailed` (`texture` null) or
+// `levelFailed` (`level` null).
+bool createTargetTexture(IDirect3DDevice8* device, int width, int height, DWORD usage, D3DFORMAT format,
+                         IDirect3DTexture8*& texture, IDirect3DSurface8*& level, const char* textureFailed,
+                         const char* levelFailed);
+// The system-memory copy of a width x height colour buffer, through which
+// the target's pixels are read back.
+void createSystemCopy(IDirect3DDevice8* device, int width, int height, D3DFORMAT format,
+                      IDirect3DTexture8*& systemCopy);
+
 // The description of a colour-surface format; false for other formats.
 bool textureFormatOf(D3DFORMAT surfaceFormat, TextureFormat& format);
 // Reads a whole colour surface through a one-level system-memory copy (made

@@ -1,6 +1,7 @@
 #include "scene/Mesh.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/wFile.h"
 #include "scene/MeshDisplay.h"
 
 namespace {
@@ -25,17 +26,6 @@ bool inRange(const int32_t (&indices)[3], int32_t count) {
 }
 
 void writeInt(wFile& file, int32_t v) { file.write(&v, 4); }
-
-void writeFlag(wFile& file, bool flag) {
-  char byte = flag ? 1 : 0;
-  file.write(&byte, 1);
-}
-
-bool readFlag(wFile& file) {
-  char byte = 0;
-  file.read(&byte, 1);
-  return byte != 0;
-}
 
 // Reads a channel count; a count the display could never show is damage.
 int32_t readChannelCount(wFile& file) {

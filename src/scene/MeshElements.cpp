@@ -1,6 +1,7 @@
 #include "scene/MeshElements.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/wFile.h"
 #include "scene/Mesh.h"
 
 namespace {
@@ -10,15 +11,6 @@ int32_t readInt(wFile& file) {
   int32_t v = 0;
   file.read(&v, 4);
   return v;
-}
-void writeFlag(wFile& file, bool flag) {
-  char byte = flag ? 1 : 0;
-  file.write(&byte, 1);
-}
-bool readFlag(wFile& file) {
-  char byte = 0;
-  file.read(&byte, 1);
-  return byte != 0;
 }
 
 }  // namespace

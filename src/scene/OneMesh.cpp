@@ -1,6 +1,7 @@
 #include "scene/OneMesh.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/wFile.h"
 #include "scene/PositionInterPolator.h"
 #include "scene/RotationInterPolator.h"
 
@@ -10,17 +11,6 @@ namespace {
 constexpr int32_t kNoMesh = 0;
 constexpr int32_t kOwnMesh = 1;
 constexpr int32_t kInstance = 2;
-
-void writeFlag(wFile& file, bool flag) {
-  char byte = flag ? 1 : 0;
-  file.write(&byte, 1);
-}
-
-bool readFlag(wFile& file) {
-  char byte = 0;
-  file.read(&byte, 1);
-  return byte != 0;
-}
 
 }  // namespace
 

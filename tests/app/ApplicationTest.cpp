@@ -29,6 +29,7 @@
 #include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
 #include "scene/StencilShadow.h"
+#include "support/ApplicationWorld.h"
 #include "support/DebugCapture.h"
 #include "support/DevicePixels.h"
 
@@ -122,21 +123,12 @@ class ApplicationTest : public ::testing::Test {
     Application::setPartFactory(recordingFactory);
   }
   void TearDown() override {
-    delete application;
-    application = nullptr;
-    if (direct3DInterface != nullptr) direct3DInterface->Release();
-    direct3DInterface = nullptr;
-    Application::setPartFactory({});
+    endApplicationWorld();
     Application::setFrameLimit(0);
-    winResetForTest();
-    d3d8ClearTestSeam();
     dmusicRemoveVirtualPorts();
-    dmusicUseSystemPorts(true);
     resetMidiServices();
     sysClearFaults();
     sysTakeQuitRequest();
-    resetStartDialogState();
-    controllerTable.clear();
     useSettings("");
     partLog = nullptr;
   }

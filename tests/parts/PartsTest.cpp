@@ -23,9 +23,9 @@
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
 #include "platform/sys/Quit.h"
-#include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
+#include "support/ApplicationWorld.h"
 
 namespace {
 
@@ -98,17 +98,8 @@ class ModeFrames : public ::testing::Test {
     createMidiOption = true;  // live input without a port: no recorded stream needed
   }
   void TearDown() override {
-    delete application;
-    application = nullptr;
-    if (direct3DInterface != nullptr) direct3DInterface->Release();
-    direct3DInterface = nullptr;
-    Application::setPartFactory({});
-    winResetForTest();
-    d3d8ClearTestSeam();
-    dmusicUseSystemPorts(true);
-    resetStartDialogState();
+    endApplicationWorld();
     sysTakeQuitRequest();
-    controllerTable.clear();
     useSettings("");
   }
 };

@@ -22,16 +22,13 @@
 
 #include "app/Application.h"
 #include "app/Clock.h"
-#include "app/ControllerValues.h"
 #include "app/SoundSystem.h"
-#include "app/StartDialog.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "parts/PartFactory.h"
-#include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dmusic/VirtualMidiPort.h"
-#include "platform/win/WinTestSeam.h"
 #include "rendering/Renderer.h"
+#include "support/ApplicationWorld.h"
 #include "support/DefaultData.h"
 
 // The settings file replaced by `text`.
@@ -78,18 +75,9 @@ class ModeApplication {
     return application->getPart() != nullptr;
   }
   ~ModeApplication() {
-    delete application;
-    application = nullptr;
-    if (direct3DInterface != nullptr) direct3DInterface->Release();
-    direct3DInterface = nullptr;
+    endApplicationWorld();
     data.reset();
-    Application::setPartFactory({});
     Clock::setCounterSource(nullptr);
-    winResetForTest();
-    d3d8ClearTestSeam();
-    dmusicUseSystemPorts(true);
-    resetStartDialogState();
-    controllerTable.clear();
     useSettingsText("");
   }
   ModeApplication(const ModeApplication&) = delete;
