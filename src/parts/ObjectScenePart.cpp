@@ -1,6 +1,7 @@
 #include "parts/ObjectScenePart.h"
 
 #include "app/ControllerValues.h"
+#include "effects/Effect13.h"
 #include "parts/PlainNameSettings.h"
 #include "parts/ScreenShot.h"
 #include "rendering/Renderer.h"

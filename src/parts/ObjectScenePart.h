@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "app/MainPart.h"
-#include "effects/Effect13.h"
 #include "effects/GlowFilter.h"
 #include "effects/ZoomBlur.h"
 #include "foundation/Color.h"
@@ -21,6 +20,8 @@
 #include "rendering/Light.h"
 #include "scene/MeshContainer.h"
 #include "scene/SkyBox.h"
+
+class Effect13;
 
 class ObjectScenePart : public MainPart {
  public:
