@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "effects/BlendedDrawing.h"
 #include "effects/FullScreenDrawing.h"
 #include "effects/ScreenGrid.h"
 #include "foundation/MathFunctions.h"
-#include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
 
 Effect11::Effect11(Renderer* effectRenderer) : Effect(effectRenderer) {}
@@ -48,15 +46,5 @@ void Effect11::setProgress(float progress) {
 
 void Effect11::render(Renderable*, int passFlags) {
   if (!active || !drawsInMainPasses(passFlags) || mesh.isNull()) return;
-  FullScreenDrawing view(renderer);
-  BlendedDrawing additive(renderer, BlendedDrawing::additive);
-  renderer->setTexture(0, texture.get());
-  renderer->setTextureState(0, TextureStateId::addressU, TextureStateValue::addressWrap);
-  renderer->setTextureState(0, TextureStateId::addressV, TextureStateValue::addressWrap);
-  if (displayDirty) {
-    displayDirty = false;
-    mesh->updateDisplay(false, true, true, true);
-  }
-  mesh->renderMeshDisplay();
-  renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
+  FullScreenDrawing::drawAdded(renderer, *mesh, texture.get(), displayDirty);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "effects/BlendedDrawing.h"
+#include "effects/FlatQuad.h"
 #include "effects/FullScreenDrawing.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
@@ -356,29 +357,11 @@ void Effect13::addChar(const Matrix& placement, char c, const Color& color) {
     overflowReported = true;
     return;
   }
-  mesh->addTriangles(2, true);
-  mesh->addVertices(4, true);
-  mesh->addColors(1, true);
-  TextureFaceChannel* faces = mesh->getTextureFaceChannel(0);
-  TextureCoordChannel* coords = mesh->getTextureCoordChannel(0);
-  faces->addFaces(2, true);
-  coords->addCoords(4, true, 2);
-
   const float left = glyph.offsetX - 0.5f;
   const float right = left + glyph.width;
-  const Vector corners[4] = {Vector(left, 0.5f, 0.0f), Vector(right, 0.5f, 0.0f), Vector(right, -0.5f, 0.0f),
-                             Vector(left, -0.5f, 0.0f)};
-  for (int k = 0; k < 4; ++k) {
-    Vector& vertex = mesh->getVertex(k);
-    vertex = corners[k];
-    vertex.transformCoord(placement);
-  }
-  mesh->getTriangle(0).setVertices(0, 1, 2).setColors(0, 0, 0).setMaterial(0).addOffsets(*mesh);
-  mesh->getTriangle(1).setVertices(2, 3, 0).setColors(0, 0, 0).setMaterial(0).addOffsets(*mesh);
-  faces->getFace(0).set(0, 1, 2);
-  faces->getFace(1).set(2, 3, 0);
-  faces->getFace(0).addOffset(*mesh, 0);
-  faces->getFace(1).addOffset(*mesh, 0);
+  Vector corners[4] = {Vector(left, 0.5f, 0.0f), Vector(right, 0.5f, 0.0f), Vector(right, -0.5f, 0.0f),
+                       Vector(left, -0.5f, 0.0f)};
+  for (Vector& corner : corners) corner.transformCoord(placement);
 
   const float width = static_cast<float>(page.pictureWidth());
   const float height = static_cast<float>(page.pictureHeight());
@@ -390,12 +373,8 @@ void Effect13::addChar(const Matrix& placement, char c, const Color& color) {
   const float uRight = ((column + glyph.offsetX + glyph.width * 0.99f) * cellWidth + 0.5f) / width;
   const float vTop = ((row + glyph.offsetY) * cellHeight + 0.5f) / height;
   const float vBottom = ((row + glyph.offsetY + glyph.height * 0.99f) * cellHeight + 0.5f) / height;
-  coords->getCoord(0).set(uLeft, vTop, 0.0f, 0.0f);
-  coords->getCoord(1).set(uRight, vTop, 0.0f, 0.0f);
-  coords->getCoord(2).set(uRight, vBottom, 0.0f, 0.0f);
-  coords->getCoord(3).set(uLeft, vBottom, 0.0f, 0.0f);
-
-  mesh->getColor(0).set(color.getR(), color.getG(), color.getB(), 1.0f);
+  FlatQuad::append(*mesh, corners, Color(color.getR(), color.getG(), color.getB(), 1.0f),
+                   {uLeft, vTop, uRight, vBottom});
   page.displayDirty = true;
 }
 

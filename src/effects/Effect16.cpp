@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/FlatQuad.h"
 #include "effects/FullScreenDrawing.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
@@ -63,23 +64,10 @@ void SpriteGroup::rebuildMesh(Renderer* renderer) {
   mesh->normals.setCount(0);
   mesh->colors.setCount(0);
   mesh->resetOffsets();
-  TextureFaceChannel* faceChannel = mesh->getTextureFaceChannel(0);
-  TextureCoordChannel* coordChannel = mesh->getTextureCoordChannel(0);
+  // Corners and colours are the spots', written by rewriteQuads.
+  const Vector unplaced[4];
   for (int i = 0; i < sprites.getCount(); ++i) {
-    if (sprites[i].size < 0.0f) continue;
-    Triangle* triangles = mesh->addTriangles(2, true);
-    mesh->addVertices(4, true);
-    mesh->addColors(1, true);
-    TextureFace* faces = faceChannel->addFaces(2, true);
-    coordChannel->addCoords(4, true, 2);
-    triangles[0].setVertices(0, 1, 2).setMaterial(0).setColors(0, 0, 0).addOffsets(*mesh);
-    triangles[1].setVertices(2, 3, 0).setMaterial(0).setColors(0, 0, 0).addOffsets(*mesh);
-    faces[0].set(0, 1, 2).addOffset(*mesh, 0);
-    faces[1].set(2, 3, 0).addOffset(*mesh, 0);
-    coordChannel->getCoord(0).set(0.0f, 0.0f, 0.0f, 0.0f);
-    coordChannel->getCoord(1).set(1.0f, 0.0f, 0.0f, 0.0f);
-    coordChannel->getCoord(2).set(1.0f, 1.0f, 0.0f, 0.0f);
-    coordChannel->getCoord(3).set(0.0f, 1.0f, 0.0f, 0.0f);
+    if (sprites[i].size >= 0.0f) FlatQuad::append(*mesh, unplaced, Color());
   }
   rewriteQuads();
   displayedSprites = visibleCount();

@@ -1,9 +1,7 @@
 #include "effects/Effect2.h"
 
-#include "effects/BlendedDrawing.h"
 #include "effects/FullScreenDrawing.h"
 #include "foundation/MathFunctions.h"
-#include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
 
 namespace {
@@ -94,15 +92,5 @@ void Effect2::wobble(float a) {
 
 void Effect2::render(Renderable*, int passFlags) {
   if (!active || !isVisible() || !drawsInMainPasses(passFlags)) return;
-  FullScreenDrawing view(renderer);
-  BlendedDrawing additive(renderer, BlendedDrawing::additive);
-  renderer->setTexture(0, texture.get());
-  renderer->setTextureState(0, TextureStateId::addressU, TextureStateValue::addressWrap);
-  renderer->setTextureState(0, TextureStateId::addressV, TextureStateValue::addressWrap);
-  if (displayDirty) {
-    displayDirty = false;
-    mesh->updateDisplay(false, true, true, true);
-  }
-  mesh->renderMeshDisplay();
-  renderer->setRenderState(RenderStateId::zFunction, RenderStateValue::compareLessEqual);
+  FullScreenDrawing::drawAdded(renderer, *mesh, texture.get(), displayDirty);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/FlatQuad.h"
 #include "effects/LoadingScreen.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
@@ -57,24 +58,9 @@ void Effect32::buildQuad() {
   mesh->setMaterialCount(1);
   mesh->getMaterial(0).twoSided = true;
   mesh->setTextureChannelCount(1);
-  mesh->addTriangles(2, true);
-  mesh->addVertices(4, true);
-  mesh->addColors(1, true);
-  TextureFaceChannel* faces = mesh->getTextureFaceChannel(0);
-  TextureCoordChannel* coords = mesh->getTextureCoordChannel(0);
-  faces->addFaces(2, true);
-  coords->addCoords(4, true, 2);
-  const float corners[4][2] = {{-halfSizeX, halfSizeZ}, {halfSizeX, halfSizeZ}, {halfSizeX, -halfSizeZ}, {-halfSizeX, -halfSizeZ}};
-  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  for (int v = 0; v < 4; ++v) {
-    mesh->getVertex(v).set(corners[v][0], 0.0f, corners[v][1]);
-    coords->getCoord(v).set(uv[v][0], uv[v][1], 0.0f, 0.0f);
-  }
-  mesh->getColor(0).set(1.0f, 1.0f, 1.0f, 1.0f);
-  mesh->getTriangle(0).setVertices(0, 1, 2).setColors(0, 0, 0).setMaterial(0).addOffsets(*mesh);
-  mesh->getTriangle(1).setVertices(2, 3, 0).setColors(0, 0, 0).setMaterial(0).addOffsets(*mesh);
-  faces->getFace(0).set(0, 1, 2).addOffset(*mesh, 0);
-  faces->getFace(1).set(2, 3, 0).addOffset(*mesh, 0);
+  const Vector corners[4] = {Vector(-halfSizeX, 0.0f, halfSizeZ), Vector(halfSizeX, 0.0f, halfSizeZ),
+                             Vector(halfSizeX, 0.0f, -halfSizeZ), Vector(-halfSizeX, 0.0f, -halfSizeZ)};
+  FlatQuad::append(*mesh, corners, Color(1.0f, 1.0f, 1.0f, 1.0f));
   mesh->createMeshDisplay(renderer, false);
 }
 

@@ -1,5 +1,6 @@
 #include "effects/Effect7.h"
 
+#include "effects/FlatQuad.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -21,27 +22,13 @@ void Effect7::init() {
   mesh->setMaterialCount(1);
   mesh->getMaterial(0).twoSided = true;
   mesh->setTextureChannelCount(1);
-  Triangle* triangles = mesh->addTriangles(2, true);
-  triangles[0].setVertices(0, 1, 2).setNormalsFromVertices().setColors(0, 0, 0).setMaterial(0).addOffsets(*mesh);
-  triangles[1].setVertices(2, 3, 0).setNormalsFromVertices().setColors(0, 0, 0).setMaterial(0).addOffsets(*mesh);
-  Vector* corners = mesh->addVertices(4, true);
-  corners[0].set(-halfWidth, halfHeight, 0.0f);
-  corners[1].set(halfWidth, halfHeight, 0.0f);
-  corners[2].set(halfWidth, -halfHeight, 0.0f);
-  corners[3].set(-halfWidth, -halfHeight, 0.0f);
+  const Vector corners[4] = {Vector(-halfWidth, halfHeight, 0.0f), Vector(halfWidth, halfHeight, 0.0f),
+                             Vector(halfWidth, -halfHeight, 0.0f), Vector(-halfWidth, -halfHeight, 0.0f)};
+  FlatQuad::append(*mesh, corners, Color(0.5f, 0.5f, 0.5f, 1.0f));
+  // The card faces the viewer: one normal (0, 0, -1) per corner.
   Vector* normals = mesh->addNormals(4, true);
   for (int i = 0; i < 4; ++i) normals[i].set(0.0f, 0.0f, -1.0f);
-  mesh->addColors(1, true)->set(0.5f, 0.5f, 0.5f, 1.0f);
-  TextureFaceChannel* faces = mesh->getTextureFaceChannel(0);
-  TextureFace* face = faces->addFaces(2, true);
-  face[0].set(0, 1, 2).addOffset(*mesh, 0);
-  face[1].set(2, 3, 0).addOffset(*mesh, 0);
-  TextureCoordChannel* coords = mesh->getTextureCoordChannel(0);
-  coords->addCoords(4, true, 2);
-  coords->getCoord(0).set(0, 0, 0, 0);
-  coords->getCoord(1).set(1, 0, 0, 0);
-  coords->getCoord(2).set(1, 1, 0, 0);
-  coords->getCoord(3).set(0, 1, 0, 0);
+  for (int t = 0; t < 2; ++t) mesh->getTriangle(t).setNormalsFromVertices();
   mesh->createMeshDisplay(renderer, false);
 
   pictures.clear();

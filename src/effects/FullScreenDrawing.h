@@ -10,6 +10,8 @@
 //   { FullScreenDrawing view(renderer); ... draw ... }
 #include "foundation/Frustum.h"
 
+class BaseTexture;
+class Mesh;
 class Renderer;
 
 class FullScreenDrawing {
@@ -20,6 +22,12 @@ class FullScreenDrawing {
   FullScreenDrawing& operator=(const FullScreenDrawing&) = delete;
 
   static Frustum orthographicFrustum();
+  // A full-screen picture added onto the frame (the swimming picture, the
+  // mask fade-in): `mesh` under the full-screen view, blended additively
+  // (BlendedDrawing), with `picture` wrapping on stage 0; its display is
+  // written again first when `displayDirty`, which is then cleared. The
+  // depth test is left at less-or-equal.
+  static void drawAdded(Renderer* renderer, Mesh& mesh, BaseTexture* picture, bool& displayDirty);
 
  private:
   Renderer* renderer;

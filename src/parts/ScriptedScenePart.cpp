@@ -3,22 +3,17 @@
 #include <algorithm>
 
 #include "app/ApplicationGlobals.h"
-#include "app/ControllerValues.h"
 #include "app/MessagePump.h"
 #include "effects/FullScreenDrawing.h"
 #include "effects/LoadingScreen.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/IniFile.h"
-#include "parts/PlainNameSettings.h"
-#include "parts/ScreenShot.h"
 #include "rendering/Renderer.h"
-#include "scene/RM_Object.h"
 
 namespace {
 
 // A fade shorter than this is done at once.
 constexpr float kInstant = 1e-7f;
-constexpr float kStatisticsSize = 0.03f;
 // The text light and the fog before the script says otherwise.
 const Vector kTextLightColour(0.0f, 0.5f, 1.0f);
 const Vector kFogColour(0.735f, 0.661f, 0.093f);
@@ -61,22 +56,11 @@ Array<float> ScriptedScenePart::flashTable;
 float ScriptedScenePart::ambientLevel = 0.0f;
 double ScriptedScenePart::lastFrameTime = 0.0;
 
-ScriptedScenePart::ScriptedScenePart(Renderer* partRenderer) : MainPart(partRenderer), renderer(partRenderer) {
-  setActivePart();
-  setResourceManagerRenderer(renderer);
-}
+ScriptedScenePart::ScriptedScenePart(Renderer* partRenderer) : ObjectScenePart(partRenderer) {}
 
 void ScriptedScenePart::create() {
   LoadingScreen::create(renderer);
-  skyBox = new SkyBox(renderer);
-  PlainNameSettings::initSkyBox(*skyBox, "skyBoxFileName");
-  zoomBlur = new ZoomBlur(renderer);
-  zoomBlur->init(20);
-  glow = new GlowFilter(renderer);
-  glow->init(10, 0.05f);
-  scene = PlainNameSettings::loadObject(renderer, "loadedObject");
-  scene->startTimers(time);
-  scene->setLightsOn(true);
+  createSkyGlowAndScene();
   useFirstFileCamera = iniFile.getBool("useFirstFileCam");
   textObjects = new TextObjects;
   textObjects->read("texte");
@@ -89,9 +73,7 @@ void ScriptedScenePart::create() {
   font = new Effect13(renderer);
   font->init(true, 0);
   ambientLevel = iniFile.getFloat("ObjectBright");
-  ambientLight = new AmbientLight(renderer, Color(0.0f, 0.0f, 0.0f, 0.0f));
-  ambientLight->setColor(Color(ambientLevel, ambientLevel, ambientLevel, 1.0f));
-  ambientLight->setEnabled(true);
+  createAmbientLight(ambientLevel);
   meshFont = new MeshFont(renderer);
   meshFont->load("norvikFont");
   createLetterbox();
@@ -143,15 +125,7 @@ void ScriptedScenePart::createLights() {
   } kinds[] = {{Color(0.0f, 0.5f, 1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f), Vector(1.0f, 0.0f, 1.0f)},
                {Color(1.0f, 1.0f, 1.0f, 1.0f), Color(1.0f, 1.0f, 1.0f, 1.0f), Vector(0.0f, -1.0f, 0.0f)}};
   lights.setCount(0);
-  for (const auto& kind : kinds) {
-    RefPtr<DirectionalLight> light(new DirectionalLight(renderer));
-    light->setColor(kind.colour);
-    light->setSpecularColor(kind.specular);
-    light->setIntensity(1.0f);
-    light->setDirection(kind.direction.getNormalized());
-    light->setEnabled(true);
-    lights.add(light);
-  }
+  for (const auto& kind : kinds) lights.add(createLight(kind.colour, kind.specular, kind.direction));
 }
 
 // Two black bars, top and bottom, in the full-screen square of +-0.5.
@@ -350,12 +324,7 @@ void ScriptedScenePart::drawLetterbox() {
 void ScriptedScenePart::printStatistics(Renderable* requester, int passFlags) {
   const String lines[] = {String("TriangleCount:") + frameTriangleCount, String("FPS:") + framesPerSecond,
                           String("Time:") + static_cast<float>(time)};
-  font->clearText();
-  for (int i = 0; i < 3; ++i) {
-    font->printText(0.0f, kStatisticsSize * static_cast<float>(i), lines[i], Color(1.0f, 1.0f, 1.0f, 1.0f),
-                    kStatisticsSize);
-  }
-  font->render(requester, passFlags);
+  printLines(*font, lines, 3, requester, passFlags);
 }
 
 void ScriptedScenePart::key(int32_t virtualKey, bool released) {
@@ -366,9 +335,3 @@ void ScriptedScenePart::key(int32_t virtualKey, bool released) {
   }
   if (!released && virtualKey == 'T') statsOn = !statsOn;
 }
-
-void ScriptedScenePart::screenShot() { ScreenShot::save(renderer); }
-
-float ScriptedScenePart::getController(int32_t index) { return controllerTable.get(index); }
-
-void ScriptedScenePart::setController(int32_t index, float value) { controllerTable.set(index, value); }

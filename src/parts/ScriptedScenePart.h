@@ -29,23 +29,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/MainPart.h"
 #include "effects/Effect13.h"
 #include "effects/Effect20.h"
-#include "effects/GlowFilter.h"
 #include "effects/MeshFont.h"
-#include "effects/ZoomBlur.h"
 #include "foundation/Array.h"
 #include "foundation/RefPtr.h"
 #include "foundation/String.h"
 #include "foundation/Vector.h"
 #include "parts/BookmarkKeys.h"
-#include "parts/NoteTable.h"
+#include "parts/ObjectScenePart.h"
 #include "parts/TextObjects.h"
 #include "parts/TimingScriptFile.h"
 #include "rendering/Light.h"
 #include "scene/MeshContainer.h"
-#include "scene/SkyBox.h"
 
 class DisplayMaterial;
 
@@ -61,29 +57,18 @@ class MeshLightFade {
   String meshName;
 };
 
-class ScriptedScenePart : public MainPart {
+class ScriptedScenePart : public ObjectScenePart {
  public:
   explicit ScriptedScenePart(Renderer* renderer);
 
   void render(Renderable* requester, int passFlags) override;
   void update(double seconds) override;
 
-  int32_t getSyncValue() override { return syncValue; }
-  int32_t isNoteOn(int32_t slot) override { return notes.get(slot); }
-  float getController(int32_t index) override;
-  float getBeat() override { return 0.0f; }
-  Renderer* getRenderer() override { return renderer; }
-
-  void screenShot() override;
   void key(int32_t virtualKey, bool released) override;
-  void setController(int32_t index, float value) override;
-  void setSyncValue(int32_t value) override { syncValue = value; }
-  void setNote(int32_t slot, int32_t velocity) override { notes.set(slot, velocity); }
   void mouseMove(float, float) override {}
   void mouseLeft(bool) override {}
   void mouseMiddle(bool) override {}
   void mouseRight(bool) override {}
-  void setGlow(bool on) override { glowOn = on; }
   void create() override;
   void load() override;
 
@@ -105,13 +90,11 @@ class ScriptedScenePart : public MainPart {
   static void morphText(const String& target, const String& previous, float progress, char* shown);
   static constexpr const char* kMorphAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ()!?.,0123456789 +-";
 
-  // What tests and tools look at.
-  double getTime() const { return time; }
+  // What tests and tools look at (and getTime, getScene).
   const String& getCameraName() const { return cameraName; }
   float getCameraTime() const { return cameraTime; }
   float getScaling() const { return scaling; }
   bool isStatisticsOn() const { return statsOn; }
-  MeshContainer* getScene() const { return scene.get(); }
   Effect20* getFog() const { return fog.get(); }
   DirectionalLight* getTextLight() const { return lights.getCount() > 0 ? lights[0].get() : nullptr; }
   TextObjects* getTextObjects() const { return textObjects.get(); }
@@ -144,11 +127,6 @@ class ScriptedScenePart : public MainPart {
   static bool textPreRender(OneMesh* node, int32_t textObject, void* part);
   static bool fadeDraw(Mesh* mesh, DisplayMaterial* material, int32_t nodeIndex, void* part);
 
-  RefPtr<SkyBox> skyBox;
-  RefPtr<GlowFilter> glow;
-  RefPtr<ZoomBlur> zoomBlur;
-  RefPtr<AmbientLight> ambientLight;
-  RefPtr<MeshContainer> scene;
   RefPtr<Effect13> font;
   Array<RefPtr<DirectionalLight>> lights;
   RefPtr<Effect20> fog;
@@ -156,11 +134,6 @@ class ScriptedScenePart : public MainPart {
   RefPtr<TextObjects> textObjects;
   RefPtr<TimingScriptFile> script;
   RefPtr<Mesh> letterbox;
-  Renderer* renderer;
-  int32_t syncValue = 0;
-  NoteTable notes;
-  bool glowOn = false;
-  double time = 0.0;
   String cameraName;
   float cameraTime = 0.0f;
   float scaling = 1.0f;

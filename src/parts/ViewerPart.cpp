@@ -1,42 +1,11 @@
 #include "parts/ViewerPart.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/ControllerValues.h"
 #include "foundation/IniFile.h"
-#include "parts/PlainNameSettings.h"
-#include "parts/ScreenShot.h"
 #include "rendering/Renderer.h"
-#include "scene/RM_Object.h"
 #include "scene/StencilShadow.h"
 
-namespace {
-
-constexpr float kLineSize = 0.03f;
-
-}  // namespace
-
-ViewerPart::ViewerPart(Renderer* partRenderer) : MainPart(partRenderer), renderer(partRenderer) {
-  setActivePart();
-  setResourceManagerRenderer(renderer);
-}
-
-float ViewerPart::getController(int32_t index) { return controllerTable.get(index); }
-
-void ViewerPart::setController(int32_t index, float value) { controllerTable.set(index, value); }
-
-void ViewerPart::screenShot() { ScreenShot::save(renderer); }
-
-void ViewerPart::createSkyGlowAndScene() {
-  skyBox = new SkyBox(renderer);
-  skyShown = PlainNameSettings::initSkyBox(*skyBox, "skyBoxFileName");
-  zoomBlur = new ZoomBlur(renderer);
-  zoomBlur->init(20);
-  glow = new GlowFilter(renderer);
-  glow->init(10, 0.05f);
-  scene = PlainNameSettings::loadObject(renderer, "loadedObject");
-  scene->startTimers(time);
-  scene->setLightsOn(true);
-}
+ViewerPart::ViewerPart(Renderer* partRenderer) : ObjectScenePart(partRenderer) {}
 
 void ViewerPart::createLightsFontAndMirror() {
   addColouredLights();
@@ -47,10 +16,7 @@ void ViewerPart::createLightsFontAndMirror() {
   floor.setPosition(0, -100, 0);
   mirror->init(Vector(0, -100, 0), Vector(1, -100, 0), Vector(0, -100, 1), floor);
   mirror->setActive(false);
-  const float bright = iniFile.getFloat("ObjectBright");
-  ambientLight = new AmbientLight(renderer, Color(0, 0, 0, 0));
-  ambientLight->setColor(Color(bright, bright, bright, 1));
-  ambientLight->setEnabled(true);
+  createAmbientLight(iniFile.getFloat("ObjectBright"));
 }
 
 // A red light along +x, a green one along -y and a blue one along +z,
@@ -62,15 +28,7 @@ void ViewerPart::addColouredLights() {
     Vector direction;
   } coloured[] = {{Color(1, 0, 0, 1), Vector(1, 0, 0)}, {Color(0, 1, 0, 1), Vector(0, -1, 0)},
                   {Color(0, 0, 1, 1), Vector(0, 0, 1)}};
-  for (const auto& c : coloured) {
-    RefPtr<DirectionalLight> light(new DirectionalLight(renderer));
-    light->setColor(c.colour);
-    light->setSpecularColor(Color(1, 1, 1, 1));
-    light->setIntensity(1.0f);
-    light->setDirection(c.direction.getNormalized());
-    light->setEnabled(true);
-    lights.add(light);
-  }
+  for (const auto& c : coloured) lights.add(createLight(c.colour, Color(1, 1, 1, 1), c.direction));
 }
 
 void ViewerPart::switchOwnLightsOn() {
@@ -85,11 +43,7 @@ void ViewerPart::useSceneCamera() {
 }
 
 void ViewerPart::printStatistics(const String* lines, int count, Renderable* requester, int passFlags) {
-  font->clearText();
-  for (int i = 0; i < count; ++i) {
-    font->printText(0.0f, kLineSize * static_cast<float>(i), lines[i], Color(1, 1, 1, 1), kLineSize);
-  }
-  font->render(requester, passFlags);
+  printLines(*font, lines, count, requester, passFlags);
 }
 
 void ViewerPart::printFrameStatistics(Renderable* requester, int passFlags) {

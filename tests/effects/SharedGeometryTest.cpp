@@ -1,9 +1,10 @@
-// The mechanisms several effects share: the box layout and the
-// chain-following rule.
+// The mechanisms several effects share: the box layout, the flat quad and
+// the chain-following rule.
 #include <gtest/gtest.h>
 
 #include "effects/BoxLayout.h"
 #include "effects/ChainFollowing.h"
+#include "effects/FlatQuad.h"
 #include "scene/Mesh.h"
 
 namespace {
@@ -76,6 +77,42 @@ TEST(BoxLayout, SecondBoxIndicesFollowTheFirst) {
   Vector corners[BoxLayout::kCorners];
   BoxLayout::writeCorners(corners, Vector(10, 0, 0), Vector(1, 1, 1));
   for (int e = 0; e < BoxLayout::kCorners; ++e) expectNear(corners[e], mesh.getVertex(8 + e));
+}
+
+// Two quads in one mesh of two channels, as the flare and the font's pages
+// hold many: the second's indices follow the first's on every channel, each
+// has its own colour, and the window's corners go to the corners in order.
+TEST(FlatQuad, QuadsFollowEachOtherAndShowTheirWindowOnEveryChannel) {
+  Mesh mesh;
+  mesh.setMaterialCount(1);
+  mesh.setTextureChannelCount(2);
+  const Vector first[4] = {Vector(-1, 1, 0), Vector(1, 1, 0), Vector(1, -1, 0), Vector(-1, -1, 0)};
+  const Vector second[4] = {Vector(2, 1, 5), Vector(4, 1, 5), Vector(4, -1, 5), Vector(2, -1, 5)};
+  FlatQuad::append(mesh, first, Color(1, 0, 0, 1));
+  FlatQuad::append(mesh, second, Color(0, 1, 0, 1), {0.25f, 0.5f, 3.0f, 0.75f});
+  mesh.resetOffsets();
+  ASSERT_EQ(mesh.vertices.getCount(), 8);
+  ASSERT_EQ(mesh.triangles.getCount(), 4);
+  expectNear(mesh.getVertex(6), Vector(4, -1, 5));
+  EXPECT_EQ(mesh.getColor(1).g, 1.0f);
+  const int corners[2][3] = {{0, 1, 2}, {2, 3, 0}};
+  const float window[4][2] = {{0.25f, 0.5f}, {3.0f, 0.5f}, {3.0f, 0.75f}, {0.25f, 0.75f}};
+  for (int channel = 0; channel < 2; ++channel) {
+    for (int t = 0; t < 2; ++t) {
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(mesh.getTriangle(2 + t).vertex[k], 4 + corners[t][k]);
+        EXPECT_EQ(mesh.getTriangle(2 + t).color[k], 1);
+        EXPECT_EQ(mesh.getTextureFaceChannel(channel)->getFace(2 + t).index[k], 4 + corners[t][k]);
+      }
+    }
+    const TextureCoordChannel& coords = *mesh.getTextureCoordChannel(channel);
+    EXPECT_EQ(coords.coords[2].u, 1.0f);  // the first quad's whole picture
+    EXPECT_EQ(coords.coords[3].v, 1.0f);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(coords.coords[4 + k].u, window[k][0]) << "corner " << k;
+      EXPECT_EQ(coords.coords[4 + k].v, window[k][1]) << "corner " << k;
+    }
+  }
 }
 
 TEST(ChainFollowing, EveryLinkKeepsItsLengthAndTurnsByTheFactor) {
