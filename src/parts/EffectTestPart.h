@@ -5,9 +5,10 @@
 // among them), all switched off. Each effect is on only while its letter
 // key is held; Shift selects the second bank of letters (kSecondBankFirst
 // to kSecondBankLast), and Ctrl held while 'Y' goes down gives the cube
-// cloud its glow pass. 'V' hides the statistics while held, 'Z' the sky box (a
-// black background instead). The statistics overlay shows the triangle
-// count, the frame rate, the camera position and the shadow triangle count.
+// cloud its glow pass. 'V' hides the statistics while held, 'Z' the sky
+// box (a black background instead). The statistics overlay shows the
+// triangle count, the frame rate, the camera position and the shadow
+// triangle count.
 //
 // The effects live in one table of key, bank and effect, in the order they
 // are created, updated and (most of them) drawn; keys that arrive before
