@@ -46,7 +46,7 @@ void frame() { mode5().frame(1.0 / 60.0); }
 void holdEveryKey(bool held) {
   EffectTestPart& p = part();
   p.key(EffectTestPart::kShiftKey, false);
-  for (int32_t key = EffectTestPart::kFirstShiftKey; key <= EffectTestPart::kLastShiftKey; ++key) p.key(key, !held);
+  for (int32_t key = EffectTestPart::kSecondBankFirst; key <= EffectTestPart::kSecondBankLast; ++key) p.key(key, !held);
   p.key(EffectTestPart::kShiftKey, true);
   for (int32_t key = 'B'; key <= 'Y'; ++key) {
     if (key != 'V') p.key(key, !held);

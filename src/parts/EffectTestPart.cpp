@@ -222,7 +222,7 @@ void EffectTestPart::key(int32_t virtualKey, bool released) {
   const bool held = !released;
   if (virtualKey == kShiftKey) shiftHeld = held;
   if (virtualKey == kCtrlKey) ctrlHeld = held;
-  if (shiftHeld && virtualKey >= kFirstShiftKey && virtualKey <= kLastShiftKey) {
+  if (shiftHeld && virtualKey >= kSecondBankFirst && virtualKey <= kSecondBankLast) {
     switchKey(virtualKey, true, held);
     return;
   }

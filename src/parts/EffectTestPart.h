@@ -3,11 +3,12 @@
 // "loadedObject" in a sky box, with the viewers' mouse navigation, and one
 // instance of nearly every effect class (ten tunnels and four growing tubes
 // among them), all switched off. Each effect is on only while its letter
-// key is held; Shift selects the second bank of letters (kFirstShiftKey to
-// kLastShiftKey), and Ctrl held while 'Y' goes down gives the cube cloud
-// its glow pass. 'V' hides the statistics while held, 'Z' the sky box (a
-// black background instead). The statistics overlay shows the triangle
-// count, the frame rate, the camera position and the shadow triangle count.
+// key is held; Shift selects the second bank of letters (kSecondBankFirst
+// to kSecondBankLast), and Ctrl held while 'Y' goes down gives the cube
+// cloud its glow pass. 'V' hides the statistics while held, 'Z' the sky
+// box (a black background instead). The statistics overlay shows the
+// triangle count, the frame rate, the camera position and the shadow
+// triangle count.
 //
 // The effects live in one table of key, bank and effect, in the order they
 // are created, updated and (most of them) drawn; keys that arrive before
@@ -24,16 +25,17 @@
 #include "foundation/Array.h"
 #include "foundation/RefPtr.h"
 #include "parts/ViewerPart.h"
+#include "platform/win/WinUser.h"
 
 class EffectTestPart : public ViewerPart {
  public:
-  // Virtual keys of the two modifiers.
-  static constexpr int32_t kShiftKey = 16;
-  static constexpr int32_t kCtrlKey = 17;
+  // The two modifiers, as the virtual keys that key() receives.
+  static constexpr int32_t kShiftKey = static_cast<int32_t>(VK_SHIFT);
+  static constexpr int32_t kCtrlKey = static_cast<int32_t>(VK_CONTROL);
   // The letters of the second bank, taken with Shift held; every other key
   // means the same with Shift or without.
-  static constexpr int32_t kFirstShiftKey = 'A';
-  static constexpr int32_t kLastShiftKey = 'O';
+  static constexpr int32_t kSecondBankFirst = 'A';
+  static constexpr int32_t kSecondBankLast = 'O';
 
   explicit EffectTestPart(Renderer* renderer);
 

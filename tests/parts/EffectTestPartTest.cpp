@@ -10,7 +10,9 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "parts/EffectTestPart.h"
@@ -27,25 +29,42 @@ constexpr int32_t kShift = EffectTestPart::kShiftKey;
 // an effect.
 constexpr int kChanged = 24;
 
-// The key a row of the effects' index gives in mode 5: a letter, after
-// "Shift " for the second bank; key 0 for an empty cell.
+// A key the effects' index gives in mode 5: a letter, with Shift (the
+// second bank) or Ctrl held; letter 0 where an item of the cell is no key.
 struct IndexKey {
-  int32_t key = 0;
+  int32_t letter = 0;
   bool shift = false;
+  bool ctrl = false;
+  std::string text;
+  bool operator<(const IndexKey& other) const {
+    return std::tie(letter, shift, ctrl) < std::tie(other.letter, other.shift, other.ctrl);
+  }
 };
 
-// The "Key in mode 5" column (the fourth) of the index, by class.
-std::map<std::string, IndexKey> keyColumn() {
-  std::map<std::string, IndexKey> keys;
+// One item of a "Key in mode 5" cell: "[Shift ][Ctrl ]<letter>", maybe
+// followed by "(what it does)".
+IndexKey parseKey(const std::string& item) {
+  IndexKey key;
+  key.text = trimmed(item.substr(0, item.find('(')));
+  std::string rest = key.text;
+  const auto held = [&rest](const std::string& modifier) {
+    if (rest.rfind(modifier + " ", 0) != 0) return false;
+    rest = rest.substr(modifier.size() + 1);
+    return true;
+  };
+  key.shift = held("Shift");
+  key.ctrl = held("Ctrl");
+  if (rest.size() == 1 && rest[0] >= 'A' && rest[0] <= 'Z') key.letter = rest[0];
+  return key;
+}
+
+// The "Key in mode 5" column (the fourth) of the index, by class: the keys
+// each row lists, none for an empty cell.
+std::map<std::string, std::vector<IndexKey>> keyColumn() {
+  std::map<std::string, std::vector<IndexKey>> keys;
   for (const std::vector<std::string>& row : indexRows(sourceText("src/effects/README.md"), "Every class")) {
-    std::string cell = row.size() > 3 ? row[3] : "";
-    IndexKey key;
-    if (cell.rfind("Shift ", 0) == 0) {
-      key.shift = true;
-      cell = cell.substr(6);
-    }
-    if (!cell.empty() && cell[0] >= 'A' && cell[0] <= 'Z' && (cell.size() == 1 || cell[1] == ' ')) key.key = cell[0];
-    keys[row[0]] = key;
+    std::vector<IndexKey>& listed = keys[row[0]];
+    for (const std::string& item : cellItems(row.size() > 3 ? row[3] : "")) listed.push_back(parseKey(item));
   }
   return keys;
 }
@@ -93,13 +112,25 @@ class EffectTestPartTest : public ::testing::Test {
     MeshContainer& scene = *part->getScene();
     for (int i = 0; i < scene.getOneMeshCount(); ++i) scene.setMeshEnabled(scene.getOneMesh(i)->getName(), shown);
   }
-  void press(int32_t key, bool shift) {
+  void press(int32_t key, bool shift, bool ctrl = false) {
     if (shift) part->key(kShift, false);
+    if (ctrl) part->key(EffectTestPart::kCtrlKey, false);
     part->key(key, false);
   }
-  void release(int32_t key, bool shift) {
+  void release(int32_t key, bool shift, bool ctrl = false) {
     part->key(key, true);
+    if (ctrl) part->key(EffectTestPart::kCtrlKey, true);
     if (shift) part->key(kShift, true);
+  }
+  // The effects of the part's table that are on, and its font while it is
+  // off (the one effect a key switches off).
+  std::vector<const Effect*> switchedOn() const {
+    std::vector<const Effect*> on;
+    for (int i = 0; i < part->getEffectCount(); ++i) {
+      if (part->getEffect(i)->isActive()) on.push_back(part->getEffect(i));
+    }
+    if (!part->getFont()->isActive()) on.push_back(part->getFont());
+    return on;
   }
 
   std::unique_ptr<ModeApplication> mode;
@@ -176,7 +207,7 @@ TEST_F(EffectTestPartTest, ShiftSelectsTheSecondBankAsTheKeyGoesDown) {
   part->key(kShift, true);
   // Past the second bank's last letter Shift changes nothing: the next
   // letter switches its first-bank effect.
-  const int32_t past = EffectTestPart::kLastShiftKey + 1;
+  const int32_t past = EffectTestPart::kSecondBankLast + 1;
   ASSERT_NE(part->getEffectOfKey(past, false), nullptr);
   part->key(kShift, false);
   part->key(past, false);
@@ -246,50 +277,46 @@ TEST_F(EffectTestPartTest, StatisticsAndSkyBoxGiveWayWhileTheirKeysAreHeld) {
   EXPECT_TRUE(part->getFont()->isActive());
 }
 
-// The effects' index (src/effects/README.md) gives each class's key in this
-// mode as the part's table has it, both ways: every effect of the table is
-// switched by its row's key, and every key the index gives switches
-// effects of that row's class only (the statistics' font, the part's own,
-// goes off). The second bank is the letters kFirstShiftKey to
-// kLastShiftKey, as the README says.
+// The effects' index (src/effects/README.md) gives each class's keys in
+// this mode as the part's table has them, both ways: every key the index
+// lists, held, switches on the effects of exactly the classes whose rows
+// list it (the statistics' font, the part's own, goes off instead) and
+// none once released, and every effect of the table is switched by a key
+// its row lists. The second bank is the letters kSecondBankFirst to
+// kSecondBankLast, as the README says.
 TEST_F(EffectTestPartTest, TheEffectsIndexGivesTheKeysOfThePartsTable) {
-  const std::map<std::string, IndexKey> index = keyColumn();
+  const std::map<std::string, std::vector<IndexKey>> index = keyColumn();
   ASSERT_GT(index.size(), 40u) << "the index's class rows";
-  for (int i = 0; i < part->getEffectCount(); ++i) {
-    const Effect* effect = part->getEffect(i);
-    const std::string name = className(*effect);
-    const auto row = index.find(name);
-    ASSERT_NE(row, index.end()) << name << " has no row";
-    const IndexKey key = row->second;
-    ASSERT_NE(key.key, 0) << name << "'s row gives no key";
-    bool switched = false;
-    for (int n = 0; n < part->countEffectsOfKey(key.key, key.shift); ++n) {
-      switched = switched || part->getEffectOfKey(key.key, key.shift, n) == effect;
+  std::map<IndexKey, std::set<std::string>> classesOfKey;
+  for (const auto& [name, keys] : index) {
+    for (const IndexKey& key : keys) {
+      EXPECT_NE(key.letter, 0) << name << "'s key \"" << key.text << "\" is no key";
+      if (key.letter != 0) classesOfKey[key].insert(name);
     }
-    EXPECT_TRUE(switched) << name << " is not switched by " << keyName(key.key, key.shift) << ", as its row says";
   }
-  for (const auto& [name, key] : index) {
-    if (key.key == 0) continue;
-    const std::string shown = name + "'s key " + keyName(key.key, key.shift);
-    const int count = part->countEffectsOfKey(key.key, key.shift);
-    if (count == 0 && className(*part->getFont()) == name) {
-      press(key.key, key.shift);
-      EXPECT_FALSE(part->getFont()->isActive()) << shown;
-      release(key.key, key.shift);
-      EXPECT_TRUE(part->getFont()->isActive()) << shown;
-      continue;
+  std::set<const Effect*> switchedByItsRow;
+  for (const auto& [key, named] : classesOfKey) {
+    press(key.letter, key.shift, key.ctrl);
+    std::set<std::string> classes;
+    for (const Effect* effect : switchedOn()) {
+      classes.insert(className(*effect));
+      if (named.count(className(*effect)) == 1) switchedByItsRow.insert(effect);
     }
-    EXPECT_GT(count, 0) << shown << " switches nothing";
-    for (int n = 0; n < count; ++n) {
-      EXPECT_EQ(className(*part->getEffectOfKey(key.key, key.shift, n)), name) << shown;
-    }
+    release(key.letter, key.shift, key.ctrl);
+    EXPECT_EQ(classes, named) << "the classes " << key.text << " switches, against the rows that list it";
+    EXPECT_TRUE(switchedOn().empty()) << key.text << " released";
+  }
+  for (int i = 0; i < part->getEffectCount(); ++i) {
+    const std::string name = className(*part->getEffect(i));
+    EXPECT_EQ(index.count(name), 1u) << name << " has no row";
+    EXPECT_EQ(switchedByItsRow.count(part->getEffect(i)), 1u) << name << " is switched by no key its row lists";
   }
   for (int32_t letter = 'A'; letter <= 'Z'; ++letter) {
-    const bool inBank = letter >= EffectTestPart::kFirstShiftKey && letter <= EffectTestPart::kLastShiftKey;
+    const bool inBank = letter >= EffectTestPart::kSecondBankFirst && letter <= EffectTestPart::kSecondBankLast;
     EXPECT_EQ(part->countEffectsOfKey(letter, true) > 0, inBank) << keyName(letter, true);
   }
-  const std::string bank = "Shift with '" + keyName(EffectTestPart::kFirstShiftKey, false) + "' to '" +
-                           keyName(EffectTestPart::kLastShiftKey, false) + "'";
+  const std::string bank = "Shift with '" + keyName(EffectTestPart::kSecondBankFirst, false) + "' to '" +
+                           keyName(EffectTestPart::kSecondBankLast, false) + "'";
   EXPECT_NE(sourceText("README.md").find(bank), std::string::npos) << "README.md names the second bank: " << bank;
 }
 
