@@ -1,7 +1,6 @@
 #include "effects/Effect1.h"
 
 #include "effects/BlendedDrawing.h"
-#include "effects/FlatQuad.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
@@ -23,16 +22,33 @@ void Effect1::init() {
   mesh = new Mesh;
   mesh->setMaterialCount(1);
   mesh->setTextureChannelCount(1);
+  mesh->addColors(1, false);
   const float side = static_cast<float>(halfCount) * spacing;
   const float repeats = textureScale * spacing;
-  const Color faint(kBrightness, kBrightness, kBrightness, 1.0f);
+  TextureCoordChannel* coords = mesh->getTextureCoordChannel(0);
+  TextureFaceChannel* faces = mesh->getTextureFaceChannel(0);
+  // Built here rather than by FlatQuad: the twenty squares share one colour.
   for (int q = -halfCount; q < halfCount; ++q) {
     const float depth = static_cast<float>(q) * spacing;
-    const Vector corners[4] = {Vector(-side, side, depth), Vector(side, side, depth), Vector(side, -side, depth),
-                               Vector(-side, -side, depth)};
-    FlatQuad::append(*mesh, corners, faint, {0.0f, 0.0f, repeats, repeats});
+    mesh->addVertices(4, true);
+    mesh->getVertex(0).set(-side, side, depth);
+    mesh->getVertex(1).set(side, side, depth);
+    mesh->getVertex(2).set(side, -side, depth);
+    mesh->getVertex(3).set(-side, -side, depth);
+    coords->addCoords(4, true, 2);
+    coords->getCoord(0).set(0.0f, 0.0f, 0.0f, 0.0f);
+    coords->getCoord(1).set(repeats, 0.0f, 0.0f, 0.0f);
+    coords->getCoord(2).set(repeats, repeats, 0.0f, 0.0f);
+    coords->getCoord(3).set(0.0f, repeats, 0.0f, 0.0f);
+    mesh->addTriangles(2, true);
+    faces->addFaces(2, true);
+    mesh->getTriangle(0).setVertices(0, 1, 2).setColors(0, 0, 0).setMaterial(0).addOffsets(*mesh);
+    mesh->getTriangle(1).setVertices(2, 3, 0).setColors(0, 0, 0).setMaterial(0).addOffsets(*mesh);
+    faces->getFace(0).set(0, 1, 2).addOffset(*mesh, 0);
+    faces->getFace(1).set(2, 3, 0).addOffset(*mesh, 0);
   }
   mesh->resetOffsets();
+  mesh->getColor(0).set(kBrightness, kBrightness, kBrightness, 1.0f);
   mesh->createMeshDisplay(renderer, false);
   texture = rmTexture.getTexture("Flare");
   drift.set(0.0f, 0.0f, 0.0f);

@@ -1,7 +1,7 @@
 #pragma once
 // FlatQuad: one textured quad appended to a mesh, as the flat surfaces (the
 // mirror floor, the reflective plane, the cloud ceiling) and the quads of
-// the flare, the picture cards, the font's glyphs, the spots and the dotted
+// the picture cards, the font's glyphs, the spots and the dotted
 // rings are built. Appends four corners, one colour, triangles (0, 1, 2)
 // and (2, 3, 0) of material 0 in that colour, and on every texture channel
 // of the mesh the window's coordinates, (left, top), (right, top), (right,

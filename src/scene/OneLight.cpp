@@ -27,16 +27,13 @@ Vector OneLight::placeDirection(Vector d) {
 void OneLight::serialize(wFile& file) {
   name.serialize(file);
   file.write(&type, 4);
-  char flag = on ? 1 : 0;
-  file.write(&flag, 1);
+  writeFlag(file, on);
 }
 
 void OneLight::import(wFile& file) {
   name.import(file);
   file.read(&type, 4);
-  char flag = 0;
-  file.read(&flag, 1);
-  on = flag != 0;
+  on = readFlag(file);
 }
 
 void OneLight::animateColor(PositionInterPolator* interpolator, Color& color) {

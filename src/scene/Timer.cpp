@@ -24,15 +24,12 @@ float Timer::getFraction() {
 
 void Timer::serialize(wFile& file) {
   name.serialize(file);
-  char loops = loop ? 1 : 0;
-  file.write(&loops, 1);
+  writeFlag(file, loop);
   file.write(&cycleInterval, 4);
 }
 
 void Timer::import(wFile& file) {
   name.import(file);
-  char loops = 0;
-  file.read(&loops, 1);
-  loop = loops != 0;
+  loop = readFlag(file);
   file.read(&cycleInterval, 4);
 }

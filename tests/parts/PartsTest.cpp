@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/ApplicationGlobals.h"
 #include "app/ControllerValues.h"
 #include "app/SoundSystem.h"
-#include "app/StartDialog.h"
 #include "foundation/IniFile.h"
 #include "parts/demo/DemoPart.h"
 #include "parts/PartFactory.h"
