@@ -113,8 +113,7 @@ class DemoPart : public MainPart {
   // One overlay layer: its member, the controller that drives it (or
   // kNoController), the rule that turns that controller's value into its
   // level (none: it gets no level), its place in the load order, and the
-  // preparation's drawings that show it (a value of 0, no notes and no end
-  // screen: none).
+  // preparation's drawings that show it.
   struct LayerRow {
     LayerMember member;
     int controller;
