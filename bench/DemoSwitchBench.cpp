@@ -28,6 +28,7 @@
 
 #include "HeadlessBenchMain.h"
 #include "app/ControllerValues.h"
+#include "app/MidiAssignments.h"
 #include "parts/demo/DemoPart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "rendering/Renderer.h"
@@ -59,7 +60,7 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-constexpr int kLayerControllers = DemoPart::kLastLayerController - DemoPart::kFirstLayerController + 1;
+constexpr int kLayerControllers = MidiAssignments::kLastLayerController - MidiAssignments::kFirstLayerController + 1;
 
 // What a frame may switch on: the notes the scenes and layers read, the
 // layers' controllers (on above the layers' threshold).
@@ -72,9 +73,9 @@ struct Inputs {
 Inputs inputsOf(DemoPart& part) {
   Inputs in;
   in.scene = part.getSceneIndex();
-  for (int n = 12; n < DemoPart::kNoteSlots; ++n) in.notes[n] = part.isNoteOn(n) != 0;
-  for (int c = DemoPart::kFirstLayerController; c <= DemoPart::kLastLayerController; ++c) {
-    in.controllers[c - DemoPart::kFirstLayerController] = controllerTable.get(c) > DemoLayer::kOnThreshold;
+  for (int n = MidiAssignments::kCameraNote; n < DemoPart::kNoteSlots; ++n) in.notes[n] = part.isNoteOn(n) != 0;
+  for (int c = MidiAssignments::kFirstLayerController; c <= MidiAssignments::kLastLayerController; ++c) {
+    in.controllers[c - MidiAssignments::kFirstLayerController] = controllerTable.get(c) > DemoLayer::kOnThreshold;
   }
   return in;
 }

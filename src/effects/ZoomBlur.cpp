@@ -1,6 +1,7 @@
 #include "effects/ZoomBlur.h"
 
 #include "app/ControllerValues.h"
+#include "app/MidiAssignments.h"
 #include "effects/BlendedDrawing.h"
 #include "effects/FullScreenDrawing.h"
 #include "effects/ScreenQuad.h"
@@ -8,10 +9,6 @@
 #include "rendering/Renderer.h"
 
 namespace {
-constexpr int kDepthController = 10;
-constexpr int kStrengthController = 11;
-constexpr int kCentreXController = 12;
-constexpr int kCentreYController = 13;
 constexpr float kOff = 1e-7f;
 }  // namespace
 
@@ -26,11 +23,11 @@ void ZoomBlur::init(int layerCount) {
 }
 
 void ZoomBlur::render(Renderable*, int passFlags) {
-  const float strength = controllerTable.get(kStrengthController);
+  const float strength = controllerTable.get(MidiAssignments::kZoomStrengthController);
   if (strength <= kOff || (passFlags & PassFlag::normal) == 0 || quad.isNull()) return;
-  const float depth = controllerTable.get(kDepthController);
-  shiftX = (controllerTable.get(kCentreXController) - 0.5f) / 10.0f;
-  shiftY = (controllerTable.get(kCentreYController) - 0.5f) / 10.0f;
+  const float depth = controllerTable.get(MidiAssignments::kZoomDepthController);
+  shiftX = (controllerTable.get(MidiAssignments::kZoomCentreXController) - 0.5f) / 10.0f;
+  shiftY = (controllerTable.get(MidiAssignments::kZoomCentreYController) - 0.5f) / 10.0f;
 
   RefPtr<RenderTarget> frame = renderer->getTarget();
   frame->buildTextureFromTarget();

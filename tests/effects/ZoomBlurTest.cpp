@@ -1,9 +1,10 @@
-// The zoom blur on a bright square: controller 11 switches it, passes
-// without bit 1 leave the frame alone.
+// The zoom blur on a bright square: its strength controller switches it,
+// passes without bit 1 leave the frame alone.
 #include "effects/ZoomBlur.h"
 
-#include "support/DrawerFixture.h"
 #include "app/ControllerValues.h"
+#include "app/MidiAssignments.h"
+#include "support/DrawerFixture.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class ZoomBlurTest : public PlainViewFixture {
   }
 };
 
-TEST_F(ZoomBlurTest, BrightPartsStreakOutwardsWhileControllerElevenIsUp) {
+TEST_F(ZoomBlurTest, BrightPartsStreakOutwardsWhileTheStrengthControllerIsUp) {
   ZoomBlur blur(renderer.get());
   blur.init(20);
   DeviceQuad square = solid(-2, -2, 2, 2, 10, 0xFFFFFFFFu);  // pixels 26 to 37
@@ -27,10 +28,10 @@ TEST_F(ZoomBlurTest, BrightPartsStreakOutwardsWhileControllerElevenIsUp) {
               {0.0f, PassFlag::normal, false}, {1e-7f, PassFlag::normal, false},
               {0.5f, PassFlag::glow, false},   {0.5f, PassFlag::secondMain, false}};
   for (const auto& row : rows) {
-    controllerTable.set(10, 1.0f);
-    controllerTable.set(11, row.strength);
-    controllerTable.set(12, 0.5f);
-    controllerTable.set(13, 0.5f);
+    controllerTable.set(MidiAssignments::kZoomDepthController, 1.0f);
+    controllerTable.set(MidiAssignments::kZoomStrengthController, row.strength);
+    controllerTable.set(MidiAssignments::kZoomCentreXController, 0.5f);
+    controllerTable.set(MidiAssignments::kZoomCentreYController, 0.5f);
     renderer->beginScene();
     renderer->clear(3, Color(0, 0, 0, 1), 0, 1.0f);
     draw(square);
@@ -54,10 +55,11 @@ TEST_F(ZoomBlurTest, TheCentreControllersMoveTheZoom) {
   ZoomBlur blur(renderer.get());
   blur.init(20);
   DeviceQuad square = solid(-2, -2, 2, 2, 10, 0xFFFFFFFFu);
-  controllerTable.set(10, 1.0f);
-  controllerTable.set(11, 1.0f);
-  controllerTable.set(12, 0.0f);  // below the middle: the copies move left as they grow
-  controllerTable.set(13, 0.5f);
+  controllerTable.set(MidiAssignments::kZoomDepthController, 1.0f);
+  controllerTable.set(MidiAssignments::kZoomStrengthController, 1.0f);
+  // Below the middle: the copies move left as they grow.
+  controllerTable.set(MidiAssignments::kZoomCentreXController, 0.0f);
+  controllerTable.set(MidiAssignments::kZoomCentreYController, 0.5f);
   renderer->beginScene();
   renderer->clear(3, Color(0, 0, 0, 1), 0, 1.0f);
   draw(square);

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "app/MidiAssignments.h"
 #include "app/MidiPort.h"
 #include "app/MidiTestFixture.h"
 #include "foundation/FilePaths.h"
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr double kSecondsPerBeat = 60.0 / 96;
+using Keys = MidiAssignments;
+constexpr const int* kScene = Keys::kSceneNotes;
 
 // Replays of the default data's streams on a scripted clock.
 class DefaultStreams : public MidiFixture {
@@ -34,7 +39,8 @@ class DefaultStreams : public MidiFixture {
 };
 
 // The values the parts see at a moment of the demo: controllers by number
-// (raw value / 127), note slots by number (velocity), the sync value.
+// (raw value / 127), note slots by number (velocity), the sync value (the
+// slot of the latest key while it is held, else 0).
 struct Moment {
   double time;
   std::map<int, int> controllers;  // raw values
@@ -43,21 +49,34 @@ struct Moment {
 };
 
 TEST_F(DefaultStreams, TheDemoStreamReplaysToItsScenesAndLayers) {
+  std::map<int, int> layersDown;
+  for (int c = Keys::kFirstLayerController; c <= Keys::kLastLayerController; ++c) layersDown[c] = 0;
   const Moment moments[] = {
-      {0.1, {}, {{0, 100}}, 0},                           // the logo scene, the sync note
-      {1.25, {{17, 64}}, {}, 0},                          // the logo picture half faded in
-      {2.0, {{17, 127}}, {{12, 100}}, 12},                // the camera key
-      {4.0, {{17, 40}}, {}, 0},                           // the logo picture fading out
-      {5.1, {}, {{2, 100}}, 2},                           // the wavy tubes
-      {7.5, {}, {{14, 100}}, 14},                         // their fog lifted
-      {16.5, {{10, 37}}, {{14, 100}}, 14},                // the photo sliding in
-      {20.3, {}, {{20, 100}, {21, 0}, {9, 0}}, 20},       // the first lyrics shown
-      {32.0, {{12, 127}}, {}, 0},                         // a flash over the ufo
-      {38.6, {{13, 38}}, {{14, 100}, {16, 0}}, 14},       // the fade-glow blocks
-      {41.0, {{14, 40}}, {{14, 100}}, 14},                // the plasma shadows
-      {52.0, {}, {{17, 100}, {23, 100}, {12, 100}}, 12},  // lyrics, greetings, a camera step
-      {57.0, {}, {{5, 100}}, 0},                          // the final scene held
-      {60.5, {{10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}}, {{5, 0}}, 0},
+      // The logo scene, the sync note.
+      {0.1, {}, {{kScene[0], 100}}, kScene[0]},
+      // The logo picture half faded in, full, fading out; the camera key.
+      {1.25, {{Keys::kLogoPictureController, 64}}, {}, 0},
+      {2.0, {{Keys::kLogoPictureController, 127}}, {{Keys::kCameraNote, 100}}, Keys::kCameraNote},
+      {4.0, {{Keys::kLogoPictureController, 40}}, {}, 0},
+      // The wavy tubes, their fog lifted.
+      {5.1, {}, {{kScene[1], 100}}, kScene[1]},
+      {7.5, {}, {{Keys::kFirstVariantNote, 100}}, Keys::kFirstVariantNote},
+      // The photo sliding in.
+      {16.5, {{Keys::kPhotoController, 37}}, {{Keys::kFirstVariantNote, 100}}, Keys::kFirstVariantNote},
+      // The first lyrics shown, the metaballs' key released.
+      {20.3, {}, {{Keys::kLyricsAShowNote, 100}, {Keys::kLyricsANextNote, 0}, {kScene[5], 0}}, Keys::kLyricsAShowNote},
+      // A flash over the ufo.
+      {32.0, {{Keys::kFlashController, 127}}, {}, 0},
+      // The fade-glow blocks, the plasma shadows.
+      {38.6, {{Keys::kFadeGlowController, 38}}, {{Keys::kFirstVariantNote, 100}, {Keys::kThirdVariantNote, 0}},
+       Keys::kFirstVariantNote},
+      {41.0, {{Keys::kPlasmaController, 40}}, {{Keys::kFirstVariantNote, 100}}, Keys::kFirstVariantNote},
+      // Lyrics, greetings, a camera step.
+      {52.0, {}, {{Keys::kLyricsBShowNote, 100}, {Keys::kGreetingsNote, 100}, {Keys::kCameraNote, 100}},
+       Keys::kCameraNote},
+      // The final scene held, then released with every layer down.
+      {57.0, {}, {{kScene[3], 100}}, 0},
+      {60.5, layersDown, {{kScene[3], 0}}, 0},
   };
   std::unique_ptr<Midi> midi = replayMidi("demo");
   ASSERT_GT(midi->getDemo().getCount(), 200);
@@ -77,7 +96,7 @@ TEST_F(DefaultStreams, TheDemoStreamReplaysToItsScenesAndLayers) {
 TEST_F(DefaultStreams, EveryKeyOfTheDemoFallsOnTheBeatAndScenesChangeOnBars) {
   std::unique_ptr<Midi> midi = replayMidi("demo");
   const MidiDemo& demo = midi->getDemo();
-  // The twelve scene keys (slots 0 to 11), pressed every two bars.
+  // The twelve scene keys, pressed every two bars.
   std::vector<int> scenes;
   float last = 0;
   for (int i = 0; i < demo.getCount(); ++i) {
@@ -87,13 +106,15 @@ TEST_F(DefaultStreams, EveryKeyOfTheDemoFallsOnTheBeatAndScenesChangeOnBars) {
     if (e.type != MidiEvent::note || e.value == 0) continue;
     double beats = static_cast<double>(e.time) / kSecondsPerBeat;
     EXPECT_NEAR(0, beats * 4 - std::round(beats * 4), 1e-3) << "note " << e.number << " at " << e.time;
-    int slot = e.number - MidiPort::firstNote;
-    if (slot >= 0 && slot < 12) {
+    const int slot = e.number - MidiPort::firstNote;
+    const auto key = std::find(std::begin(Keys::kSceneNotes), std::end(Keys::kSceneNotes), slot);
+    if (key != std::end(Keys::kSceneNotes)) {
       EXPECT_NEAR(0, beats / 8 - std::round(beats / 8), 1e-3) << "scene key " << slot << " on a bar line";
-      scenes.push_back(slot);
+      scenes.push_back(static_cast<int>(key - std::begin(Keys::kSceneNotes)));
     }
   }
-  EXPECT_EQ((std::vector<int>{0, 2, 4, 7, 9, 11, 1, 3, 6, 8, 10, 5}), scenes) << "every scene once, the final one last";
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 3}), scenes)
+      << "every scene once, in index order, the final one (3) last";
 }
 
 TEST_F(DefaultStreams, TheIdleStreamHoldsNoEvent) {

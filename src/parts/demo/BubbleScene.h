@@ -1,12 +1,12 @@
 #pragma once
 // BubbleScene: 600 translucent boxes textured "bubble" on a sphere of radius
-// 1400, blended over a dark blue background (source one, destination
-// inverse source colour, drawn at once and writing no depth, so nothing
-// drawn after them is hidden by them), with the additive dotted rings in
-// front, seen from inside the sphere along one of four circling camera
-// paths that note 12 steps through on its press; with the demo part's glow
-// when it has one. The second tunnel scene keeps a private instance, which
-// it draws into a texture and never gives a glow.
+// 1400, blended over a dark blue background (source one, destination inverse
+// source colour, drawn at once and writing no depth, so nothing drawn after
+// them is hidden by them), with the additive dotted rings in front, seen from
+// inside the sphere along one of four circling camera paths that the camera
+// note steps through on its press; with the demo part's glow when it has one.
+// The second tunnel scene keeps a private instance, which it draws into a
+// texture and never gives a glow.
 #include "effects/Effect32.h"
 #include "effects/Effect35.h"
 #include "foundation/RefPtr.h"

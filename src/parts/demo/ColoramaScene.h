@@ -2,9 +2,9 @@
 // ColoramaScene: a loaded object mirrored eight-fold floats in the middle of
 // a closed room whose six walls are fields of 24 x 24 boxes rippling in a
 // travelling wave, the whole room gently rocking, in distance fog. A camera
-// circles the centre on one of five paths that note 12 steps through (on
-// the release). Note 16 shows the object "colorama" instead of "dorinObj1";
-// note 14 hides the sphere of strands. No glow.
+// circles the centre on one of five paths that the camera note steps through
+// (on the release). kColoramaNote shows the object "colorama" instead of
+// "dorinObj1"; kStrandsOffNote hides the sphere of strands. No glow.
 //
 // The wall boxes are added at the scene's first render (normally the one of
 // `load`) and moved at every later one.
@@ -19,8 +19,8 @@ class ColoramaScene : public DemoScene {
  public:
   static constexpr int kWallSide = 24;
   static constexpr float kSpacing = 80.0f;
-  static constexpr int kStrandsOffNote = 14;
-  static constexpr int kColoramaNote = 16;
+  static constexpr int kStrandsOffNote = MidiAssignments::kFirstVariantNote;
+  static constexpr int kColoramaNote = MidiAssignments::kThirdVariantNote;
   static constexpr int kCameraPaths = 5;
 
   explicit ColoramaScene(PartSTDFunctions* parentPart);

@@ -1,9 +1,13 @@
 #include "parts/demo/DemoPart.h"
 
+#include <iterator>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/CameraFrustum.h"
 #include "app/ControllerValues.h"
+#include "app/MidiAssignments.h"
 #include "effects/LoadingScreen.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
@@ -29,9 +33,9 @@ bool DemoPart::endScreenLatched = false;
 bool DemoPart::faderSeen = false;
 bool DemoPart::preparingDrawing = true;
 
-const int DemoPart::kSceneNotes[kSceneCount] = {0, 2, 4, 5, 7, 9, 11, 1, 3, 6, 8, 10};
-
 namespace {
+
+static_assert(std::size(MidiAssignments::kSceneNotes) == DemoPart::kSceneCount, "a key for every scene");
 
 constexpr float kOn = DemoLayer::kOnThreshold;
 const Color kBlack(0.0f, 0.0f, 0.0f, 0.0f);
@@ -68,46 +72,125 @@ using SceneMaker = DemoSceneSlot (*)(PartSTDFunctions*);
 // The scenes by index; an empty entry is a scene this build does not have
 // yet (its index still selects it, and shows black).
 const SceneMaker kSceneMakers[DemoPart::kSceneCount] = {
-    sceneSlot<LogoScene>,            // 0, note slot 0
-    glowSceneSlot<WavyTubeScene>,    // 1, slot 2
-    glowSceneSlot<RippleGridScene>,  // 2, slot 4
-    glowSceneSlot<HakenbogenScene>,  // 3, slot 5: the final scene
-    glowSceneSlot<CubeSphereScene>,  // 4, slot 7
-    glowSceneSlot<MetaballScene>,    // 5, slot 9
-    glowSceneSlot<BubbleScene>,      // 6, slot 11
-    glowSceneSlot<UfoScene>,         // 7, slot 1
-    steppingSceneSlot<Tunnel2Scene>, // 8, slot 3
-    sceneSlot<Tronic3Scene>,         // 9, slot 6
-    sceneSlot<ColoramaScene>,        // 10, slot 8
-    glowSceneSlot<GrowTubeScene>,    // 11, slot 10
+    sceneSlot<LogoScene>,            // 0
+    glowSceneSlot<WavyTubeScene>,    // 1
+    glowSceneSlot<RippleGridScene>,  // 2
+    glowSceneSlot<HakenbogenScene>,  // 3: the final scene
+    glowSceneSlot<CubeSphereScene>,  // 4
+    glowSceneSlot<MetaballScene>,    // 5
+    glowSceneSlot<BubbleScene>,      // 6
+    glowSceneSlot<UfoScene>,         // 7
+    steppingSceneSlot<Tunnel2Scene>, // 8
+    sceneSlot<Tronic3Scene>,         // 9
+    sceneSlot<ColoramaScene>,        // 10
+    glowSceneSlot<GrowTubeScene>,    // 11
 };
+
+// The layers' level rules, from their controller's value c.
+float asIs(DemoPart&, float c) { return c; }
+float twice(DemoPart&, float c) { return 2.0f * c; }
+// Off at 2, that is with the controller at 0.
+float twoLessTwice(DemoPart&, float c) { return 2.0f - 2.0f * c; }
+
+// The preparation's drawings of a layer.
+constexpr DemoPart::WarmUp at(float value, int note = -1, int otherNote = -1) {
+  return {value, {note, otherNote}, false};
+}
+constexpr DemoPart::WarmUp held(int note) { return at(0.0f, note); }
+constexpr DemoPart::WarmUp latched() { return {0.0f, {-1, -1}, true}; }
+constexpr bool isDrawing(const DemoPart::WarmUp& w) { return w.value != 0.0f || w.notes[0] >= 0 || w.endScreen; }
+
+constexpr char kLogoPictureName[] = "veltroskymorvane256px";
+constexpr char kEndScreenName[] = "EndScreen";
 
 }  // namespace
 
-// Nothing held; the notes the scenes read (14 to 16), alone and together
-// (the ripple grid's tube without its fog); each layer on by its
-// controller, the plasma at a level on either side of its change of alpha
-// test; the lyrics' and the greetings' show notes; the end screen.
-const DemoPart::PreparedInputs DemoPart::kPreparedInputs[] = {
-    {{-1, -1, -1}, -1, 0.0f, false},
-    {{14, -1, -1}, -1, 0.0f, false},
-    {{15, -1, -1}, -1, 0.0f, false},
-    {{16, -1, -1}, -1, 0.0f, false},
-    {{14, 16, -1}, -1, 0.0f, false},
-    {{14, 15, 16}, -1, 0.0f, false},
-    {{-1, -1, -1}, kPhotoController, 0.5f, false},
-    {{-1, -1, -1}, kGlowSpritesController, 1.0f, false},
-    {{-1, -1, -1}, kFlashController, 1.0f, false},
-    {{-1, -1, -1}, kFadeGlowController, 0.5f, false},
-    {{-1, -1, -1}, kPlasmaController, 0.3f, false},
-    {{-1, -1, -1}, kPlasmaController, 1.0f, false},
-    {{-1, -1, -1}, kScanlineJitterController, 1.0f, false},
-    {{17, 20, -1}, kLyricsController, 1.0f, false},
-    {{kGreetingsNote, -1, -1}, -1, 0.0f, false},
-    {{-1, -1, -1}, kLogoPictureController, 1.0f, false},
-    {{-1, -1, -1}, -1, 0.0f, true},
+// A layer's member made into its create, get, setLevel and release:
+// created with the part as its parent and handed the init arguments.
+template <auto member, auto... initArguments>
+constexpr DemoPart::LayerMember DemoPart::layerMember() {
+  using Layer = std::remove_pointer_t<decltype((std::declval<DemoPart&>().*member).get())>;
+  return {[](DemoPart& part) {
+            part.*member = new Layer(&part);
+            (part.*member)->init(initArguments...);
+          },
+          [](DemoPart& part) -> DemoLayer* { return (part.*member).get(); },
+          [](DemoPart& part, float level) { (part.*member)->setLevel(level); },
+          [](DemoPart& part) { part.*member = nullptr; }};
+}
+
+// The draw order is the member order, with the greetings drawn apart (last,
+// in the main pass only, while their note is held); the load order keeps
+// them between the two lyrics layers, where the part has always loaded them,
+// so the files are read in the order they always were.
+//
+// member, controller, level rule, place in the load order, the preparation's drawings
+constexpr DemoPart::LayerRow DemoPart::kLayers[] = {
+    {layerMember<&DemoPart::photo>(), MidiAssignments::kPhotoController, twoLessTwice, 0, {at(0.5f)}},
+    {layerMember<&DemoPart::glowSprites>(), MidiAssignments::kGlowSpritesController, asIs, 1, {at(1.0f)}},
+    {layerMember<&DemoPart::flash>(), MidiAssignments::kFlashController, asIs, 2, {at(1.0f)}},
+    {layerMember<&DemoPart::fadeGlow>(), MidiAssignments::kFadeGlowController, asIs, 3, {at(0.5f)}},
+    // Either side of its change of alpha test.
+    {layerMember<&DemoPart::plasma>(), MidiAssignments::kPlasmaController, asIs, 4, {at(0.3f), at(1.0f)}},
+    {layerMember<&DemoPart::scanlineJitter>(), MidiAssignments::kScanlineJitterController, asIs, 5, {at(1.0f)}},
+    // One drawing, both show notes held, warms both lyrics layers.
+    {layerMember<&DemoPart::lyricsA, 0>(), MidiAssignments::kLyricsController, asIs, 6,
+     {at(1.0f, MidiAssignments::kLyricsBShowNote, MidiAssignments::kLyricsAShowNote)}},
+    {layerMember<&DemoPart::lyricsB, 1>(), MidiAssignments::kLyricsController, asIs, 8, {}},
+    {layerMember<&DemoPart::greetings>(), kNoController, nullptr, 7, {held(MidiAssignments::kGreetingsNote)}},
+    {layerMember<&DemoPart::logoPicture, kLogoPictureName, true>(), MidiAssignments::kLogoPictureController, twice, 9,
+     {at(1.0f)}},
+    {layerMember<&DemoPart::endScreen, kEndScreenName, false>(), kNoController, endScreenLevel, 10, {latched()}},
 };
-const int DemoPart::kPreparedInputCount = sizeof(kPreparedInputs) / sizeof(kPreparedInputs[0]);
+const int DemoPart::kLayerCount = static_cast<int>(std::size(kLayers));
+
+namespace {
+
+// Each row's load place is its own, and every place from 0 has a row.
+constexpr bool loadPlacesAreAnOrder() {
+  for (int place = 0; place < DemoPart::kLayerCount; ++place) {
+    int rows = 0;
+    for (const DemoPart::LayerRow& row : DemoPart::kLayers) rows += row.loadPlace == place ? 1 : 0;
+    if (rows != 1) return false;
+  }
+  return true;
+}
+static_assert(loadPlacesAreAnOrder(), "every layer has a place of its own in the load order");
+
+// Every controller a layer takes lies in the range the preparation clears.
+constexpr bool controllersInRange() {
+  for (const DemoPart::LayerRow& row : DemoPart::kLayers) {
+    if (row.controller == DemoPart::kNoController) continue;
+    if (row.controller < MidiAssignments::kFirstLayerController) return false;
+    if (row.controller > MidiAssignments::kLastLayerController) return false;
+  }
+  return true;
+}
+static_assert(controllersInRange(), "MidiAssignments' layer range holds every layer's controller");
+
+}  // namespace
+
+// Nothing held; the notes the scenes read, alone and together (the ripple
+// grid's tube without its fog); then each layer's own drawings.
+std::vector<DemoPart::PreparedInputs> DemoPart::preparedInputs() {
+  constexpr int first = MidiAssignments::kFirstVariantNote;
+  constexpr int second = MidiAssignments::kSecondVariantNote;
+  constexpr int third = MidiAssignments::kThirdVariantNote;
+  std::vector<PreparedInputs> inputs = {
+      {{-1, -1, -1}, -1, 0.0f, false},        {{first, -1, -1}, -1, 0.0f, false},
+      {{second, -1, -1}, -1, 0.0f, false},    {{third, -1, -1}, -1, 0.0f, false},
+      {{first, third, -1}, -1, 0.0f, false},  {{first, second, third}, -1, 0.0f, false},
+  };
+  for (const LayerRow& row : kLayers) {
+    for (const WarmUp& warmUp : row.warmUps) {
+      if (!isDrawing(warmUp)) continue;
+      const bool set = warmUp.value != 0.0f;
+      inputs.push_back({{warmUp.notes[0], warmUp.notes[1], -1}, set ? row.controller : -1, warmUp.value,
+                        warmUp.endScreen});
+    }
+  }
+  return inputs;
+}
 
 DemoPart::DemoPart(Renderer* partRenderer) : MainPart(partRenderer), renderer(partRenderer) {
   setActivePart();
@@ -118,28 +201,15 @@ DemoPart::DemoPart(Renderer* partRenderer) : MainPart(partRenderer), renderer(pa
 // logo scene last.
 DemoPart::~DemoPart() {
   glowFilter = nullptr;
-  for (int i = 10; i >= 0; --i) layers[i] = nullptr;
-  endScreen = nullptr;
-  logoPicture = nullptr;
-  greetings = nullptr;
-  lyricsB = nullptr;
-  lyricsA = nullptr;
-  scanlineJitter = nullptr;
-  plasma = nullptr;
-  fadeGlow = nullptr;
-  flash = nullptr;
-  glowSprites = nullptr;
-  photo = nullptr;
+  for (int i = kLayerCount - 1; i >= 0; --i) kLayers[i].member.release(*this);
   for (int i = kSceneCount - 1; i >= 0; --i) scenes[i] = DemoSceneSlot();
 }
 
 void DemoPart::resetRunFlags() { finalSceneShown = endScreenLatched = faderSeen = false; }
 
-int32_t DemoPart::isNoteOn(int32_t slot) { return (slot >= 0 && slot < kNoteSlots) ? noteValues[slot] : 0; }
+int32_t DemoPart::isNoteOn(int32_t slot) { return noteValues.get(slot); }
 
-void DemoPart::setNote(int32_t slot, int32_t velocity) {
-  if (slot >= 0 && slot < kNoteSlots) noteValues[slot] = velocity;
-}
+void DemoPart::setNote(int32_t slot, int32_t velocity) { noteValues.set(slot, velocity); }
 
 float DemoPart::getController(int32_t index) { return controllerTable.get(index); }
 
@@ -166,35 +236,8 @@ void DemoPart::createScenes() {
 }
 
 void DemoPart::createLayers() {
-  photo = new PhotoLayerEffect(this);
-  photo->init();
-  glowSprites = new GlowSpriteWrapper(this);
-  glowSprites->init();
-  flash = new FlashEffect(this);
-  flash->init();
-  fadeGlow = new FadeGlowEffect(this);
-  fadeGlow->init();
-  plasma = new PlasmaLayersEffect(this);
-  plasma->init();
-  scanlineJitter = new ScanlineJitterEffect(this);
-  scanlineJitter->init();
-  lyricsA = new LyricsEffect(this);
-  lyricsA->init(0);
-  lyricsB = new LyricsEffect(this);
-  lyricsB->init(1);
-  greetings = new GreetingsEffect(this);
-  greetings->init();
-  logoPicture = new FadeInWrapper(this);
-  logoPicture->init(String("veltroskymorvane256px"), true);
-  endScreen = new FadeInWrapper(this);
-  endScreen->init(String("EndScreen"), false);
-  DemoLayer* const inOrder[11] = {photo.get(),     glowSprites.get(),    flash.get(),    fadeGlow.get(),
-                                  plasma.get(),    scanlineJitter.get(), lyricsA.get(),  lyricsB.get(),
-                                  greetings.get(), logoPicture.get(),    endScreen.get()};
-  for (int i = 0; i < 11; ++i) {
-    layers[i] = inOrder[i];
-    layers[i]->setEnabled(true);
-  }
+  for (const LayerRow& row : kLayers) row.member.create(*this);
+  for (const LayerRow& row : kLayers) row.member.get(*this)->setEnabled(true);
 }
 
 void DemoPart::setGlow(bool on) {
@@ -211,11 +254,11 @@ void DemoPart::load() {
     if (slot.load != nullptr) slot.load(slot.scene.get());
     LoadingScreen::update();
   }
-  DemoLayer* const loadOrder[11] = {photo.get(),   glowSprites.get(),    flash.get(),    fadeGlow.get(),
-                                    plasma.get(),  scanlineJitter.get(), lyricsA.get(),  greetings.get(),
-                                    lyricsB.get(), logoPicture.get(),    endScreen.get()};
-  for (DemoLayer* layer : loadOrder) {
-    if (layer != nullptr) layer->load();
+  for (int place = 0; place < kLayerCount; ++place) {
+    for (const LayerRow& row : kLayers) {
+      DemoLayer* layer = row.member.get(*this);
+      if (row.loadPlace == place && layer != nullptr) layer->load();
+    }
     LoadingScreen::update();
   }
   clearFrame();
@@ -232,16 +275,17 @@ void DemoPart::prepareDrawing() {
   LoadPhases::Scope phase(LoadPhase::switchPreparation);
   KeptState kept;
   keepInputs(kept);
-  for (DemoLayer* layer : layers) layer->keepSteppedState(kept);
+  for (const LayerRow& row : kLayers) row.member.get(*this)->keepSteppedState(kept);
   for (DemoSceneSlot& slot : scenes) {
     if (slot.keepSteppedState != nullptr) slot.keepSteppedState(slot.scene.get(), kept);
   }
   preparing = true;
   renderer->setWarmingDraws(true);
+  const std::vector<PreparedInputs> inputs = preparedInputs();
   for (int i = 0; i < kSceneCount; ++i) {
     if (scenes[i].scene.isNull()) continue;
-    for (int k = 0; k < kPreparedInputCount; ++k) {
-      useInputs(kPreparedInputs[k]);
+    for (const PreparedInputs& input : inputs) {
+      useInputs(input);
       sceneIndex = i;
       renderer->prepareDrawing(*this, PassFlag::normal);
     }
@@ -269,11 +313,9 @@ void DemoPart::keepInputs(KeptState& kept) {
 }
 
 void DemoPart::useInputs(const PreparedInputs& inputs) {
-  for (int32_t& velocity : noteValues) velocity = 0;
-  for (int note : inputs.notes) {
-    if (note >= 0) noteValues[note] = 127;
-  }
-  for (int32_t c = kFirstLayerController; c <= kLastLayerController; ++c) {
+  noteValues = NoteTable();
+  for (int note : inputs.notes) noteValues.set(note, 127);
+  for (int32_t c = MidiAssignments::kFirstLayerController; c <= MidiAssignments::kLastLayerController; ++c) {
     controllerTable.set(c, c == inputs.controller ? inputs.value : 0.0f);
   }
   finalSceneShown = false;
@@ -284,7 +326,8 @@ void DemoPart::update(double dt) {
   for (DemoSceneSlot& slot : scenes) {
     if (!slot.scene.isNull()) slot.scene->update(dt);
   }
-  for (DemoLayer* layer : layers) {
+  for (const LayerRow& row : kLayers) {
+    DemoLayer* layer = row.member.get(*this);
     if (layer != nullptr) layer->update(dt);
   }
 }
@@ -293,22 +336,23 @@ void DemoPart::update(double dt) {
 // none held keeps the scene.
 void DemoPart::chooseScene() {
   for (int i = 0; i < kSceneCount; ++i) {
-    if (isNoteOn(kSceneNotes[i]) != 0) sceneIndex = i;
+    if (isNoteOn(MidiAssignments::kSceneNotes[i]) != 0) sceneIndex = i;
   }
 }
 
+// In the table's order; a layer without a controller reads none.
 void DemoPart::setLevels() {
-  photo->setLevel(2.0f - 2.0f * getController(kPhotoController));
-  glowSprites->setLevel(getController(kGlowSpritesController));
-  flash->setLevel(getController(kFlashController));
-  fadeGlow->setLevel(getController(kFadeGlowController));
-  plasma->setLevel(getController(kPlasmaController));
-  scanlineJitter->setLevel(getController(kScanlineJitterController));
-  lyricsA->setLevel(getController(kLyricsController));
-  lyricsB->setLevel(getController(kLyricsController));
-  logoPicture->setLevel(2.0f * getController(kLogoPictureController));
-  if (isNoteOn(kSceneNotes[kFinalScene]) == 0 && finalSceneShown) endScreenLatched = true;
-  endScreen->setLevel(endScreenLatched ? 2.0f : 0.0f);
+  for (const LayerRow& row : kLayers) {
+    if (row.level == nullptr) continue;
+    const float value = row.controller == kNoController ? 0.0f : getController(row.controller);
+    row.member.setLevel(*this, row.level(*this, value));
+  }
+}
+
+// 2 once latched: the final scene's key released after it was drawn.
+float DemoPart::endScreenLevel(DemoPart& part, float) {
+  if (part.isNoteOn(MidiAssignments::kSceneNotes[kFinalScene]) == 0 && finalSceneShown) endScreenLatched = true;
+  return endScreenLatched ? 2.0f : 0.0f;
 }
 
 void DemoPart::clearFrame() { renderer->clear(3, kBlack, 0, 1.0f); }
@@ -320,16 +364,17 @@ void DemoPart::render(Renderable* requester, int passFlags) {
   }
   chooseScene();
   setLevels();
-  if (getController(kFadeGlowController) > kOn) faderSeen = true;
+  if (getController(MidiAssignments::kFadeGlowController) > kOn) faderSeen = true;
   if (waitForFader && !faderSeen && !preparing) {
     clearFrame();
     return;
   }
   drawScene(requester, passFlags);
-  for (DemoLayer* layer : layers) {
+  for (const LayerRow& row : kLayers) {
+    DemoLayer* layer = row.member.get(*this);
     if (layer != greetings.get()) layer->render(requester, passFlags);
   }
-  if (passFlags == PassFlag::normal && isNoteOn(kGreetingsNote) != 0) greetings->render(requester, passFlags);
+  if (passFlags == PassFlag::normal && isNoteOn(MidiAssignments::kGreetingsNote) != 0) greetings->render(requester, passFlags);
 }
 
 // The fade-glow layer shows the scene itself in the main pass, so the

@@ -1,16 +1,17 @@
 #pragma once
-// DemoPart: the demo itself ("mode" 1). It owns twelve scenes, eleven
-// overlay layers and one glow filter. Every frame it picks the scene to show
-// from the held MIDI notes (the white keys of the octave from note 48 choose
-// scenes 0 to 6, the black keys scenes 7 to 11; the key latest in scene
-// order wins, none held keeps the last), sets the layers' levels from
-// controllers 10 to 17, draws the scene and then the layers over it.
+// DemoPart: the demo itself ("mode" 1). It owns twelve scenes, the overlay
+// layers of its table `kLayers` and one glow filter. Every frame it picks the
+// scene to show from the held MIDI notes (each scene's key is its entry of
+// MidiAssignments::kSceneNotes; the key latest in scene order wins, none held
+// keeps the last), sets the layers' levels from their controllers
+// (MidiAssignments, app/MidiAssignments.h), draws the scene and then the
+// layers over it.
 //
-// Three flags hold for the whole run, once set: the final scene (index 3)
-// has been drawn; the end screen has latched (the final scene's key released
-// after that), after which it covers every frame; controller 13 (the
-// fade-glow fader) has been seen above 1e-7, which ends the black waiting
-// screen of "waitForFader".
+// Three flags hold for the whole run, once set: the final scene (index 3) has
+// been drawn; the end screen has latched (the final scene's key released
+// after that), after which it covers every frame; the fade-glow fader
+// (kFadeGlowController) has been seen above 1e-7, which ends the black
+// waiting screen of "waitForFader".
 //
 // The part answers its children's five services: notes and the sync value
 // it stores, controllers from the global table (0 for one not yet written),
@@ -27,10 +28,12 @@
 // and what else a scene or layer writes down) is put back after them, so
 // the show runs as if they had not been drawn.
 #include <cstdint>
+#include <vector>
 
 #include "app/MainPart.h"
 #include "effects/GlowFilter.h"
 #include "foundation/RefPtr.h"
+#include "parts/NoteTable.h"
 #include "parts/demo/FadeGlowEffect.h"
 #include "parts/demo/FadeInWrapper.h"
 #include "parts/demo/FlashEffect.h"
@@ -87,24 +90,43 @@ class DemoPart : public MainPart {
   void load() override;
 
   static constexpr int kSceneCount = 12;
-  static constexpr int kNoteSlots = 50;
-  // The note slot that selects each scene, by scene index.
-  static const int kSceneNotes[kSceneCount];
+  static constexpr int kNoteSlots = NoteTable::kSlots;
   static constexpr int kFinalScene = 3;
-  static constexpr int kGreetingsNote = 23;
-  // The controllers that set the overlay layers' levels, each read in
-  // setLevels (the two lyrics layers share one; the fade-glow fader also
-  // ends the black screen of "waitForFader").
-  static constexpr int kPhotoController = 10;
-  static constexpr int kGlowSpritesController = 11;
-  static constexpr int kFlashController = 12;
-  static constexpr int kFadeGlowController = 13;
-  static constexpr int kPlasmaController = 14;
-  static constexpr int kScanlineJitterController = 15;
-  static constexpr int kLyricsController = 16;
-  static constexpr int kLogoPictureController = 17;
-  static constexpr int kFirstLayerController = kPhotoController;
-  static constexpr int kLastLayerController = kLogoPictureController;
+
+  // One overlay layer's way into the part, made over its member: created
+  // (with the layer's own init arguments), found, given its level (through
+  // the layer's own setLevel, which some layers replace), released.
+  struct LayerMember {
+    void (*create)(DemoPart&);
+    DemoLayer* (*get)(DemoPart&);
+    void (*setLevel)(DemoPart&, float);
+    void (*release)(DemoPart&);
+  };
+  // A drawing of the load's preparation that shows a layer: its controller at
+  // `value` (0: left at 0) with `notes` held (-1: none), or the end screen
+  // latched. One left out of a row's list draws nothing.
+  struct WarmUp {
+    float value = 0.0f;
+    int notes[2] = {-1, -1};
+    bool endScreen = false;
+  };
+  // One overlay layer: its member, the controller that drives it (or
+  // kNoController), the rule that turns that controller's value into its
+  // level (none: it gets no level), its place in the load order, and the
+  // preparation's drawings that show it.
+  struct LayerRow {
+    LayerMember member;
+    int controller;
+    float (*level)(DemoPart& part, float controllerValue);
+    int loadPlace;
+    WarmUp warmUps[2];
+  };
+  static constexpr int kNoController = -1;
+  // The layers in member order: the order of creating, updating, drawing (the
+  // greetings drawn apart, last) and setting levels; released in the reverse
+  // order.
+  static const LayerRow kLayers[];
+  static const int kLayerCount;
 
   int getSceneIndex() const { return sceneIndex; }
   AnimatedRenderable* getScene(int index) { return scenes[index].scene.get(); }
@@ -139,10 +161,14 @@ class DemoPart : public MainPart {
     float value;
     bool endScreen;
   };
-  static const PreparedInputs kPreparedInputs[];
-  static const int kPreparedInputCount;
+  // The scenes' inputs, then the layers' warm-ups in the table's order.
+  static std::vector<PreparedInputs> preparedInputs();
 
  private:
+  template <auto member, auto... initArguments>
+  static constexpr LayerMember layerMember();
+  static float endScreenLevel(DemoPart& part, float);
+
   void createScenes();
   void createLayers();
   void chooseScene();
@@ -155,7 +181,7 @@ class DemoPart : public MainPart {
 
   Renderer* renderer;
   int32_t syncValue = 0;
-  int32_t noteValues[kNoteSlots] = {};
+  NoteTable noteValues;
   DemoSceneSlot scenes[kSceneCount];
   RefPtr<PhotoLayerEffect> photo;
   RefPtr<GlowSpriteWrapper> glowSprites;
@@ -168,9 +194,6 @@ class DemoPart : public MainPart {
   RefPtr<GreetingsEffect> greetings;
   RefPtr<FadeInWrapper> logoPicture;
   RefPtr<FadeInWrapper> endScreen;
-  // The layers in member order: the order of updating and drawing (the
-  // greetings are drawn apart, last).
-  DemoLayer* layers[11] = {};
   RefPtr<GlowFilter> glowFilter;
   int sceneIndex = 0;
   bool waitForFader = false;

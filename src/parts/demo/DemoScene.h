@@ -9,6 +9,7 @@
 //
 // A scene places its camera only in a main pass: a pass whose flags have
 // bit 1 set or equal 16 exactly.
+#include "app/MidiAssignments.h"
 #include "app/PartChild.h"
 #include "rendering/RenderStateIds.h"
 
@@ -32,9 +33,10 @@ class DemoScene : public PartChild {
   double time = 0.0;
 };
 
-// Note slot 12 steps a scene's camera through its fixed list, on the press
-// or on the release of the note, wrapping to 0. `follow` is called with the
-// note's state in every render of the scene; the index changes only then.
+// The camera note (MidiAssignments::kCameraNote) steps a scene's camera
+// through its fixed list, on the press or on the release of the note,
+// wrapping to 0. `follow` is called with the note's state in every render of
+// the scene; the index changes only then.
 class NoteStepper {
  public:
   enum class Edge { press, release };
@@ -45,7 +47,7 @@ class NoteStepper {
   int getIndex() const { return index; }
   void setIndex(int i) { index = i; }
 
-  static constexpr int kCameraNote = 12;
+  static constexpr int kCameraNote = MidiAssignments::kCameraNote;
 
  private:
   int count;

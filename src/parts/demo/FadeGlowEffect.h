@@ -1,13 +1,14 @@
 #pragma once
-// FadeGlowEffect: the demo's fourth overlay layer (controller 13). While on
-// it replaces the picture: the whole part is drawn again into a 256 x 256
-// target, shrunk about the centre by the level into a second one, and blown
-// back up to the whole screen with point sampling, so the frame turns into
-// ever coarser blocks as the level rises; every block is multiplied, at
-// double brightness, by one copy of the repeating pattern "FADEGLOW". The
-// demo part draws no scene of its own in the main pass while this layer is
-// on; the layer clears the frame before it draws, so the layers before it
-// are wiped and those after it draw over it.
+// FadeGlowEffect: the demo's fourth overlay layer (its controller:
+// MidiAssignments::kFadeGlowController). While on it replaces the picture:
+// the whole part is drawn again into a 256 x 256 target, shrunk about the
+// centre by the level into a second one, and blown back up to the whole
+// screen with point sampling, so the frame turns into ever coarser blocks as
+// the level rises; every block is multiplied, at double brightness, by one
+// copy of the repeating pattern "FADEGLOW". The demo part draws no scene of
+// its own in the main pass while this layer is on; the layer clears the frame
+// before it draws, so the layers before it are wiped and those after it draw
+// over it.
 //
 // The level follows its target without smoothing. Only the main pass draws
 // the part again; any other pass leaves the layer idle.

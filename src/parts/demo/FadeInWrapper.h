@@ -1,10 +1,10 @@
 #pragma once
 // FadeInWrapper: a full-screen picture fading in through the grey mask
-// "einblend1" (Effect11), its progress the smoothed level. The demo part
-// has two: the logo picture, added onto the frame (controller 17), and the
-// end screen, drawn opaque (alpha blending locked off while it draws) once
-// the demo part latches it. The picture is drawn with an identity camera
-// and without fog.
+// "einblend1" (Effect11), its progress the smoothed level. The demo part has
+// two: the logo picture, added onto the frame (its controller:
+// MidiAssignments::kLogoPictureController), and the end screen, drawn opaque
+// (alpha blending locked off while it draws) once the demo part latches it.
+// The picture is drawn with an identity camera and without fog.
 #include "effects/Effect11.h"
 #include "foundation/RefPtr.h"
 #include "foundation/String.h"

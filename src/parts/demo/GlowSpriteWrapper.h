@@ -1,9 +1,10 @@
 #pragma once
 // GlowSpriteWrapper: the demo's second overlay layer, the screen-space spots
-// of Effect16 over the frame, their intensity following controller 11. The
-// layer itself stays on; the spot effect switches itself on and off with
-// the smoothed level in each main pass, so its update (which comes before
-// the render) works with the previous frame's intensity.
+// of Effect16 over the frame, their intensity following its controller
+// (MidiAssignments::kGlowSpritesController). The layer itself stays on; the
+// spot effect switches itself on and off with the smoothed level in each main
+// pass, so its update (which comes before the render) works with the previous
+// frame's intensity.
 #include "effects/Effect16.h"
 #include "foundation/RefPtr.h"
 #include "parts/demo/DemoLayer.h"

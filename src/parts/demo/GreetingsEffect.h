@@ -1,15 +1,18 @@
 #pragma once
 // GreetingsEffect: greetings to other demo groups in large bitmap letters,
-// one entry at a time, stepping to the next on every press of note slot 24.
-// The new entry zooms down from five times its size while its seven stacked
-// copies jitter apart and settle into one sharp line; meanwhile the previous
-// entry shrinks while its copies scatter. The two entries are printed with
-// the two block fonts, swapping with every step.
+// one entry at a time, stepping to the next on every press of its step note
+// (MidiAssignments::kGreetingsStepNote). The new entry zooms down from five
+// times its size while its seven stacked copies jitter apart and settle into
+// one sharp line; meanwhile the previous entry shrinks while its copies
+// scatter. The two entries are printed with the two block fonts, swapping
+// with every step.
 //
-// The demo part draws this layer only in its main pass while note slot 23
-// is held, but updates it every frame. The animation advances by the frame
-// time of the last update, and only in renders, so it pauses while the
-// layer is hidden; steps are noticed only in renders too.
+// The demo part draws this layer only in its main pass while its note
+// (MidiAssignments::kGreetingsNote) is held, but updates it every frame. The
+// animation advances by the frame time of the last update, and only in
+// renders, so it pauses while the layer is hidden; steps are noticed only in
+// renders too.
+#include "app/MidiAssignments.h"
 #include "effects/Effect13.h"
 #include "foundation/RefPtr.h"
 #include "foundation/String.h"
@@ -27,7 +30,7 @@ class GreetingsEffect : public DemoLayer {
   static constexpr int kEntryCount = 12;
   static constexpr int kMostLines = 3;
   static constexpr int kCopies = 7;
-  static constexpr int kStepNote = 24;
+  static constexpr int kStepNote = MidiAssignments::kGreetingsStepNote;
   struct Entry {
     int lineCount;
     const char* lines[kMostLines];

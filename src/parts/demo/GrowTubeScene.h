@@ -1,8 +1,9 @@
 #pragma once
 // GrowTubeScene: four flat tubes grow along turning paths about the origin,
 // lit by a red, a green and a blue directional light, inside a volumetric
-// flare, on black, with the demo part's glow when it has one. The camera circles slowly on one of five paths; the
-// release of note 12 steps to the next.
+// flare, on black, with the demo part's glow when it has one. The camera
+// circles slowly on one of five paths; the release of the camera note steps
+// to the next.
 //
 // The tubes advance while the scene is drawn, by one frame time at every
 // render call of any pass (the glow pass advances them again); the flare

@@ -1,9 +1,9 @@
 #pragma once
 // HakenbogenScene: the animated scene object "hakenbogen" through its own
 // first camera and its own lights, in distance fog over a fog-coloured
-// background. Each press of note 12 restarts the object's animation from
-// the current moment. The demo part's glow filter is kept but never drawn
-// here; with it on, the ambient light stays black.
+// background. Each press of the camera note restarts the object's animation
+// from the current moment. The demo part's glow filter is kept but never
+// drawn here; with it on, the ambient light stays black.
 #include "effects/Effect20.h"
 #include "foundation/RefPtr.h"
 #include "parts/demo/DemoScene.h"

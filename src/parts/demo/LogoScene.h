@@ -1,10 +1,10 @@
 #pragma once
-// LogoScene: scene 0 of the demo, shown before any scene key is pressed.
-// The nine letters of the group's logo, each a relief of coloured boxes,
-// fly one behind the other towards the viewer through ten nested, slowly
-// turning tunnels. Note slot 12 steps the camera through five positions
-// that all look at the second letter (on the press); note slot 14 flashes a
-// full-screen colour picture that fades by 0.7 every frame.
+// LogoScene: scene 0 of the demo, shown before any scene key is pressed. The
+// nine letters of the group's logo, each a relief of coloured boxes, fly one
+// behind the other towards the viewer through ten nested, slowly turning
+// tunnels. The camera note steps the camera through five positions that all
+// look at the second letter (on the press); kFlashNote flashes a full-screen
+// colour picture that fades by 0.7 every frame.
 #include "effects/Effect10.h"
 #include "effects/Effect2.h"
 #include "effects/Effect5.h"
@@ -17,7 +17,7 @@ class LogoScene : public DemoScene {
  public:
   static constexpr int kTunnels = 10;
   static constexpr int kLetters = 9;
-  static constexpr int kFlashNote = 14;
+  static constexpr int kFlashNote = MidiAssignments::kFirstVariantNote;
   static constexpr int kCameraPositions = 5;
 
   explicit LogoScene(PartSTDFunctions* parentPart);

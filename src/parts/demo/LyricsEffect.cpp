@@ -58,14 +58,14 @@ void LyricsEffect::init(int chosenVariant) {
   Array<LineEntry> entries;
   if (variant == 1) {
     addVerseLines(entries);
-    nextNote = 19;
-    startNote = 18;
-    showNote = 17;
+    nextNote = MidiAssignments::kLyricsBNextNote;
+    startNote = MidiAssignments::kLyricsBStartNote;
+    showNote = MidiAssignments::kLyricsBShowNote;
   } else {
     entries.add({String("lyrictest"), LyricLine::zoom});
-    nextNote = 21;
-    startNote = 22;
-    showNote = 20;
+    nextNote = MidiAssignments::kLyricsANextNote;
+    startNote = MidiAssignments::kLyricsAStartNote;
+    showNote = MidiAssignments::kLyricsAShowNote;
   }
   time = 0.0;
   targetLevel = level = 0.0f;

@@ -7,15 +7,16 @@
 // key runs the progress from 0 to 1 (two seconds; ten for the slow zoom),
 // and then the new line is started and shown.
 //
-// Variant 0: the one line "lyrictest", dissolved out and in by an alpha
-// test; slots next 21, start 22, show 20. Variant 1: three verses of eight
-// lines ("strophe01_zeile01" ... "strophe03_zeile08"), each verse followed by
-// an empty line, alpha-blended with a dark halo of eight offset copies;
-// slots next 19, start 18, show 17.
+// Variant 0 (lyrics A): the one line "lyrictest", dissolved out and in by an
+// alpha test; cued by MidiAssignments' kLyricsA notes. Variant 1 (lyrics B):
+// three verses of eight lines ("strophe01_zeile01" ... "strophe03_zeile08"),
+// each verse followed by an empty line, alpha-blended with a dark halo of
+// eight offset copies; cued by the kLyricsB notes.
 //
 // The layer is on whatever its level. Cueing reacts in every render, in any
 // pass; only the main pass draws, under an identity camera and the
 // orthographic view x +-0.64, y +-0.48.
+#include "app/MidiAssignments.h"
 #include "foundation/Array.h"
 #include "foundation/Matrix.h"
 #include "foundation/RefPtr.h"
@@ -67,9 +68,9 @@ class LyricsEffect : public DemoLayer {
   double time = 0.0;
   int lineIndex = 0;
   bool nextNoteHeld = false;
-  int nextNote = 21;
-  int startNote = 22;
-  int showNote = 20;
+  int nextNote = MidiAssignments::kLyricsANextNote;
+  int startNote = MidiAssignments::kLyricsAStartNote;
+  int showNote = MidiAssignments::kLyricsAShowNote;
   int variant = 0;
   float progress = 0.0f;
   bool fresh = true;

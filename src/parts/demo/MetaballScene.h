@@ -1,10 +1,10 @@
 #pragma once
 // MetaballScene: the marching-cubes metaballs together with the spiky tube,
-// in distance fog over a fog-coloured background, seen from one of four
-// fixed camera positions close to the centre that note 12 steps through on
+// in distance fog over a fog-coloured background, seen from one of four fixed
+// camera positions close to the centre that the camera note steps through on
 // its press, with the demo part's glow when it has one. The effects stay
-// active and animate whether the scene is shown or not. In the glow pass
-// the background is black, so only the effects feed the glow.
+// active and animate whether the scene is shown or not. In the glow pass the
+// background is black, so only the effects feed the glow.
 #include "effects/Effect20.h"
 #include "effects/Effect23.h"
 #include "effects/Effect9.h"

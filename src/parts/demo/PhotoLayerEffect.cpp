@@ -10,7 +10,8 @@
 #include "scene/RM_Texture.h"
 
 namespace {
-// The largest float below 2: the level of controller 10 at 0 is 2, off.
+// The largest float below 2: the level of the photo's controller at 0 is 2,
+// off.
 constexpr float kHighestOnLevel = 1.9999999f;
 }  // namespace
 

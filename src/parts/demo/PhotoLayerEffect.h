@@ -1,15 +1,15 @@
 #pragma once
 // PhotoLayerEffect: the demo's first overlay layer, a full-screen photo with
 // its own alpha picture, lit by a circling light through a normal map (a
-// dot-product stage), that slides in and out under controller 10. A grey
-// mask decides, point by point on a 20 x 20 grid, how far each part of the
-// photo is shifted sideways in texture space: at level 0 nothing is shifted
-// and the photo stands complete; at level 1 each point is shifted by its mask
-// value; from level 2 by a whole picture width (only the clamped edge shows).
-// As the level falls from 2 to 0 the photo assembles itself, the mask's dark
-// parts first.
+// dot-product stage), that slides in and out under its controller
+// (MidiAssignments::kPhotoController). A grey mask decides, point by point on
+// a 20 x 20 grid, how far each part of the photo is shifted sideways in
+// texture space: at level 0 nothing is shifted and the photo stands complete;
+// at level 1 each point is shifted by its mask value; from level 2 by a whole
+// picture width (only the clamped edge shows). As the level falls from 2 to 0
+// the photo assembles itself, the mask's dark parts first.
 //
-// The layer is off exactly at level 2 (controller 10 at 0). The level is
+// The layer is off exactly at level 2 (its controller at 0). The level is
 // smoothed on every render, whatever the pass; the light's time runs only
 // while the layer is on.
 #include "foundation/Image.h"

@@ -1,12 +1,12 @@
 #pragma once
-// PlasmaLayersEffect: the demo's fifth overlay layer (controller 14). It
-// darkens the frame in the shape of a plasma: a 512 x 512 texture whose
-// alpha is a sum of nested sines growing towards the edges, drawn as five
-// full-screen quads of rising size (1 to 1.8 times the screen) that sway a
-// little about x and y, each multiplying the frame by 0.55 wherever it
-// passes an alpha test. Below a smoothed level of 0.5 the faint parts pass
-// (more as the level rises); from 0.5 all but the faintest, fewer as the
-// level rises to 1.
+// PlasmaLayersEffect: the demo's fifth overlay layer (its controller:
+// MidiAssignments::kPlasmaController). It darkens the frame in the shape of a
+// plasma: a 512 x 512 texture whose alpha is a sum of nested sines growing
+// towards the edges, drawn as five full-screen quads of rising size (1 to 1.8
+// times the screen) that sway a little about x and y, each multiplying the
+// frame by 0.55 wherever it passes an alpha test. Below a smoothed level of
+// 0.5 the faint parts pass (more as the level rises); from 0.5 all but the
+// faintest, fewer as the level rises to 1.
 #include "foundation/Array.h"
 #include "foundation/RefPtr.h"
 #include "parts/demo/DemoLayer.h"

@@ -60,7 +60,7 @@ void RippleGridScene::update(double dt) {
 
 void RippleGridScene::load() {
   update(0.0);
-  // The tube is drawn once even while note 14 is off, so its display is
+  // The tube is drawn once even while kTubeNote is off, so its display is
   // shaped before the first shown frame.
   closedTube->update(0.0);
   closedTube->render(nullptr, PassFlag::normal);

@@ -1,14 +1,14 @@
 #pragma once
-// RippleGridScene: the ripple grid inside a sky box textured "farbverl1",
-// in distance fog, with the closed twisted tube that note 14 shows, lit by
-// a white key light of intensity 13 and a white ambient light, and the demo
-// part's glow when it has one. Note 15 hides the grid, note 16 drops the
-// sky box and the fog (black background), and the press of note 12 steps
-// the camera through the five circling paths.
+// RippleGridScene: the ripple grid inside a sky box textured "farbverl1", in
+// distance fog, with the closed twisted tube that kTubeNote shows, lit by a
+// white key light of intensity 13 and a white ambient light, and the demo
+// part's glow when it has one. kHideGridNote hides the grid, kBlackNote drops
+// the sky box and the fog (black background), and the press of the camera
+// note steps the camera through the five circling paths.
 //
-// The grid starts inactive and follows note 15 at every render, so it
-// advances only after it has been drawn; the tube is always active and
-// always advanced, only its drawing follows note 14.
+// The grid starts inactive and follows kHideGridNote at every render, so it
+// advances only after it has been drawn; the tube is always active and always
+// advanced, only its drawing follows kTubeNote.
 #include "effects/Effect21.h"
 #include "effects/Effect30.h"
 #include "foundation/RefPtr.h"
@@ -33,9 +33,9 @@ class RippleGridScene : public DemoScene, public SceneGlow {
   DirectionalLight* getKeyLight() const { return light.get(); }
   AmbientLight* getAmbientLight() const { return ambient.get(); }
 
-  static constexpr int kTubeNote = 14;
-  static constexpr int kHideGridNote = 15;
-  static constexpr int kBlackNote = 16;
+  static constexpr int kTubeNote = MidiAssignments::kFirstVariantNote;
+  static constexpr int kHideGridNote = MidiAssignments::kSecondVariantNote;
+  static constexpr int kBlackNote = MidiAssignments::kThirdVariantNote;
   static constexpr float kKeyIntensity = 13.0f;
 
  private:

@@ -1,10 +1,11 @@
 #pragma once
-// ScanlineJitterEffect: the demo's sixth overlay layer (controller 15). The
-// whole part is drawn again into a tiny 64 x 64 target, and that picture is
-// added over the frame on a strip grid of 64 rows whose texture coordinates
-// are pushed sideways by a fresh random amount at every vertex in every
-// frame: a low-resolution, horizontally torn ghost of the frame whose
-// brightness is the smoothed level.
+// ScanlineJitterEffect: the demo's sixth overlay layer (its controller:
+// MidiAssignments::kScanlineJitterController). The whole part is drawn again
+// into a tiny 64 x 64 target, and that picture is added over the frame on a
+// strip grid of 64 rows whose texture coordinates are pushed sideways by a
+// fresh random amount at every vertex in every frame: a low-resolution,
+// horizontally torn ghost of the frame whose brightness is the smoothed
+// level.
 #include "foundation/RefPtr.h"
 #include "parts/demo/DemoLayer.h"
 #include "rendering/RenderTarget.h"

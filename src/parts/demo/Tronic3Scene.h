@@ -1,9 +1,9 @@
 #pragma once
-// Tronic3Scene: an endless diamond-shaped tunnel of 2000 small textured
-// boxes scrolling towards the viewer, seen from one of four camera
-// positions that note 12 steps through (on the release). Note 14 adds the
-// sphere in the clipped box (in main passes), note 16 flickering lightning
-// somewhere in a 100-unit cube around the centre. No glow.
+// Tronic3Scene: an endless diamond-shaped tunnel of 2000 small textured boxes
+// scrolling towards the viewer, seen from one of four camera positions that
+// the camera note steps through (on the release). kSphereBoxNote adds the
+// sphere in the clipped box (in main passes), kLightningNote flickering
+// lightning somewhere in a 100-unit cube around the centre. No glow.
 #include "effects/Effect18.h"
 #include "effects/Effect33.h"
 #include "effects/Effect35.h"
@@ -14,8 +14,8 @@ class Tronic3Scene : public DemoScene {
  public:
   static constexpr int kBoxes = 2000;
   static constexpr float kBoxHalfSize = 10.0f;
-  static constexpr int kSphereBoxNote = 14;
-  static constexpr int kLightningNote = 16;
+  static constexpr int kSphereBoxNote = MidiAssignments::kFirstVariantNote;
+  static constexpr int kLightningNote = MidiAssignments::kThirdVariantNote;
   static constexpr int kCameraPositions = 4;
 
   explicit Tronic3Scene(PartSTDFunctions* parentPart);

@@ -1,16 +1,16 @@
 #pragma once
 // Tunnel2Scene, played at half speed: a closed room whose six faces are one
 // rippling chrome water surface drawn six times, with a bundle of simulated
-// strands at its centre; note 16 adds six more bundles around it. While
-// note 14 is held a picture-in-picture slides across the screen: a private
-// bubble scene drawn into a 256 x 256 target, shown on a small screen-fixed
-// quad over a slightly larger frame textured "tunnel2". Note 12 steps the
-// camera through four positions on its press. It draws only in the main
-// passes and has no glow.
+// strands at its centre; kBundlesNote adds six more bundles around it. While
+// kPictureNote is held a picture-in-picture slides across the screen: a
+// private bubble scene drawn into a 256 x 256 target, shown on a small
+// screen-fixed quad over a slightly larger frame textured "tunnel2". The
+// camera note steps the camera through four positions on its press. It draws
+// only in the main passes and has no glow.
 //
 // The picture's place belongs to the class, not to an instance: each new
-// press of note 14 starts it at a new place (x from -0.4 to 0), from where
-// it slides right by a third of a unit per scene second.
+// press of kPictureNote starts it at a new place (x from -0.4 to 0), from
+// where it slides right by a third of a unit per scene second.
 #include "effects/Effect15.h"
 #include "effects/Effect25.h"
 #include "foundation/Matrix.h"
@@ -31,7 +31,8 @@ class Tunnel2Scene : public DemoScene {
   void load();
   void render(Renderable* requester, int passFlags) override;
   void update(double dt) override;
-  // The picture's place and clock, which a render with note 14 held steps.
+  // The picture's place and clock, which a render with kPictureNote held
+  // steps.
   void keepSteppedState(KeptState& kept);
 
   Effect15* getChromeWater() { return chromeWater.get(); }
@@ -49,8 +50,8 @@ class Tunnel2Scene : public DemoScene {
   static float getPictureY() { return pictureY(); }
 
   static constexpr int kInnerTargetSize = 256;
-  static constexpr int kPictureNote = 14;
-  static constexpr int kBundlesNote = 16;
+  static constexpr int kPictureNote = MidiAssignments::kFirstVariantNote;
+  static constexpr int kBundlesNote = MidiAssignments::kThirdVariantNote;
 
  private:
   void buildScreenQuad();

@@ -2,9 +2,9 @@
 // UfoScene: the scene object "dorinObj1", drawn with line strands trailing
 // its vertices, tumbles and wanders at the centre of a sphere of 600 boxes
 // textured "ufonew" over a grey background; the camera follows one of four
-// paths (the third a fixed point) that note 12 steps through on its press;
-// with the demo part's glow when it has one. The object's placement is a
-// function of the scene time alone.
+// paths (the third a fixed point) that the camera note steps through on its
+// press; with the demo part's glow when it has one. The object's placement is
+// a function of the scene time alone.
 #include "effects/Effect35.h"
 #include "effects/Effect36.h"
 #include "foundation/Matrix.h"

@@ -1,9 +1,9 @@
 #pragma once
 // WavyTubeScene: the bundle of wavy tubes inside a sky box textured
 // "farbverl1", in distance fog, with the demo part's glow when it has one.
-// Note 14 lifts the fog; the press of note 12 steps the camera through five
-// positions. The scene neither clears nor sets states of its own: the sky
-// box covers the background.
+// kNoFogNote lifts the fog; the press of the camera note steps the camera
+// through five positions. The scene neither clears nor sets states of its
+// own: the sky box covers the background.
 //
 // The tubes start inactive and are switched on by the first render, so
 // their animation starts with the first frame the scene is shown.
@@ -29,7 +29,7 @@ class WavyTubeScene : public DemoScene, public SceneGlow {
   static Vector eye(int index, float t);
 
   static constexpr int kCameraPositions = 5;
-  static constexpr int kNoFogNote = 14;
+  static constexpr int kNoFogNote = MidiAssignments::kFirstVariantNote;
 
  private:
   FoggedSkyBox backdrop;

@@ -57,7 +57,7 @@ TEST_F(DefaultDataSceneTest, EachSceneShowsItsPicture) {
       {"wavy tube: the tubes before the sky", created<WavyTubeScene, true>, 2.0,
        {{region::centre, Seen::drawn}, {region::topLeft, Seen::drawn}, {region::bottomRight, Seen::drawn}}, 0x000000,
        {}},
-      {"ripple grid with the closed tube (note 14)", created<RippleGridScene, true>, 2.0,
+      {"ripple grid with the closed tube (its tube note)", created<RippleGridScene, true>, 2.0,
        {{region::centre, Seen::drawn}, {region::topLeft, Seen::drawn}}, 0x000000, {RippleGridScene::kTubeNote}},
       {"cube sphere: the cloud of cubes on black", created<CubeSphereScene, true>, 2.0,
        {{region::centre, Seen::drawn}, {region::topLeft, Seen::untouched}}, 0x000000, {}},

@@ -27,6 +27,7 @@
 #include "app/Application.h"
 #include "app/Clock.h"
 #include "app/ControllerValues.h"
+#include "app/MidiAssignments.h"
 #include "app/SoundSystem.h"
 #include "app/StartDialog.h"
 #include "effects/LoadingScreen.h"
@@ -49,6 +50,8 @@
 #include "support/TempDir.h"
 
 namespace {
+
+using Keys = MidiAssignments;
 
 // A demo part created, given the glow and loaded as the application does,
 // on the default data.
@@ -82,6 +85,12 @@ class DemoPartTest : public DrawerFixture {
     for (int slot = 0; slot < DemoPart::kNoteSlots; ++slot) part->setNote(slot, 0);
     for (int slot : slots) part->setNote(slot, 100);
   }
+  // The keys of the scenes of these indexes held, and no other note.
+  void holdScenes(const std::vector<int>& sceneIndexes) {
+    std::vector<int> keys;
+    for (int scene : sceneIndexes) keys.push_back(Keys::kSceneNotes[scene]);
+    hold(keys);
+  }
   // One frame of the part: its update, then its main pass.
   Frame show(double dt = 0.04) {
     part->update(dt);
@@ -99,12 +108,10 @@ TEST_F(DemoPartTest, CreatesAndLoadsEveryChildEndsTheLoadingScreenAndShootsThe51
   EXPECT_EQ(part->getSceneIndex(), 0);
   EXPECT_NE(part->getGlowFilter(), nullptr);
   for (int i = 0; i < DemoPart::kSceneCount; ++i) EXPECT_TRUE(part->hasScene(i)) << i;
-  DemoLayer* layers[] = {part->getPhoto(),     part->getGlowSprites(),    part->getFlash(),    part->getFadeGlow(),
-                         part->getPlasma(),    part->getScanlineJitter(), part->getLyricsA(),  part->getLyricsB(),
-                         part->getGreetings(), part->getLogoPicture(),    part->getEndScreen()};
-  for (DemoLayer* layer : layers) {
-    ASSERT_NE(layer, nullptr);
-    EXPECT_TRUE(layer->isEnabled()) << "switched on by create";
+  for (int i = 0; i < DemoPart::kLayerCount; ++i) {
+    DemoLayer* layer = DemoPart::kLayers[i].member.get(*part);
+    ASSERT_NE(layer, nullptr) << "layer " << i;
+    EXPECT_TRUE(layer->isEnabled()) << "layer " << i << " switched on by create";
   }
   part->setGlow(true);
   part->load();
@@ -144,31 +151,32 @@ TEST_F(DemoPartTest, CreatesAndLoadsEveryChildEndsTheLoadingScreenAndShootsThe51
 
 TEST_F(DemoPartTest, SceneKeysChooseTheLatestInSceneOrderReleaseKeepsItAndTheFinalScenesReleaseLatchesTheEndScreen) {
   start();
+  // The keys held, by the index of their scenes.
   const struct {
     std::vector<int> held;
     int scene;
   } rows[] = {
-      {{}, 0},   {{2}, 1},   {{4, 11}, 6}, {{11, 1}, 7}, {{}, 7},  {{3}, 8},      {{6}, 9},
-      {{8}, 10}, {{10}, 11}, {{0}, 0},     {{9}, 5},     {{7}, 4}, {{0, 10}, 11},
+      {{}, 0},    {{1}, 1},   {{2, 6}, 6}, {{6, 7}, 7}, {{}, 7},  {{8}, 8},       {{9}, 9},
+      {{10}, 10}, {{11}, 11}, {{0}, 0},    {{5}, 5},    {{4}, 4}, {{0, 11}, 11},
   };
   for (const auto& row : rows) {
-    hold(row.held);
+    holdScenes(row.held);
     part->update(0.04);
     renderer->beginScene();
     part->render(nullptr, PassFlag::glow);  // any pass chooses
     renderer->endScene();
-    EXPECT_EQ(part->getSceneIndex(), row.scene) << "keys " << ::testing::PrintToString(row.held);
+    EXPECT_EQ(part->getSceneIndex(), row.scene) << "scene keys " << ::testing::PrintToString(row.held);
   }
   EXPECT_FALSE(DemoPart::isFinalSceneShown());
 
   // Released before the final scene was ever drawn: nothing.
-  hold({5});
+  holdScenes({DemoPart::kFinalScene});
   hold({});
   show();
   EXPECT_FALSE(DemoPart::isEndScreenLatched());
   EXPECT_EQ(part->getEndScreen()->getTargetLevel(), 0.0f);
 
-  hold({5});
+  holdScenes({DemoPart::kFinalScene});
   Frame finalScene = show();
   EXPECT_EQ(part->getSceneIndex(), DemoPart::kFinalScene);
   EXPECT_TRUE(DemoPart::isFinalSceneShown());
@@ -179,7 +187,7 @@ TEST_F(DemoPartTest, SceneKeysChooseTheLatestInSceneOrderReleaseKeepsItAndTheFin
   for (int i = 0; i < 40; ++i) show();
   Frame endScreen = show();
   // Another scene key afterwards: the end screen still covers the frame.
-  hold({2});
+  holdScenes({1});
   show();
   hold({});
   for (int i = 0; i < 10; ++i) show();
@@ -191,14 +199,14 @@ TEST_F(DemoPartTest, SceneKeysChooseTheLatestInSceneOrderReleaseKeepsItAndTheFin
   EXPECT_GT(std::abs(endScreen.mean(region::whole, 8) - finalScene.mean(region::whole, 8)), 10.0);
 }
 
-TEST_F(DemoPartTest, WaitForFaderKeepsTheScreenBlackUntilControllerThirteenFirstRises) {
+TEST_F(DemoPartTest, WaitForFaderKeepsTheScreenBlackUntilTheFadeGlowFaderFirstRises) {
   start(true);
   Frame waiting = show();
   EXPECT_TRUE(waiting.untouched(region::whole)) << "black, nothing else drawn";
-  part->setController(DemoPart::kFadeGlowController, 0.5f);
+  part->setController(Keys::kFadeGlowController, 0.5f);
   show();
   EXPECT_TRUE(DemoPart::isFaderSeen());
-  part->setController(DemoPart::kFadeGlowController, 0.0f);
+  part->setController(Keys::kFadeGlowController, 0.0f);
   show();
   Frame afterwards = show();
   EXPECT_TRUE(afterwards.drawn(region::whole)) << "lowered again, the black screen does not return";
@@ -212,15 +220,15 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
     float level;
     DemoLayer* (*layer)(DemoPart&);
   } rows[] = {
-      {DemoPart::kPhotoController, 0.0f, 2.0f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
-      {DemoPart::kPhotoController, 0.25f, 1.5f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
-      {DemoPart::kGlowSpritesController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getGlowSprites(); }},
-      {DemoPart::kFlashController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getFlash(); }},
-      {DemoPart::kPlasmaController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getPlasma(); }},
-      {DemoPart::kScanlineJitterController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getScanlineJitter(); }},
-      {DemoPart::kLyricsController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsA(); }},
-      {DemoPart::kLyricsController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsB(); }},
-      {DemoPart::kLogoPictureController, 0.5f, 1.0f, [](DemoPart& p) -> DemoLayer* { return p.getLogoPicture(); }},
+      {Keys::kPhotoController, 0.0f, 2.0f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
+      {Keys::kPhotoController, 0.25f, 1.5f, [](DemoPart& p) -> DemoLayer* { return p.getPhoto(); }},
+      {Keys::kGlowSpritesController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getGlowSprites(); }},
+      {Keys::kFlashController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getFlash(); }},
+      {Keys::kPlasmaController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getPlasma(); }},
+      {Keys::kScanlineJitterController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getScanlineJitter(); }},
+      {Keys::kLyricsController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsA(); }},
+      {Keys::kLyricsController, 0.5f, 0.5f, [](DemoPart& p) -> DemoLayer* { return p.getLyricsB(); }},
+      {Keys::kLogoPictureController, 0.5f, 1.0f, [](DemoPart& p) -> DemoLayer* { return p.getLogoPicture(); }},
   };
   for (const auto& row : rows) {
     part->setController(row.controller, row.value);
@@ -230,44 +238,45 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
     EXPECT_FLOAT_EQ(row.layer(*part)->getTargetLevel(), row.level) << "controller " << row.controller;
     part->setController(row.controller, 0.0f);
   }
-  // Controller 10 at 0 is the photo's off; anything above it switches it on.
+  // The photo's controller at 0 is its off; anything above it switches it on.
   EXPECT_FALSE(part->getPhoto()->isEnabled());
-  part->setController(DemoPart::kPhotoController, 1e-7f);
+  part->setController(Keys::kPhotoController, 1e-7f);
   renderer->beginScene();
   part->render(nullptr, PassFlag::glow);
   renderer->endScene();
   EXPECT_TRUE(part->getPhoto()->isEnabled());
 
-  hold({9});  // the metaballs
+  holdScenes({5});  // the metaballs
   show();
-  part->setController(DemoPart::kFadeGlowController, 0.3f);
+  part->setController(Keys::kFadeGlowController, 0.3f);
   show();
   EXPECT_TRUE(part->getFadeGlow()->isEnabled());
   Frame blocks = show();
   EXPECT_TRUE(blocks.drawn(region::whole)) << "the scene through the fade-glow layer";
-  part->setController(DemoPart::kFadeGlowController, 0.0f);
+  part->setController(Keys::kFadeGlowController, 0.0f);
   show();
   EXPECT_FALSE(part->getFadeGlow()->isEnabled());
 
-  // The greetings: drawn only while note slot 23 is held, in the main pass.
-  hold({0});
+  // The greetings: drawn only while their note is held, in the main pass.
+  holdScenes({0});
   Frame without = show();
-  hold({0, DemoPart::kGreetingsNote});
+  hold({Keys::kSceneNotes[0], Keys::kGreetingsNote});
   Frame with = show();
   EXPECT_GT(with.difference(region::centre) + with.difference(region::whole), 0);
   EXPECT_NE(without.mean(region::whole, 8), with.mean(region::whole, 8)) << "the greeting's letters";
 }
 
 // The demo's index (src/parts/demo/README.md) says what the part does: each
-// scene row's note slot shows a scene of the row's class at the row's
-// index, and each layer row's controller moves the levels of the layers of
-// that row's class, and of no other.
+// scene row's note slot shows a scene of the row's class at the row's index;
+// the layer rows are the rows of the part's layer table, in its order, each
+// naming its layer's class and controller, and each controller moves the
+// levels of the layers whose rows name it, and of no other.
 TEST_F(DemoPartTest, TheDemosIndexGivesEachSceneItsNoteAndEachLayerItsController) {
   const std::string index = sourceText("src/parts/demo/README.md");
   const auto sceneRows = indexRows(index, "The scenes, by the note that starts each");
   const auto layerRows = indexRows(index, "The overlay layers, by the controller that drives each");
   ASSERT_EQ(sceneRows.size(), static_cast<size_t>(DemoPart::kSceneCount));
-  ASSERT_EQ(layerRows.size(), 11u);
+  ASSERT_EQ(layerRows.size(), static_cast<size_t>(DemoPart::kLayerCount));
   start();
   for (const auto& row : sceneRows) {
     const int slot = std::atoi(row[1].c_str());
@@ -277,22 +286,28 @@ TEST_F(DemoPartTest, TheDemosIndexGivesEachSceneItsNoteAndEachLayerItsController
     EXPECT_EQ(className(*part->getScene(part->getSceneIndex())), row[0]) << "note slot " << slot;
   }
   hold({});
-  DemoLayer* const layers[] = {part->getPhoto(),      part->getGlowSprites(),    part->getFlash(),
-                               part->getFadeGlow(),   part->getPlasma(),         part->getScanlineJitter(),
-                               part->getLyricsA(),    part->getLyricsB(),        part->getGreetings(),
-                               part->getLogoPicture(), part->getEndScreen()};
+  std::set<int> controllers;
+  for (int i = 0; i < DemoPart::kLayerCount; ++i) {
+    const DemoPart::LayerRow& layer = DemoPart::kLayers[i];
+    const bool driven = layer.controller != DemoPart::kNoController;
+    EXPECT_EQ(layerRows[i][0], className(*layer.member.get(*part))) << "layer row " << i;
+    EXPECT_EQ(layerRows[i][2], driven ? std::to_string(layer.controller) : "none") << layerRows[i][1];
+    if (driven) controllers.insert(layer.controller);
+  }
   const auto targets = [&] {
     renderer->beginScene();
     part->render(nullptr, PassFlag::glow);
     renderer->endScene();
     std::vector<float> levels;
-    for (DemoLayer* layer : layers) levels.push_back(layer->getTargetLevel());
+    for (int i = 0; i < DemoPart::kLayerCount; ++i) {
+      levels.push_back(DemoPart::kLayers[i].member.get(*part)->getTargetLevel());
+    }
     return levels;
   };
-  for (int c = DemoPart::kFirstLayerController; c <= DemoPart::kLastLayerController; ++c) {
+  for (int c : controllers) {
     std::multiset<std::string> named;
     for (const auto& row : layerRows) {
-      if (row[2] != "none" && std::atoi(row[2].c_str()) == c) named.insert(row[0]);
+      if (row[2] == std::to_string(c)) named.insert(row[0]);
     }
     const std::vector<float> before = targets();
     part->setController(c, 0.5f);
@@ -300,14 +315,9 @@ TEST_F(DemoPartTest, TheDemosIndexGivesEachSceneItsNoteAndEachLayerItsController
     part->setController(c, 0.0f);
     std::multiset<std::string> moved;
     for (size_t i = 0; i < before.size(); ++i) {
-      if (after[i] != before[i]) moved.insert(className(*layers[i]));
+      if (after[i] != before[i]) moved.insert(className(*DemoPart::kLayers[i].member.get(*part)));
     }
     EXPECT_EQ(moved, named) << "controller " << c;
-  }
-  for (const auto& row : layerRows) {
-    if (row[2] == "none") continue;
-    EXPECT_GE(std::atoi(row[2].c_str()), DemoPart::kFirstLayerController) << row[0] << ": " << row[2];
-    EXPECT_LE(std::atoi(row[2].c_str()), DemoPart::kLastLayerController) << row[0] << ": " << row[2];
   }
 }
 
@@ -393,8 +403,8 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   // What the frame shows: the scene (with its layers), or white added all
   // over by the flash.
   enum class Look { drawn, white };
-  // Times from the stream: a scene key every 5 s (slots 0, 2, 4, 7, 9, 11,
-  // 1, 3, 6, 8, 10), the final scene held from 55 s to 60 s; the layers'
+  // Times from the stream: a scene key every 5 s (the scenes in index order
+  // but the final one), the final scene held from 55 s to 60 s; the layers'
   // controllers ramped or set in between. A level of -1 is not checked.
   struct Row {
     double time;
@@ -416,23 +426,23 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   auto endScreen = [](DemoPart& p) -> DemoLayer* { return p.getEndScreen(); };
   const Row rows[] = {
       {0.5, 0, "logo, its picture not yet up", logo, 0.0f, false, Look::drawn},
-      {2.5, 0, "logo picture up (c17 = 127)", logo, 2.0f, true, Look::drawn},
+      {2.5, 0, "logo picture up (its controller at 127)", logo, 2.0f, true, Look::drawn},
       {4.6, 0, "logo picture down again", logo, 0.0f, false, Look::drawn},
       {7.0, 1, "wavy tubes", photo, 2.0f, false, Look::drawn},
       {12.0, 2, "ripple grid", photo, 2.0f, false, Look::drawn},
       {17.0, 4, "cube sphere, the photo sliding in", photo, -1.0f, true, Look::drawn},
-      {18.2, 4, "the photo complete (c10 = 127)", photo, 0.0f, true, Look::drawn},
-      {20.5, 5, "metaballs, the photo gone (c10 = 0)", photo, 2.0f, false, Look::drawn},
+      {18.2, 4, "the photo complete (its controller at 127)", photo, 0.0f, true, Look::drawn},
+      {20.5, 5, "metaballs, the photo gone (its controller at 0)", photo, 2.0f, false, Look::drawn},
       {25.4, 6, "bubbles, the spots not yet up", sprites, 0.0f, true, Look::drawn},
-      {27.5, 6, "bubbles under the glow sprites (c11 = 60)", sprites, 60.0f / 127.0f, true, Look::drawn},
-      {31.9, 7, "ufo, the first flash (c12 = 127)", flash, 1.0f, true, Look::white},
-      {32.5, 7, "the flash gone at once (c12 = 0)", flash, 0.0f, false, Look::drawn},
+      {27.5, 6, "bubbles under the glow sprites (their controller at 60)", sprites, 60.0f / 127.0f, true, Look::drawn},
+      {31.9, 7, "ufo, the first flash (its controller at 127)", flash, 1.0f, true, Look::white},
+      {32.5, 7, "the flash gone at once (its controller at 0)", flash, 0.0f, false, Look::drawn},
       {37.0, 8, "second tunnel", fadeGlow, 0.0f, false, Look::drawn},
       {38.3, 8, "second tunnel in fade-glow blocks", fadeGlow, -1.0f, true, Look::drawn},
       {38.7, 8, "second tunnel in fade-glow blocks", fadeGlow, -1.0f, true, Look::drawn},
       {40.5, 9, "tronic, the blocks gone", fadeGlow, 0.0f, false, Look::drawn},
-      {42.5, 9, "plasma shadows (c14 = 100)", plasma, 100.0f / 127.0f, true, Look::drawn},
-      {46.5, 10, "colorama with the scan-line ghost (c15 = 80)", jitter, 80.0f / 127.0f, true, Look::drawn},
+      {42.5, 9, "plasma shadows (their controller at 100)", plasma, 100.0f / 127.0f, true, Look::drawn},
+      {46.5, 10, "colorama with the scan-line ghost (its controller at 80)", jitter, 80.0f / 127.0f, true, Look::drawn},
       {48.5, 10, "the ghost gone", jitter, 0.0f, false, Look::drawn},
       {52.5, 11, "growing tubes under the second lyrics and the greetings", lyricsB, -1.0f, true, Look::drawn},
       {57.0, 3, "the final scene", endScreen, 0.0f, false, Look::drawn},

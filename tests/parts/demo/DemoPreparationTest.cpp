@@ -17,9 +17,16 @@
 #include <vector>
 
 #include "app/ControllerValues.h"
+#include "app/MidiAssignments.h"
 #include "foundation/MathFunctions.h"
+#include "parts/demo/ColoramaScene.h"
+#include "parts/demo/CubeSphereScene.h"
 #include "parts/demo/DemoPart.h"
+#include "parts/demo/LogoScene.h"
+#include "parts/demo/RippleGridScene.h"
+#include "parts/demo/Tronic3Scene.h"
 #include "parts/demo/Tunnel2Scene.h"
+#include "parts/demo/WavyTubeScene.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "support/DefaultData.h"
 #include "support/DrawerFixture.h"
@@ -37,19 +44,34 @@ struct ShowRow {
   float value;
 };
 
+using Keys = MidiAssignments;
 const ShowRow kShow[] = {
-    {0, {14}, DemoPart::kLogoPictureController, 1.0f},         // the logo: its flash, the logo picture
-    {1, {14}, DemoPart::kPhotoController, 0.5f},               // wavy tubes without fog, the photo
-    {2, {14, 15, 16}, DemoPart::kGlowSpritesController, 1.0f}, // ripple grid: the tube, no grid, black; the glow sprites
-    {3, {}, DemoPart::kFlashController, 1.0f},                 // the final scene, the flash
-    {4, {14}, DemoPart::kFadeGlowController, 0.5f},            // the cube sphere's pulse, the fade glow
-    {5, {}, DemoPart::kPlasmaController, 0.3f},                // metaballs, the plasma
-    {6, {}, DemoPart::kPlasmaController, 1.0f},                // bubbles, the plasma's other alpha test
-    {7, {}, DemoPart::kScanlineJitterController, 1.0f},        // ufo, the scan-line ghost
-    {8, {14, 16}, DemoPart::kLyricsController, 1.0f},          // second tunnel: its picture, the bundles; the lyrics
-    {9, {14, 16}, DemoPart::kFadeGlowController, 0.5f},        // tronic: the sphere box, the lightning; the fade glow
-    {10, {14, 16}, DemoPart::kPhotoController, 0.5f},          // colorama: no strands, the other object; the photo
-    {11, {17, 20}, DemoPart::kLyricsController, 1.0f},         // growing tubes under both lyrics' lines
+    // The logo: its flash, the logo picture.
+    {0, {LogoScene::kFlashNote}, Keys::kLogoPictureController, 1.0f},
+    // Wavy tubes without fog, the photo.
+    {1, {WavyTubeScene::kNoFogNote}, Keys::kPhotoController, 0.5f},
+    // Ripple grid: the tube, no grid, black; the glow sprites.
+    {2,
+     {RippleGridScene::kTubeNote, RippleGridScene::kHideGridNote, RippleGridScene::kBlackNote},
+     Keys::kGlowSpritesController,
+     1.0f},
+    // The final scene, the flash.
+    {3, {}, Keys::kFlashController, 1.0f},
+    // The cube sphere's pulse, the fade glow.
+    {4, {CubeSphereScene::kPulseNote}, Keys::kFadeGlowController, 0.5f},
+    // Metaballs, the plasma; bubbles, the plasma's other alpha test.
+    {5, {}, Keys::kPlasmaController, 0.3f},
+    {6, {}, Keys::kPlasmaController, 1.0f},
+    // Ufo, the scan-line ghost.
+    {7, {}, Keys::kScanlineJitterController, 1.0f},
+    // Second tunnel: its picture, the bundles; the lyrics.
+    {8, {Tunnel2Scene::kPictureNote, Tunnel2Scene::kBundlesNote}, Keys::kLyricsController, 1.0f},
+    // Tronic: the sphere box, the lightning; the fade glow.
+    {9, {Tronic3Scene::kSphereBoxNote, Tronic3Scene::kLightningNote}, Keys::kFadeGlowController, 0.5f},
+    // Colorama: no strands, the other object; the photo.
+    {10, {ColoramaScene::kStrandsOffNote, ColoramaScene::kColoramaNote}, Keys::kPhotoController, 0.5f},
+    // Growing tubes under both lyrics' lines.
+    {11, {Keys::kLyricsBShowNote, Keys::kLyricsAShowNote}, Keys::kLyricsController, 1.0f},
 };
 constexpr int kRows = sizeof(kShow) / sizeof(kShow[0]);
 // Frames of 40 ms per step of a row; the last frame of each step is kept.
@@ -60,7 +82,7 @@ constexpr int kSteps = 3;
 // built while it played and, at its end, what the frames do not show at
 // once: the random generator, the second tunnel's picture place and every
 // layer's level.
-constexpr int kStateFigures = 13;
+const int kStateFigures = 2 + DemoPart::kLayerCount;
 struct ShowRun {
   std::vector<TargetPixels> frames;
   std::vector<uint64_t> built;
@@ -70,11 +92,9 @@ struct ShowRun {
 void noteState(DemoPart& part, std::vector<double>& state) {
   state.push_back(static_cast<double>(getRandomState()));
   state.push_back(static_cast<double>(Tunnel2Scene::getPictureX()));
-  DemoLayer* const layers[] = {part.getPhoto(),          part.getGlowSprites(), part.getFlash(),
-                               part.getFadeGlow(),       part.getPlasma(),      part.getScanlineJitter(),
-                               part.getLyricsA(),        part.getLyricsB(),     part.getGreetings(),
-                               part.getLogoPicture(),    part.getEndScreen()};
-  for (DemoLayer* layer : layers) state.push_back(static_cast<double>(layer->getLevel()));
+  for (int i = 0; i < DemoPart::kLayerCount; ++i) {
+    state.push_back(static_cast<double>(DemoPart::kLayers[i].member.get(part)->getLevel()));
+  }
 }
 
 class DemoPreparationTest : public DrawerFixture {
@@ -104,7 +124,7 @@ class DemoPreparationTest : public DrawerFixture {
         const uint64_t before = d3d8GetStatistics().programsBuilt;
         for (int step = 0; step < kSteps; ++step) {
           for (int slot = 0; slot < DemoPart::kNoteSlots; ++slot) part.setNote(slot, 0);
-          part.setNote(DemoPart::kSceneNotes[row.scene], 100);
+          part.setNote(Keys::kSceneNotes[row.scene], 100);
           if (step >= 1) {
             for (int note : row.notes) part.setNote(note, 100);
           }
@@ -213,7 +233,8 @@ TEST_F(DemoPreparationTest, TheShowIsTheSameWithThePreparationAndNoSwitchBuildsA
     }
     for (int k = 0; k < kStateFigures; ++k) {
       const size_t at = static_cast<size_t>(r * kStateFigures + k);
-      EXPECT_EQ(prepared.state[at], unprepared.state[at]) << "state figure " << k << " (0: random, 1: picture, 2-12: layers)";
+      EXPECT_EQ(prepared.state[at], unprepared.state[at])
+          << "state figure " << k << " (0: random, 1: picture, then the layers in table order)";
     }
     EXPECT_EQ(prepared.built[static_cast<size_t>(r)], 0u) << "programs built after the preparation";
     builtUnprepared += unprepared.built[static_cast<size_t>(r)];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestDemoParent.h"
+#include "app/MidiAssignments.h"
 #include "parts/demo/FadeGlowEffect.h"
 #include "parts/demo/FadeInWrapper.h"
 #include "parts/demo/FlashEffect.h"
@@ -162,7 +163,7 @@ TEST_F(OverlayLayersTest, EachLayerDrawsInTheMainPassOnly) {
          }
          return RefPtr<DemoLayer>(l.get());
        },
-       {20},
+       {MidiAssignments::kLyricsAShowNote},
        kBlack},
       {"logo picture",
        [](OverlayLayersTest& t) {
@@ -217,7 +218,7 @@ TEST_F(OverlayLayersTest, LevelsSwitchAndSmoothAsEachLayerDoes) {
   auto flashLevel = [&](float l) { flash->setLevel(l); };
   auto endScreenLevel = [&](float l) { endScreen->setLevel(l); };
   const Row rows[] = {
-      // Controller 10 at 0 gives level 2: off; anything below 2 is on.
+      // The photo's controller at 0 gives level 2: off; anything below 2 is on.
       {"photo", photo.get(), photoLevel, 2.0f, false, {1.0f, 1.5f}},
       {"photo", photo.get(), photoLevel, 1.9999998f, true, {1.75f}},
       {"photo", photo.get(), photoLevel, 0.0f, true, {0.875f, 0.4375f}},
@@ -381,8 +382,11 @@ TEST_F(OverlayLayersTest, LyricsStartFreshAndCueTheirLines) {
   EXPECT_EQ(lyrics->getFade(), 0.0f);
   EXPECT_TRUE(lyrics->isFresh());
 
-  // Frames of 0.1 s: the notes held (18 start, 17 show, 19 next), the line
-  // then current, whether a line is drawn.
+  // Frames of 0.1 s: the notes held (its start, show and next notes), the
+  // line then current, whether a line is drawn.
+  constexpr int start = MidiAssignments::kLyricsBStartNote;
+  constexpr int showKey = MidiAssignments::kLyricsBShowNote;
+  constexpr int next = MidiAssignments::kLyricsBNextNote;
   enum class Drawn { no, yes, starting };  // starting: the line grows from a sliver
   struct Frame_ {
     std::vector<int> notes;
@@ -392,15 +396,15 @@ TEST_F(OverlayLayersTest, LyricsStartFreshAndCueTheirLines) {
   const Frame_ frames[] = {
       // Start and show held: back to line 1, the empty line 27 before it
       // leaves at once, and nothing is drawn.
-      {{18, 17}, 0, Drawn::no},
-      {{18, 17}, 0, Drawn::no},
+      {{start, showKey}, 0, Drawn::no},
+      {{start, showKey}, 0, Drawn::no},
       // Released: the empty line's turn ends, then line 1 starts.
-      {{17}, 0, Drawn::no},
-      {{17}, 0, Drawn::starting},
-      {{17}, 0, Drawn::yes},
+      {{showKey}, 0, Drawn::no},
+      {{showKey}, 0, Drawn::starting},
+      {{showKey}, 0, Drawn::yes},
       // Next: line 1 leaves (zooming) while line 2 waits.
-      {{17, 19}, 1, Drawn::yes},
-      {{17, 19}, 1, Drawn::yes},
+      {{showKey, next}, 1, Drawn::yes},
+      {{showKey, next}, 1, Drawn::yes},
       // The show key released: nothing drawn, the cue kept.
       {{}, 1, Drawn::no},
   };
@@ -422,7 +426,7 @@ TEST_F(OverlayLayersTest, LyricsStartFreshAndCueTheirLines) {
   show(lyrics.get(), PassFlag::normal);
   EXPECT_EQ(lyrics->getProgress(), progress);
   // Cues are taken in any pass.
-  holdNotes({19});
+  holdNotes({next});
   lyrics->render(nullptr, PassFlag::glow);
   EXPECT_EQ(lyrics->getLineIndex(), 2);
 }

@@ -1,7 +1,7 @@
 // What the first group's demo scenes do besides their pictures: the camera
-// stepping on note 12 (press or release), the placements their Parts fix
-// under a seeded generator, what their notes switch, and what they draw in
-// passes that are not main passes.
+// stepping on the camera note (press or release), the placements their Parts
+// fix under a seeded generator, what their notes switch, and what they draw
+// in passes that are not main passes.
 #include <cmath>
 #include <vector>
 
@@ -28,7 +28,7 @@ void expectNear(const Vector& actual, const Vector& expected, float tolerance = 
   EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-TEST_F(SceneBehaviourTest, NoteTwelveStepsTheCameraOnItsEdge) {
+TEST_F(SceneBehaviourTest, TheCameraNoteStepsTheCameraOnItsEdge) {
   using namespace scenes;
   struct Row {
     const char* name;

@@ -140,15 +140,15 @@ TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
       {"bubble", 0.0, {}, 1, kDarkBlue, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
       {"bubble", 0.0, {}, 4, kDarkBlue, {{kCentre, true}, {kTopEdge, true}}},
       {"bubble", 0.0, {}, 8, kDarkBlue, {{region::whole, false}}},
-      {"bubble", 1.5, {12}, 16, kDarkBlue, {{kCentre, true}, {kBottomLeft, true}}},
+      {"bubble", 1.5, {NoteStepper::kCameraNote}, 16, kDarkBlue, {{kCentre, true}, {kBottomLeft, true}}},
       // The UFO's boxes all around, its strands at the centre.
       {"ufo", 0.0, {}, 1, kGrey, {{kCentre, true}, {kTopEdge, true}}},
       {"ufo", 0.5, {}, 32, kGrey, {{region::whole, false}}},
       // The water room all around; outside the main passes nothing at all.
       {"tunnel2", 1.0, {}, 1, kGrey, {{kCentre, true}, {kTopEdge, true}, {kBottomLeft, true}}},
-      {"tunnel2", 1.0, {16}, 16, kGrey, {{kCentre, true}, {kTopEdge, true}}},
-      {"tunnel2", 1.0, {14}, 4, kBlack, {{region::whole, false}}},
-      {"tunnel2", 1.0, {14}, 8, kBlack, {{region::whole, false}}},
+      {"tunnel2", 1.0, {Tunnel2Scene::kBundlesNote}, 16, kGrey, {{kCentre, true}, {kTopEdge, true}}},
+      {"tunnel2", 1.0, {Tunnel2Scene::kPictureNote}, 4, kBlack, {{region::whole, false}}},
+      {"tunnel2", 1.0, {Tunnel2Scene::kPictureNote}, 8, kBlack, {{region::whole, false}}},
   };
   // One scene of each kind, advanced to each row's time (rows of a scene
   // run in time order).
@@ -169,7 +169,7 @@ TEST_F(ThirdGroupScenesTest, EachSceneLightsItsRegionsByTimeNotesAndPass) {
   }
 }
 
-TEST_F(ThirdGroupScenesTest, NoteTwelveStepsTheCameraOnItsPressAndFourPressesComeBack) {
+TEST_F(ThirdGroupScenesTest, TheCameraNoteStepsTheCameraOnItsPressAndFourPressesComeBack) {
   // A main pass with cube-face bits places the camera and draws nothing.
   const int placing = PassFlag::normal | PassFlag::cubeFace(0);
   for (const char* name : {"metaball", "bubble", "ufo", "tunnel2"}) {
@@ -177,9 +177,9 @@ TEST_F(ThirdGroupScenesTest, NoteTwelveStepsTheCameraOnItsPressAndFourPressesCom
     const double t = under->scene()->getTime();
     show(*under, {}, placing);
     for (int press = 1; press <= 4; ++press) {
-      show(*under, {12}, placing);
-      show(*under, {12}, PassFlag::glow);  // held: no further step, in any pass
-      show(*under, {12}, placing);
+      show(*under, {NoteStepper::kCameraNote}, placing);
+      show(*under, {NoteStepper::kCameraNote}, PassFlag::glow);  // held: no further step, in any pass
+      show(*under, {NoteStepper::kCameraNote}, placing);
       Vector at = renderer->getCameraMatrix().getPosition();
       EXPECT_NEAR((at - under->eye(press % 4, t)).length(), 0.0f, 1e-2f) << name << ", press " << press;
       show(*under, {}, placing);
@@ -219,24 +219,25 @@ TEST_F(ThirdGroupScenesTest, TunnelPictureSlidesFromANewPlaceEachPressAndShowsTh
   constexpr Region picture{0.2f, 0.46f, 0.4f, 0.54f, "the picture's strip"};
   auto greenOverBlue = [&](const Frame& seen) { return seen.mean(picture, 8) - seen.mean(picture, 0); };
 
-  // Never shown: the inner scene is not drawn, so it never sees note 12.
-  show(tunnel, {12}, 1, kGrey);
+  // Never shown: the inner scene is not drawn, so it never sees the camera
+  // note.
+  show(tunnel, {NoteStepper::kCameraNote}, 1, kGrey);
   Frame seen = show(tunnel, {}, 1, kGrey);
   EXPECT_EQ(scene.getInnerScene()->getCameraIndex(), 0);
   EXPECT_LT(greenOverBlue(seen), 0.0) << "the chrome water there";
 
-  seen = show(tunnel, {14}, 1, kGrey);
+  seen = show(tunnel, {Tunnel2Scene::kPictureNote}, 1, kGrey);
   const float firstX = Tunnel2Scene::getPictureX();
   EXPECT_GE(firstX, -0.4f);
   EXPECT_LE(firstX, 0.0f);
   EXPECT_GT(greenOverBlue(seen), 0.0) << "the bubble scene's picture there";
   parent->update(0.6);  // 0.3 scene seconds
-  show(tunnel, {14, 12}, 1, kGrey);
+  show(tunnel, {Tunnel2Scene::kPictureNote, NoteStepper::kCameraNote}, 1, kGrey);
   EXPECT_NEAR(Tunnel2Scene::getPictureX() - firstX, 0.1f, 1e-5f) << "a third of the scene time";
   EXPECT_EQ(scene.getInnerScene()->getCameraIndex(), 1) << "drawn, the inner scene steps its own camera";
 
   show(tunnel, {}, 1, kGrey);
-  show(tunnel, {14}, 1, kGrey);
+  show(tunnel, {Tunnel2Scene::kPictureNote}, 1, kGrey);
   EXPECT_NE(Tunnel2Scene::getPictureX(), firstX) << "a new press starts at a new place";
 }
 

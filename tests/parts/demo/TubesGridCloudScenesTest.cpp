@@ -112,25 +112,27 @@ TEST_F(TubesGridCloudScenesTest, EachSceneShowsWhatItsNotesAndPassCallFor) {
        {untouchedCorner, {region::whole, Seen::drawn}}, {}},
       {"the sky box behind the mirroring tubes, in the fog", SceneKind::wavyTube, 15, {}, PassFlag::normal, kBlack,
        {corner}, {someBlue}},
-      {"note 14 lifts the fog off the sky box", SceneKind::wavyTube, 15, {14}, PassFlag::normal, kBlack, {},
+      {"its no-fog note lifts the fog off the sky box", SceneKind::wavyTube, 15, {WavyTubeScene::kNoFogNote}, PassFlag::normal, kBlack, {},
        {{region::whole, Primary::green, true}, someBlue}},
       {"the glow pass shows the tubes", SceneKind::wavyTube, 15, {}, PassFlag::glow, kBlack, {}, {someBlue}},
       {"the depth pass draws nothing and clears nothing", SceneKind::wavyTube, 15, {}, PassFlag::depth, kMarker,
        {nothing}, {}},
       {"sky and grid in the fog, the tube hidden", SceneKind::rippleGrid, 15, {}, PassFlag::normal, kBlack,
        {corner}, {noRed}},
-      {"note 16 drops the sky, note 15 the grid", SceneKind::rippleGrid, 15, {15, 16}, PassFlag::normal, kBlack,
+      {"its black note drops the sky, its hide-grid note the grid", SceneKind::rippleGrid, 15,
+       {RippleGridScene::kHideGridNote, RippleGridScene::kBlackNote}, PassFlag::normal, kBlack,
        {nothing}, {}},
-      {"note 14 shows the lit tube alone", SceneKind::rippleGrid, 15, {14, 15, 16}, PassFlag::normal, kBlack,
+      {"its tube note shows the lit tube alone", SceneKind::rippleGrid, 15,
+       {RippleGridScene::kTubeNote, RippleGridScene::kHideGridNote, RippleGridScene::kBlackNote}, PassFlag::normal, kBlack,
        {untouchedCorner}, {{region::whole, Primary::red, true}}},
       {"the mirrored pass: the sky box only", SceneKind::rippleGrid, 15, {}, PassFlag::mirrored, kBlack, {corner},
        {noRed}},
       {"the cloud mirrors sv1_spheres", SceneKind::cubeSphere, 5, {}, PassFlag::normal, kBlack, {},
        {{region::centre, Primary::red, true}, {region::whole, Primary::blue, false}}},
-      {"note 14 adds the blue pulse", SceneKind::cubeSphere, 15, {14}, PassFlag::normal, kBlack, {}, {someBlue}},
-      {"a mirrored pass without note 14 clears nothing", SceneKind::cubeSphere, 5, {}, PassFlag::mirrored, kMarker,
+      {"its pulse note adds the blue pulse", SceneKind::cubeSphere, 15, {CubeSphereScene::kPulseNote}, PassFlag::normal, kBlack, {}, {someBlue}},
+      {"a mirrored pass without its pulse note clears nothing", SceneKind::cubeSphere, 5, {}, PassFlag::mirrored, kMarker,
        {nothing}, {}},
-      {"a mirrored pass with note 14 clears", SceneKind::cubeSphere, 5, {14}, PassFlag::mirrored, kBlack,
+      {"a mirrored pass with its pulse note clears", SceneKind::cubeSphere, 5, {CubeSphereScene::kPulseNote}, PassFlag::mirrored, kBlack,
        {nothing}, {}},
       {"the glow pass clears and draws nothing", SceneKind::cubeSphere, 5, {}, PassFlag::glow, kBlack, {nothing},
        {}},
@@ -194,9 +196,9 @@ TEST_F(TubesGridCloudScenesTest, FogFollowsItsNotes) {
   }
 }
 
-// Note 12 steps the camera, on the release in the grow-tube scene and on
-// the press in the others, in every pass; five steps come back to path 0.
-TEST_F(TubesGridCloudScenesTest, Note12StepsTheCameraOnItsEdge) {
+// The camera note steps the camera, on the release in the grow-tube scene and
+// on the press in the others, in every pass; five steps come back to path 0.
+TEST_F(TubesGridCloudScenesTest, TheCameraNoteStepsTheCameraOnItsEdge) {
   const bool notes[] = {true, true, false, true, false, true, false, true, false, true, false};
   struct Row {
     SceneKind scene;
@@ -303,7 +305,7 @@ TEST_F(TubesGridCloudScenesTest, RippleGridSceneLightsTheTubeWithAWhiteKeyLightO
   EXPECT_FLOAT_EQ(ripple->getAmbientLight()->getColor().g, 1.0f);
 }
 
-TEST_F(TubesGridCloudScenesTest, RippleGridAdvancesOnlyWhileShownAndNote15IsOff) {
+TEST_F(TubesGridCloudScenesTest, RippleGridAdvancesOnlyWhileShownAndItsHideGridNoteIsOff) {
   RippleGridScene* ripple = make<RippleGridScene>();
   parent().update(1.0);
   EXPECT_DOUBLE_EQ(ripple->getRippleGrid()->getTime(), 0.0);  // inactive until drawn
@@ -311,14 +313,14 @@ TEST_F(TubesGridCloudScenesTest, RippleGridAdvancesOnlyWhileShownAndNote15IsOff)
   showFrame();  // its first drawing switches it on
   EXPECT_DOUBLE_EQ(ripple->getRippleGrid()->getTime(), 0.0);
   hold({RippleGridScene::kHideGridNote});
-  showFrame();  // advanced, then switched off by note 15
+  showFrame();  // advanced, then switched off by the hide-grid note
   EXPECT_NEAR(ripple->getRippleGrid()->getTime(), kFrame, 1e-9);
   parent().update(1.0);
   EXPECT_NEAR(ripple->getRippleGrid()->getTime(), kFrame, 1e-9);
   EXPECT_NEAR(ripple->getClosedTube()->getTime(), 2.0 + 2 * kFrame, 1e-9);
 }
 
-TEST_F(TubesGridCloudScenesTest, CubeSphereSceneSwitchesThePulseWithNote14AtEveryRender) {
+TEST_F(TubesGridCloudScenesTest, CubeSphereSceneSwitchesThePulseWithItsNoteAtEveryRender) {
   CubeSphereScene* cubes = make<CubeSphereScene>();
   parent().update(0.25);
   EXPECT_DOUBLE_EQ(cubes->getCubeCloud()->getTime(), 0.25);  // animates shown or not

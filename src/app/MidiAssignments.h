@@ -1,0 +1,59 @@
+#pragma once
+// MidiAssignments: which MIDI controller and which note slot drives what,
+// for everything that reads them by number: the zoom blur, the demo's
+// scenes and layers, the default data's recorded stream and the tests. A
+// controller is read from the store (ControllerValues.h) as 0 to 1; note
+// slot n is MIDI note 48 + n (MidiPort::firstNote). The zoom blur belongs to
+// other modes than the demo, so the two share controller numbers.
+#include <algorithm>
+
+struct MidiAssignments {
+  // The zoom blur (effects/ZoomBlur.h): its depth, its strength (off at 0)
+  // and the two coordinates of its centre (0.5 the middle).
+  static constexpr int kZoomDepthController = 10;
+  static constexpr int kZoomStrengthController = 11;
+  static constexpr int kZoomCentreXController = 12;
+  static constexpr int kZoomCentreYController = 13;
+
+  // The demo's overlay layers (parts/demo/DemoPart.h): the controller that
+  // sets each layer's level. The two lyrics layers share one; the fade-glow
+  // fader also ends the black screen of "waitForFader".
+  static constexpr int kPhotoController = 10;
+  static constexpr int kGlowSpritesController = 11;
+  static constexpr int kFlashController = 12;
+  static constexpr int kFadeGlowController = 13;
+  static constexpr int kPlasmaController = 14;
+  static constexpr int kScanlineJitterController = 15;
+  static constexpr int kLyricsController = 16;
+  static constexpr int kLogoPictureController = 17;
+  // The lowest and the highest of the layers' controllers.
+  static constexpr int kFirstLayerController =
+      std::min({kPhotoController, kGlowSpritesController, kFlashController, kFadeGlowController, kPlasmaController,
+                kScanlineJitterController, kLyricsController, kLogoPictureController});
+  static constexpr int kLastLayerController =
+      std::max({kPhotoController, kGlowSpritesController, kFlashController, kFadeGlowController, kPlasmaController,
+                kScanlineJitterController, kLyricsController, kLogoPictureController});
+
+  // The demo's scene keys, by scene index: the white keys of the octave
+  // from note 48 choose scenes 0 to 6, the black keys scenes 7 to 11.
+  static constexpr int kSceneNotes[] = {0, 2, 4, 5, 7, 9, 11, 1, 3, 6, 8, 10};
+  // Steps a scene's camera (the final scene: restarts its timers).
+  static constexpr int kCameraNote = 12;
+  // What a scene adds or leaves out while held, each scene's own in its
+  // header.
+  static constexpr int kFirstVariantNote = 14;
+  static constexpr int kSecondVariantNote = 15;
+  static constexpr int kThirdVariantNote = 16;
+  // The lyrics' cues (parts/demo/LyricsEffect.h): held while a line is to
+  // be seen, back to the first line, on to the next line; lyrics A is the
+  // layer's variant 0, lyrics B its variant 1.
+  static constexpr int kLyricsBShowNote = 17;
+  static constexpr int kLyricsBStartNote = 18;
+  static constexpr int kLyricsBNextNote = 19;
+  static constexpr int kLyricsAShowNote = 20;
+  static constexpr int kLyricsANextNote = 21;
+  static constexpr int kLyricsAStartNote = 22;
+  // The greetings: shown while held, on to the next entry.
+  static constexpr int kGreetingsNote = 23;
+  static constexpr int kGreetingsStepNote = 24;
+};
