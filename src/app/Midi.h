@@ -31,12 +31,12 @@
 // 7. The part's `setController` stores each value in `controllerTable`
 //    (ControllerValues.h), the one table controllers are read from.
 // 8. What reads it: the demo part (mode 1) alone. `DemoPart::setLevels`
-//    (parts/demo/DemoPart.cpp) gives each overlay layer its level from the
-//    demo part's layer controllers (parts/demo/README.md names them), and
-//    the fade-glow layer's first rise ends the black screen `DemoPart::render`
-//    shows under the setting "waitForFader". The other parts store the
-//    values and read none: the one effect that reads the table itself,
-//    `ZoomBlur`, is made in modes 2, 4, 5 and 6 but never drawn.
+//    (parts/demo/DemoPart.cpp) gives each overlay layer its level from its
+//    controller (MidiAssignments.h), and the fade-glow layer's first rise
+//    ends the black screen `DemoPart::render` shows under the setting
+//    "waitForFader". The other parts store the values and read none: the
+//    one effect that reads the table itself, `ZoomBlur`, is made in modes
+//    2, 4, 5 and 6 but never drawn.
 #include <cstdint>
 
 #include "app/MidiDemo.h"

@@ -1,5 +1,6 @@
 #include "parts/demo/Tunnel2Scene.h"
 
+#include "effects/FlatQuad.h"
 #include "effects/FullScreenDrawing.h"
 #include "foundation/MathFunctions.h"
 #include "rendering/Renderer.h"
@@ -89,24 +90,9 @@ void Tunnel2Scene::buildScreenQuad() {
   screenQuad->setMaterialCount(1);
   screenQuad->getMaterial(0).twoSided = true;
   screenQuad->setTextureChannelCount(1);
-  screenQuad->addTriangles(2, false);
-  screenQuad->addVertices(4, false);
-  screenQuad->addColors(1, false);
-  TextureFaceChannel* faces = screenQuad->getTextureFaceChannel(0);
-  TextureCoordChannel* coords = screenQuad->getTextureCoordChannel(0);
-  faces->addFaces(2, false);
-  coords->addCoords(4, false, 2);
-  const float corners[4][2] = {{-0.3f, 0.24f}, {0.3f, 0.24f}, {0.3f, -0.24f}, {-0.3f, -0.24f}};
-  const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  for (int v = 0; v < 4; ++v) {
-    screenQuad->getVertex(v).set(corners[v][0], corners[v][1], 0.0f);
-    coords->getCoord(v).set(uv[v][0], uv[v][1], 0.0f, 0.0f);
-  }
-  screenQuad->getTriangle(0).setVertices(0, 1, 2).setMaterial(0).setColors(0, 0, 0).addOffsets(*screenQuad);
-  screenQuad->getTriangle(1).setVertices(2, 3, 0).setMaterial(0).setColors(0, 0, 0).addOffsets(*screenQuad);
-  faces->getFace(0).set(0, 1, 2);
-  faces->getFace(1).set(2, 3, 0);
-  screenQuad->getColor(0).set(1.0f, 1.0f, 1.0f, 1.0f);
+  const Vector corners[4] = {Vector(-0.3f, 0.24f, 0.0f), Vector(0.3f, 0.24f, 0.0f), Vector(0.3f, -0.24f, 0.0f),
+                             Vector(-0.3f, -0.24f, 0.0f)};
+  FlatQuad::append(*screenQuad, corners, Color(1.0f, 1.0f, 1.0f, 1.0f));
   screenQuad->createMeshDisplay(getRenderer(), false);
 }
 
