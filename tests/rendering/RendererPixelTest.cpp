@@ -63,6 +63,28 @@ class PixelTest : public ::testing::Test {
 
   uint32_t pixel(int x, int y) { return readTargetPixel(renderer->getDevice(), x, y); }
 
+  // A near red square and a far blue one that overlap it.
+  struct NearAndFar {
+    Quad nearRed;
+    Quad farBlue;
+  };
+  NearAndFar nearAndFar() {
+    return {quad(-5.0f, -5.0f, 5.0f, 5.0f, 10.0f, 0xFFFF0000u), quad(-20.0f, -20.0f, 0.0f, 20.0f, 20.0f, 0xFF0000FFu)};
+  }
+  // One frame over black: the near square issued first, the far one second,
+  // blended or not.
+  void drawNearThenFar(const NearAndFar& squares, bool blended) {
+    const Quad& nearRed = squares.nearRed;
+    const Quad& farBlue = squares.farBlue;
+    renderer->beginScene();
+    renderer->clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
+    blendedStates();
+    if (!blended) renderer->setRenderState(RenderStateId::alphaBlend, 0);
+    renderer->drawIndexedTriangles(nearRed.vb, nearRed.ib, 0, -1);
+    renderer->drawIndexedTriangles(farBlue.vb, farBlue.ib, 0, -1);
+    renderer->endScene();
+  }
+
   std::unique_ptr<Renderer> renderer;
   // The device's answers refill the global format support; kept for the next test.
   bool savedSupport[textureFormatCount] = {};
@@ -70,14 +92,7 @@ class PixelTest : public ::testing::Test {
 
 TEST_F(PixelTest, BlendedTrianglesAreDrawnBackToFront) {
   // Issued near first, far second; the near red square must end on top.
-  Quad nearRed = quad(-5.0f, -5.0f, 5.0f, 5.0f, 10.0f, 0xFFFF0000u);
-  Quad farBlue = quad(-20.0f, -20.0f, 0.0f, 20.0f, 20.0f, 0xFF0000FFu);
-  renderer->beginScene();
-  renderer->clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
-  blendedStates();
-  renderer->drawIndexedTriangles(nearRed.vb, nearRed.ib, 0, -1);
-  renderer->drawIndexedTriangles(farBlue.vb, farBlue.ib, 0, -1);
-  renderer->endScene();
+  drawNearThenFar(nearAndFar(), true);
   EXPECT_EQ(pixel(28, 32), 0xFF0000u) << "overlap: the near square is drawn last";
   EXPECT_EQ(pixel(36, 32), 0xFF0000u) << "near square alone";
   EXPECT_EQ(pixel(4, 32), 0x0000FFu) << "far square alone";
@@ -87,32 +102,18 @@ TEST_F(PixelTest, BlendedTrianglesAreDrawnBackToFront) {
 // The sort reads each draw's static index buffer every frame: reading leaves
 // what the device holds as it is, so nothing is uploaded again.
 TEST_F(PixelTest, BlendedTrianglesSortedEveryFrameLeaveTheirStaticBuffersAsUploaded) {
-  Quad nearRed = quad(-5.0f, -5.0f, 5.0f, 5.0f, 10.0f, 0xFFFF0000u);
-  Quad farBlue = quad(-20.0f, -20.0f, 0.0f, 20.0f, 20.0f, 0xFF0000FFu);
+  const NearAndFar squares = nearAndFar();
   for (int frame = 0; frame < 3; ++frame) {
     SCOPED_TRACE(frame);
     d3d8ResetStatistics();
-    renderer->beginScene();
-    renderer->clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
-    blendedStates();
-    renderer->drawIndexedTriangles(nearRed.vb, nearRed.ib, 0, -1);
-    renderer->drawIndexedTriangles(farBlue.vb, farBlue.ib, 0, -1);
-    renderer->endScene();
+    drawNearThenFar(squares, true);
     EXPECT_EQ(d3d8GetStatistics().staticBufferRewrites, 0u);
     EXPECT_EQ(pixel(28, 32), 0xFF0000u) << "overlap: the near square is drawn last";
   }
 }
 
 TEST_F(PixelTest, WithoutBlendingTheIssueOrderDecides) {
-  Quad nearRed = quad(-5.0f, -5.0f, 5.0f, 5.0f, 10.0f, 0xFFFF0000u);
-  Quad farBlue = quad(-20.0f, -20.0f, 0.0f, 20.0f, 20.0f, 0xFF0000FFu);
-  renderer->beginScene();
-  renderer->clear(3, Color(0.0f, 0.0f, 0.0f, 1.0f), 0, 1.0f);
-  blendedStates();
-  renderer->setRenderState(RenderStateId::alphaBlend, 0);
-  renderer->drawIndexedTriangles(nearRed.vb, nearRed.ib, 0, -1);
-  renderer->drawIndexedTriangles(farBlue.vb, farBlue.ib, 0, -1);
-  renderer->endScene();
+  drawNearThenFar(nearAndFar(), false);
   EXPECT_EQ(pixel(28, 32), 0x0000FFu);
 }
 
