@@ -19,7 +19,8 @@
 //    (MidiBufferEvent.h): the device's messages as they came.
 // 4. `MidiPort::applyMessage` sets the state: a controller change its
 //    `MidiController` (MidiController.h, 0 to 1), a note its velocity and the
-//    sync value. A live run records each message as a `MidiEvent`
+//    sync value (a note struck and released within one tick is released at
+//    the next, MidiPort.h). A live run records each message as a `MidiEvent`
 //    (MidiEvent.h) in the `MidiDemo` (MidiDemo.h); a replay skips hops 1 to 3
 //    and applies the recorded events instead (`MidiPort::replay`).
 // 5. `Midi` (this file) answers for port 0: `getController`, `getNote`,

@@ -22,6 +22,9 @@ int32_t truncateToInt(float value) {
   return static_cast<int32_t>(value);
 }
 
+// A MIDI note number; a live message's data byte may be none.
+bool isNoteNumber(int32_t note) { return note >= 0 && note < MidiPort::noteNumbers; }
+
 }  // namespace
 
 MidiPort::MidiPort(Midi* owner, int32_t index, IDirectMusicPort* devicePort)
@@ -72,6 +75,7 @@ RefPtr<MidiEventList> MidiPort::read() {
 }
 
 void MidiPort::update(bool record, bool readDevice) {
+  applyWaitingReleases();
   if (port == nullptr) {
     replay();
     return;
@@ -111,12 +115,39 @@ void MidiPort::applyMessage(const MidiBufferEvent& message, bool record) {
   }
 }
 
+// The releases the last update held back, as if they had come first in
+// this one.
+void MidiPort::applyWaitingReleases() {
+  for (int32_t note = 0; note < noteNumbers; ++note) {
+    if (releaseWaiting.test(static_cast<size_t>(note))) releaseNote(note);
+  }
+  releaseWaiting.reset();
+  struckThisTick.reset();
+}
+
 void MidiPort::setNoteOn(int32_t note, int32_t velocity) {
+  if (isNoteNumber(note)) {
+    const size_t bit = static_cast<size_t>(note);
+    if (!sounding.test(bit)) struckThisTick.set(bit);
+    sounding.set(bit);
+    releaseWaiting.reset(bit);
+  }
   syncValue = note - firstNote;
   if (note >= firstNote && note <= lastNote) notes[note - firstNote] = velocity;
 }
 
+// A note struck in this update is released at the next one, so that the
+// parts see it on for this tick.
 void MidiPort::setNoteOff(int32_t note) {
+  if (isNoteNumber(note) && struckThisTick.test(static_cast<size_t>(note))) {
+    releaseWaiting.set(static_cast<size_t>(note));
+    return;
+  }
+  releaseNote(note);
+}
+
+void MidiPort::releaseNote(int32_t note) {
+  if (isNoteNumber(note)) sounding.reset(static_cast<size_t>(note));
   if (syncValue == note - firstNote) syncValue = 0;
   if (note >= firstNote && note <= lastNote) notes[note - firstNote] = 0;
 }

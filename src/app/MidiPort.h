@@ -7,6 +7,14 @@
 // The sync value is the note number minus 48, live and in the replay alike,
 // so that a replay hands out the values of the run it recorded; it is -100
 // until the first note-on.
+//
+// Every note struck is seen on for at least one tick: a note struck and
+// released within one tick (a short key on a slow frame) keeps sounding for
+// that tick, and its release takes effect at the start of the next update,
+// before anything new; striking it again within the tick cancels the
+// release. Only the note table and the sync value wait: the recording keeps
+// the release with the time it came, and controllers take the last value.
+#include <bitset>
 #include <cstdint>
 
 #include "app/MidiController.h"
@@ -28,6 +36,8 @@ class MidiPort : public Object {
   static constexpr int32_t lastNote = 72;
   static constexpr int32_t noSyncYet = -100;
   static constexpr int32_t bufferBytes = 1024;
+  // MIDI note numbers, the range a note's release can wait in.
+  static constexpr int32_t noteNumbers = 128;
 
   // Takes over the reference to `port`, which may be null (the replay port).
   MidiPort(Midi* owner, int32_t index, IDirectMusicPort* port);
@@ -37,8 +47,9 @@ class MidiPort : public Object {
 
   // Every event waiting at the device; an empty list without one.
   RefPtr<MidiEventList> read();
-  // Applies the device's new events (or, when readDevice is false, the last
-  // batch again), recording them when asked; without a device, replays.
+  // Applies the releases the last update held back, then the device's new
+  // events (or, when readDevice is false, the last batch again), recording
+  // them when asked; without a device, replays.
   void update(bool record, bool readDevice);
 
   MidiController& getController(int32_t index) { return controllers[index]; }
@@ -50,8 +61,10 @@ class MidiPort : public Object {
 
  private:
   void applyMessage(const MidiBufferEvent& message, bool record);
+  void applyWaitingReleases();
   void setNoteOn(int32_t note, int32_t velocity);
   void setNoteOff(int32_t note);
+  void releaseNote(int32_t note);
   void setController(int32_t number, int32_t raw);
   void recordEvent(int32_t type, int32_t number, float value);
   void replay();
@@ -68,4 +81,10 @@ class MidiPort : public Object {
   RefPtr<MidiEventList> lastBatch;
   // The time of the recorded event the replay applied last.
   float lastReplayTime = 0.0f;
+  // By note number: sounding now; struck in this update (not sounding at
+  // its start); released in this update after being struck in it, the
+  // release waiting for the next update.
+  std::bitset<noteNumbers> sounding;
+  std::bitset<noteNumbers> struckThisTick;
+  std::bitset<noteNumbers> releaseWaiting;
 };

@@ -45,8 +45,6 @@ TEST_F(MidiLive, MessagesOnChannelOneSetControllersNotesAndTheSyncValue) {
       {"channel 2 is not listened to", {{0xB1, 7, 127}, {0x91, 60, 100}}, {}, {}, kNoSync, 0},
       {"the last message wins", {{0xB0, 7, 10}, {0xB0, 7, 20}}, {{7, 20 / 127.0f}}, {}, kNoSync, 2},
       {"note on 60", {{0x90, 60, 100}}, {}, {{12, 100}}, 12, 1},
-      {"note on, note off 60", {{0x90, 60, 100}, {0x80, 60, 64}}, {}, {}, 0, 2},
-      {"velocity 0 ends the note", {{0x90, 60, 100}, {0x90, 60, 0}}, {}, {}, 0, 2},
       {"another note's release keeps the sync", {{0x90, 60, 100}, {0x80, 62, 0}}, {}, {{12, 100}}, 12, 2},
       {"note 30 has no entry", {{0x90, 30, 90}}, {}, {}, -18, 1},
       {"note 72 is the last entry", {{0x90, 72, 127}, {0x90, 73, 5}}, {}, {{24, 127}}, 25, 2},
@@ -61,6 +59,47 @@ TEST_F(MidiLive, MessagesOnChannelOneSetControllersNotesAndTheSyncValue) {
     midi->getPort(0)->update(true, true);
     expectState(*midi->getPort(0), c.controllers, c.notes, c.sync, c.name);
     EXPECT_EQ(c.recorded, midi->getDemo().getCount()) << c.name;
+  }
+}
+
+// Notes struck and released between two frames: on for the tick that read
+// them, off from the next update on, unless struck again; the release of a
+// note already seen on is at once. Each message is recorded once, at the
+// tick that read it.
+TEST_F(MidiLive, ANoteStruckAndReleasedWithinOneTickIsOnForThatTick) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Bytes>> ticks;  // the messages read by each tick
+    std::map<int, int> notes;               // after the last tick
+    int sync;
+  } cases[] = {
+      {"on and off 60: on for its tick", {{{0x90, 60, 100}, {0x80, 60, 64}}}, {{12, 100}}, 12},
+      {"on and off 60: off at the next", {{{0x90, 60, 100}, {0x80, 60, 64}}, {}}, {}, 0},
+      {"velocity 0 ends it alike", {{{0x90, 60, 100}, {0x90, 60, 0}}}, {{12, 100}}, 12},
+      {"velocity 0 ends it alike at the next", {{{0x90, 60, 100}, {0x90, 60, 0}}, {}}, {}, 0},
+      {"struck again within the tick", {{{0x90, 60, 100}, {0x80, 60, 0}, {0x90, 60, 90}}, {}}, {{12, 90}}, 12},
+      {"struck again at the next tick", {{{0x90, 60, 100}, {0x80, 60, 0}}, {{0x90, 60, 90}}}, {{12, 90}}, 12},
+      {"a held note released", {{{0x90, 60, 100}}, {{0x80, 60, 0}}}, {}, 0},
+      {"a held note released and struck", {{{0x90, 60, 100}}, {{0x80, 60, 0}, {0x90, 60, 90}}}, {{12, 90}}, 12},
+      {"note 30, without an entry", {{{0x90, 30, 90}, {0x80, 30, 0}}}, {}, -18},
+      {"note 30, without an entry, at the next", {{{0x90, 30, 90}, {0x80, 30, 0}}, {}}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Midi> midi = liveMidi();
+    std::vector<float> played;  // the time of each message's tick
+    for (size_t tick = 0; tick < c.ticks.size(); ++tick) {
+      now = 1.0 + static_cast<double>(tick);
+      for (const Bytes& message : c.ticks[tick]) {
+        play(message, now);
+        played.push_back(static_cast<float>(now));
+      }
+      midi->getPort(0)->update(true, true);
+    }
+    expectState(*midi->getPort(0), {}, c.notes, c.sync, c.name);
+    const MidiDemo& demo = midi->getDemo();
+    ASSERT_EQ(static_cast<int>(played.size()), demo.getCount());
+    for (int i = 0; i < demo.getCount(); ++i) EXPECT_EQ(played[static_cast<size_t>(i)], demo.getEvent(i).time) << i;
   }
 }
 
@@ -106,22 +145,38 @@ TEST_F(MidiLive, ABurstLargerThanOneBufferIsAppliedAndRecordedWhole) {
   EXPECT_EQ(0, dmusicQueuedMessageCount(keyboard));
 }
 
+// The wait for the first sync note polls without recording, then applies
+// the last batch again, recording it: each message of it is recorded once,
+// and a sync note released within that batch is on until the first tick.
 TEST_F(MidiLive, TheBatchThatEndsTheSyncWaitIsRecordedOnce) {
-  std::unique_ptr<Midi> midi = liveMidi();
-  MidiPort& port = *midi->getPort(0);
-  port.update(false, true);
-  EXPECT_EQ(kNoSync, midi->getSyncValue());
-  play({0x90, 50, 80}, 1.0);
-  now = 1.0;
-  port.update(false, true);
-  EXPECT_EQ(2, midi->getSyncValue());
-  EXPECT_EQ(0, midi->getDemo().getCount());
-  now = 1.001;
-  port.update(true, false);
-  ASSERT_EQ(1, midi->getDemo().getCount());
-  EXPECT_EQ(50, midi->getDemo().getEvent(0).number);
-  port.update(true, true);
-  EXPECT_EQ(1, midi->getDemo().getCount());
+  const std::vector<Bytes> batches[] = {{{0x90, 50, 80}}, {{0x90, 50, 80}, {0x80, 50, 0}}};
+  for (const std::vector<Bytes>& batch : batches) {
+    const bool released = batch.size() == 2;
+    SCOPED_TRACE(released ? "the sync note struck and released" : "the sync note struck");
+    now = 0.0;
+    std::unique_ptr<Midi> midi = liveMidi();
+    MidiPort& port = *midi->getPort(0);
+    port.update(false, true);
+    EXPECT_EQ(kNoSync, midi->getSyncValue());
+    for (const Bytes& message : batch) play(message, 1.0);
+    now = 1.0;
+    port.update(false, true);
+    EXPECT_EQ(2, midi->getSyncValue());
+    EXPECT_EQ(0, midi->getDemo().getCount());
+    now = 1.001;
+    port.update(true, false);
+    ASSERT_EQ(static_cast<int>(batch.size()), midi->getDemo().getCount());
+    for (int i = 0; i < midi->getDemo().getCount(); ++i) {
+      EXPECT_EQ(50, midi->getDemo().getEvent(i).number);
+      EXPECT_EQ(1.001f, midi->getDemo().getEvent(i).time);
+    }
+    EXPECT_EQ(80, midi->getNote(2));
+    now = 1.02;
+    port.update(true, true);
+    EXPECT_EQ(static_cast<int>(batch.size()), midi->getDemo().getCount()) << "nothing recorded again";
+    EXPECT_EQ(released ? 0 : 80, midi->getNote(2));
+    EXPECT_EQ(released ? 0 : 2, midi->getSyncValue());
+  }
 }
 
 TEST_F(MidiLive, EveryInputPortWithTheWantedDescriptionIsOpenedInOrder) {

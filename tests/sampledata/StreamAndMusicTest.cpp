@@ -81,8 +81,12 @@ TEST_F(DefaultStreams, TheDemoStreamReplaysToItsScenesAndLayers) {
   std::unique_ptr<Midi> midi = replayMidi("demo");
   ASSERT_GT(midi->getDemo().getCount(), 200);
   for (const Moment& m : moments) {
-    now = m.time;
-    midi->getPort(0)->update(false, false);
+    // The ticks of a 60 Hz frame loop up to the moment: a key tapped
+    // between two moments is seen on at the next tick, and off after it.
+    while (now < m.time) {
+      now = std::min(m.time, now + 1.0 / 60);
+      midi->getPort(0)->update(false, false);
+    }
     for (const auto& [number, raw] : m.controllers) {
       EXPECT_FLOAT_EQ(raw / 127.0f, midi->getController(0, number)) << "controller " << number << " at " << m.time;
     }

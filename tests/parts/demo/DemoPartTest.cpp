@@ -27,7 +27,9 @@
 #include "app/Application.h"
 #include "app/Clock.h"
 #include "app/ControllerValues.h"
+#include "app/Midi.h"
 #include "app/MidiAssignments.h"
+#include "app/MidiServices.h"
 #include "app/SoundSystem.h"
 #include "app/StartDialog.h"
 #include "effects/LoadingScreen.h"
@@ -197,6 +199,47 @@ TEST_F(DemoPartTest, SceneKeysChooseTheLatestInSceneOrderReleaseKeepsItAndTheFin
   EXPECT_LE(std::abs(endScreen.mean(region::whole, 8) - later.mean(region::whole, 8)), 2.0)
       << "the same opaque picture whatever scene lies below";
   EXPECT_GT(std::abs(endScreen.mean(region::whole, 8) - finalScene.mean(region::whole, 8)), 10.0);
+}
+
+// The recorded demo of the default data replayed on a scripted MIDI clock,
+// its notes handed to the part each tick as the application hands them: a
+// slow frame rate chooses the same scenes in the same order as a fast one.
+// Its scene keys are taps of 0.156 s on the bar lines (multiples of 5 s), so
+// at 4 ticks a second from 0.2 s on each key's press and release fall into
+// one tick. The scene is chosen in render alone, so the scenes' update
+// (which would cost a minute here) is left out; under "waitForFader", with
+// the controllers left at 0, each render only chooses the scene and clears.
+TEST_F(DemoPartTest, TheRecordedDemoChoosesTheSameScenesAtFourTicksASecondAsAtSixty) {
+  start(true);
+  IniFile modeSettings;
+  const std::string text = defaultDataSettings("mode1");
+  modeSettings.parseText(text.data(), static_cast<int32_t>(text.size()));
+  constexpr double kPastTheStream = 62.0;  // its last event is at 60 s
+  double now = 0.0;
+  midiServices().peekTime = [&] { return now; };
+  // Each distinct scene in the order chosen, from the first tick on (the
+  // stream's first key chooses the logo scene there).
+  const auto scenesChosen = [&](double ticksPerSecond, double firstTick) {
+    Midi midi;
+    midi.setDemoFileName(modeSettings.getString("demoFileName"));
+    midi.loadDemo();
+    std::vector<int> chosen;
+    for (int tick = 0; (now = firstTick + tick / ticksPerSecond) <= kPastTheStream; ++tick) {
+      midi.getPort(0)->update(true, true);
+      for (int slot = 0; slot < DemoPart::kNoteSlots; ++slot) part->setNote(slot, midi.getNote(slot));
+      renderer->beginScene();
+      part->render(nullptr, PassFlag::normal);
+      renderer->endScene();
+      if (chosen.empty() || chosen.back() != part->getSceneIndex()) chosen.push_back(part->getSceneIndex());
+    }
+    return chosen;
+  };
+  const std::vector<int> fast = scenesChosen(60.0, 0.0);
+  const std::vector<int> slow = scenesChosen(4.0, 0.2);
+  resetMidiServices();
+  EXPECT_EQ(std::set<int>(fast.begin(), fast.end()).size(), static_cast<size_t>(DemoPart::kSceneCount))
+      << "at 60 ticks a second every scene: " << ::testing::PrintToString(fast);
+  EXPECT_EQ(slow, fast);
 }
 
 TEST_F(DemoPartTest, WaitForFaderKeepsTheScreenBlackUntilTheFadeGlowFaderFirstRises) {
