@@ -246,7 +246,7 @@ TEST_F(wFileTest, FailedWriteKeepsThePreviousFile) {
     file.close();
     EXPECT_TRUE(file.isDamaged()) << name;
     EXPECT_EQ(readBytes(path(name)), before) << name;
-    for (const std::string& left : allFiles()) EXPECT_EQ(left.find(".tmp"), std::string::npos) << left;
+    for (const std::string& left : allFiles()) EXPECT_EQ(left.find("zd-tmp"), std::string::npos) << left;
   }
 }
 

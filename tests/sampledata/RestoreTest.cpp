@@ -123,13 +123,15 @@ struct UsersFile {
 const UsersFile kUsersFiles[] = {
     {"data/textures/mine.jpg", "not even a picture"},
     {"data/level/notes.txt", "my level"},
+    {"data/demo/notes.tmp-3999999-1", "named like a temporary file, but not marked as the generator's"},
     {"demo.cfg", "# my own settings\nmode 2\n"},
 };
 
 // What a stopped run leaves: half-written files beside their place, under
 // the temporary names of a writer that no longer runs.
-const char* const kStoppedRunsFiles[] = {"data/textures/kreis.jpg.tmp-999999999-0",
-                                         "data/music/track.mp3.wav.tmp-999999999-1", "cfg/mode4.cfg.tmp-999999999-2"};
+const char* const kStoppedRunsFiles[] = {"data/textures/.kreis.jpg.zd-tmp-999999999-0",
+                                         "data/music/.track.mp3.wav.zd-tmp-999999999-1",
+                                         "cfg/.mode4.cfg.zd-tmp-999999999-2"};
 
 TEST_F(DefaultDataRestore, BringsBackEveryDamagedFileAndLeavesTheOthersAndTheUsersAlone) {
   std::map<std::string, ino_t> untouched = filesBelow(base);
