@@ -149,6 +149,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
   iniFile.loadIniFile("demo");
   setUpContainer();
   takeCommandLine(commandLine != nullptr ? commandLine : "");
+  removeStaleWrites();
 
   // A stop signal during start-up ends it here, before anything is shown.
   if (sysStopSignal() != 0) return endStartUp(0);

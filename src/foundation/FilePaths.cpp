@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/Diagnostics.h"
 #include "foundation/IniFile.h"
@@ -80,6 +82,20 @@ String categoryDirectory(const String& category) {
 bool buildFilePath(String& out, const String& name, const String& extension, const String& category) {
   out = categoryDirectory(category) + name + "." + extension;
   return fileExists(out);
+}
+
+void removeStaleWrites() {
+  std::vector<String> swept;
+  for (const char* category : {"main", "demo", "vyn", "textures"}) {
+    String directory = categoryDirectory(category);
+    if (std::find(swept.begin(), swept.end(), directory) != swept.end()) continue;
+    swept.push_back(directory);
+    int stale = sysRemoveStaleReplaceFiles(directory.getChars());
+    if (stale > 0) {
+      trace(String("removeStaleWrites - removed stale temporary files: ") + String(stale) + ":" +
+            quotedInput(directory));
+    }
+  }
 }
 
 bool fileExists(const String& path) {

@@ -24,6 +24,12 @@ bool buildFilePath(String& out, const String& name, const String& extension, con
 // A category's directory: the base directory, or the directory setting
 // (absolute when it starts with a drive letter or '/', else under the base).
 String categoryDirectory(const String& category);
+// Start-up, once the settings and the command line are read: removes what
+// replacing writes killed before their end left in the folders the player
+// writes into: the base directory (the container, the screenshot),
+// "demoPath" (the recording), "objectPath" (VYN files converted from VRML)
+// and "texturePath" (the sphere test's cube faces). Traced per folder.
+void removeStaleWrites();
 // True when the file opens for reading, or the container holds it loaded.
 bool fileExists(const String& path);
 // Records the path in the container while recordUsedFiles is on.

@@ -92,11 +92,6 @@ void wContainer::import(wFile& file) {
 void wContainer::setup(const String& containerName, bool generateMode) {
   name = containerName;
   generate = generateMode;
-  // What a write killed before it finished (the container's, a
-  // screenshot's) left beside the files of the base directory it was to
-  // replace; elsewhere the next write of the same file removes it.
-  int stale = sysRemoveStaleReplaceFiles(baseDirectory.getChars());
-  if (stale > 0) trace(String("wContainer::setup - removed stale temporary files: ") + String(stale));
   if (generate) {
     recordUsedFiles = true;
     readFromContainer = false;

@@ -77,7 +77,7 @@ void wFile::open(const String& path, bool write) {
 
 void wFile::openForWrite(const String& path) {
   if (!sysBeginReplace(path.getChars(), target)) {
-    damage = "the file could not be created";
+    markDamaged("the file could not be created");
     return;
   }
   isOpen = true;

@@ -75,7 +75,7 @@ class wFile : public Object {
   // more) and returns true; false for a file that holds none.
   bool takeContent(ByteBlock& into);
   // A read ran past the end, the packed content was damaged, or a write
-  // failed (then also after close).
+  // failed (then also after close), its open included.
   bool isDamaged() const { return damaged; }
   // Marks the file damaged, `why` the first fault found in it ("stored
   // count 7 does not fit the file"). Nothing is traced: the reader that
@@ -84,8 +84,8 @@ class wFile : public Object {
   // Marks the file damaged by a stored number no whole file could hold:
   // "<what> <value> does not fit the file" ("stored count 7 ...").
   void markNotFitting(const char* what, int32_t value);
-  // The first fault of a damaged file, or why a write open failed; empty
-  // otherwise.
+  // The first fault of a damaged file ("the file could not be created" for
+  // a failed write open); empty otherwise.
   const String& getDamage() const { return damage; }
 
   // The path of the last open, whether it succeeded or not.

@@ -1,7 +1,8 @@
 // The start-up sequence's early ends and their exit statuses: without a
 // Direct3D interface, with a start dialog that cannot be made (start-up ends
 // instead of waiting for a dialog that never closes), with one that nobody
-// would see (no display and no "fastStart"), and after a stop signal.
+// would see (no display and no "fastStart"), and after a stop signal; each
+// after the sweep of what killed writes left.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -52,6 +53,8 @@ TEST(WinMain, StartUpEndsEarlyWithItsExitStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(settingsFile) << c.settings;
+    const std::string killedWrite = base.file(".sample.pkd.zd-tmp-999999999-0");  // beyond any process id
+    std::ofstream(killedWrite) << "half";
     std::vector<std::string> boxes;
     sysSetMessageBoxHook([&](const MessageBoxRecord& box) {
       if (box.caption == "ZirivIzozedu") boxes.push_back(box.text + "|" + box.caption);
@@ -63,6 +66,7 @@ TEST(WinMain, StartUpEndsEarlyWithItsExitStatus) {
     EXPECT_EQ(boxes, c.box[0] != '\0' ? std::vector<std::string>{c.box} : std::vector<std::string>{});
     EXPECT_EQ(debug.consoleLines(),
               c.console.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.console});
+    EXPECT_FALSE(std::ifstream(killedWrite).is_open()) << "what a killed write left";
     EXPECT_FALSE(startDialogAlive);
     EXPECT_EQ(direct3DInterface, nullptr) << "released on the way out";
     sysSetStopSignal(0);

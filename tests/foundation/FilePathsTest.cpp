@@ -89,6 +89,34 @@ TEST_F(FilePathsTest, FileExistsOnDiskOrInTheContainer) {
   EXPECT_FALSE(fileExists(String(base.c_str())));
 }
 
+// What writes killed before their end left, in each folder the player
+// writes into, goes at the next start; a user's file named much like it
+// stays, and so does what lies in a folder the player only reads.
+TEST_F(FilePathsTest, StaleWritesGoFromEveryFolderThePlayerWritesInto) {
+  const std::string objects = dir.path() + "objects/";
+  iniFile.setString("demoPath", "data/demo/");
+  iniFile.setString("objectPath", objects.c_str());
+  iniFile.setString("texturePath", "data/textures/");
+  iniFile.setString("vrmlPath", "data/vrml/");
+  const struct {
+    std::string file;
+    bool stays;
+  } cases[] = {
+      {path(".sample.pkd.zd-tmp-999999999-0"), false},  // beyond any process id
+      {path("data/demo/.take.dmo.zd-tmp-999999999-3"), false},
+      {objects + ".ship.vyn.zd-tmp-999999999-1", false},  // an absolute "objectPath"
+      {path("data/textures/.SpheresA.jpg.zd-tmp-999999999-2"), false},
+      {path("data/demo/notes.tmp-3999999-1"), true},
+      {path("data/demo/take.dmo.tmp-999999999-0"), true},
+      {path("data/vrml/.ship.wrl.zd-tmp-999999999-0"), true},
+  };
+  for (const auto& c : cases) writeBytes(c.file, "x");
+  removeStaleWrites();
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(c.file), c.stays) << c.file;
+  EXPECT_TRUE(debug.contains("removeStaleWrites - removed stale temporary files: 1:" + path("data/demo/")));
+  for (const char* key : {"demoPath", "objectPath", "texturePath", "vrmlPath"}) iniFile.setString(key, "");
+}
+
 TEST(FilePaths, FileNameSettingsTakePlainNamesOnly) {
   const struct {
     const char* value;

@@ -238,18 +238,6 @@ TEST_F(wContainerTest, SetupInUsingModeLoadsAndExtracts) {
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
-// A container write killed before its commit left an empty temporary file
-// beside the kept container: the next start's set-up removes it.
-TEST_F(wContainerTest, SetupRemovesWhatAKilledWriteLeft) {
-  installContainer(int32Bytes(0));
-  std::string stale = containerFile() + ".tmp-999999999-0";  // beyond any process id
-  writeBytes(stale, "");
-  fileContainer.setup("run", true);
-  EXPECT_FALSE(std::filesystem::exists(stale));
-  EXPECT_TRUE(std::filesystem::exists(containerFile()));
-  EXPECT_TRUE(debug.contains("wContainer::setup - removed stale temporary files: 1"));
-}
-
 TEST_F(wContainerTest, UnsafeNames) {
   const struct {
     const char* name;

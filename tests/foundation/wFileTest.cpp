@@ -246,17 +246,23 @@ TEST_F(wFileTest, FailedWriteKeepsThePreviousFile) {
     file.close();
     EXPECT_TRUE(file.isDamaged()) << name;
     EXPECT_EQ(readBytes(path(name)), before) << name;
-    for (const std::string& left : allFiles()) EXPECT_EQ(left.find(".tmp"), std::string::npos) << left;
+    for (const std::string& left : allFiles()) EXPECT_EQ(left.find("zd-tmp"), std::string::npos) << left;
   }
 }
 
-TEST_F(wFileTest, WriteOpenThatFailsStaysClosed) {
-  std::string name = path("missing-dir/x.txt");
-  wFile file(String(name.c_str()), true);
-  EXPECT_FALSE(file.isOpened());
-  EXPECT_EQ(file.getDamage(), "the file could not be created") << "for its writer to tell";
-  file.write("x", 1);
-  EXPECT_TRUE(debug.contains("wFile::write - error"));
+// A file that could not be created is a failed write, however its writer
+// asks: it is not open, and it is damaged, before and after its close.
+TEST_F(wFileTest, WriteOpenThatFailsStaysClosedAndDamaged) {
+  for (const char* name : {"missing-dir/x.txt", "missing-dir/x.dmo"}) {
+    wFile file(String(path(name).c_str()), true);
+    EXPECT_FALSE(file.isOpened()) << name;
+    EXPECT_TRUE(file.isDamaged()) << name;
+    EXPECT_EQ(file.getDamage(), "the file could not be created") << "for its writer to tell";
+    file.write("x", 1);
+    EXPECT_TRUE(debug.contains("wFile::write - error"));
+    file.close();
+    EXPECT_TRUE(file.isDamaged()) << name;
+  }
 }
 
 TEST_F(wFileTest, NothingReachesTheDiskBeforeClose) {

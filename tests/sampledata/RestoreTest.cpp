@@ -3,8 +3,11 @@
 // test's own, brings back every generated file that was deleted or changed,
 // byte for byte, keeping a changed one's bytes beside it (they may be a
 // user's recording), rewrites none of the others, removes what a stopped run
-// left and leaves the files a user added alone; after a new build of the generator it writes what that build
-// makes otherwise, without encoding the music again.
+// left and leaves the files a user added alone; after a new build of the
+// generator it writes what that build makes otherwise, without encoding the
+// music again. A user's file at a listed name is never lost: without a
+// manifest that vouches for it, in a folder it cannot write, or as a link.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -65,9 +68,16 @@ std::map<std::string, ino_t> filesBelow(const std::string& base) {
 // seconds. The hang guard is ten times that.
 constexpr double kStepQuietLimitSeconds = 10 * 20;
 
+// The user a step runs as when a folder must be one it cannot write: root
+// writes into any.
+constexpr uid_t kNobody = 65534;
+
 class DefaultDataRestore : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { copyTheSet(); }
+
+  void copyTheSet() {
+    fs::remove_all(base);
     fs::create_directories(base);
     for (const char* folder : {"data", "cfg"}) {
       fs::copy(defaultDataPath(folder), base + folder, fs::copy_options::recursive);
@@ -76,13 +86,18 @@ class DefaultDataRestore : public ::testing::Test {
   }
 
   // Runs the build's step on the copy as the build runs it on the set beside
-  // the player; `withoutLame` leaves the lame command out of reach.
-  ::testing::AssertionResult runBuildStep(bool withoutLame) {
+  // the player; `withoutLame` leaves the lame command out of reach, and
+  // `unprivileged` runs it as a user that folder permissions hold (the
+  // copy is then that user's).
+  ::testing::AssertionResult runBuildStep(bool withoutLame, bool unprivileged = false) {
     const std::string log = scratch.file("step.txt");
+    const bool dropRoot = unprivileged && geteuid() == 0;
+    if (dropRoot) giveTheCopyTo(kNobody);
     const pid_t child = fork();
     if (child == 0) {
       if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr)) _exit(126);
       if (withoutLame) setenv("PATH", scratch.path().c_str(), 1);
+      if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
       execl(ZD_SAMPLEDATA_CHECK, ZD_SAMPLEDATA_CHECK, ZD_SAMPLEDATA, base.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -95,12 +110,22 @@ class DefaultDataRestore : public ::testing::Test {
       waitpid(child, &status, 0);
       return ended;
     }
+    stepOutput = bytesOf(log);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the data step failed:\n" << bytesOf(log);
+    return ::testing::AssertionFailure() << "the data step failed:\n" << stepOutput;
+  }
+
+  void giveTheCopyTo(uid_t user) {
+    fs::permissions(scratch.path(), fs::perms::others_exec, fs::perm_options::add);
+    ASSERT_EQ(lchown(base.c_str(), user, user), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(base)) {
+      ASSERT_EQ(lchown(entry.path().c_str(), user, user), 0) << entry.path();
+    }
   }
 
   TempDir scratch;
   const std::string base = scratch.file("base/");
+  std::string stepOutput;  // what the last step printed
 };
 
 enum class Damage { removed, overwrittenSameLength, cutShort };
@@ -123,13 +148,15 @@ struct UsersFile {
 const UsersFile kUsersFiles[] = {
     {"data/textures/mine.jpg", "not even a picture"},
     {"data/level/notes.txt", "my level"},
+    {"data/demo/notes.tmp-3999999-1", "named like a temporary file, but not marked as the generator's"},
     {"demo.cfg", "# my own settings\nmode 2\n"},
 };
 
 // What a stopped run leaves: half-written files beside their place, under
 // the temporary names of a writer that no longer runs.
-const char* const kStoppedRunsFiles[] = {"data/textures/kreis.jpg.tmp-999999999-0",
-                                         "data/music/track.mp3.wav.tmp-999999999-1", "cfg/mode4.cfg.tmp-999999999-2"};
+const char* const kStoppedRunsFiles[] = {"data/textures/.kreis.jpg.zd-tmp-999999999-0",
+                                         "data/music/.track.mp3.wav.zd-tmp-999999999-1",
+                                         "cfg/.mode4.cfg.zd-tmp-999999999-2"};
 
 TEST_F(DefaultDataRestore, BringsBackEveryDamagedFileAndLeavesTheOthersAndTheUsersAlone) {
   std::map<std::string, ino_t> untouched = filesBelow(base);
@@ -168,20 +195,15 @@ TEST_F(DefaultDataRestore, BringsBackEveryDamagedFileAndLeavesTheOthersAndTheUse
   for (const auto& [path, inode] : after) ADD_FAILURE() << path << " was left below the base directory";
 }
 
-TEST_F(DefaultDataRestore, WritesTheDemosSettingsAsTheCurrentOnesWhenThereAreNone) {
-  fs::remove(base + "demo.cfg");
-  ASSERT_TRUE(runBuildStep(true));
-  EXPECT_TRUE(sameBytes(base + "cfg/mode1.cfg", base + "demo.cfg"));
-}
-
 // The manifest as a former build of the generator would have left it: its
-// build named otherwise, and the line of `path` listing `text` instead.
+// build named otherwise, and the line of `path` (when given) listing `text`
+// instead.
 std::string formerManifest(const std::string& manifest, const std::string& path, const std::string& text) {
   std::stringstream lines(manifest);
   std::string former, line;
   while (std::getline(lines, line)) {
     if (line.rfind("# generator ", 0) == 0) line = "# generator 1:0000002a";
-    if (line.rfind(path + '\t', 0) == 0) {
+    if (!path.empty() && line.rfind(path + '\t', 0) == 0) {
       char fields[32];
       const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
       std::snprintf(fields, sizeof fields, "%zu\t%08lx", text.size(), crc);
@@ -191,6 +213,72 @@ std::string formerManifest(const std::string& manifest, const std::string& path,
     former += line + '\n';
   }
   return former;
+}
+
+// The traps a user's recording over the set's "demo.dmo" met, each ending
+// with the recording's bytes where the build said it kept them, the set's
+// own in its place, and no other copy made.
+TEST_F(DefaultDataRestore, AUsersFileAtAListedNameIsKeptWhereTheBuildSays) {
+  enum class Trap { noManifest, cutManifest, unwritableFolder, link };
+  const struct {
+    const char* what;
+    Trap trap;
+  } rows[] = {
+      {"no manifest", Trap::noManifest},
+      {"a manifest cut short before the file's line", Trap::cutManifest},
+      {"a folder the step cannot write, then a new build of the generator", Trap::unwritableFolder},
+      {"a link to a file outside the set", Trap::link},
+  };
+  const std::string listed = "data/demo/demo.dmo", recording = "a recording of my own";
+  const std::string manifestPath = base + "data/MANIFEST.txt", outside = scratch.file("outside/victim.dmo");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    copyTheSet();
+    const std::string manifest = bytesOf(manifestPath);
+    if (row.trap == Trap::link) {
+      fs::create_directories(fs::path(outside).parent_path());
+      writeBytes(outside, recording);
+      fs::remove(base + listed);
+      fs::create_symlink("../../../outside/victim.dmo", base + listed);
+    } else {
+      writeBytes(base + listed, recording);
+    }
+    if (row.trap == Trap::noManifest) fs::remove(manifestPath);
+    if (row.trap == Trap::cutManifest) writeBytes(manifestPath, manifest.substr(0, manifest.find(listed) + 5));
+    if (row.trap == Trap::unwritableFolder) {
+      // The recording can neither be moved aside nor written over.
+      fs::permissions(base + "data/demo", fs::perms::owner_write, fs::perm_options::remove);
+      EXPECT_FALSE(runBuildStep(true, true));
+      EXPECT_NE(stepOutput.find("cannot keep " + listed), std::string::npos) << stepOutput;
+      EXPECT_EQ(bytesOf(base + listed), recording) << "left where it was";
+      EXPECT_TRUE(bytesOf(manifestPath) == manifest) << "the recording was recorded as the set's own";
+      fs::permissions(base + "data/demo", fs::perms::owner_write, fs::perm_options::add);
+      writeBytes(manifestPath, formerManifest(bytesOf(manifestPath), "", ""));
+    }
+    const bool encodesTheMusic = row.trap == Trap::noManifest || row.trap == Trap::cutManifest;
+    const ::testing::AssertionResult built = runBuildStep(!encodesTheMusic);
+    EXPECT_TRUE(built);
+    const std::string said = listed + " differed from the default data set, kept as ";
+    const size_t at = stepOutput.find(said);
+    EXPECT_NE(at, std::string::npos) << stepOutput;
+    if (!built || at == std::string::npos) continue;
+    const std::string kept = stepOutput.substr(at + said.size(), stepOutput.find('\n', at) - at - said.size());
+    EXPECT_EQ(kept, listed + ".changed");
+    EXPECT_EQ(bytesOf(base + kept), recording);
+    EXPECT_TRUE(sameBytes(defaultDataPath(listed), base + listed));
+    EXPECT_FALSE(fs::is_symlink(base + listed));
+    if (row.trap == Trap::link) EXPECT_TRUE(fs::is_symlink(base + kept)) << "the link itself kept";
+    for (const auto& entry : fs::recursive_directory_iterator(base)) {
+      const std::string name = entry.path().string().substr(base.size());  // a link not followed
+      if (name.find(".changed") != std::string::npos && name != kept) ADD_FAILURE() << name << " was kept too";
+    }
+  }
+}
+
+TEST_F(DefaultDataRestore, WritesTheDemosSettingsAsTheCurrentOnesWhenThereAreNone) {
+  fs::remove(base + "demo.cfg");
+  ASSERT_TRUE(runBuildStep(true));
+  EXPECT_TRUE(sameBytes(base + "cfg/mode1.cfg", base + "demo.cfg"));
 }
 
 TEST_F(DefaultDataRestore, ANewBuildOfTheGeneratorWritesWhatItMakesOtherwiseAndKeepsTheMusic) {

@@ -12,13 +12,20 @@
 // stays and every other one is written again: a run on an intact set only
 // reads it. A new build writes every data file again, except one whose
 // material did not change (the music, which lame would encode anew) and is
-// intact. Files the manifest does not list (a user's) are left alone; so is
-// "demo.cfg", which holds a user's settings. A listed file that differs from
-// its line may hold a user's work (a recording over "demo.dmo"): it is kept
-// beside its place as "<name>.changed" before the set's own comes back.
+// intact. Files outside the set (a user's) are left alone; so is
+// "demo.cfg", which holds a user's settings. A present file that no
+// manifest line vouches for (one that differs from its line, or one a
+// missing or cut manifest does not list) may hold a user's work (a
+// recording over "demo.dmo"): it is moved beside its place as
+// "<name>.changed" before the set's own is written, and the copy stays
+// when its bytes differ from the set's. A file that cannot be moved aside
+// is not written; a file that cannot be written keeps its place; either
+// fails the run, which then leaves the manifest as it was.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -47,7 +54,7 @@ struct Outcome {
   ManifestEntry entry;
   bool changed = false;
   bool good = true;
-  std::string keptAs;  // where the file it replaced went, when that had been changed
+  std::string keptAs;  // where the file it replaced went (relative to the base), when that was kept
 };
 
 ManifestEntry describe(const DataFile& file) {
@@ -61,25 +68,74 @@ ManifestEntry describe(const DataFile& file) {
   return entry;
 }
 
-// Moves a changed file out of the way under the first free name of
-// "<path>.changed", "<path>.changed-2", ...; the name it took.
-std::string keepChangedCopy(const std::string& path) {
+// Moves a file that may hold a user's work out of the way, under the first
+// free name of "<path>.changed", "<path>.changed-2", ... below the base (a
+// link is moved itself, not followed); the name it took, relative to the
+// base, or "" (with a message) when it could not be moved.
+std::string keepCopy(const fs::path& base, const std::string& path) {
   for (int n = 1;; ++n) {
     const std::string kept = path + ".changed" + (n == 1 ? std::string() : "-" + std::to_string(n));
     std::error_code error;
-    if (fs::exists(kept, error)) continue;
-    return std::rename(path.c_str(), kept.c_str()) == 0 ? kept : std::string();
+    if (fs::exists(fs::symlink_status(base / kept, error))) continue;
+    if (std::rename((base / path).c_str(), (base / kept).c_str()) == 0) return kept;
+    std::fprintf(stderr, "sampledata: cannot keep %s as %s (%s), so it is not written again\n", path.c_str(),
+                 kept.c_str(), std::strerror(errno));
+    return std::string();
+  }
+}
+
+// What lies at a data file's place before the run: nothing, a file whose
+// bytes were read, or one whose bytes are not known (a link to nowhere, a
+// file that cannot be read).
+struct Found {
+  bool present = false;
+  bool read = false;
+  Fingerprint print;
+
+  bool holds(const Fingerprint& bytes) const { return read && print == bytes; }
+};
+
+Found look(const fs::path& path) {
+  Found found;
+  std::error_code error;
+  found.present = fs::exists(fs::symlink_status(path, error));
+  found.read = found.present && fingerprintFile(path.string(), found.print);
+  return found;
+}
+
+// Writes the set's own file at the outcome's path. A present file that no
+// manifest line vouches for is moved aside first, and the copy stays unless
+// it held the bytes written.
+void writeOwn(const DataFile& file, const std::string& material, const Run& run, const Found& found, bool vouched,
+              Outcome& out) {
+  const fs::path path = run.base / out.entry.path;
+  if (found.present && !vouched) {
+    out.keptAs = keepCopy(run.base, out.entry.path);
+    if (out.keptAs.empty()) {
+      out.good = false;
+      return;
+    }
+  }
+  out.good = file.material ? file.writeFrom(path.string(), material) : file.write(path.string());
+  out.good = out.good && fingerprintFile(path.string(), out.entry.file);
+  out.changed = out.good && !found.holds(out.entry.file);
+  if (out.keptAs.empty()) return;
+  const fs::path kept = run.base / out.keptAs;
+  if (!out.good) {
+    // A failed write put nothing in its place: the kept file goes back.
+    if (std::rename(kept.c_str(), path.c_str()) == 0) out.keptAs.clear();
+  } else if (!out.changed && std::remove(kept.c_str()) == 0) {
+    // It held the set's own bytes, and only its manifest line was lost.
+    out.keptAs.clear();
   }
 }
 
 Outcome settle(const DataFile& file, const Run& run) {
   Outcome out;
   out.entry = describe(file);
-  const std::string path = (run.base / out.entry.path).string();
   const ManifestEntry* listed = run.last.find(out.entry.path);
-  Fingerprint before;
-  const bool present = fingerprintFile(path, before);
-  const bool intact = listed != nullptr && present && before == listed->file;
+  const Found found = look(run.base / out.entry.path);
+  const bool intact = listed != nullptr && found.holds(listed->file);
   if (intact && run.sameGenerator) {
     out.entry.file = listed->file;
     out.entry.hasMaterial = listed->hasMaterial;
@@ -96,10 +152,7 @@ Outcome settle(const DataFile& file, const Run& run) {
       return out;
     }
   }
-  if (listed != nullptr && present && before != listed->file) out.keptAs = keepChangedCopy(path);
-  out.good = file.material ? file.writeFrom(path, material) : file.write(path);
-  out.good = out.good && fingerprintFile(path, out.entry.file);
-  out.changed = out.good && (!present || before != out.entry.file);
+  writeOwn(file, material, run, found, intact, out);
   return out;
 }
 
@@ -143,11 +196,11 @@ bool settleCurrentSettings(const fs::path& base, std::vector<std::string>& chang
   return false;
 }
 
-void reportKeptCopies(const fs::path& base, const std::vector<Outcome>& outcomes) {
+void reportKeptCopies(const std::vector<Outcome>& outcomes) {
   for (const Outcome& outcome : outcomes) {
     if (outcome.keptAs.empty()) continue;
     std::printf("sampledata: %s differed from the default data set, kept as %s\n", outcome.entry.path.c_str(),
-                fs::relative(outcome.keptAs, base).string().c_str());
+                outcome.keptAs.c_str());
   }
 }
 
@@ -191,7 +244,7 @@ int main(int argc, char** argv) {
     if (outcome.changed) changedPaths.push_back(outcome.entry.path);
     now.files.push_back(outcome.entry);
   }
-  reportKeptCopies(run.base, outcomes);
+  reportKeptCopies(outcomes);
   good = settleCurrentSettings(run.base, changedPaths) && good;
   report(run.base, run, changedPaths);
   // The manifest last, and only for a complete set: a run that failed

@@ -1,13 +1,12 @@
 #include "Streams.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "Music.h"
+#include "WholeFile.h"
 #include "app/MidiAssignments.h"
 #include "app/MidiDemo.h"
 #include "app/MidiEvent.h"
-#include "foundation/wFile.h"
 
 namespace {
 
@@ -42,13 +41,7 @@ class Score {
       controller(number, std::round(from + (to - from) * t), fromBeat + (toBeat - fromBeat) * t);
     }
   }
-  bool write(const std::string& path) {
-    wFile file(String(path.c_str()), true);
-    demo.serialize(file);
-    file.close();
-    if (file.isDamaged()) std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
-    return !file.isDamaged();
-  }
+  bool write(const std::string& path) { return writeStoredForm(path, demo); }
 
  private:
   MidiDemo demo;

@@ -1,9 +1,7 @@
 #include "VynCube.h"
 
-#include <cstdio>
-
 #include "Vrml.h"
-#include "foundation/wFile.h"
+#include "WholeFile.h"
 #include "scene/Mesh.h"
 #include "scene/MeshContainer.h"
 #include "scene/OneMesh.h"
@@ -64,9 +62,5 @@ bool writeVynCube(const std::string& path) {
   lamp->setRadius(20);
   lamp->setAttenuation(Vector(1, 0, 0));
   scene.addLight(RefPtr<OneLight>(lamp.get()), "");
-  wFile file(String(path.c_str()), true);
-  scene.serialize(file);
-  file.close();
-  if (file.isDamaged()) std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
-  return !file.isDamaged();
+  return writeStoredForm(path, scene);
 }

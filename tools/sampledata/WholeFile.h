@@ -5,7 +5,13 @@
 // removes (removeStaleWrites).
 #include <string>
 
+class Object;
+
 // False, with a message naming the file, when it cannot be written.
 bool writeWholeFile(const std::string& path, const std::string& bytes);
+// Writes the object's stored form through the program's own file layer
+// (packed for "vyn" and "dmo"); false, with a message naming the file and
+// why, when it cannot be written, also when it cannot be created.
+bool writeStoredForm(const std::string& path, Object& object);
 // The temporary files that stopped runs left in the directory.
 void removeStaleWrites(const std::string& directory);

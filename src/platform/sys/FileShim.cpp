@@ -1,6 +1,7 @@
 #include "platform/sys/FileShim.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -58,11 +59,17 @@ std::vector<std::string> splitComponents(const std::string& path) {
   return parts;
 }
 
-constexpr const char* kTempMark = ".tmp-";
+// A temporary file is named ".<target's name>.zd-tmp-<pid>-<n>": hidden,
+// and with a mark no user gives a file, so that the sweeps below remove
+// nothing of a user's.
+constexpr const char* kTempMark = ".zd-tmp-";
 
 std::string tempNameFor(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  return target + kTempMark + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  size_t slash = target.rfind('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return target.substr(0, nameStart) + "." + target.substr(nameStart) + kTempMark + std::to_string(::getpid()) +
+         "-" + std::to_string(counter++);
 }
 
 bool allDigits(const std::string& text) {
@@ -72,7 +79,7 @@ bool allDigits(const std::string& text) {
 // The writer's process id of a name made by tempNameFor, 0 for other names.
 pid_t writerOf(const std::string& name) {
   size_t mark = name.rfind(kTempMark);
-  if (mark == std::string::npos || mark == 0) return 0;
+  if (name[0] != '.' || mark == std::string::npos || mark <= 1) return 0;
   std::string rest = name.substr(mark + std::strlen(kTempMark));
   size_t dash = rest.find('-');
   if (dash == std::string::npos || !allDigits(rest.substr(0, dash)) || !allDigits(rest.substr(dash + 1))) return 0;
@@ -81,12 +88,12 @@ pid_t writerOf(const std::string& name) {
 
 bool isRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-// Whether `name` is a temporary file of a replacing write of `targetName`
-// (of any target when that is empty).
+// Whether `name`, a name made by tempNameFor, is that of a replacing write
+// of `targetName` (of any target when that is empty).
 bool isTempOf(const std::string& name, const std::string& targetName) {
   if (targetName.empty()) return true;
-  return name.size() > targetName.size() && name.compare(0, targetName.size(), targetName) == 0 &&
-         name.rfind(kTempMark) == targetName.size();
+  return name.size() > targetName.size() + 1 && name.compare(1, targetName.size(), targetName) == 0 &&
+         name.rfind(kTempMark) == targetName.size() + 1;
 }
 
 // Removes the temporary files of `targetName` (of any target when empty) in
@@ -146,6 +153,18 @@ int holdUnfinished(const std::string& temp) {
 void releaseUnfinished(SysReplaceFile& file) {
   if (file.unfinished >= 0) unfinishedWrites[file.unfinished].state.store(kSlotFree);
   file.unfinished = -1;
+}
+
+// Syncs the directory of `path`, so that the rename that put the file there
+// outlasts a power loss. Best effort: the file is in place already, and on a
+// file system that cannot sync a directory the rename lasts as any other.
+void syncDirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -229,13 +248,17 @@ bool sysBeginReplace(const char* path, SysReplaceFile& file) {
 
 bool sysCommitReplace(SysReplaceFile& file) {
   if (file.stream == nullptr) return false;
+  // The bytes reach the disk before the name does: a power loss after the
+  // rename must not leave an empty target.
   bool good = std::fflush(file.stream) == 0 && std::ferror(file.stream) == 0;
+  good = good && !sysShouldFail("sysSyncFile") && ::fsync(::fileno(file.stream)) == 0;
   good = std::fclose(file.stream) == 0 && good;
   file.stream = nullptr;
   if (good && sysShouldFail("sysCommitReplace")) good = false;
   if (good) good = std::rename(file.temp.c_str(), file.target.c_str()) == 0;
   if (!good) ::unlink(file.temp.c_str());
   releaseUnfinished(file);
+  if (good) syncDirectoryOf(file.target);
   return good;
 }
 

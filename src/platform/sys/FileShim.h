@@ -7,17 +7,21 @@
 //  - a path that does not exist as written is looked up case-insensitively,
 //    one component at a time; what cannot be matched stays as written.
 //
-// Writes that replace a file go to a temporary file beside it, renamed over
-// the target only once everything was written, so a failed write never
-// destroys the previous good file. Every file the program writes goes this
-// way (a recorded stream, the container, a VYN file, a picture). No
-// temporary file outlives its write: a failed or abandoned write removes
-// it, the program's own ends (sysEndProcess, a second stop signal) remove
-// those of the writes they cut off, and the temporary files a killed run
-// left are removed at the next write of the same file.
+// Writes that replace a file go to a temporary file beside it, synced to
+// the disk and renamed over the target only once everything was written,
+// so a failed write (or a power loss) never destroys the previous good
+// file. Every file the program writes goes this way (a recorded stream, the
+// container, a VYN file, a picture). The temporary file of "dir/name" is
+// "dir/.name.zd-tmp-<pid>-<n>", a name no user gives a file. No temporary
+// file outlives its write: a failed or abandoned write removes it, the
+// program's own ends (sysEndProcess, a second stop signal) remove those of
+// the writes they cut off, and the temporary files a killed run left are
+// removed at the next write of the same file and by the start-up sweeps
+// (sysRemoveStaleReplaceFiles).
 //
 // Test seams (sysInjectFault): "sysOpenFile" fails the next open,
-// "sysCommitReplace" fails the next commit of a replacing write.
+// "sysSyncFile" the next sync of a replacing write's temporary file,
+// "sysCommitReplace" the next commit of a replacing write.
 #include <cstdio>
 #include <string>
 
@@ -46,15 +50,15 @@ struct SysReplaceFile {
 // Opens a fresh temporary file beside the target; false when it cannot.
 // First removes what killed writes of the same target left.
 bool sysBeginReplace(const char* path, SysReplaceFile& file);
-// Flushes and closes the temporary file and renames it over the target.
-// False when any step failed: the temporary file is removed and the target
-// is left as it was.
+// Flushes, syncs and closes the temporary file, renames it over the target
+// and syncs the target's directory. False when a step up to the rename
+// failed: the temporary file is removed and the target is left as it was.
 bool sysCommitReplace(SysReplaceFile& file);
 // Closes and removes the temporary file; the target is left as it was.
 void sysAbandonReplace(SysReplaceFile& file);
 // Removes the temporary files of replacing writes in `directory` whose
-// writer is no longer running (a write killed before its commit); the
-// count removed.
+// writer is no longer running (a write killed before its commit), and no
+// other file; the count removed.
 int sysRemoveStaleReplaceFiles(const char* directory);
 // Removes the temporary file of every replacing write begun and not yet
 // committed or abandoned, for an end of the process that cuts them off.

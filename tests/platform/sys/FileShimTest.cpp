@@ -110,6 +110,8 @@ TEST(FileShim, ReplacingWritesLeaveTheOldFileUntilCommitted) {
   ASSERT_TRUE(sysBeginReplace(target.c_str(), file));
   std::fwrite("new", 1, 3, file.stream);
   EXPECT_EQ(get(target), "old");
+  const std::string mark = dir.file(".out.bin.zd-tmp-" + std::to_string(getpid()) + "-");
+  EXPECT_EQ(file.temp.compare(0, mark.size(), mark), 0) << file.temp << ": hidden, and marked as the program's own";
   EXPECT_TRUE(sysCommitReplace(file));
   EXPECT_EQ(get(target), "new");
 
@@ -118,11 +120,15 @@ TEST(FileShim, ReplacingWritesLeaveTheOldFileUntilCommitted) {
   sysAbandonReplace(file);
   EXPECT_EQ(get(target), "new");
 
-  ASSERT_TRUE(sysBeginReplace(target.c_str(), file));
-  std::fwrite("failed", 1, 6, file.stream);
-  sysInjectFault("sysCommitReplace");
-  EXPECT_FALSE(sysCommitReplace(file));
-  EXPECT_EQ(get(target), "new");
+  // A commit that fails before the rename: the bytes could not be synced to
+  // the disk, or the rename itself.
+  for (const char* fault : {"sysSyncFile", "sysCommitReplace"}) {
+    ASSERT_TRUE(sysBeginReplace(target.c_str(), file));
+    std::fwrite("failed", 1, 6, file.stream);
+    sysInjectFault(fault);
+    EXPECT_FALSE(sysCommitReplace(file)) << fault;
+    EXPECT_EQ(get(target), "new") << fault;
+  }
 
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -139,7 +145,8 @@ TEST(FileShim, ReplacingWritesLeaveTheOldFileUntilCommitted) {
 }
 
 // A write killed before its commit leaves its temporary file; a later run
-// removes those whose writer is gone, and nothing else.
+// removes those whose writer is gone, and nothing else: no file of a
+// user's, whatever its name looks like.
 TEST(FileShim, StaleTemporaryFilesOfWritersThatAreGoneAreRemoved) {
   TempDir dir;
   pid_t gone = fork();
@@ -147,9 +154,17 @@ TEST(FileShim, StaleTemporaryFilesOfWritersThatAreGoneAreRemoved) {
   waitpid(gone, nullptr, 0);
   std::string dead = std::to_string(gone);
   std::string alive = std::to_string(getpid());
-  const std::vector<std::string> kept = {"run.pkd", "run.pkd.tmp-" + alive + "-1", "notes.tmp-x-1", "run.pkd.tmp-1-0",
-                                         ".tmp-" + dead + "-0"};
-  const std::vector<std::string> stale = {"run.pkd.tmp-" + dead + "-0", "take.dmo.tmp-" + dead + "-12"};
+  const std::vector<std::string> kept = {
+      "run.pkd",
+      ".run.pkd.zd-tmp-" + alive + "-1",  // this process's own, still being written
+      ".run.pkd.zd-tmp-1-0",              // a writer that still runs
+      "notes.tmp-3999999-1",              // a user's names, not marked as the program's
+      "run.pkd.tmp-" + dead + "-0",
+      "run.pkd.zd-tmp-" + dead + "-0",
+      ".zd-tmp-" + dead + "-0",
+      ".run.pkd.zd-tmp-" + dead + "-0x",
+  };
+  const std::vector<std::string> stale = {".run.pkd.zd-tmp-" + dead + "-0", ".take.dmo.zd-tmp-" + dead + "-12"};
   for (const auto& name : kept) put(dir.file(name), "");
   for (const auto& name : stale) put(dir.file(name), "");
   EXPECT_EQ(sysRemoveStaleReplaceFiles(dir.path().c_str()), 2);
