@@ -139,8 +139,10 @@ class VrmlImport : public Object {
   // tokenizer's path for the other tokens stays as short as without it.
   [[gnu::noinline]] void followBracket(bool opening, bool brace);
   // A children list whose loop ended at a "]" of a node inside it, the
-  // list's own "[" opened at bracket depth `listDepth`.
+  // list's own "[" opened at bracket depth `listDepth`: noted where a node
+  // after it is left unread.
   void noteEarlyListEnd(int listDepth);
+  bool nodeFollowsInList(int listDepth);
   // The conversion's line on the lists that ended early.
   void tellEarlyListEnds(MeshContainer& scene);
   // Whether a reader's loop ends after reading a token (`read` false when
@@ -245,14 +247,28 @@ class VrmlImport : public Object {
   };
   std::vector<Bracket> brackets;
   int bracketDepth = 0;
-  // The first children list that ended early: the node its "]" belongs to,
-  // quoted, and that node's line; how many lists did.
+  // The first children list that ended early and left a node unread: the
+  // node its "]" belongs to, quoted, and that node's line; how many lists
+  // did.
   struct EarlyListEnd {
     String node;
     int line = 0;
     int count = 0;
   };
   EarlyListEnd earlyListEnd;
+  // The node whose "]" began a list's early end, quoted, and its line.
+  struct EarlyListCause {
+    String node;
+    int line = 0;
+  };
+  // The last list that ended early without leaving a node unread: its
+  // cause, and the offset of the token before its "[" (-1: none), by which
+  // the list around it knows the "]" that ends it early in turn.
+  struct HarmlessListEnd {
+    EarlyListCause cause;
+    int listOpenerAt = -1;
+  };
+  HarmlessListEnd harmlessListEnd;
   RefPtr<VrmlSectionList> root;
   VrmlSectionList* currentList = nullptr;
   // The lists being read, outermost first; the last is the current list.
