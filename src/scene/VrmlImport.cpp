@@ -657,7 +657,9 @@ void VrmlImport::noteEarlyListEnd(int listDepth) {
       }
     }
     const Bracket& opened = brackets[static_cast<size_t>(node)];
-    if (opened.openerAt >= 0) cause = {quotedInput(text + opened.openerAt, opened.openerLength), lineAt(opened.openerAt)};
+    if (opened.openerAt >= 0) {
+      cause = {quotedInput(text + opened.openerAt, opened.openerLength), lineAt(opened.openerAt)};
+    }
   }
   if (!nodeFollowsInList(listDepth)) {
     harmlessListEnd = {cause, brackets[static_cast<size_t>(listDepth)].openerAt};

@@ -28,8 +28,9 @@
 // list ends at the first "]" its loop meets, also one inside that node
 // ("coordIndex [ ... ]" of an IndexedLineSet). The reader follows the
 // brackets the tokens open and close, so it knows when that happens and
-// which node the "]" belongs to; the conversion tells it (the first such
-// node and its line, with a count of the others).
+// which node the "]" belongs to; where a node after it in the list was left
+// unread, the conversion tells it (the first such node and its line, with a
+// count of the others).
 //
 // Limits that keep broken files harmless: a token keeps at most 511
 // characters (reported once per parse), node and children lists nest at most

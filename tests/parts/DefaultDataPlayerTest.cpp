@@ -96,7 +96,9 @@ LoadingFiles filesBehindLoadingScreen(const std::string& output) {
       files.emplace_back(file, 1);
     }
   }
-  for (const auto& [file, times] : files) found.list += "  " + file + (times > 1 ? " x" + std::to_string(times) : "") + "\n";
+  for (const auto& [file, times] : files) {
+    found.list += "  " + file + (times > 1 ? " x" + std::to_string(times) : "") + "\n";
+  }
   return found;
 }
 

@@ -230,9 +230,12 @@ TEST(MeshTextureTest, MarkersChooseTheKind) {
     bool worldSpace;
     const char* texture;
   } cases[] = {
-      {"!envi2-water", MeshTexture::kCube, true, "water"},   {"!envi-Sky", MeshTexture::kCube, false, "Sky"},
-      {"!ENVI2-Water", MeshTexture::kCube, true, "Water"},   {"glass!senvi-ball", MeshTexture::kSphereMap, false, "glassball"},
-      {"!senvi2-chrome", MeshTexture::kSphereMap, true, "chrome"}, {"NoTexture", MeshTexture::kNone, false, "NoTexture"},
+      {"!envi2-water", MeshTexture::kCube, true, "water"},
+      {"!envi-Sky", MeshTexture::kCube, false, "Sky"},
+      {"!ENVI2-Water", MeshTexture::kCube, true, "Water"},
+      {"glass!senvi-ball", MeshTexture::kSphereMap, false, "glassball"},
+      {"!senvi2-chrome", MeshTexture::kSphereMap, true, "chrome"},
+      {"NoTexture", MeshTexture::kNone, false, "NoTexture"},
       {"Wall", MeshTexture::kPlain, false, "Wall"},
   };
   for (const auto& c : cases) {

@@ -414,8 +414,9 @@ TEST_F(VrmlConversion, AChildrenListEndedByANodeNotReadIsTold) {
       {"a bracket after a node the Shape passed over: the Shape's",
        "DEF T Transform { children [\n\n Shape { geometry Box { size 1 1 1 } extra [ 1 ] } " + tri + " ] }",
        told + "nothing to draw: " + ended + "Shape line 3", 0},
-      {"two lists ended early", "DEF A Transform { children [ " + lines + " " + tri + " ] }\nDEF B Transform { children [ " +
-                                     lines + " " + tri + " ] }",
+      {"two lists ended early",
+       "DEF A Transform { children [ " + lines + " " + tri + " ] }\nDEF B Transform { children [ " + lines + " " + tri +
+           " ] }",
        told + "nothing to draw: " + ended + "IndexedLineSet line 1, and 1 more", 0},
       {"a node passed over without brackets",
        "DEF T Transform { children [ Shape { geometry Cone { } } " + tri + " ] }", "", 1},

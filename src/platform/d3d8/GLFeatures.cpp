@@ -26,10 +26,12 @@ bool listed(const std::vector<std::string>& names, const char* name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The driver's limit `name`, lowered to `limit` when that is set (above 0).
+// The driver's limit `name` (3.3's least, 1024, where it answers none),
+// lowered to `limit` when that is set (above 0).
 int largestEdge(GLenum name, int limit) {
   GLint largest = 0;
   glGetIntegerv(name, &largest);
+  if (largest <= 0) largest = 1024;
   return limit > 0 ? std::min(largest, limit) : largest;
 }
 
