@@ -20,6 +20,19 @@ String portName(const DMUS_PORTCAPS& caps) {
   return name;
 }
 
+// The line of live input without a port: the port asked for by name, or that
+// none was (no port has an empty description, so an empty setting is one
+// not set).
+String noPortLine(const String& wanted) {
+  if (wanted.length() == 0) {
+    return "Midi::init - no MIDI input port opened, the setting \"midiInputPort\" is not set: the show runs without "
+           "live input";
+  }
+  return String("Midi::init - no MIDI input port opened for the setting \"midiInputPort\", the show runs without "
+                "live input:") +
+         quotedInput(wanted);
+}
+
 }  // namespace
 
 Midi::~Midi() {
@@ -37,11 +50,7 @@ void Midi::init() {
   }
   // Live input was asked for: without a port the show runs on, untouched
   // by any keyboard, and the user should know why.
-  if (ports.getCount() == 0) {
-    consoleWarning(String("Midi::init - no MIDI input port opened for the setting \"midiInputPort\", the show runs "
-                          "without live input:") +
-                   quotedInput(midiServices().getString("midiInputPort")));
-  }
+  if (ports.getCount() == 0) consoleWarning(noPortLine(midiServices().getString("midiInputPort")));
 }
 
 void Midi::getInPorts() {

@@ -5,9 +5,20 @@
 // controller is read from the store (ControllerValues.h) as 0 to 1; note
 // slot n is MIDI note 48 + n (MidiPort::firstNote). The zoom blur belongs to
 // other modes than the demo, so the two share controller numbers.
+//
+// Note slots run from 0 to 24 (kLastNoteSlot): a port writes notes 48 to 72
+// only (MidiPort::lastNote), so of the 50 slots the parts are handed, 25 to
+// 49 are never held. The static_assert at the end holds every note slot of
+// the table to that range; a new one joins its list.
 #include <algorithm>
+#include <cstddef>
+
+#include "app/MidiPort.h"
 
 struct MidiAssignments {
+  // The highest note slot a key can hold.
+  static constexpr int kLastNoteSlot = MidiPort::lastNote - MidiPort::firstNote;
+
   // The zoom blur (effects/ZoomBlur.h): its depth, its strength (off at 0)
   // and the two coordinates of its centre (0.5 the middle).
   static constexpr int kZoomDepthController = 10;
@@ -57,3 +68,21 @@ struct MidiAssignments {
   static constexpr int kGreetingsNote = 23;
   static constexpr int kGreetingsStepNote = 24;
 };
+
+// Whether a key can hold every slot of the list.
+template <std::size_t N>
+constexpr bool heldNoteSlots(const int (&slots)[N]) {
+  for (int slot : slots) {
+    if (slot < 0 || slot > MidiAssignments::kLastNoteSlot) return false;
+  }
+  return true;
+}
+static_assert(heldNoteSlots(MidiAssignments::kSceneNotes) &&
+                  heldNoteSlots({MidiAssignments::kCameraNote, MidiAssignments::kFirstVariantNote,
+                                 MidiAssignments::kSecondVariantNote, MidiAssignments::kThirdVariantNote,
+                                 MidiAssignments::kLyricsBShowNote, MidiAssignments::kLyricsBStartNote,
+                                 MidiAssignments::kLyricsBNextNote, MidiAssignments::kLyricsAShowNote,
+                                 MidiAssignments::kLyricsANextNote, MidiAssignments::kLyricsAStartNote,
+                                 MidiAssignments::kGreetingsNote, MidiAssignments::kGreetingsStepNote}),
+              "a note slot above MidiAssignments::kLastNoteSlot (MIDI note 72) is never held: a port writes notes "
+              "48 to 72 only");

@@ -22,9 +22,11 @@ extern "C" {
 
 // ---------------------------------------------------------------------------
 // libjpeg glue. The library reports errors by calling error_exit, which must
-// not return; ours shows the message and jumps back to the load or save call,
-// which cleans up and reports. Nothing between the jump's origin and its
-// target may own a C++ object with a destructor.
+// not return; ours jumps back to the load or save call, which cleans up and
+// reports. A load's error first shows the library's message in a box of its
+// own; a save keeps the message for its one report, which says what failed.
+// Nothing between the jump's origin and its target may own a C++ object with
+// a destructor.
 namespace {
 
 struct JpegErrorManager {
@@ -32,6 +34,8 @@ struct JpegErrorManager {
   jmp_buf returnPoint;
   const char* report;  // "Image::loadJPG - " or "Image::saveJPG - "
   const char* path;    // the picture's file
+  bool saving;
+  char message[JMSG_LENGTH_MAX];  // a save's error, as the library says it
 };
 
 // The library's message followed by the picture's file.
@@ -42,12 +46,15 @@ String messageNamingFile(j_common_ptr cinfo) {
 }
 
 void jpegErrorExit(j_common_ptr cinfo) {
-  {
+  auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  if (errors->saving) {
+    (*cinfo->err->format_message)(cinfo, errors->message);
+  } else {
     // Gone before the jump, which would skip its destructor.
     const String text = messageNamingFile(cinfo);
     MessageBoxA(nullptr, text.getChars(), "JPEG Fatal Error", MB_OK | MB_ICONERROR);
   }
-  longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->returnPoint, 1);
+  longjmp(errors->returnPoint, 1);
 }
 
 // The library's warnings: a damaged picture that still decodes (the library
@@ -56,9 +63,11 @@ void jpegOutputMessage(j_common_ptr cinfo) {
   consoleWarning(String(reinterpret_cast<const JpegErrorManager*>(cinfo->err)->report) + messageNamingFile(cinfo));
 }
 
-jpeg_error_mgr* setUpErrors(JpegErrorManager& errors, const char* report, const char* path) {
+jpeg_error_mgr* setUpErrors(JpegErrorManager& errors, const char* report, const char* path, bool saving) {
   errors.report = report;
   errors.path = path;
+  errors.saving = saving;
+  errors.message[0] = '\0';
   jpeg_std_error(&errors.pub);
   errors.pub.error_exit = jpegErrorExit;
   errors.pub.output_message = jpegOutputMessage;
@@ -273,7 +282,7 @@ bool Image::decodeJPG(const char* path) {
   jpeg_decompress_struct cinfo{};
   JpegErrorManager errors;
   uint32_t* volatile decoded = nullptr;
-  cinfo.err = setUpErrors(errors, "Image::loadJPG - ", path);
+  cinfo.err = setUpErrors(errors, "Image::loadJPG - ", path, false);
   if (setjmp(errors.returnPoint) != 0) {
     closeSourceFile(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -309,8 +318,24 @@ bool Image::decodeJPG(const char* path) {
   return true;
 }
 
+namespace {
+
+// A save's one report: the file, and why it was not written.
+void reportFailedSave(const String& fileName, const String& why) {
+  fatalError(String("Image::saveJPG - couldn't write the picture") + because(why) + ":" + quotedInput(fileName));
+}
+
+// The library's error as a save's reason; a write that failed reads as the
+// other writers of the program say it.
+String saveErrorReason(const JpegErrorManager& errors) {
+  return errors.pub.msg_code == JERR_FILE_WRITE ? String("writing to the disk failed") : String(errors.message);
+}
+
+}  // namespace
+
 // The picture goes to a temporary file that replaces the old one only once
-// it is whole: a failed save keeps the previous picture.
+// it is whole: a failed save keeps the previous picture, and says so in one
+// line that names the file and the reason.
 void Image::saveJPG(const char* name, int quality) {
   const String fileName = String(name) + ".jpg";
   const size_t rowBytes = size_t(width) * 3;
@@ -323,17 +348,17 @@ void Image::saveJPG(const char* name, int quality) {
   SysReplaceFile out;
   if (!sysBeginReplace(fileName.getChars(), out)) {
     delete[] rgb;
-    fatalError(String("JpegFile :\nCan't open ") + quotedInput(fileName) + "\n");
+    reportFailedSave(fileName, "the file could not be created");
     return;
   }
   jpeg_compress_struct cinfo{};
   JpegErrorManager errors;
-  cinfo.err = setUpErrors(errors, "Image::saveJPG - ", fileName.getChars());
+  cinfo.err = setUpErrors(errors, "Image::saveJPG - ", fileName.getChars(), true);
   if (setjmp(errors.returnPoint) != 0) {
     jpeg_destroy_compress(&cinfo);
     sysAbandonReplace(out);
     delete[] rgb;
-    fatalError(String("Image::loadJPG - first error:") + quotedInput(fileName));
+    reportFailedSave(fileName, saveErrorReason(errors));
     return;
   }
   jpeg_create_compress(&cinfo);
@@ -352,9 +377,7 @@ void Image::saveJPG(const char* name, int quality) {
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   delete[] rgb;
-  if (!sysCommitReplace(out)) {
-    fatalError(String("Image::saveJPG - couldn't write the picture:") + quotedInput(fileName));
-  }
+  if (!sysCommitReplace(out)) reportFailedSave(fileName, "writing to the disk failed");
 }
 
 RefPtr<Image> loadImage(const char* name, const char* alphaName, int width, int height) {

@@ -60,7 +60,7 @@ DisplayMaterial::DisplayMaterial(const Material& material)
       blendOperation(material.blendOperation),
       twoSided(material.twoSided) {
   for (int i = 0; i < material.textureNames.getCount(); ++i) {
-    textures.add(RefPtr<MeshTexture>(new MeshTexture(material.textureNames[i].toLower())));
+    textures.add(RefPtr<MeshTexture>(new MeshTexture(material.textureNames[i])));
   }
 }
 

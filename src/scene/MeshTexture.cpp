@@ -1,5 +1,7 @@
 #include "scene/MeshTexture.h"
 
+#include <cstring>
+
 #include "rendering/Renderer.h"
 #include "scene/RM_Texture.h"
 
@@ -21,12 +23,15 @@ const Marker kMarkers[] = {
 
 }  // namespace
 
+// The name is handed on as the material wrote it: the texture manager
+// lowers it once, for its cache key. Markers are found in any mix of cases.
 MeshTexture::MeshTexture(const String& name) {
-  String lower = name.toLower();
+  const String lower = name.toLower();
   for (const Marker& marker : kMarkers) {
-    if (lower.find(marker.text) < 0) continue;
-    lower.replace(marker.text, "");
-    textureName = lower;
+    const int at = lower.find(marker.text);
+    if (at < 0) continue;
+    textureName = name;
+    textureName.erase(at, static_cast<int>(std::strlen(marker.text)));
     kind = marker.kind;
     worldSpace = marker.worldSpace;
     if (kind == kCube) {
@@ -36,7 +41,7 @@ MeshTexture::MeshTexture(const String& name) {
     }
     return;
   }
-  textureName = lower;
+  textureName = name;
   kind = lower == "notexture" ? kNone : kPlain;
   if (kind == kPlain) texture = rmTexture.getTexture(textureName);
 }

@@ -18,14 +18,15 @@ class MeshTexture : public Object {
   static constexpr int32_t kCube = 2;
   static constexpr int32_t kSphereMap = 3;
 
-  // `name` is taken lower-cased; the texture comes from the texture manager.
+  // Markers are found in `name` in any mix of cases; the texture comes from
+  // the texture manager, which compares names lower-cased.
   explicit MeshTexture(const String& name);
 
   void bind(Renderer* renderer, int stage);
 
   int32_t getKind() const { return kind; }
   bool isWorldSpace() const { return worldSpace; }
-  // The texture name without its marker.
+  // The texture name without its marker, as the material writes it.
   const String& getTextureName() const { return textureName; }
   Texture* getTexture() const { return texture.get(); }
   CubeTexture* getCubeTexture() const { return cubeTexture.get(); }

@@ -2,10 +2,11 @@
 // RM_Texture: loads textures by name from JPEG pictures of the texture
 // directory and keeps every texture it made for the rest of the run, keyed
 // by the lower-cased name and the kind, so a name asked for twice yields the
-// same texture. Three kinds: plain textures (scaled to a power-of-two square
-// within the device limits, with mipmaps below 512), cube textures (six face
-// pictures name_LF, _RT, _TP, _BM, _FR, _BA) and sphere-map textures (the
-// picture's own size).
+// same texture. Names reach it as their users write them: the key is the one
+// place a texture name is lower-cased. Three kinds: plain textures (scaled to
+// a power-of-two square within the device limits, with mipmaps below 512),
+// cube textures (six face pictures name_LF, _RT, _TP, _BM, _FR, _BA) and
+// sphere-map textures (the picture's own size).
 //
 // "colour+alpha" names a colour picture with a separate alpha picture. Names
 // come from data files, so a name that would leave the texture directory

@@ -281,6 +281,7 @@ void VrmlImport::parse() {
   cutOffLine = 0;
   bracketDepth = 0;
   earlyListEnd = EarlyListEnd();
+  harmlessListEnd = HarmlessListEnd();
   startTree();
   currentList = root.get();
   openLists.clear();
@@ -638,19 +639,68 @@ void VrmlImport::readChildren() {
 
 // The node the "]" belongs to is the innermost one open inside the list; a
 // "]" of a bracket right inside the list belongs to the token before that.
+// A list whose rest holds no node loses nothing (a grouping node as the last
+// child, the usual export) and is not told; but the "]" and "}" it leaves
+// end the list around it early in turn, and where that loses a node, the
+// node that began it is told.
 void VrmlImport::noteEarlyListEnd(int listDepth) {
-  if (earlyListEnd.count++ > 0) return;
-  int node = bracketDepth;  // the bracket the "]" closed
-  for (int i = bracketDepth - 1; i > listDepth; --i) {
-    if (brackets[static_cast<size_t>(i)].brace) {
-      node = i;
-      break;
+  const Bracket& closed = brackets[static_cast<size_t>(bracketDepth)];
+  EarlyListCause cause;
+  if (harmlessListEnd.listOpenerAt >= 0 && closed.openerAt == harmlessListEnd.listOpenerAt) {
+    cause = harmlessListEnd.cause;
+  } else {
+    int node = bracketDepth;  // the bracket the "]" closed
+    for (int i = bracketDepth - 1; i > listDepth; --i) {
+      if (brackets[static_cast<size_t>(i)].brace) {
+        node = i;
+        break;
+      }
+    }
+    const Bracket& opened = brackets[static_cast<size_t>(node)];
+    if (opened.openerAt >= 0) {
+      cause = {quotedInput(text + opened.openerAt, opened.openerLength), lineAt(opened.openerAt)};
     }
   }
-  const Bracket& opened = brackets[static_cast<size_t>(node)];
-  if (opened.openerAt < 0) return;
-  earlyListEnd.node = quotedInput(text + opened.openerAt, opened.openerLength);
-  earlyListEnd.line = lineAt(opened.openerAt);
+  if (!nodeFollowsInList(listDepth)) {
+    harmlessListEnd = {cause, brackets[static_cast<size_t>(listDepth)].openerAt};
+    return;
+  }
+  if (earlyListEnd.count++ > 0) return;
+  earlyListEnd.node = cause.node;
+  earlyListEnd.line = cause.line;
+}
+
+// Looks on from the read position, without reading, up to where the list
+// whose "[" stands at bracket depth `listDepth` closes: true at the first
+// "{" (a node's body), false at the list's end or the end of the text.
+bool VrmlImport::nodeFollowsInList(int listDepth) {
+  const int start = position;
+  int depth = bracketDepth;
+  bool found = false;
+  for (;;) {
+    stopCheck.step();
+    skipBlanksAndComments();
+    if (atEnd()) break;
+    const char c = text[position];
+    const unsigned char charClass = classOf(c);
+    ++position;
+    if (charClass == openingChar) {
+      if (c == '{') {
+        found = true;
+        break;
+      }
+      ++depth;
+    } else if (charClass == closingChar) {
+      if (--depth <= listDepth) break;
+    } else if (charClass < delimiterChar) {
+      // A word: up to the next blank, delimiter or bracket.
+      while (position < textLength && classOf(text[position]) != blankChar && classOf(text[position]) < delimiterChar) {
+        ++position;
+      }
+    }
+  }
+  position = start;
+  return found;
 }
 
 void VrmlImport::readChoice() {

@@ -28,8 +28,9 @@
 // list ends at the first "]" its loop meets, also one inside that node
 // ("coordIndex [ ... ]" of an IndexedLineSet). The reader follows the
 // brackets the tokens open and close, so it knows when that happens and
-// which node the "]" belongs to; the conversion tells it (the first such
-// node and its line, with a count of the others).
+// which node the "]" belongs to; where a node after it in the list was left
+// unread, the conversion tells it (the first such node and its line, with a
+// count of the others).
 //
 // Limits that keep broken files harmless: a token keeps at most 511
 // characters (reported once per parse), node and children lists nest at most
@@ -139,8 +140,10 @@ class VrmlImport : public Object {
   // tokenizer's path for the other tokens stays as short as without it.
   [[gnu::noinline]] void followBracket(bool opening, bool brace);
   // A children list whose loop ended at a "]" of a node inside it, the
-  // list's own "[" opened at bracket depth `listDepth`.
+  // list's own "[" opened at bracket depth `listDepth`: noted where a node
+  // after it is left unread.
   void noteEarlyListEnd(int listDepth);
+  bool nodeFollowsInList(int listDepth);
   // The conversion's line on the lists that ended early.
   void tellEarlyListEnds(MeshContainer& scene);
   // Whether a reader's loop ends after reading a token (`read` false when
@@ -245,14 +248,28 @@ class VrmlImport : public Object {
   };
   std::vector<Bracket> brackets;
   int bracketDepth = 0;
-  // The first children list that ended early: the node its "]" belongs to,
-  // quoted, and that node's line; how many lists did.
+  // The first children list that ended early and left a node unread: the
+  // node its "]" belongs to, quoted, and that node's line; how many lists
+  // did.
   struct EarlyListEnd {
     String node;
     int line = 0;
     int count = 0;
   };
   EarlyListEnd earlyListEnd;
+  // The node whose "]" began a list's early end, quoted, and its line.
+  struct EarlyListCause {
+    String node;
+    int line = 0;
+  };
+  // The last list that ended early without leaving a node unread: its
+  // cause, and the offset of the token before its "[" (-1: none), by which
+  // the list around it knows the "]" that ends it early in turn.
+  struct HarmlessListEnd {
+    EarlyListCause cause;
+    int listOpenerAt = -1;
+  };
+  HarmlessListEnd harmlessListEnd;
   RefPtr<VrmlSectionList> root;
   VrmlSectionList* currentList = nullptr;
   // The lists being read, outermost first; the last is the current list.

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/Diagnostics.h"
+#include "foundation/FilePaths.h"
 #include "platform/sys/LoadPhases.h"
 #include "platform/sys/Signals.h"
 #include "scene/MeshContainer.h"
@@ -104,6 +105,20 @@ String textPart(const String& text, int from, int count) {
   return out;
 }
 
+// A url's extension as a texture name leaves it off: the text after the
+// first '.' of its file part, empty without one.
+String urlExtension(const String& url) {
+  const char* chars = url.getChars();
+  int start = 0;
+  for (int i = 0; i < url.length(); ++i) {
+    if (chars[i] == '/' || chars[i] == '\\') start = i + 1;
+  }
+  for (int i = start; i < url.length(); ++i) {
+    if (chars[i] == '.') return textPart(url, i + 1, url.length() - i - 1);
+  }
+  return String();
+}
+
 // Where the corners of one triangle come from: their positions in the index
 // lists (per-corner entries) and the polygon they belong to (per-face ones).
 struct TriangleSource {
@@ -144,6 +159,7 @@ class VrmlConverter {
   void convertSwitch(const VrmlSection& section);
   void convertShape(const VrmlSectionList& list, OneMesh& node);
   int convertAppearance(const VrmlSectionList& list, Mesh& mesh);
+  void tellPictureLookedFor(const String& url, const String& name, int line);
   void convertFaceSet(const VrmlSection& section, OneMesh& node, int material);
   void addFaces(Mesh& mesh, const FaceSetData& data, int material, const VrmlSection& faceSet);
   bool cornersInRange(const Mesh& mesh, const FaceSetData& data, const TriangleSource& source, int coordCount) const;
@@ -462,11 +478,24 @@ int VrmlConverter::convertAppearance(const VrmlSectionList& list, Mesh& mesh) {
     for (int k = 0; k < texture.getCount(); ++k) {
       const VrmlSection& url = texture.getSection(k);
       if (url.getName() == "url" && url.getString() != nullptr) {
-        mesh.getMaterial(m).textureNames.add(url.getString()->getFileName());
+        const String name = url.getString()->getFileName();
+        tellPictureLookedFor(*url.getString(), name, s.getLine());
+        mesh.getMaterial(m).textureNames.add(name);
       }
     }
   }
   return m;
+}
+
+// Textures are JPEG pictures: a url of another kind ("wood.png") names the
+// picture "<name>.jpg" of the texture directory, which the user is told.
+void VrmlConverter::tellPictureLookedFor(const String& url, const String& name, int line) {
+  const String extension = urlExtension(url);
+  if (extension.length() == 0 || extension.toLower() == "jpg") return;
+  String path;
+  buildFilePath(path, name, "jpg", "Textures");
+  consoleWarning(String("VrmlImport::createMeshContainer - texture url not a .jpg picture, looked for as ") +
+                 quotedInput(path) + ":" + quotedInput(url) + importer.atLine(line));
 }
 
 void VrmlConverter::convertFaceSet(const VrmlSection& section, OneMesh& node, int material) {

@@ -4,8 +4,6 @@
 // run that recorded nothing (a write that fails is reported).
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "app/MidiPort.h"
 #include "platform/sys/MessageBox.h"
 #include "support/DebugCapture.h"
+#include "support/SmallDisk.h"
 
 namespace {
 
@@ -224,21 +223,6 @@ TEST_F(MidiReplay, ALiveRunReplacesAStreamOnlyWithARecording) {
   }
 }
 
-// A small file system of its own at `path`, in a mount namespace of this
-// process's own; false where mounting is not allowed.
-bool mountSmallDisk(const std::string& path) {
-  static bool privateMounts = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  return privateMounts && mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
-}
-
-void fillDisk(const std::string& path) {
-  FILE* filler = std::fopen(path.c_str(), "wb");
-  std::vector<char> block(4096, 'x');
-  while (filler != nullptr && std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
-  }
-  if (filler != nullptr) std::fclose(filler);
-}
-
 // Every way the recording can fail to reach the disk is reported the same
 // way, a box and its line saying why, and the previous recording is kept.
 TEST_F(MidiReplay, ARecordingThatCannotBeWrittenIsReported) {
@@ -270,7 +254,7 @@ TEST_F(MidiReplay, ARecordingThatCannotBeWrittenIsReported) {
       std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(previous.data()), 5);
       if (c.disk == Disk::Full) fillDisk(directory + "/filler");
       if (c.disk == Disk::ReadOnly) {
-        ASSERT_EQ(mount(nullptr, directory.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        ASSERT_TRUE(makeSmallDiskReadOnly(directory));
       }
       if (c.disk == Disk::FailedCommit) sysInjectFault("sysCommitReplace");
     }
@@ -291,7 +275,7 @@ TEST_F(MidiReplay, ARecordingThatCannotBeWrittenIsReported) {
     if (c.disk != Disk::MissingDirectory) {
       EXPECT_EQ(fileBytes(target), previous) << "the previous recording is kept";
     }
-    if (c.disk == Disk::Full || c.disk == Disk::ReadOnly) umount2(directory.c_str(), MNT_DETACH);
+    if (c.disk == Disk::Full || c.disk == Disk::ReadOnly) unmountSmallDisk(directory);
   }
 }
 

@@ -20,8 +20,13 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// The console line of live input without a port, quoting the port asked for.
+// The console line of live input without a port: quoting the port asked
+// for, or saying that "midiInputPort" is not set.
 inline std::string noPortLine(const std::string& wanted) {
+  if (wanted.empty()) {
+    return "Midi::init - no MIDI input port opened, the setting \"midiInputPort\" is not set: the show runs without "
+           "live input";
+  }
   return "Midi::init - no MIDI input port opened for the setting \"midiInputPort\", the show runs without live input:" +
          wanted;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
 #include "support/DebugCapture.h"
+#include "support/SmallDisk.h"
 #include "support/StopLooks.h"
 #include "support/TempDir.h"
 
@@ -200,24 +202,27 @@ TEST_F(ImageFiles, SavedPictureReadsBack) {
   EXPECT_TRUE(boxes.empty());
 }
 
-// Every way a save can fail is reported, and the picture saved before under
-// that name stays as it was, with no other file left beside it.
+// Every way a save can fail is reported in one line that names the save, the
+// file and why (a fatal error: its box's text), and the picture saved before
+// under that name stays as it was, with no other file left beside it.
 TEST_F(ImageFiles, SaveFailuresReportAndKeepThePreviousPicture) {
+  enum class Disk { Ordinary, Full };
   struct Case {
     const char* what;
     const char* name;
     bool empty;        // the library refuses an empty picture
+    Disk disk;
     const char* fault;  // injected, or null
-    std::string text;  // of the box; "<file>" stands for the picture's file
-    const char* caption;  // null: the text
+    const char* why;
   };
   const Case cases[] = {
-      {"a directory that is not there", "no-such-dir/shot", false, nullptr, "JpegFile :\nCan't open <file>\n",
-       nullptr},
-      {"the library refuses an empty picture", "empty", true, nullptr, "Empty JPEG image (DNL not supported):<file>",
-       "JPEG Fatal Error"},
-      {"the file cannot be completed (injected)", "cut", false, "sysCommitReplace",
-       "Image::saveJPG - couldn't write the picture:<file>", nullptr},
+      {"a directory that is not there", "no-such-dir/shot", false, Disk::Ordinary, nullptr,
+       "the file could not be created"},
+      {"the library refuses an empty picture", "empty", true, Disk::Ordinary, nullptr,
+       "Empty JPEG image (DNL not supported)"},
+      {"a full disk", "full", false, Disk::Full, nullptr, "writing to the disk failed"},
+      {"the file cannot be completed (injected)", "cut", false, Disk::Ordinary, "sysCommitReplace",
+       "writing to the disk failed"},
   };
   Image previous;
   previous.create(2, 2);
@@ -225,6 +230,10 @@ TEST_F(ImageFiles, SaveFailuresReportAndKeepThePreviousPicture) {
     SCOPED_TRACE(c.what);
     boxes.clear();
     TempDir place;
+    if (c.disk == Disk::Full && !mountSmallDisk(place.path())) {
+      std::cout << "no tmpfs can be mounted here: " << c.what << " is left to the injected fault\n";
+      continue;
+    }
     const std::string name = place.file(c.name);
     const std::string file = name + ".jpg";
     const bool reachable = std::string(c.name).find('/') == std::string::npos;
@@ -234,22 +243,31 @@ TEST_F(ImageFiles, SaveFailuresReportAndKeepThePreviousPicture) {
       before = readBytes(file);
       ASSERT_FALSE(before.empty());
     }
+    if (c.disk == Disk::Full) fillDisk(place.file("filler"));
     Image image;
     if (!c.empty) image.create(4, 4);
     if (c.fault != nullptr) sysInjectFault(c.fault);
     DebugCapture debug;
+    const std::string line = "Image::saveJPG - couldn't write the picture (" + std::string(c.why) + "):" + file;
+    debug.expectOnConsole(line, c.what);
     image.saveJPG(name.c_str(), 90);
-    std::string text = c.text;
-    text.replace(text.find("<file>"), 6, file);
-    EXPECT_TRUE(sawBox(text, c.caption != nullptr ? c.caption : text)) << text;
-    if (c.empty) EXPECT_TRUE(debug.contains("Image::loadJPG - first error:" + file));
+    EXPECT_EQ(debug.consoleLines(), std::vector<std::string>{line});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, line);
+    EXPECT_EQ(boxes[0].caption, line);
     EXPECT_TRUE(sysTakeQuitRequest());
     if (reachable) {
       EXPECT_EQ(readBytes(file), before) << "the previous picture is kept";
-      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(place.path()), {}), 1) << "no other file";
+      int others = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(place.path())) {
+        const std::string kept = entry.path().filename().string();
+        others += kept != std::string(c.name) + ".jpg" && kept != "filler" ? 1 : 0;
+      }
+      EXPECT_EQ(others, 0) << "no other file";
     } else {
       EXPECT_FALSE(fileExists(file));
     }
+    if (c.disk == Disk::Full) unmountSmallDisk(place.path());
   }
 }
 

@@ -291,10 +291,8 @@ TEST_F(DamagedFileChannelsTest, VrmlObjects) {
        show("lines"), {opened("lines")},
        {converter + "nothing to draw: children list ended early at a node the reader does not read, the nodes after "
                     "it not read:IndexedLineSet in {dir}lines.wrl line 3"}},
-      {"a line set ending the children list after the face set, shown", vrml("drawn", kLinesFirst(false)),
-       show("drawn"), {opened("drawn")},
-       {converter + "children list ended early at a node the reader does not read, the nodes after it not "
-                    "read:IndexedLineSet in {dir}drawn.wrl line 4"}},
+      {"a line set ending the children list after the face set, nothing lost: not told",
+       vrml("drawn", kLinesFirst(false)), show("drawn"), {opened("drawn")}, {}},
   });
 }
 

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +48,66 @@ void expectCleanRun(const PlayerRun& run) {
   EXPECT_FALSE(run.says("fatal")) << run.output;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The data file a line of the file layer says was opened, below "data/"
+// ("" for another line): it traces every open that the container does not
+// serve ("NotFoundContainerFile1" and, for a packed kind, "...2", then the
+// path) and every one it serves ("wFile::open - loaded file from
+// container:[path]", or "loaded packed file").
+std::string fileOpened(const std::string& line) {
+  const bool opened = line.rfind("NotFoundContainerFile", 0) == 0 || line.find("from container:[") != std::string::npos;
+  const size_t data = line.find("data/");
+  if (!opened || data == std::string::npos) return "";
+  std::string file = line.substr(data);
+  if (!file.empty() && file.back() == ']') file.pop_back();
+  return file;
+}
+
+// The files a run opened behind its loading screen, each drawing one of its
+// frames: those after the screen's own picture, up to its "FileCount:";
+// each once, in the order first opened, with how often it was ("x3").
+struct LoadingFiles {
+  int opens = 0;
+  std::string list;
+};
+LoadingFiles filesBehindLoadingScreen(const std::string& output) {
+  std::vector<std::pair<std::string, int>> files;
+  bool behind = false;
+  LoadingFiles found;
+  for (const std::string& line : linesOf(output)) {
+    if (line.rfind("FileCount:", 0) == 0) break;
+    const std::string file = fileOpened(line);
+    if (file.empty()) continue;
+    if (!behind) {
+      behind = file == "data/textures/loadingscreen.jpg";
+      continue;
+    }
+    ++found.opens;
+    auto known = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == file; });
+    if (known != files.end()) {
+      ++known->second;
+    } else {
+      files.emplace_back(file, 1);
+    }
+  }
+  for (const auto& [file, times] : files) {
+    found.list += "  " + file + (times > 1 ? " x" + std::to_string(times) : "") + "\n";
+  }
+  return found;
+}
+
 // The loading bar ends full: a mode's "fileCount" is the number of loading
 // frames it draws, which the loading screen reports when it goes
-// ("FileCount:"). A mode without a loading screen has no "fileCount".
+// ("FileCount:"). A mode without a loading screen has no "fileCount". The
+// count is held by hand in the generator's settings, so a file that a mode
+// starts or stops loading behind its loading screen changes it: the failure
+// gives the new count and the files that drew the frames.
 void expectFullLoadingBar(const PlayerRun& run, const std::string& settingsText) {
   IniFile settings;
   settings.parseText(settingsText.data(), static_cast<int32_t>(settingsText.size()));
@@ -63,8 +121,15 @@ void expectFullLoadingBar(const PlayerRun& run, const std::string& settingsText)
     return;
   }
   ASSERT_NE(nullptr, fileCount) << "the loading screen counts against \"fileCount\"";
-  EXPECT_EQ(std::atoi(run.output.c_str() + at + 10), static_cast<int>(fileCount->floatValue))
-      << "\"fileCount\" is the run's own \"FileCount:\"";
+  const int drawn = std::atoi(run.output.c_str() + at + 10);
+  const int held = static_cast<int>(fileCount->floatValue);
+  if (drawn == held) return;
+  const LoadingFiles files = filesBehindLoadingScreen(run.output);
+  ADD_FAILURE() << "\"fileCount\" is " << held << " (tools/sampledata/Settings.cpp), but the loading screen drew "
+                << drawn << " frames: make it \"fileCount " << drawn << "\". " << files.opens
+                << " frames were the files opened behind the loading screen (the other " << drawn - files.opens
+                << " the parts' own loading steps); each file in the order first opened:\n"
+                << files.list;
 }
 
 // A mode's test name: mode1 for mode 1.
@@ -100,13 +165,6 @@ struct ConsoleCase {
 };
 
 void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The default data's tree with links to its files, but for `removed`.
 void linkDataFiles(const TempDir& base, const char* removed) {

@@ -221,6 +221,8 @@ TEST_F(MeshDisplayTest, FailuresAreReported) {
   EXPECT_TRUE(debug.contains("Mesh::createMeshDisplay - wrong triangled mesh:box"));
 }
 
+// Markers in any mix of cases choose the kind; the name goes on as the
+// material writes it, and the texture manager lowers it for its key.
 TEST(MeshTextureTest, MarkersChooseTheKind) {
   const struct {
     const char* name;
@@ -228,10 +230,13 @@ TEST(MeshTextureTest, MarkersChooseTheKind) {
     bool worldSpace;
     const char* texture;
   } cases[] = {
-      {"!envi2-water", MeshTexture::kCube, true, "water"},   {"!envi-Sky", MeshTexture::kCube, false, "sky"},
+      {"!envi2-water", MeshTexture::kCube, true, "water"},
+      {"!envi-Sky", MeshTexture::kCube, false, "Sky"},
+      {"!ENVI2-Water", MeshTexture::kCube, true, "Water"},
       {"glass!senvi-ball", MeshTexture::kSphereMap, false, "glassball"},
-      {"!senvi2-chrome", MeshTexture::kSphereMap, true, "chrome"}, {"NoTexture", MeshTexture::kNone, false, "notexture"},
-      {"Wall", MeshTexture::kPlain, false, "wall"},
+      {"!senvi2-chrome", MeshTexture::kSphereMap, true, "chrome"},
+      {"NoTexture", MeshTexture::kNone, false, "NoTexture"},
+      {"Wall", MeshTexture::kPlain, false, "Wall"},
   };
   for (const auto& c : cases) {
     MeshTexture texture{String(c.name)};

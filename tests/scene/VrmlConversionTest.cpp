@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FilePaths.h"
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
 #include "scene/OneSpotLight.h"
@@ -146,6 +147,37 @@ TEST_F(VrmlConversion, ExporterSceneInEngineCoordinates) {
   }
   ASSERT_TRUE(scene->link());
   EXPECT_EQ(scene->getOneMesh(1)->getParent(), &box);
+}
+
+// Textures are JPEG pictures of the texture directory, named by the url's
+// file name without its extension: a url of another kind is looked for as
+// "<name>.jpg" there, and the console names that file and the url once; a
+// ".jpg" url in any case and one without an extension are taken silently.
+TEST_F(VrmlConversion, ATextureUrlOfAnotherKindNamesThePictureLookedFor) {
+  const struct {
+    const char* url;
+    const char* name;
+    bool told;
+  } rows[] = {
+      {"maps\\brick.jpg", "brick", false}, {"Brick.JPG", "Brick", false},        {"brick", "brick", false},
+      {"maps/wood.png", "wood", true},     {"C:\\maps\\wood.jpeg", "wood", true}, {"wood.old.jpg", "wood", true},
+  };
+  debug.expectOnConsole("texture url not a .jpg picture", "urls of other kinds");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.url);
+    fresh();
+    RefPtr<MeshContainer> scene = convert(std::string("DEF T Transform { children [ Shape {\n appearance Appearance {\n"
+                                                      "  texture ImageTexture { url \"") +
+                                          row.url + "\" } } } ] }");
+    const Mesh& mesh = *scene->getMesh(0);
+    ASSERT_EQ(mesh.materials.getCount(), 1);
+    ASSERT_EQ(mesh.materials[0].textureNames.getCount(), 1);
+    EXPECT_STREQ(mesh.materials[0].textureNames[0].getChars(), row.name);
+    const std::string told = "VrmlImport::createMeshContainer - texture url not a .jpg picture, looked for as " +
+                             std::string(categoryDirectory("Textures").getChars()) + row.name + ".jpg:" + row.url +
+                             " line 3";
+    EXPECT_EQ(debug.consoleLines(), row.told ? std::vector<std::string>{told} : std::vector<std::string>());
+  }
 }
 
 TEST_F(VrmlConversion, CompactSceneNormalsColoursAndLights) {
@@ -345,8 +377,11 @@ TEST_F(VrmlConversion, SwitchesSpheresAndGeometryByUse) {
 // A node the reader does not read ends a Transform's children list at the
 // first "]" inside it, and the nodes after it are lost: the conversion says
 // at which node and line (the first such list, counting the others), and
-// that nothing is drawn when nothing is. A node passed over that holds no
-// bracket ends no list and is not told.
+// that nothing is drawn when nothing is. Where no node follows in the list
+// (a grouping node as the last child, the usual export), nothing is lost
+// and nothing is told; but the list around it that its brackets end early
+// in turn can lose one, and then the node that began it is told. A node
+// passed over that holds no bracket ends no list and is not told.
 TEST_F(VrmlConversion, AChildrenListEndedByANodeNotReadIsTold) {
   const std::string tri = "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } "
                           "coordIndex [ 0 1 2 -1 ] } }";
@@ -363,16 +398,25 @@ TEST_F(VrmlConversion, AChildrenListEndedByANodeNotReadIsTold) {
   } rows[] = {
       {"a line set before a face set: nothing drawn", "DEF T Transform { children [\n" + lines + "\n" + tri + " ] }",
        told + "nothing to draw: " + ended + "IndexedLineSet line 2", 0},
-      {"a line set after a face set", "DEF T Transform { children [\n" + tri + "\n" + lines + " ] }",
+      {"a line set between two face sets", "DEF T Transform { children [\n" + tri + "\n" + lines + "\n" + tri + " ] }",
        told + ended + "IndexedLineSet line 3", 1},
+      {"a line set last in its list: nothing lost", "DEF T Transform { children [\n" + tri + "\n" + lines + " ] }", "",
+       1},
       {"a grouping node: its own list's bracket, its nodes read before it",
        "DEF T Transform { children [\n Group {\n  children [\n" + tri + " ] }\n" + tri + " ] }",
        told + ended + "Group line 2", 1},
+      {"a grouping node last in its list: nothing lost",
+       "DEF T Transform { children [\n" + tri + "\n Group {\n  children [\n" + tri + " ] } ] }", "", 2},
+      {"a grouping node last in a Transform followed by a node: the grouping node told",
+       "DEF A Transform { children [\n DEF B Transform { children [\n Group { children [\n" + tri + " ] } ] }\n" + tri +
+           " ] }",
+       told + ended + "Group line 3", 1},
       {"a bracket after a node the Shape passed over: the Shape's",
        "DEF T Transform { children [\n\n Shape { geometry Box { size 1 1 1 } extra [ 1 ] } " + tri + " ] }",
        told + "nothing to draw: " + ended + "Shape line 3", 0},
-      {"two lists ended early", "DEF A Transform { children [ " + lines + " ] }\nDEF B Transform { children [ " +
-                                     lines + " ] }",
+      {"two lists ended early",
+       "DEF A Transform { children [ " + lines + " " + tri + " ] }\nDEF B Transform { children [ " + lines + " " + tri +
+           " ] }",
        told + "nothing to draw: " + ended + "IndexedLineSet line 1, and 1 more", 0},
       {"a node passed over without brackets",
        "DEF T Transform { children [ Shape { geometry Cone { } } " + tri + " ] }", "", 1},

@@ -11,7 +11,7 @@
 namespace {
 
 // The demo's keys: note slot n of the demo part is MIDI note 48 + n.
-constexpr int kSlotBase = 48;
+constexpr int kSlotBase = MidiPort::firstNote;
 
 float seconds(double beat) { return static_cast<float>(beat * kSecondsPerBeat); }
 

@@ -182,8 +182,9 @@ D3DCAPS8 layerCaps(UINT adapter, const GLFeatures& features) {
   caps.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
                             D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV |
                             (features.mirrorClamp ? D3DPTADDRESSCAPS_MIRRORONCE : 0);
-  caps.MaxTextureWidth = 4096;
-  caps.MaxTextureHeight = 4096;
+  // The driver's largest texture, at most the layer's own largest edge.
+  caps.MaxTextureWidth = static_cast<DWORD>(features.largestTexture(false));
+  caps.MaxTextureHeight = static_cast<DWORD>(features.largestTexture(false));
   caps.MaxTextureRepeat = 8192;
   caps.MaxTextureAspectRatio = 4096;
   caps.MaxAnisotropy = features.anisotropy ? static_cast<DWORD>(features.maxAnisotropy) : 1;

@@ -24,6 +24,9 @@ IDirect3DDevice8* deviceInterface(D3D8Device* device) { return device; }
 
 namespace {
 
+// A resource of these usages is a target.
+constexpr DWORD kTargetUsage = D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL;
+
 D3DMATRIX identity() {
   D3DMATRIX m{};
   m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -497,18 +500,17 @@ HRESULT D3D8Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (sysShouldFail("CreateTexture")) return D3DERR_OUTOFVIDEOMEMORY;
-  if (width == 0 || height == 0 || width > 4096 || height > 4096) return D3DERR_INVALIDCALL;
+  const auto largest = static_cast<UINT>(features.largestTexture((usage & kTargetUsage) != 0));
+  if (width == 0 || height == 0 || width > largest || height > largest) return D3DERR_INVALIDCALL;
   // Render targets and depth textures exist in the default pool only, with
   // one level.
-  if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0 && pool != D3DPOOL_DEFAULT) {
-    return D3DERR_INVALIDCALL;
-  }
+  if ((usage & kTargetUsage) != 0 && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
   // Depth formats make depth-stencil textures only.
   if (isDepthFormat(format) != ((usage & D3DUSAGE_DEPTHSTENCIL) != 0)) return D3DERR_INVALIDCALL;
   if (!layerSupports(usage, D3DRTYPE_TEXTURE, format) && !(pool == D3DPOOL_SYSTEMMEM && findFormat(format))) {
     return D3DERR_INVALIDCALL;
   }
-  if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) levels = 1;
+  if ((usage & kTargetUsage) != 0) levels = 1;
   D3D8Texture* created = D3D8Texture::create(this, width, height, levels, usage, format, pool);
   if (created == nullptr) return D3DERR_INVALIDCALL;
   *texture = created;
@@ -521,7 +523,9 @@ HRESULT D3D8Device::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage,
   if (cubeTexture == nullptr) return D3DERR_INVALIDCALL;
   *cubeTexture = nullptr;
   if (sysShouldFail("CreateCubeTexture")) return D3DERR_OUTOFVIDEOMEMORY;
-  if (edgeLength == 0 || edgeLength > 4096) return D3DERR_INVALIDCALL;
+  if (edgeLength == 0 || edgeLength > static_cast<UINT>(features.largestCubeTexture((usage & kTargetUsage) != 0))) {
+    return D3DERR_INVALIDCALL;
+  }
   if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0) return D3DERR_INVALIDCALL;
   // Render-target faces exist in the default pool only, with one level.
   if ((usage & D3DUSAGE_RENDERTARGET) != 0 && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
@@ -563,7 +567,9 @@ HRESULT D3D8Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   *surface = nullptr;
   if (sysShouldFail("CreateDepthStencilSurface")) return D3DERR_OUTOFVIDEOMEMORY;
-  if (width == 0 || height == 0 || !isDepthFormat(format) || multiSample != D3DMULTISAMPLE_NONE) {
+  const auto largest = static_cast<UINT>(features.largestTarget());
+  if (width == 0 || height == 0 || width > largest || height > largest || !isDepthFormat(format) ||
+      multiSample != D3DMULTISAMPLE_NONE) {
     return D3DERR_INVALIDCALL;
   }
   *surface = D3D8Surface::createRenderbuffer(this, {width, height, format, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL},

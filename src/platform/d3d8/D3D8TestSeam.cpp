@@ -106,8 +106,9 @@ void d3d8ApplyCapsOverride(D3DCAPS8& caps) {
   if (seam().capsOverride) seam().capsOverride(caps);
 }
 
-void d3d8LimitGlContext(int version, const std::vector<std::string>& missingExtensions) {
-  seam().contextLimit = {version, missingExtensions};
+void d3d8LimitGlContext(int version, const std::vector<std::string>& missingExtensions, int largestTexture,
+                        int largestRenderbuffer) {
+  seam().contextLimit = {version, missingExtensions, largestTexture, largestRenderbuffer};
 }
 
 const D3D8GlContextLimit& d3d8GlContextLimit() { return seam().contextLimit; }

@@ -50,9 +50,12 @@ void d3d8OverrideCaps(D3D8CapsOverride hook);
 
 // GL context: the devices opened from now on take their context for one of
 // version `version` (major * 10 + minor) at most and without the named
-// extensions, as a driver that lacks them offers it; the capabilities and
-// the GL calls follow. 0 and no names: the context as the driver made it.
-void d3d8LimitGlContext(int version, const std::vector<std::string>& missingExtensions = {});
+// extensions, as a driver that lacks them offers it, and with texture and
+// cube-face edges of `largestTexture` and renderbuffer edges of
+// `largestRenderbuffer` at most; the capabilities and the GL calls follow.
+// 0 and no names: the context as the driver made it.
+void d3d8LimitGlContext(int version, const std::vector<std::string>& missingExtensions = {}, int largestTexture = 0,
+                        int largestRenderbuffer = 0);
 
 // Display modes: a list per adapter replaces what SDL reports; the first mode
 // of each list is the desktop mode. An empty list removes the override.

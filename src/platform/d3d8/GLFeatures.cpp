@@ -26,6 +26,15 @@ bool listed(const std::vector<std::string>& names, const char* name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The driver's limit `name` (3.3's least, 1024, where it answers none),
+// lowered to `limit` when that is set (above 0).
+int largestEdge(GLenum name, int limit) {
+  GLint largest = 0;
+  glGetIntegerv(name, &largest);
+  if (largest <= 0) largest = 1024;
+  return limit > 0 ? std::min(largest, limit) : largest;
+}
+
 }  // namespace
 
 GLFeatures GLFeatures::learnFromCurrentContext() {
@@ -47,8 +56,23 @@ GLFeatures GLFeatures::learnFromCurrentContext() {
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &largest);
     f.maxAnisotropy = std::max(1.0f, largest);
   }
+  f.maxTextureSize = largestEdge(GL_MAX_TEXTURE_SIZE, limit.largestTexture);
+  f.maxCubeMapSize = largestEdge(GL_MAX_CUBE_MAP_TEXTURE_SIZE, limit.largestTexture);
+  f.maxRenderbufferSize = largestEdge(GL_MAX_RENDERBUFFER_SIZE, limit.largestRenderbuffer);
   learned = f;
   return f;
 }
+
+int GLFeatures::largestTexture(bool target) const {
+  const int largest = std::min(maxTextureSize, kLargestEdge);
+  return target ? std::min(largest, largestTarget()) : largest;
+}
+
+int GLFeatures::largestCubeTexture(bool target) const {
+  const int largest = std::min(maxCubeMapSize, kLargestEdge);
+  return target ? std::min(largest, largestTarget()) : largest;
+}
+
+int GLFeatures::largestTarget() const { return std::min(maxRenderbufferSize, kLargestEdge); }
 
 const GLFeatures& GLFeatures::lastLearned() { return learned; }

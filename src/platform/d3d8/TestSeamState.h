@@ -23,10 +23,12 @@ void d3d8MarkReset();
 bool d3d8SkippingRasterWork();
 
 void d3d8ApplyCapsOverride(D3DCAPS8& caps);
-// What d3d8LimitGlContext asked for (version 0: no limit).
+// What d3d8LimitGlContext asked for (0: no limit).
 struct D3D8GlContextLimit {
   int version = 0;
   std::vector<std::string> missingExtensions;
+  int largestTexture = 0;
+  int largestRenderbuffer = 0;
 };
 const D3D8GlContextLimit& d3d8GlContextLimit();
 // NULL when SDL's modes are in use.

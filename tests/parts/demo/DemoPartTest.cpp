@@ -309,8 +309,47 @@ TEST_F(DemoPartTest, ControllersSetTheLayersLevelsTheFadeGlowStandsInForTheScene
   EXPECT_NE(without.mean(region::whole, 8), with.mean(region::whole, 8)) << "the greeting's letters";
 }
 
+// Keys played as a player plays them: on a virtual keyboard, read by a live
+// MIDI port, every note slot handed to the part as the application hands
+// them, so a slot that no key holds (above MidiAssignments::kLastNoteSlot)
+// selects nothing.
+class Keyboard {
+ public:
+  Keyboard() {
+    dmusicUseSystemPorts(false);
+    port = dmusicAddVirtualPort(u"Keyboard");
+    midiServices().getString = [](const char* key) {
+      return String(std::string(key) == "midiInputPort" ? "Keyboard" : "");
+    };
+    midi.init();
+  }
+  ~Keyboard() {
+    dmusicRemoveVirtualPorts();
+    dmusicUseSystemPorts(true);
+    resetMidiServices();
+  }
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
+  // The key held so far released, the slot's key pressed, and the notes
+  // handed over.
+  void holdOnly(MainPart& part, int slot) {
+    if (held >= 0) dmusicQueueMessage(port, {0x80, static_cast<uint8_t>(MidiPort::firstNote + held), 0});
+    dmusicQueueMessage(port, {0x90, static_cast<uint8_t>(MidiPort::firstNote + slot), 100});
+    held = slot;
+    midi.getPort(0)->update(false, true);
+    for (int i = 0; i < MidiPort::noteCount; ++i) part.setNote(i, midi.getNote(i));
+  }
+
+ private:
+  Midi midi;
+  int port = -1;
+  int held = -1;
+};
+
 // The demo's index (src/parts/demo/README.md) says what the part does: each
-// scene row's note slot shows a scene of the row's class at the row's index;
+// scene row's note slot, played on a keyboard, shows a scene of the row's
+// class at the row's index;
 // the layer rows are the rows of the part's layer table, in its order, each
 // naming its layer's class and controller, and each controller moves the
 // levels of the layers whose rows name it, and of no other.
@@ -321,9 +360,11 @@ TEST_F(DemoPartTest, TheDemosIndexGivesEachSceneItsNoteAndEachLayerItsController
   ASSERT_EQ(sceneRows.size(), static_cast<size_t>(DemoPart::kSceneCount));
   ASSERT_EQ(layerRows.size(), static_cast<size_t>(DemoPart::kLayerCount));
   start();
+  Keyboard keyboard;
+  ASSERT_FALSE(sysIsQuitRequested()) << "the keyboard's port opened";
   for (const auto& row : sceneRows) {
     const int slot = std::atoi(row[1].c_str());
-    hold({slot});
+    keyboard.holdOnly(*part, slot);
     show();
     EXPECT_EQ(part->getSceneIndex(), std::atoi(row[2].c_str())) << row[0] << ", note slot " << slot;
     EXPECT_EQ(className(*part->getScene(part->getSceneIndex())), row[0]) << "note slot " << slot;

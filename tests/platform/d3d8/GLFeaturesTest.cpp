@@ -4,9 +4,11 @@
 // test seam's limit) reports neither and draws with both asked for, the
 // mirror-once address falling back to mirror, without a GL error (the test
 // main's watch fails any test that meets one). And the watch itself: a GL
-// error inside a layer call fails the test, naming the call.
+// error inside a layer call fails the test, naming the call. The largest
+// texture is the driver's too, at most 4096.
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,6 +119,84 @@ TEST_F(GLFeaturesTest, WhatTheContextLacksIsNeitherReportedNorUsed) {
     EXPECT_EQ(caps.TextureAddressCaps & always, always);
     const bool mirrorOnce = (caps.TextureAddressCaps & D3DPTADDRESSCAPS_MIRRORONCE) != 0;
     EXPECT_TRUE(near(mirrorOnceAtOnePointEight(own), mirrorOnce ? Pixel{0, 0, 255, -1} : Pixel{255, 0, 0, -1}, 0));
+    own->Release();
+    d3d8LimitGlContext(0);
+  }
+}
+
+// The largest texture the device reports and makes is the driver's, at most
+// 4096 (GL 3.3 promises 1024); a target (a render-target texture or cube, a
+// depth surface) is also held to the driver's renderbuffer limit. A size
+// beyond is refused before GL sees it; the largest one is made.
+TEST_F(GLFeaturesTest, TheLargestTextureIsTheDriversAtMost4096) {
+  clear(0xFF000000);  // the shared device's context is current
+  GLint driverTexture = 0, driverCube = 0, driverRenderbuffer = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driverTexture);
+  glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &driverCube);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &driverRenderbuffer);
+  struct Row {
+    const char* driver;
+    int largestTexture;  // the seam's limits, 0: the driver's own
+    int largestRenderbuffer;
+    UINT texture;  // the largest edges made
+    UINT cube;
+    UINT target;
+  };
+  const auto atMost4096 = [](GLint edge) { return static_cast<UINT>(std::min<GLint>(edge, 4096)); };
+  const Row rows[] = {
+      {"as the driver made it", 0, 0, atMost4096(driverTexture), atMost4096(driverCube),
+       atMost4096(driverRenderbuffer)},
+      {"with GL 3.3's least", 1024, 1024, 1024, 1024, 1024},
+      {"with renderbuffers smaller than textures", 2048, 512, 2048, 2048, 512},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.driver);
+    d3d8LimitGlContext(0, {}, row.largestTexture, row.largestRenderbuffer);
+    IDirect3DDevice8* own = nullptr;
+    D3DPRESENT_PARAMETERS pp = parameters();
+    ASSERT_EQ(direct3D()->CreateDevice(0, D3DDEVTYPE_HAL, window(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &own),
+              D3D_OK);
+    D3DCAPS8 caps;
+    ASSERT_EQ(own->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_EQ(caps.MaxTextureWidth, row.texture);
+    EXPECT_EQ(caps.MaxTextureHeight, row.texture);
+    D3DCAPS8 adapterCaps;
+    ASSERT_EQ(direct3D()->GetDeviceCaps(0, D3DDEVTYPE_HAL, &adapterCaps), D3D_OK);
+    EXPECT_EQ(adapterCaps.MaxTextureWidth, row.texture);
+    // Each kind at its largest edge and one beyond (the other side 1 texel,
+    // so nothing large is made).
+    const auto texture = [&](UINT width, UINT height, DWORD usage) {
+      IDirect3DTexture8* made = nullptr;
+      const D3DPOOL pool = usage != 0 ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
+      const D3DFORMAT format = usage == D3DUSAGE_DEPTHSTENCIL ? D3DFMT_D24S8 : D3DFMT_X8R8G8B8;
+      const HRESULT result = own->CreateTexture(width, height, 1, usage, format, pool, &made);
+      if (made != nullptr) made->Release();
+      return result;
+    };
+    for (DWORD usage : {DWORD{0}, DWORD{D3DUSAGE_RENDERTARGET}, DWORD{D3DUSAGE_DEPTHSTENCIL}}) {
+      SCOPED_TRACE(usage);
+      const UINT largest = usage == 0 ? row.texture : std::min(row.texture, row.target);
+      EXPECT_EQ(texture(largest, 1, usage), D3D_OK);
+      EXPECT_EQ(texture(1, largest, usage), D3D_OK);
+      EXPECT_EQ(texture(largest + 1, 1, usage), D3DERR_INVALIDCALL);
+      EXPECT_EQ(texture(1, largest + 1, usage), D3DERR_INVALIDCALL);
+    }
+    IDirect3DSurface8* depth = nullptr;
+    EXPECT_EQ(own->CreateDepthStencilSurface(row.target, 1, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    if (depth != nullptr) depth->Release();
+    EXPECT_EQ(own->CreateDepthStencilSurface(1, row.target + 1, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &depth),
+              D3DERR_INVALIDCALL);
+    // Cube textures: the largest target's faces when small enough to make.
+    IDirect3DCubeTexture8* cube = nullptr;
+    EXPECT_EQ(own->CreateCubeTexture(row.cube + 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube), D3DERR_INVALIDCALL);
+    const UINT cubeTarget = std::min(row.cube, row.target);
+    EXPECT_EQ(own->CreateCubeTexture(cubeTarget + 1, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &cube),
+              D3DERR_INVALIDCALL);
+    if (cubeTarget <= 512) {
+      EXPECT_EQ(own->CreateCubeTexture(cubeTarget, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &cube),
+                D3D_OK);
+      if (cube != nullptr) cube->Release();
+    }
     own->Release();
     d3d8LimitGlContext(0);
   }
