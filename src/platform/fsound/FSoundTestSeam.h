@@ -7,3 +7,6 @@ void fsoundOverrideVersion(float version);
 // Makes FSOUND_Stream_GetTime of the playing stream answer `milliseconds`;
 // a negative value restores the position heard.
 void fsoundScriptStreamTime(int milliseconds);
+// The frames of the device's buffer, which it plays ahead of what is heard
+// (0 without a device).
+int fsoundDeviceBufferFrames();

@@ -21,7 +21,8 @@ namespace {
 
 constexpr unsigned int kMusicMode = FSOUND_NORMAL | FSOUND_LOADMEMORY | FSOUND_MPEGACCURATE;
 constexpr int64_t kDeviceRate = 44100;
-constexpr int64_t kChunkFrames = 1024;
+// The device's buffer, which is also the chunk SDL's callback fills.
+constexpr int64_t kChunkFrames = 4096;
 
 // How long a stretch of a joined file lasts at the device's rate.
 int64_t deviceFrames(const mp3fixture::Pcm& stretch) { return stretch.frames() * kDeviceRate / stretch.rate; }
@@ -49,7 +50,8 @@ struct PositionPoll {
 
 // The device frames heard at a poll, for music that started `musicStart`
 // bytes into the file and plays without end: at least what the file held
-// before, less the chunk in hand; at most what it held after, plus the lag.
+// before, less the chunk in hand; at most what it held after, plus the lag;
+// both less the device's buffer, which plays ahead of what is heard.
 struct HeardRange {
   int64_t least;
   int64_t most;
@@ -59,8 +61,8 @@ HeardRange heardAt(const PositionPoll& poll, size_t musicStart) {
   const auto frames = [&](size_t bytes) {
     return (static_cast<int64_t>(bytes) - static_cast<int64_t>(musicStart)) / 4;
   };
-  return {std::max<int64_t>(0, frames(poll.bytesBefore) - kChunkFrames),
-          frames(poll.bytesAfter + mp3fixture::kDiskLagBytes)};
+  return {std::max<int64_t>(0, frames(poll.bytesBefore) - 2 * kChunkFrames),
+          std::max<int64_t>(0, frames(poll.bytesAfter + mp3fixture::kDiskLagBytes) - kChunkFrames)};
 }
 
 // Whether a looping stream's position could be the frames heard, counted
@@ -305,7 +307,7 @@ TEST_F(SoundLayer, JoinedStreamsKeepTheirPitchAndLength) {
 TEST_F(SoundLayer, LoopingJoinedStreamsWrapAtTheirLength) {
   useDiskDriver();
   std::vector<mp3fixture::Pcm> stretches;
-  std::vector<char> mp3 = makeJoinedMusic({{44100, 2, 0.5, "-b 160"}, {22050, 1, 0.5, "-m m -b 64"}}, stretches);
+  std::vector<char> mp3 = makeJoinedMusic({{44100, 2, 1.5, "-b 160"}, {22050, 1, 1.5, "-m m -b 64"}}, stretches);
   ASSERT_FALSE(HasFailure());
   const int64_t passFrames = deviceFrames(stretches[0]) + deviceFrames(stretches[1]);
 
@@ -366,8 +368,8 @@ TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {
   EXPECT_EQ(FSOUND_Stream_GetTime(stream), 0) << "started paused";
 
   // The position never runs ahead of the wall clock by more than the chunk
-  // in hand (23 ms); a busy machine only holds it back. The clock starts
-  // before the device does.
+  // in hand; a busy machine only holds it back. The clock starts before the
+  // device does.
   DWORD start = timeGetTime();
   ASSERT_TRUE(FSOUND_SetPaused(0, 0));
   int previous = 0;
@@ -390,7 +392,10 @@ TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {
   Sleep(100);
   int after = FSOUND_Stream_GetTime(stream);
   EXPECT_GE(after, frozen);
-  EXPECT_LE(after, frozen + static_cast<int>(timeGetTime() - resumed) + 30) << "the pause does not count as heard";
+  // What the device still held when the pause came plays on, ramped down;
+  // the silence after it does not count as heard.
+  const int held = static_cast<int>(kChunkFrames * 1000 / kDeviceRate) + 10;
+  EXPECT_LE(after, frozen + held + static_cast<int>(timeGetTime() - resumed) + 30) << "the pause does not count as heard";
 }
 
 TEST_F(SoundLayer, BrokenMusicIsAnUnknownFormat) {
@@ -445,9 +450,12 @@ TEST_F(SoundLayer, CallsOutOfOrderFailWithTheirCodes) {
 
 TEST_F(SoundLayer, DriversAreTheDevicesOfSdl) {
   ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
-  ASSERT_EQ(FSOUND_GetNumDrivers(), 1) << "the dummy driver has one device";
+  ASSERT_EQ(FSOUND_GetNumDrivers(), 2) << "the default output, then the dummy driver's one device";
   ASSERT_NE(FSOUND_GetDriverName(0), nullptr);
-  EXPECT_EQ(FSOUND_GetDriverName(1), nullptr);
+  EXPECT_STREQ(FSOUND_GetDriverName(0), kDefaultOutputName);
+  ASSERT_NE(FSOUND_GetDriverName(1), nullptr);
+  EXPECT_STRNE(FSOUND_GetDriverName(1), kDefaultOutputName);
+  EXPECT_EQ(FSOUND_GetDriverName(2), nullptr);
   fsoundOverrideVersion(3.5f);
   EXPECT_FLOAT_EQ(FSOUND_GetVersion(), 3.5f);
   fsoundOverrideVersion(0.0f);
