@@ -440,10 +440,10 @@ void fillAudio(void*, Uint8* out, int bytes) {
     if (audible ? s.gain < 1.0 : s.gain > 0.0) applyGain(s, out, music, audible);
     if (!audible && music < wanted) s.gain = 0.0;  // the music ended within the ramp
     s.musicTaken = musicTakenUntil(s.playing, s.deviceRate);
-    s.musicHandedUntil = s.timeline.framesHanded() + music;
   }
   std::memset(out + music * kBytesPerDeviceFrame, 0, static_cast<size_t>(bytes - music * kBytesPerDeviceFrame));
   s.timeline.handed(secondsNow(), frames, music, musicFrom, s.musicTaken);
+  if (music > 0) s.musicHandedUntil = s.timeline.framesHanded() - frames + music;
 }
 
 // --- Play position. ---
@@ -451,7 +451,7 @@ void fillAudio(void*, Uint8* out, int bytes) {
 // The music time heard by now. Called with the device locked.
 double musicHeardNow() {
   SoundState& s = sound();
-  return s.timeline.musicHeardAt(secondsNow(), s.deviceRate);
+  return s.timeline.musicHeardAt(secondsNow());
 }
 
 double musicHeard() {
@@ -466,11 +466,12 @@ double musicHeard() {
   return s.lastReported;
 }
 
+// The position of a stream that starts playing.
 void resetPosition() {
   SoundState& s = sound();
   s.musicTaken = 0.0;
   s.musicHandedUntil = 0;
-  s.timeline.reset(s.bufferFrames);
+  s.timeline.startMusic();
   s.frozen = 0.0;
   s.lastReported = 0.0;
 }
@@ -492,7 +493,7 @@ bool musicStillSounding() {
   SoundState& s = sound();
   DeviceLock lock;
   if (s.gain > 0.0 && !musicOver(s.playing)) return true;
-  return s.timeline.frameHeardAt(secondsNow(), s.deviceRate) < static_cast<double>(s.musicHandedUntil);
+  return s.timeline.frameHeardAt(secondsNow()) < static_cast<double>(s.musicHandedUntil);
 }
 
 // Lets the callback ramp the playing music down and the device play the
@@ -551,6 +552,12 @@ void fsoundOverrideVersion(float version) { sound().versionOverride = version; }
 void fsoundScriptStreamTime(int milliseconds) { sound().scriptedTime = milliseconds; }
 
 int fsoundDeviceBufferFrames() { return static_cast<int>(sound().bufferFrames); }
+
+int fsoundDeviceHeldFrames() {
+  SoundState& s = sound();
+  DeviceLock lock;
+  return static_cast<int>(s.timeline.heldFrames());
+}
 
 float FSOUND_GetVersion() { return sound().versionOverride != 0.0f ? sound().versionOverride : kVersion; }
 
@@ -625,6 +632,7 @@ signed char FSOUND_Init(int mixRate, int, unsigned int) {
     s.deviceRate = obtained.freq;
     s.bufferFrames = obtained.samples;
   }
+  s.timeline.open(s.bufferFrames, s.deviceRate, secondsNow());
   s.initialized = true;
   s.streamPaused = true;
   s.closing = false;
