@@ -5,11 +5,12 @@
 // libmpg123's; the output is an SDL audio device.
 //
 // The play position is what is being heard: the music the device has taken
-// less the device's buffer, which it plays ahead of what is heard, advancing
-// between two device callbacks with the wall clock (never past the chunk in
-// hand). It counts the stream's own frames at the file's rate, so that no
-// rounding of the rate converter makes it drift; it is monotonic, stands
-// still while paused and stays at the end once the music is over.
+// less what the device holds ahead of it (learnt from its first callbacks,
+// at most its buffer), running on with the wall clock between two
+// callbacks (never past the chunk in hand). It counts the stream's own
+// frames at the file's rate, so that no rounding of the rate converter
+// makes it drift; it is monotonic, stands still while paused and stays at
+// the end once the music is over.
 //
 // A pause, a close and a resume ramp the music's gain over a few
 // milliseconds instead of cutting it.
