@@ -14,13 +14,16 @@
 //  - Lead: the demo's Clock (and the plain client's position) less the
 //    music time the sink played at that moment, from 1.5 s of music on (the
 //    Clock's first re-base on the music) to the end; median, 5th and 95th
-//    percentile, in ms. Positive: the picture ahead of what is heard.
+//    percentile, in ms. Positive: the picture ahead of what is heard. Also
+//    how late the decoded music's kicks come after the beats the recorded
+//    stream is timed on, and the lead over those beats (the lead plus it).
 //  - Dropouts: silence the sinks played within the music, per minute, the
 //    second time with `stress-ng --cpu 8` beside.
 //
 // Needs pulseaudio and stress-ng (Debian: pulseaudio pulseaudio-utils
 // stress-ng). Build in a Release tree and run:
 //   cmake --build build-rel --target AvSyncBench && build-rel/bench/AvSyncBench
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -417,6 +421,9 @@ void report(benchmark::State& state, const Outcome& out) {
     state.SkipWithError(out.error.c_str());
     return;
   }
+  const double delayMs = musicDelaySeconds(decodedMusic()) * 1000;
+  state.counters["musicDelayMs"] = delayMs;
+  state.counters["beatLeadMedianMs"] = out.player.median + delayMs;
   state.counters["leadMedianMs"] = out.player.median;
   state.counters["leadP5Ms"] = out.player.p5;
   state.counters["leadP95Ms"] = out.player.p95;
@@ -429,9 +436,56 @@ void report(benchmark::State& state, const Outcome& out) {
   state.counters["readings"] = static_cast<double>(out.player.count);
 }
 
+// The music as the sound layer hands it to a 44.1 kHz stereo device:
+// libmpg123's decode (gapless), through SDL's converter in the decoder's
+// pieces of 16 KiB, which a file at 44.1 kHz stereo passes unchanged.
 const std::vector<int16_t>& decodedMusic() {
-  static const std::vector<int16_t> music = mp3fixture::decodeReference(musicPath()).samples;
+  static const std::vector<int16_t> music = [] {
+    const mp3fixture::Pcm pcm = mp3fixture::decodeReference(musicPath());
+    std::vector<int16_t> out;
+    SDL_AudioStream* converter = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(pcm.channels),
+                                                    static_cast<int>(pcm.rate), AUDIO_S16SYS, 2, kRate);
+    if (converter == nullptr) return out;
+    const size_t piece = 16384 / sizeof(int16_t);
+    for (size_t at = 0; at < pcm.samples.size(); at += piece) {
+      const size_t n = std::min(piece, pcm.samples.size() - at);
+      SDL_AudioStreamPut(converter, pcm.samples.data() + at, static_cast<int>(n * sizeof(int16_t)));
+    }
+    SDL_AudioStreamFlush(converter);
+    out.resize(static_cast<size_t>(SDL_AudioStreamAvailable(converter)) / sizeof(int16_t));
+    SDL_AudioStreamGet(converter, out.data(), static_cast<int>(out.size() * sizeof(int16_t)));
+    SDL_FreeAudioStream(converter);
+    return out;
+  }();
   return music;
+}
+
+// How late the decoded music's beats come against the beats its recorded
+// stream is timed on (96 a minute from 0 s): the median start of the kicks
+// of bars 2 to 11 after their beat. A lead over what is heard is a lead over
+// the stream's beats once this is added.
+double musicDelaySeconds(const std::vector<int16_t>& music) {
+  constexpr double kSecondsPerBeat = 60.0 / 96;
+  const auto mono = [&](size_t f) { return (music[2 * f] + music[2 * f + 1]) / 65536.0; };
+  std::vector<double> delays;
+  for (int beat = 8; beat < 48; ++beat) {
+    const auto from = static_cast<size_t>((beat * kSecondsPerBeat - 0.03) * kRate);
+    const auto to = static_cast<size_t>((beat * kSecondsPerBeat + 0.06) * kRate);
+    if (2 * to >= music.size()) break;
+    double quiet = 0;
+    const size_t quietEnd = from + static_cast<size_t>(0.015 * kRate);
+    for (size_t f = from; f < quietEnd; ++f) quiet += std::fabs(mono(f + 1) - mono(f));
+    quiet /= static_cast<double>(quietEnd - from);
+    for (size_t f = from; f < to; ++f) {
+      if (std::fabs(mono(f + 1) - mono(f)) > 8 * quiet + 0.006) {
+        delays.push_back(static_cast<double>(f) / kRate - beat * kSecondsPerBeat);
+        break;
+      }
+    }
+  }
+  if (delays.empty()) return 0;
+  std::sort(delays.begin(), delays.end());
+  return delays[delays.size() / 2];
 }
 
 void DemoOnAQuietMachine(benchmark::State& state) {
