@@ -362,12 +362,41 @@ double perMinute(double value, const Heard& heard) {
   return minutes > 0 ? value / minutes : 0;
 }
 
+// How late the decoded music's beats come against the beats its recorded
+// stream is timed on (96 a minute from 0 s): the median start of the kicks
+// of bars 2 to 11 after their beat. A lead over what is heard is a lead over
+// the stream's beats once this is added.
+double musicDelaySeconds(const std::vector<int16_t>& music) {
+  constexpr double kSecondsPerBeat = 60.0 / 96;
+  const auto mono = [&](size_t f) { return (music[2 * f] + music[2 * f + 1]) / 65536.0; };
+  std::vector<double> delays;
+  for (int beat = 8; beat < 48; ++beat) {
+    const auto from = static_cast<size_t>((beat * kSecondsPerBeat - 0.03) * kRate);
+    const auto to = static_cast<size_t>((beat * kSecondsPerBeat + 0.06) * kRate);
+    if (2 * to >= music.size()) break;
+    double quiet = 0;
+    const size_t quietEnd = from + static_cast<size_t>(0.015 * kRate);
+    for (size_t f = from; f < quietEnd; ++f) quiet += std::fabs(mono(f + 1) - mono(f));
+    quiet /= static_cast<double>(quietEnd - from);
+    for (size_t f = from; f < to; ++f) {
+      if (std::fabs(mono(f + 1) - mono(f)) > 8 * quiet + 0.006) {
+        delays.push_back(static_cast<double>(f) / kRate - beat * kSecondsPerBeat);
+        break;
+      }
+    }
+  }
+  if (delays.empty()) return 0;
+  std::sort(delays.begin(), delays.end());
+  return delays[delays.size() / 2];
+}
+
 // --- One run of the demo and the baseline side by side. ---
 
 struct Outcome {
   Leads player, plain;
   double playerSilenceMsPerMinute = 0, plainSilenceMsPerMinute = 0;
   double playerDropoutsPerMinute = 0, plainDropoutsPerMinute = 0;
+  double musicDelayMs = 0;
   std::string error;
 };
 
@@ -407,6 +436,7 @@ Outcome runSideBySide(const std::vector<int16_t>& music, bool stressed) {
     out.error = "a click was not found in a recording";
     return out;
   }
+  out.musicDelayMs = musicDelaySeconds(music) * 1000;
   out.player = leadsOf(readReadings(log), player);
   out.plain = leadsOf(plainReadings, plain);
   out.playerSilenceMsPerMinute = perMinute(player.silentSeconds * 1000, player);
@@ -421,9 +451,8 @@ void report(benchmark::State& state, const Outcome& out) {
     state.SkipWithError(out.error.c_str());
     return;
   }
-  const double delayMs = musicDelaySeconds(decodedMusic()) * 1000;
-  state.counters["musicDelayMs"] = delayMs;
-  state.counters["beatLeadMedianMs"] = out.player.median + delayMs;
+  state.counters["musicDelayMs"] = out.musicDelayMs;
+  state.counters["beatLeadMedianMs"] = out.player.median + out.musicDelayMs;
   state.counters["leadMedianMs"] = out.player.median;
   state.counters["leadP5Ms"] = out.player.p5;
   state.counters["leadP95Ms"] = out.player.p95;
@@ -458,34 +487,6 @@ const std::vector<int16_t>& decodedMusic() {
     return out;
   }();
   return music;
-}
-
-// How late the decoded music's beats come against the beats its recorded
-// stream is timed on (96 a minute from 0 s): the median start of the kicks
-// of bars 2 to 11 after their beat. A lead over what is heard is a lead over
-// the stream's beats once this is added.
-double musicDelaySeconds(const std::vector<int16_t>& music) {
-  constexpr double kSecondsPerBeat = 60.0 / 96;
-  const auto mono = [&](size_t f) { return (music[2 * f] + music[2 * f + 1]) / 65536.0; };
-  std::vector<double> delays;
-  for (int beat = 8; beat < 48; ++beat) {
-    const auto from = static_cast<size_t>((beat * kSecondsPerBeat - 0.03) * kRate);
-    const auto to = static_cast<size_t>((beat * kSecondsPerBeat + 0.06) * kRate);
-    if (2 * to >= music.size()) break;
-    double quiet = 0;
-    const size_t quietEnd = from + static_cast<size_t>(0.015 * kRate);
-    for (size_t f = from; f < quietEnd; ++f) quiet += std::fabs(mono(f + 1) - mono(f));
-    quiet /= static_cast<double>(quietEnd - from);
-    for (size_t f = from; f < to; ++f) {
-      if (std::fabs(mono(f + 1) - mono(f)) > 8 * quiet + 0.006) {
-        delays.push_back(static_cast<double>(f) / kRate - beat * kSecondsPerBeat);
-        break;
-      }
-    }
-  }
-  if (delays.empty()) return 0;
-  std::sort(delays.begin(), delays.end());
-  return delays[delays.size() / 2];
 }
 
 void DemoOnAQuietMachine(benchmark::State& state) {
