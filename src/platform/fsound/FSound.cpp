@@ -36,9 +36,12 @@ namespace {
 constexpr int kBytesPerSample = 2;
 // The converter is handed whole steps of its rate ratio (320 frames of
 // 32 kHz make exactly 441 of 44.1 kHz), so that its rounding of each piece
-// cannot make the music play fast; the frames short of a step wait.
+// cannot make the music play fast; the frames short of a step wait and go
+// with the next piece in one (a piece shorter than its filter is rounded
+// too).
 constexpr int kLongestStep = 320;
 constexpr int kMostChannels = 2;
+constexpr size_t kDecodedBytes = 16384;
 
 }  // namespace
 
@@ -57,7 +60,8 @@ struct FSOUND_STREAM {
   // first output tells.
   int64_t stretchFramesKept = -1;
   int stepFrames = 1;
-  unsigned char waiting[kLongestStep * kMostChannels * kBytesPerSample] = {};
+  // The frames waiting for a whole step first, then the piece just decoded.
+  unsigned char pending[kLongestStep * kMostChannels * kBytesPerSample + kDecodedBytes] = {};
   size_t waitingBytes = 0;
   // Converted frames of stretches that are over, not yet played.
   std::vector<Uint8> ended;
@@ -276,23 +280,15 @@ int64_t framesWaiting(const FSOUND_STREAM* stream) {
   return static_cast<int64_t>(stream->waitingBytes) / sourceFrameBytes(stream);
 }
 
-// Decoded frames to the converter in whole steps; the rest waits.
-void putDecoded(FSOUND_STREAM* stream, const unsigned char* pcm, size_t bytes, int deviceRate) {
+// The piece just decoded (`bytes` behind the waiting frames in `pending`)
+// to the converter in whole steps; the rest waits.
+void putDecoded(FSOUND_STREAM* stream, size_t bytes, int deviceRate) {
   const size_t step = static_cast<size_t>(stream->stepFrames * sourceFrameBytes(stream));
-  if (stream->waitingBytes > 0) {
-    const size_t fill = std::min(step - stream->waitingBytes, bytes);
-    std::memcpy(stream->waiting + stream->waitingBytes, pcm, fill);
-    stream->waitingBytes += fill;
-    pcm += fill;
-    bytes -= fill;
-    if (stream->waitingBytes < step) return;
-    stream->waitingBytes = 0;
-    convert(stream, stream->waiting, step, deviceRate);
-  }
-  const size_t whole = bytes - bytes % step;
-  std::memcpy(stream->waiting, pcm + whole, bytes - whole);
-  stream->waitingBytes = bytes - whole;
-  convert(stream, pcm, whole, deviceRate);
+  const size_t all = stream->waitingBytes + bytes;
+  const size_t whole = all - all % step;
+  convert(stream, stream->pending, whole, deviceRate);
+  std::memmove(stream->pending, stream->pending + whole, all - whole);
+  stream->waitingBytes = all - whole;
 }
 
 // The music time where the frames taken so far end: the ended frames left
@@ -317,7 +313,7 @@ double musicTakenUntil(FSOUND_STREAM* stream, int deviceRate) {
 void endStretch(FSOUND_STREAM* stream, int deviceRate) {
   static const int16_t silence[4096 * 2] = {};
   stream->stretchFramesIn += framesWaiting(stream);
-  SDL_AudioStreamPut(stream->converter, stream->waiting, static_cast<int>(stream->waitingBytes));
+  SDL_AudioStreamPut(stream->converter, stream->pending, static_cast<int>(stream->waitingBytes));
   stream->waitingBytes = 0;
   SDL_AudioStreamPut(stream->converter, silence, 4096 * stream->channels * kBytesPerSample);
   SDL_AudioStreamFlush(stream->converter);
@@ -371,11 +367,10 @@ void finishDecoding(FSOUND_STREAM* stream, int deviceRate) {
 // music is over. What a read returns with the news of a new format was
 // decoded in the format before it.
 void decodeAhead(FSOUND_STREAM* stream, int bytes, int deviceRate) {
-  unsigned char pcm[16384];
   while (!stream->decoderDone && convertedReady(stream) < static_cast<size_t>(bytes)) {
     size_t done = 0;
-    int result = mpg123_read(stream->decoder, pcm, sizeof(pcm), &done);
-    putDecoded(stream, pcm, done, deviceRate);
+    int result = mpg123_read(stream->decoder, stream->pending + stream->waitingBytes, kDecodedBytes, &done);
+    putDecoded(stream, done, deviceRate);
     if (result == MPG123_OK) continue;
     if (result == MPG123_NEW_FORMAT && followNewFormat(stream, deviceRate)) continue;
     if (result == MPG123_DONE && stream->loop && seekToStart(stream->decoder)) {

@@ -251,6 +251,34 @@ TEST_F(SoundLayer, ResampledMusicFollowsTheDecode) {
   EXPECT_LT(best, 0.005) << "relative error energy";
 }
 
+// Music at a rate the converter resamples by an uneven ratio (32 to 44.1
+// kHz) plays as long as it lasts, and the position at its end is its length
+// in its own frames: neither runs ahead of the other over a long piece (the
+// converter's rounding of each piece it was handed cost 141.7 ppm, 2.8 ms
+// over these 20 s).
+TEST_F(SoundLayer, ResampledMusicLastsItsLengthAndThePositionKeepsToIt) {
+  useDiskDriver();
+  std::vector<char> mp3 = makeMusic(32000, 2, 20.0, "-b 128");
+  mp3fixture::Pcm reference = mp3fixture::decodeReference(dir.file("tone.mp3"));
+  ASSERT_EQ(reference.rate, 32000);
+
+  startOutput();
+  FSOUND_STREAM* stream = FSOUND_Stream_OpenFile(mp3.data(), kMusicMode, static_cast<int>(mp3.size()));
+  ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+  playToEnd(stream, reference);
+  const int64_t lengthMs = reference.frames() * 1000 / reference.rate;
+  EXPECT_NEAR(FSOUND_Stream_GetTime(stream), lengthMs, 1) << "the position at the end";
+  FSOUND_Close();
+
+  std::vector<int16_t> output = mp3fixture::readDiskOutput(diskFile());
+  size_t first = 0;
+  while (first < output.size() && output[first] == 0) ++first;
+  size_t last = output.size();
+  while (last > first && output[last - 1] == 0) --last;
+  const double playedFrames = static_cast<double>(last - first) / 2;
+  EXPECT_NEAR(playedFrames, static_cast<double>(deviceFrames(reference)), 64) << "device frames of music played";
+}
+
 // Streams joined where the rate or the channel count changes, as radio rips
 // and concatenated files are: each stretch keeps its pitch and its length,
 // the position counts each at its own rate, and nothing follows the music.
