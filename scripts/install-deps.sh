@@ -21,6 +21,10 @@ packages=(
   xvfb xauth xfonts-base
   # the X client library, for the tests that read what the X server holds
   libx11-dev
+  # a sound server of their own for the tests of what is heard (null sinks,
+  # recorded with parec), and for the sync benchmark its client library and
+  # the load it runs beside
+  pulseaudio pulseaudio-utils libpulse-dev stress-ng
 )
 
 missing=()

@@ -79,7 +79,7 @@ TEST_F(SoundSystemTest, PlaysTheMusicFileOnTheDiskDriver) {
   {
     SoundSystem sound;
     sound.init();
-    ASSERT_EQ(sound.getNumDrivers(), 2);
+    ASSERT_EQ(sound.getNumDrivers(), 3) << "NoSound, the default output, the disk driver's device";
     sound.initSetSoundDriver(1);
     ASSERT_FALSE(sound.isNoSound());
     sound.setMP3Source("track", false);
@@ -124,13 +124,15 @@ TEST_F(SoundSystemTest, DriverListStartsWithNoSound) {
   struct Case {
     const char* audioDriver;
     int drivers;
-  } cases[] = {{"dummy", 2}, {"no-such-driver", 1}};
+  } cases[] = {{"dummy", 3}, {"no-such-driver", 1}};
   for (const Case& c : cases) {
     setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
     SoundSystem sound;
     sound.init();
     EXPECT_EQ(sound.getNumDrivers(), c.drivers) << c.audioDriver;
     EXPECT_EQ(sound.getDriverName(0), "NoSound");
+    // With a device, the system's default output comes first.
+    if (c.drivers > 1) EXPECT_EQ(sound.getDriverName(1), kDefaultOutputName) << c.audioDriver;
     EXPECT_TRUE(sound.isNoSound()) << "no driver runs before one is chosen";
   }
 }

@@ -13,6 +13,7 @@
 #include "app/SoundSystem.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/dialog/DialogTestSeam.h"
+#include "platform/fsound/FSound.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/MessageBox.h"
 #include "platform/sys/Quit.h"
@@ -190,9 +191,11 @@ TEST_F(StartDialogTest, AdapterAndSoundDriverLists) {
   ASSERT_FALSE(drivers.empty());
   EXPECT_EQ(drivers[0], "NoSound");
   EXPECT_EQ(soundDriverIndex, 0);
+  // With music asked for, the system's default output, listed first.
   useSettings("musicOn true");
   fillSoundDriverList(dialog);
   EXPECT_EQ(soundDriverIndex, drivers.size() >= 2 ? 1 : 0);
+  if (drivers.size() >= 2) EXPECT_EQ(drivers[1], kDefaultOutputName);
   EXPECT_EQ(SendDlgItemMessageA(dialog, kSoundDriverCombo, CB_GETCURSEL, 0, 0), soundDriverIndex);
 }
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/MidiAssignments.h"
@@ -127,8 +128,8 @@ TEST_F(DefaultStreams, TheIdleStreamHoldsNoEvent) {
   EXPECT_FALSE(sysIsQuitRequested());
 }
 
-// The music decoded whole: its rate, its length, and the loudness around
-// each beat of the drummed bars.
+// The music decoded whole as the sound layer decodes it: at the file's own
+// rate, with the encoder's delay and padding trimmed (gapless).
 struct Decoded {
   long rate = 0;
   std::vector<float> mono;
@@ -140,8 +141,12 @@ Decoded decode(const std::string& path) {
   int error = 0;
   mpg123_handle* handle = mpg123_new(nullptr, &error);
   if (handle == nullptr) return out;
+  mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0.0);
   mpg123_format_none(handle);
-  for (long rate : {44100L, 48000L}) mpg123_format(handle, rate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  const long* rates = nullptr;
+  size_t count = 0;
+  mpg123_rates(&rates, &count);
+  for (size_t i = 0; i < count; ++i) mpg123_format(handle, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
   if (mpg123_open(handle, path.c_str()) == MPG123_OK) {
     int channels = 0, encoding = 0;
     mpg123_getformat(handle, &out.rate, &channels, &encoding);
@@ -157,14 +162,31 @@ Decoded decode(const std::string& path) {
   return out;
 }
 
+// Where the sound starts near `seconds`: the first sample within 30 ms of it
+// whose step is far above the steps of the quiet 15 ms before that window.
+double onsetNear(const Decoded& music, double seconds) {
+  const auto at = [&](double t) { return static_cast<size_t>(t * music.rate); };
+  const size_t from = at(seconds - 0.03), to = std::min(at(seconds + 0.03), music.mono.size() - 1);
+  const auto step = [&](size_t i) { return std::fabs(static_cast<double>(music.mono[i + 1] - music.mono[i])); };
+  double quiet = 0;
+  const size_t quietEnd = from + at(0.015);
+  for (size_t i = from; i < quietEnd; ++i) quiet += step(i);
+  quiet /= static_cast<double>(quietEnd - from);
+  for (size_t i = from; i < to; ++i) {
+    if (step(i) > 8 * quiet + 0.006) return static_cast<double>(i) / music.rate;
+  }
+  return -1;
+}
+
 TEST(DefaultMusic, ARealPieceAt96BeatsAMinuteThatOutlastsTheDemo) {
   DefaultDataScope data;
   String path;
   ASSERT_TRUE(buildFilePath(path, "track", "mp3", "music"));
   const Decoded music = decode(path.getChars());
-  ASSERT_EQ(44100, music.rate);
-  const double seconds = static_cast<double>(music.mono.size()) / music.rate;
-  EXPECT_NEAR(66, seconds, 0.5);
+  ASSERT_EQ(44100, music.rate) << "the wave's own rate: a lower one cuts the highs";
+  // The wave is 104 beats and a second of echo, 66 s: the decode is as
+  // long, the encoder's delay and padding trimmed.
+  EXPECT_EQ(static_cast<size_t>(66 * 44100), music.mono.size());
   // Sound in every two bars up to the end of the demo (60 s).
   auto level = [&](double from, double to) {
     double sum = 0;
@@ -173,17 +195,17 @@ TEST(DefaultMusic, ARealPieceAt96BeatsAMinuteThatOutlastsTheDemo) {
     return sum / static_cast<double>(b - a);
   };
   for (double t = 0; t < 60; t += 5) EXPECT_GT(level(t, t + 5), 0.02) << "music at " << t;
-  // The drums hit on the beats: just after each beat of bars 2 to 11 it is
-  // far louder than just before it (the encoder delays the sound by about
-  // 26 ms). On a grid of another tempo the two are alike.
-  const double delay = 0.026;
-  int louder = 0, beats = 0;
+  // The kicks of bars 2 to 11 start on the beats of the 96 BPM grid the
+  // recorded stream is timed on (an untrimmed encoder delay put them 35 ms
+  // late); the encoding may smear an onset by a millisecond.
+  std::vector<double> offsets;
   for (int beat = 8; beat < 48; ++beat) {
-    double at = beat * kSecondsPerBeat + delay;
-    louder += level(at, at + 0.05) > 1.5 * level(at - 0.07, at - 0.02) ? 1 : 0;
-    ++beats;
+    const double onset = onsetNear(music, beat * kSecondsPerBeat);
+    if (onset >= 0) offsets.push_back(onset - beat * kSecondsPerBeat);
   }
-  EXPECT_GE(louder, beats * 9 / 10) << "the kicks fall on the 96 BPM grid";
+  ASSERT_GE(offsets.size(), 36u) << "a kick found on nearly every beat";
+  std::sort(offsets.begin(), offsets.end());
+  EXPECT_NEAR(offsets[offsets.size() / 2], 0.0, 0.002) << "the median kick's start against its beat, in seconds";
 }
 
 }  // namespace

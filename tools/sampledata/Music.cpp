@@ -2,12 +2,13 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "Picture.h"
@@ -427,6 +428,26 @@ void appendLittleEndian(std::string& bytes, uint32_t value, int count) {
   for (int i = 0; i < count; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// lame's options: constant 160 kbit/s at the wave's own 44.1 kHz (at lower
+// rates lame would resample and cut the highs), with lame's info tag, which
+// gives the decoder the encoder's delay and padding to trim: the decoded
+// music then starts on the wave's first sample and has its length.
+const char* const kEncoderOptions[] = {"--quiet", "--cbr", "-b", "160", "--resample", "44.1"};
+
+// A RIFF "LIST" chunk of one comment naming how the wave is encoded, so
+// that new options make new material (and a new encoding).
+std::string encodingNote() {
+  std::string comment = "encoded by lame";
+  for (const char* option : kEncoderOptions) comment += std::string(" ") + option;
+  comment += '\0';
+  if (comment.size() % 2 != 0) comment += '\0';
+  std::string chunk = "LIST";
+  appendLittleEndian(chunk, static_cast<uint32_t>(4 + 8 + comment.size()), 4);
+  chunk += "INFOICMT";
+  appendLittleEndian(chunk, static_cast<uint32_t>(comment.size()), 4);
+  return chunk + comment;
+}
+
 }  // namespace
 
 std::string musicWave() {
@@ -448,10 +469,11 @@ std::string musicWave() {
     peak = std::max(peak, std::fabs(std::tanh(static_cast<double>(mix.dry.right[i]))));
   }
   const uint32_t dataBytes = static_cast<uint32_t>(samples * 4);
+  const std::string note = encodingNote();
   std::string wave;
-  wave.reserve(44 + dataBytes);
+  wave.reserve(44 + dataBytes + note.size());
   wave += "RIFF";
-  appendLittleEndian(wave, 36 + dataBytes, 4);
+  appendLittleEndian(wave, static_cast<uint32_t>(36 + dataBytes + note.size()), 4);
   wave += "WAVEfmt ";
   appendLittleEndian(wave, 16, 4);
   appendLittleEndian(wave, 1, 2);  // PCM
@@ -471,29 +493,26 @@ std::string musicWave() {
       appendLittleEndian(wave, static_cast<uint16_t>(sample), 2);
     }
   }
-  return wave;
+  return wave + note;
 }
 
 bool encodeMusic(const std::string& mp3Path, const std::string& wave) {
   // The wave lies beside the target while lame reads it, under a temporary
   // name (removed by the next run when this one is stopped); lame writes
-  // to its standard output, the replacing write of the MP3.
+  // the replacing write's temporary file by its name, since it goes back to
+  // the file's start for the info tag once the music is encoded.
   SysReplaceFile input, output;
   bool encoded = sysBeginReplace((mp3Path + ".wav").c_str(), input) &&
                  std::fwrite(wave.data(), 1, wave.size(), input.stream) == wave.size() &&
-                 std::fflush(input.stream) == 0 && sysBeginReplace(mp3Path.c_str(), output) &&
-                 std::fflush(output.stream) == 0;
+                 std::fflush(input.stream) == 0 && sysBeginReplace(mp3Path.c_str(), output);
   if (encoded) {
-    // -t: no info frame; constant 96 kbit/s.
-    const char* arguments[] = {"lame", "--quiet", "-t", "--cbr", "-b", "96", input.temp.c_str(), "-", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fileno(output.stream), STDOUT_FILENO);
+    std::vector<const char*> arguments = {"lame"};
+    arguments.insert(arguments.end(), std::begin(kEncoderOptions), std::end(kEncoderOptions));
+    arguments.insert(arguments.end(), {input.temp.c_str(), output.temp.c_str(), nullptr});
     pid_t child = 0;
     int status = 0;
-    encoded = posix_spawnp(&child, "lame", &actions, nullptr, const_cast<char* const*>(arguments), environ) == 0 &&
+    encoded = posix_spawnp(&child, "lame", nullptr, nullptr, const_cast<char* const*>(arguments.data()), environ) == 0 &&
               waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
   }
   sysAbandonReplace(input);
   encoded = encoded && sysCommitReplace(output);

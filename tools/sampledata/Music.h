@@ -2,8 +2,9 @@
 // The demo's music: 26 bars in A minor at 96 beats per minute (65 seconds
 // and a second of echo), synthesised here (drums, bass, pads, arpeggio,
 // lead, bells and a few effects, with a delay and a reverb), made as a WAV
-// and encoded to MP3 by the lame command. The recorded MIDI stream
-// of the demo is timed to the same beats.
+// and encoded to MP3 by the lame command at the wave's 44.1 kHz, so that
+// the decoded music starts on the wave's first sample and has its length.
+// The recorded MIDI stream of the demo is timed to the same beats.
 #include <string>
 
 constexpr double kBeatsPerMinute = 96;

@@ -3,6 +3,13 @@
 // from the caller's memory, and converted to the device's rate and layout.
 // Everything the audio thread touches is guarded by the device lock.
 //
+// The device runs from FSOUND_Init to FSOUND_Close; the callback hands it
+// silence while nothing plays, so that every frame the device plays went
+// through the callback and the timeline of what it handed tells what is
+// being heard (DeviceTimeline.h). A pause, a close and a resume are not cut:
+// the callback ramps the music's gain down before the silence and up again
+// after it, and a close waits until the ramp has been heard.
+//
 // Streams joined byte for byte (radio rips, concatenated files) change rate
 // or channels where they meet. Each stretch of one format has a converter
 // of its own; where it ends, its last frames move to the stream's queue of
@@ -11,14 +18,32 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/fsound/DeviceTimeline.h"
 #include "platform/fsound/FSound.h"
 #include "platform/fsound/FSoundTestSeam.h"
+#include "platform/sys/Console.h"
 #include "platform/sys/FaultInjection.h"
+
+namespace {
+
+constexpr int kBytesPerSample = 2;
+// The converter is handed whole steps of its rate ratio (320 frames of
+// 32 kHz make exactly 441 of 44.1 kHz), so that its rounding of each piece
+// cannot make the music play fast; the frames short of a step wait and go
+// with the next piece in one (a piece shorter than its filter is rounded
+// too).
+constexpr int kLongestStep = 320;
+constexpr int kMostChannels = 2;
+constexpr size_t kDecodedBytes = 16384;
+
+}  // namespace
 
 struct FSOUND_STREAM {
   const unsigned char* data = nullptr;
@@ -29,29 +54,43 @@ struct FSOUND_STREAM {
   SDL_AudioStream* converter = nullptr;
   long rate = 0;
   int channels = 0;
-  int64_t stretchFramesIn = 0;   // decoded frames given to the converter
-  int64_t stretchFramesOut = 0;  // converted frames taken from it
+  int64_t stretchFramesIn = 0;   // decoded frames of the stretch given to the converter
+  int64_t stretchFramesOut = 0;  // converted frames taken from the converter
+  // Decoded frames the converter keeps back for its filter; -1 until its
+  // first output tells.
+  int64_t stretchFramesKept = -1;
+  int stepFrames = 1;
+  // The frames waiting for a whole step first, then the piece just decoded.
+  unsigned char pending[kLongestStep * kMostChannels * kBytesPerSample + kDecodedBytes] = {};
+  size_t waitingBytes = 0;
   // Converted frames of stretches that are over, not yet played.
   std::vector<Uint8> ended;
   size_t endedTaken = 0;
   bool loop = false;
   bool decoderDone = false;
-  // One pass through the file in device frames: the stretches over in this
-  // pass, and the decoded frames of this pass in the current format.
-  int64_t passFramesEnded = 0;
-  int64_t passFramesIn = 0;
-  int64_t loopFrames = 0;  // a pass, once the decoder has been through one (looping streams)
+  // Music time: seconds of the stream's own frames since it started playing,
+  // every pass counted. Where the stretch being decoded begins, where the
+  // decoder's pass began, and one pass once the decoder has been through it.
+  double stretchStart = 0.0;
+  double passStart = 0.0;
+  double passLength = 0.0;
 };
 
 namespace {
 
 constexpr float kVersion = 3.75f;
 constexpr int kDeviceChannels = 2;
-constexpr int kBytesPerSample = 2;
 constexpr int kBytesPerDeviceFrame = kDeviceChannels * kBytesPerSample;
+// About 93 ms at 44.1 kHz: a busy machine seldom starves a buffer this long,
+// and the play position takes it off.
+constexpr Uint16 kDeviceBufferFrames = 4096;
+// The gain ramps over 8 ms before a pause or close and after a resume.
+constexpr double kRampSeconds = 0.008;
 // Room for the ended frames of a stretch as the decoder usually leaves them,
 // so that a change of format seldom grows the queue on the audio thread.
 constexpr size_t kEndedReserve = 64 * 1024;
+// A close waits for its ramp to be heard for at most this long.
+constexpr Uint32 kCloseWaitLimitMs = 1000;
 
 struct SoundState {
   float versionOverride = 0.0f;
@@ -64,18 +103,21 @@ struct SoundState {
   bool initialized = false;
   SDL_AudioDeviceID device = 0;
   int deviceRate = 44100;
+  int64_t bufferFrames = 0;
   std::vector<std::string> driverNames;
   std::set<FSOUND_STREAM*> streams;
-  // Audio-thread side, under the device lock.
+  bool lossTold = false;
+  // Shared with the audio thread, under the device lock.
   FSOUND_STREAM* playing = nullptr;
-  int64_t framesDelivered = 0;
-  int64_t chunkStart = 0;
-  int64_t chunkFrames = 0;
-  Uint64 chunkCounter = 0;
+  bool streamPaused = true;
+  bool closing = false;
+  double gain = 0.0;
+  double musicTaken = 0.0;  // the music time where what was taken ends
+  int64_t musicHandedUntil = 0;  // the device frame after the last music handed
+  DeviceTimeline timeline;
   // Main-thread side.
-  bool paused = true;
-  int64_t frozenFrames = 0;
-  int64_t lastReported = 0;
+  double frozen = 0.0;
+  double lastReported = 0.0;
 };
 
 // Never destroyed: the program's sound system closes the library from its
@@ -100,6 +142,25 @@ bool startAudio() {
   s.audioStarted = true;
   return true;
 }
+
+double secondsNow() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+class DeviceLock {
+ public:
+  DeviceLock() : device(sound().device) {
+    if (device != 0) SDL_LockAudioDevice(device);
+  }
+  ~DeviceLock() {
+    if (device != 0) SDL_UnlockAudioDevice(device);
+  }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device;
+};
 
 // --- The decoder reads the caller's memory. ---
 
@@ -131,20 +192,30 @@ void freeStream(FSOUND_STREAM* stream) {
   delete stream;
 }
 
-SDL_AudioStream* newConverter(int channels, long rate, int deviceRate) {
-  return SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate), AUDIO_S16SYS,
-                            kDeviceChannels, deviceRate);
+// A converter for a stretch of `channels` at `rate`, and the frames of its
+// whole step.
+bool newConverter(FSOUND_STREAM* stream, int channels, long rate, int deviceRate) {
+  SDL_AudioStream* converter = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate),
+                                                  AUDIO_S16SYS, kDeviceChannels, deviceRate);
+  if (converter == nullptr) return false;
+  const long step = rate / std::gcd(rate, static_cast<long>(deviceRate));
+  if (stream->converter != nullptr) SDL_FreeAudioStream(stream->converter);
+  stream->converter = converter;
+  stream->stepFrames = step <= kLongestStep && channels <= kMostChannels ? static_cast<int>(step) : 1;
+  return true;
 }
 
 // Opens the decoder on the stream's memory with 16-bit output at the file's
-// own rate; the error code for what went wrong, FMOD_ERR_NONE on success.
+// own rate, trimming the encoder's delay and padding where the file tells
+// them (gapless); the error code for what went wrong, FMOD_ERR_NONE on
+// success.
 int openDecoder(FSOUND_STREAM* stream, bool accurate) {
   static const bool libraryReady = mpg123_init() == MPG123_OK;
   if (!libraryReady) return FMOD_ERR_INIT;
   int error = MPG123_OK;
   stream->decoder = mpg123_new(nullptr, &error);
   if (stream->decoder == nullptr) return FMOD_ERR_MEMORY;
-  mpg123_param(stream->decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  mpg123_param(stream->decoder, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
   mpg123_format_none(stream->decoder);
   const long* rates = nullptr;
   size_t rateCount = 0;
@@ -181,9 +252,58 @@ int64_t atDeviceRate(int64_t sourceFrames, long rate, int deviceRate) { return s
 
 size_t endedLeft(const FSOUND_STREAM* stream) { return stream->ended.size() - stream->endedTaken; }
 
+int64_t convertedAvailable(FSOUND_STREAM* stream) {
+  return std::max(0, SDL_AudioStreamAvailable(stream->converter)) / kBytesPerDeviceFrame;
+}
+
 // Converted bytes ready to play.
 size_t convertedReady(FSOUND_STREAM* stream) {
-  return endedLeft(stream) + static_cast<size_t>(std::max(0, SDL_AudioStreamAvailable(stream->converter)));
+  return endedLeft(stream) + static_cast<size_t>(convertedAvailable(stream) * kBytesPerDeviceFrame);
+}
+
+int sourceFrameBytes(const FSOUND_STREAM* stream) { return stream->channels * kBytesPerSample; }
+
+// Hands the converter `bytes` of decoded frames; the first output of a
+// stretch tells how many frames its filter keeps back.
+void convert(FSOUND_STREAM* stream, const unsigned char* pcm, size_t bytes, int deviceRate) {
+  if (bytes == 0) return;
+  SDL_AudioStreamPut(stream->converter, pcm, static_cast<int>(bytes));
+  stream->stretchFramesIn += static_cast<int64_t>(bytes) / sourceFrameBytes(stream);
+  if (stream->stretchFramesKept >= 0) return;
+  const int64_t out = stream->stretchFramesOut + convertedAvailable(stream);
+  if (out == 0) return;
+  const auto matching = std::llround(static_cast<double>(out) * stream->rate / deviceRate);
+  stream->stretchFramesKept = std::max<int64_t>(0, stream->stretchFramesIn - matching);
+}
+
+int64_t framesWaiting(const FSOUND_STREAM* stream) {
+  return static_cast<int64_t>(stream->waitingBytes) / sourceFrameBytes(stream);
+}
+
+// The piece just decoded (`bytes` behind the waiting frames in `pending`)
+// to the converter in whole steps; the rest waits.
+void putDecoded(FSOUND_STREAM* stream, size_t bytes, int deviceRate) {
+  const size_t step = static_cast<size_t>(stream->stepFrames * sourceFrameBytes(stream));
+  const size_t all = stream->waitingBytes + bytes;
+  const size_t whole = all - all % step;
+  convert(stream, stream->pending, whole, deviceRate);
+  std::memmove(stream->pending, stream->pending + whole, all - whole);
+  stream->waitingBytes = all - whole;
+}
+
+// The music time where the frames taken so far end: the ended frames left
+// belong to the stretch before; of the frames the stretch being decoded has
+// given the converter, those it keeps back and those converted and not yet
+// taken are still to come.
+double musicTakenUntil(FSOUND_STREAM* stream, int deviceRate) {
+  const size_t ended = endedLeft(stream);
+  if (ended > 0) {
+    return stream->stretchStart - static_cast<double>(ended / kBytesPerDeviceFrame) / deviceRate;
+  }
+  if (stream->stretchFramesKept < 0) return stream->stretchStart;
+  const double played = static_cast<double>(stream->stretchFramesIn - stream->stretchFramesKept) / stream->rate -
+                        static_cast<double>(convertedAvailable(stream)) / deviceRate;
+  return stream->stretchStart + std::max(0.0, played);
 }
 
 // Ends the stretch in the converter. Its resampler keeps the last frames
@@ -192,6 +312,9 @@ size_t convertedReady(FSOUND_STREAM* stream) {
 // rest (silence) goes with the converter's state.
 void endStretch(FSOUND_STREAM* stream, int deviceRate) {
   static const int16_t silence[4096 * 2] = {};
+  stream->stretchFramesIn += framesWaiting(stream);
+  SDL_AudioStreamPut(stream->converter, stream->pending, static_cast<int>(stream->waitingBytes));
+  stream->waitingBytes = 0;
   SDL_AudioStreamPut(stream->converter, silence, 4096 * stream->channels * kBytesPerSample);
   SDL_AudioStreamFlush(stream->converter);
   int64_t frames = atDeviceRate(stream->stretchFramesIn, stream->rate, deviceRate) - stream->stretchFramesOut;
@@ -203,8 +326,10 @@ void endStretch(FSOUND_STREAM* stream, int deviceRate) {
   int got = SDL_AudioStreamGet(stream->converter, stream->ended.data() + at, static_cast<int>(bytes));
   stream->ended.resize(at + static_cast<size_t>(std::max(0, got)));
   SDL_AudioStreamClear(stream->converter);
+  stream->stretchStart += static_cast<double>(stream->stretchFramesIn) / stream->rate;
   stream->stretchFramesIn = 0;
   stream->stretchFramesOut = 0;
+  stream->stretchFramesKept = -1;
 }
 
 // The decoder's output changed format. A new stretch starts when the rate
@@ -217,13 +342,8 @@ bool followNewFormat(FSOUND_STREAM* stream, int deviceRate) {
     return false;
   }
   if (rate == stream->rate && channels == stream->channels) return true;
-  SDL_AudioStream* converter = newConverter(channels, rate, deviceRate);
-  if (converter == nullptr) return false;
   endStretch(stream, deviceRate);
-  SDL_FreeAudioStream(stream->converter);
-  stream->converter = converter;
-  stream->passFramesEnded += atDeviceRate(stream->passFramesIn, stream->rate, deviceRate);
-  stream->passFramesIn = 0;
+  if (!newConverter(stream, channels, rate, deviceRate)) return false;
   stream->rate = rate;
   stream->channels = channels;
   return true;
@@ -231,10 +351,11 @@ bool followNewFormat(FSOUND_STREAM* stream, int deviceRate) {
 
 // A looping stream's decoder went through the file once more: one pass is
 // what its stretches lasted at their own rates.
-void endPass(FSOUND_STREAM* stream, int deviceRate) {
-  stream->loopFrames = stream->passFramesEnded + atDeviceRate(stream->passFramesIn, stream->rate, deviceRate);
-  stream->passFramesEnded = 0;
-  stream->passFramesIn = 0;
+void endPass(FSOUND_STREAM* stream) {
+  const double decoded =
+      stream->stretchStart + static_cast<double>(stream->stretchFramesIn + framesWaiting(stream)) / stream->rate;
+  stream->passLength = decoded - stream->passStart;
+  stream->passStart = decoded;
 }
 
 void finishDecoding(FSOUND_STREAM* stream, int deviceRate) {
@@ -246,20 +367,14 @@ void finishDecoding(FSOUND_STREAM* stream, int deviceRate) {
 // music is over. What a read returns with the news of a new format was
 // decoded in the format before it.
 void decodeAhead(FSOUND_STREAM* stream, int bytes, int deviceRate) {
-  unsigned char pcm[16384];
   while (!stream->decoderDone && convertedReady(stream) < static_cast<size_t>(bytes)) {
     size_t done = 0;
-    int result = mpg123_read(stream->decoder, pcm, sizeof(pcm), &done);
-    if (done > 0) {
-      SDL_AudioStreamPut(stream->converter, pcm, static_cast<int>(done));
-      auto frames = static_cast<int64_t>(done) / (kBytesPerSample * stream->channels);
-      stream->stretchFramesIn += frames;
-      stream->passFramesIn += frames;
-    }
+    int result = mpg123_read(stream->decoder, stream->pending + stream->waitingBytes, kDecodedBytes, &done);
+    putDecoded(stream, done, deviceRate);
     if (result == MPG123_OK) continue;
     if (result == MPG123_NEW_FORMAT && followNewFormat(stream, deviceRate)) continue;
     if (result == MPG123_DONE && stream->loop && seekToStart(stream->decoder)) {
-      endPass(stream, deviceRate);
+      endPass(stream);
       continue;
     }
     finishDecoding(stream, deviceRate);
@@ -283,71 +398,111 @@ int takeConverted(FSOUND_STREAM* stream, Uint8* out, int bytes) {
   return fromEnded + fresh;
 }
 
+double rampStep(int deviceRate) { return 1.0 / (kRampSeconds * deviceRate); }
+
+// Moves the gain frame by frame toward full (`up`) or silence.
+void applyGain(SoundState& s, Uint8* out, int frames, bool up) {
+  const double step = rampStep(s.deviceRate);
+  auto* samples = reinterpret_cast<int16_t*>(out);
+  for (int f = 0; f < frames; ++f) {
+    s.gain = up ? std::min(1.0, s.gain + step) : std::max(0.0, s.gain - step);
+    for (int c = 0; c < kDeviceChannels; ++c) {
+      int16_t& sample = samples[f * kDeviceChannels + c];
+      sample = static_cast<int16_t>(std::lround(sample * s.gain));
+    }
+  }
+}
+
+// Music frames to hand now: all of them while the music is to be heard;
+// otherwise those of the ramp down, if it has not ended yet.
+int musicFramesWanted(const SoundState& s, bool audible, int frames) {
+  if (audible) return frames;
+  return std::min(frames, static_cast<int>(std::ceil(s.gain / rampStep(s.deviceRate))));
+}
+
 void fillAudio(void*, Uint8* out, int bytes) {
   SoundState& s = sound();
-  int got = 0;
-  if (s.playing != nullptr) {
-    decodeAhead(s.playing, bytes, s.deviceRate);
-    got = takeConverted(s.playing, out, bytes);
+  const int frames = bytes / kBytesPerDeviceFrame;
+  const double musicFrom = s.musicTaken;
+  int music = 0;
+  const bool audible = s.playing != nullptr && !s.streamPaused && !s.closing;
+  // The music's first frames play at full gain: nothing sounded before them.
+  if (audible && s.musicTaken == 0.0) s.gain = 1.0;
+  const int wanted = s.playing != nullptr ? musicFramesWanted(s, audible, frames) : 0;
+  if (wanted > 0) {
+    decodeAhead(s.playing, wanted * kBytesPerDeviceFrame, s.deviceRate);
+    music = takeConverted(s.playing, out, wanted * kBytesPerDeviceFrame) / kBytesPerDeviceFrame;
+    if (audible ? s.gain < 1.0 : s.gain > 0.0) applyGain(s, out, music, audible);
+    if (!audible && music < wanted) s.gain = 0.0;  // the music ended within the ramp
+    s.musicTaken = musicTakenUntil(s.playing, s.deviceRate);
   }
-  if (got < bytes) std::memset(out + got, 0, static_cast<size_t>(bytes - got));
-  s.chunkStart = s.framesDelivered;
-  s.chunkFrames = got / kBytesPerDeviceFrame;
-  s.chunkCounter = SDL_GetPerformanceCounter();
-  s.framesDelivered += s.chunkFrames;
+  std::memset(out + music * kBytesPerDeviceFrame, 0, static_cast<size_t>(bytes - music * kBytesPerDeviceFrame));
+  s.timeline.handed(secondsNow(), frames, music, musicFrom, s.musicTaken);
+  if (music > 0) s.musicHandedUntil = s.timeline.framesHanded() - frames + music;
 }
 
 // --- Play position. ---
 
-// Frames heard by now: the chunk in hand counts as far as the wall clock has
-// run through it. Called with the device locked.
-int64_t framesHeardNow() {
+// The music time heard by now. Called with the device locked.
+double musicHeardNow() {
   SoundState& s = sound();
-  if (s.chunkCounter == 0) return s.chunkStart;
-  double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - s.chunkCounter) /
-                   static_cast<double>(SDL_GetPerformanceFrequency());
-  auto intoChunk = static_cast<int64_t>(elapsed * s.deviceRate);
-  return s.chunkStart + std::min(intoChunk, s.chunkFrames);
+  return s.timeline.musicHeardAt(secondsNow());
 }
 
-int64_t framesHeard() {
+double musicHeard() {
   SoundState& s = sound();
-  if (s.device == 0) return s.frozenFrames;
-  if (s.paused) return s.frozenFrames;
-  SDL_LockAudioDevice(s.device);
-  int64_t heard = framesHeardNow();
-  SDL_UnlockAudioDevice(s.device);
+  if (s.device == 0 || s.streamPaused) return s.frozen;
+  double heard = 0.0;
+  {
+    DeviceLock lock;
+    heard = musicHeardNow();
+  }
   s.lastReported = std::max(s.lastReported, heard);
   return s.lastReported;
 }
 
+// The position of a stream that starts playing.
 void resetPosition() {
   SoundState& s = sound();
-  s.framesDelivered = 0;
-  s.chunkStart = 0;
-  s.chunkFrames = 0;
-  s.chunkCounter = 0;
-  s.frozenFrames = 0;
-  s.lastReported = 0;
+  s.musicTaken = 0.0;
+  s.musicHandedUntil = 0;
+  s.timeline.startMusic();
+  s.frozen = 0.0;
+  s.lastReported = 0.0;
 }
 
-void setDevicePaused(bool paused) {
+void setStreamPaused(bool paused) {
   SoundState& s = sound();
-  if (paused == s.paused) return;
-  if (paused) {
-    s.frozenFrames = framesHeard();
-    if (s.device != 0) SDL_PauseAudioDevice(s.device, 1);
-  } else {
-    if (s.device != 0) {
-      SDL_LockAudioDevice(s.device);
-      // Until the next chunk, the position stands where the pause left it.
-      s.chunkStart = s.frozenFrames;
-      s.chunkFrames = 0;
-      SDL_UnlockAudioDevice(s.device);
-      SDL_PauseAudioDevice(s.device, 0);
-    }
+  if (paused == s.streamPaused) return;
+  if (paused) s.frozen = musicHeard();
+  DeviceLock lock;
+  s.streamPaused = paused;
+}
+
+// Whether the stream has nothing left to play.
+bool musicOver(FSOUND_STREAM* stream) { return stream->decoderDone && convertedReady(stream) == 0; }
+
+// Whether music handed to the device is still to be heard, or the callback
+// has not yet ramped it down.
+bool musicStillSounding() {
+  SoundState& s = sound();
+  DeviceLock lock;
+  if (s.gain > 0.0 && !musicOver(s.playing)) return true;
+  return s.timeline.frameHeardAt(secondsNow()) < static_cast<double>(s.musicHandedUntil);
+}
+
+// Lets the callback ramp the playing music down and the device play the
+// ramp out, so that what follows (a closed device, another stream) does not
+// cut it off; bounded, for a device that has stopped playing.
+void fadeOutPlaying() {
+  SoundState& s = sound();
+  if (s.device == 0 || s.playing == nullptr) return;
+  {
+    DeviceLock lock;
+    s.closing = true;
   }
-  s.paused = paused;
+  const Uint32 start = SDL_GetTicks();
+  while (musicStillSounding() && SDL_GetTicks() - start < kCloseWaitLimitMs) SDL_Delay(5);
 }
 
 // Back to the file's start. The stretch keeps the format the decoder last
@@ -357,19 +512,32 @@ void rewind(FSOUND_STREAM* stream) {
   SDL_AudioStreamClear(stream->converter);
   stream->stretchFramesIn = 0;
   stream->stretchFramesOut = 0;
+  stream->stretchFramesKept = -1;
+  stream->waitingBytes = 0;
   stream->ended.clear();
   stream->endedTaken = 0;
   stream->decoderDone = false;
-  stream->passFramesEnded = 0;
-  stream->passFramesIn = 0;
+  stream->stretchStart = 0.0;
+  stream->passStart = 0.0;
 }
 
 void detachPlaying() {
   SoundState& s = sound();
-  setDevicePaused(true);
-  if (s.device != 0) SDL_LockAudioDevice(s.device);
+  fadeOutPlaying();
+  setStreamPaused(true);
+  DeviceLock lock;
   s.playing = nullptr;
-  if (s.device != 0) SDL_UnlockAudioDevice(s.device);
+  s.closing = false;
+  s.gain = 0.0;
+}
+
+// The device's loss (a sound server gone, a device unplugged) is told once;
+// SDL goes on calling back in the device's time, so the show keeps its time.
+void tellWhenDeviceLost() {
+  SoundState& s = sound();
+  if (s.lossTold || s.device == 0 || SDL_GetAudioDeviceStatus(s.device) != SDL_AUDIO_STOPPED) return;
+  s.lossTold = true;
+  sysWriteConsoleLine("the audio device was lost: playing on without music");
 }
 
 }  // namespace
@@ -377,6 +545,14 @@ void detachPlaying() {
 void fsoundOverrideVersion(float version) { sound().versionOverride = version; }
 
 void fsoundScriptStreamTime(int milliseconds) { sound().scriptedTime = milliseconds; }
+
+int fsoundDeviceBufferFrames() { return static_cast<int>(sound().bufferFrames); }
+
+int fsoundDeviceHeldFrames() {
+  SoundState& s = sound();
+  DeviceLock lock;
+  return static_cast<int>(s.timeline.heldFrames());
+}
 
 float FSOUND_GetVersion() { return sound().versionOverride != 0.0f ? sound().versionOverride : kVersion; }
 
@@ -388,11 +564,15 @@ signed char FSOUND_SetOutput(int outputType) {
   return 1;
 }
 
+// The system's default output first (opened without a name, so it follows
+// what the user set), then every device SDL lists by name.
 int FSOUND_GetNumDrivers() {
   SoundState& s = sound();
   s.driverNames.clear();
   if (s.output != FSOUND_OUTPUT_DSOUND || !startAudio()) return 0;
   int count = SDL_GetNumAudioDevices(0);
+  if (count <= 0) return 0;
+  s.driverNames.emplace_back(kDefaultOutputName);
   for (int i = 0; i < count; ++i) {
     const char* name = SDL_GetAudioDeviceName(i, 0);
     s.driverNames.emplace_back(name != nullptr ? name : "");
@@ -426,28 +606,35 @@ signed char FSOUND_Init(int mixRate, int, unsigned int) {
   SoundState& s = sound();
   if (s.initialized) return fail(FMOD_ERR_BUSY);
   if (mixRate <= 0) return fail(FMOD_ERR_INVALID_PARAM);
+  s.bufferFrames = 0;
   if (s.output == FSOUND_OUTPUT_DSOUND) {
     if (sysShouldFail("FSOUND_Init") || !startAudio()) return fail(FMOD_ERR_INIT);
     if (s.driverNames.empty()) FSOUND_GetNumDrivers();
-    // A driver that lists no device still has its default one.
+    // The default output, and a driver that lists no device, open by no name.
     const char* name = nullptr;
-    if (s.driver >= 0 && s.driver < static_cast<int>(s.driverNames.size())) {
+    if (s.driver >= 1 && s.driver < static_cast<int>(s.driverNames.size())) {
       name = s.driverNames[static_cast<size_t>(s.driver)].c_str();
     }
     SDL_AudioSpec wanted{};
     wanted.freq = mixRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = kDeviceChannels;
-    wanted.samples = 1024;
+    wanted.samples = kDeviceBufferFrames;
     wanted.callback = fillAudio;
     SDL_AudioSpec obtained{};
     s.device = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
     if (s.device == 0) return fail(FMOD_ERR_INIT);
     s.deviceRate = obtained.freq;
+    s.bufferFrames = obtained.samples;
   }
+  s.timeline.open(s.bufferFrames, s.deviceRate, secondsNow());
   s.initialized = true;
-  s.paused = true;
+  s.streamPaused = true;
+  s.closing = false;
+  s.gain = 0.0;
+  s.lossTold = false;
   resetPosition();
+  if (s.device != 0) SDL_PauseAudioDevice(s.device, 0);
   return 1;
 }
 
@@ -472,9 +659,8 @@ FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* data, unsigned int mode, int l
   stream->length = static_cast<size_t>(length);
   stream->loop = (mode & FSOUND_LOOP_NORMAL) != 0;
   int error = openDecoder(stream, (mode & FSOUND_MPEGACCURATE) != 0 || stream->loop);
-  if (error == FMOD_ERR_NONE) {
-    stream->converter = newConverter(stream->channels, stream->rate, s.deviceRate);
-    if (stream->converter == nullptr) error = FMOD_ERR_FILE_FORMAT;
+  if (error == FMOD_ERR_NONE && !newConverter(stream, stream->channels, stream->rate, s.deviceRate)) {
+    error = FMOD_ERR_FILE_FORMAT;
   }
   if (error != FMOD_ERR_NONE) {
     freeStream(stream);
@@ -497,12 +683,13 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT*, si
     return -1;
   }
   detachPlaying();
-  if (s.device != 0) SDL_LockAudioDevice(s.device);
-  rewind(stream);
-  s.playing = stream;
-  resetPosition();
-  if (s.device != 0) SDL_UnlockAudioDevice(s.device);
-  setDevicePaused(startPaused != 0);
+  {
+    DeviceLock lock;
+    rewind(stream);
+    s.playing = stream;
+    resetPosition();
+  }
+  setStreamPaused(startPaused != 0);
   return 0;
 }
 
@@ -510,21 +697,24 @@ signed char FSOUND_SetPaused(int channel, signed char paused) {
   SoundState& s = sound();
   if (!s.initialized) return fail(FMOD_ERR_UNINITIALIZED);
   if (channel != 0 || s.playing == nullptr) return fail(FMOD_ERR_INVALID_PARAM);
-  setDevicePaused(paused != 0);
+  setStreamPaused(paused != 0);
   return 1;
 }
 
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream) {
   SoundState& s = sound();
   if (stream == nullptr || stream != s.playing) return 0;
+  tellWhenDeviceLost();
   if (s.scriptedTime >= 0) return s.scriptedTime;
-  int64_t frames = framesHeard();
+  double seconds = musicHeard();
   // The audio thread learns a pass's length.
-  if (s.device != 0) SDL_LockAudioDevice(s.device);
-  int64_t loopFrames = stream->loopFrames;
-  if (s.device != 0) SDL_UnlockAudioDevice(s.device);
-  if (loopFrames > 0) frames %= loopFrames;
-  return static_cast<int>(frames * 1000 / s.deviceRate);
+  double passLength = 0.0;
+  {
+    DeviceLock lock;
+    passLength = stream->passLength;
+  }
+  if (passLength > 0.0) seconds = std::fmod(seconds, passLength);
+  return static_cast<int>(seconds * 1000.0);
 }
 
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
@@ -538,6 +728,7 @@ signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
 
 void FSOUND_Close() {
   SoundState& s = sound();
+  fadeOutPlaying();
   if (s.device != 0) {
     SDL_CloseAudioDevice(s.device);
     s.device = 0;
@@ -546,7 +737,10 @@ void FSOUND_Close() {
   for (FSOUND_STREAM* stream : s.streams) freeStream(stream);
   s.streams.clear();
   s.initialized = false;
-  s.paused = true;
+  s.streamPaused = true;
+  s.closing = false;
+  s.gain = 0.0;
+  s.bufferFrames = 0;
   resetPosition();
   s.driverNames.clear();
   if (s.audioStarted) {

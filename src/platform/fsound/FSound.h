@@ -4,10 +4,16 @@
 // a channel, paused and resumed, its play position, close. MP3 decoding is
 // libmpg123's; the output is an SDL audio device.
 //
-// The play position is what has been heard: it advances with the audio the
-// device has taken, between two device callbacks with the wall clock (never
-// past the chunk in hand), is monotonic, stands still while paused and stays
-// at the end once the music is over.
+// The play position is what is being heard: the music the device has taken
+// less what the device holds ahead of it (learnt from its first callbacks,
+// at most its buffer), running on with the wall clock between two
+// callbacks (never past the chunk in hand). It counts the stream's own
+// frames at the file's rate, so that no rounding of the rate converter
+// makes it drift; it is monotonic, stands still while paused and stays at
+// the end once the music is over.
+//
+// A pause, a close and a resume ramp the music's gain over a few
+// milliseconds instead of cutting it.
 //
 // A file of streams joined byte for byte may change its rate or channels
 // where they meet: each stretch plays at its own rate, and the position (and
@@ -56,7 +62,10 @@ enum {
 
 float FSOUND_GetVersion();
 signed char FSOUND_SetOutput(int outputType);
-// The playback devices SDL lists, once the output is chosen.
+// The drivers, once the output is chosen: the system's default output
+// first (kDefaultOutputName, following the user's choice of output), then
+// the playback devices SDL lists by name; none when SDL lists none.
+constexpr const char* kDefaultOutputName = "Default output";
 int FSOUND_GetNumDrivers();
 const char* FSOUND_GetDriverName(int driver);
 // Why the driver list is empty: the audio system's own error when it could
@@ -73,8 +82,11 @@ FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* data, unsigned int mode, int l
 // played before stops.
 int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT* dsp, signed char startPaused);
 signed char FSOUND_SetPaused(int channel, signed char paused);
-// Milliseconds of the stream heard so far; 0 for a stream that is not playing.
+// Milliseconds of the stream heard so far; 0 for a stream that is not
+// playing. The first reading after the device was lost (a sound server gone)
+// says so once on the console; the position goes on in the device's time.
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream);
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream);
-// Closes the device and every stream still open.
+// Closes the device and every stream still open, once the playing music's
+// ramp down has been heard.
 void FSOUND_Close();

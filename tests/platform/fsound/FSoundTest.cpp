@@ -21,7 +21,8 @@ namespace {
 
 constexpr unsigned int kMusicMode = FSOUND_NORMAL | FSOUND_LOADMEMORY | FSOUND_MPEGACCURATE;
 constexpr int64_t kDeviceRate = 44100;
-constexpr int64_t kChunkFrames = 1024;
+// The device's buffer, which is also the chunk SDL's callback fills.
+constexpr int64_t kChunkFrames = 4096;
 
 // How long a stretch of a joined file lasts at the device's rate.
 int64_t deviceFrames(const mp3fixture::Pcm& stretch) { return stretch.frames() * kDeviceRate / stretch.rate; }
@@ -49,7 +50,8 @@ struct PositionPoll {
 
 // The device frames heard at a poll, for music that started `musicStart`
 // bytes into the file and plays without end: at least what the file held
-// before, less the chunk in hand; at most what it held after, plus the lag.
+// before, less the chunk in hand; at most what it held after, plus the lag;
+// both less the device's buffer, which plays ahead of what is heard.
 struct HeardRange {
   int64_t least;
   int64_t most;
@@ -59,8 +61,8 @@ HeardRange heardAt(const PositionPoll& poll, size_t musicStart) {
   const auto frames = [&](size_t bytes) {
     return (static_cast<int64_t>(bytes) - static_cast<int64_t>(musicStart)) / 4;
   };
-  return {std::max<int64_t>(0, frames(poll.bytesBefore) - kChunkFrames),
-          frames(poll.bytesAfter + mp3fixture::kDiskLagBytes)};
+  return {std::max<int64_t>(0, frames(poll.bytesBefore) - 2 * kChunkFrames),
+          std::max<int64_t>(0, frames(poll.bytesAfter + mp3fixture::kDiskLagBytes) - kChunkFrames)};
 }
 
 // Whether a looping stream's position could be the frames heard, counted
@@ -249,6 +251,34 @@ TEST_F(SoundLayer, ResampledMusicFollowsTheDecode) {
   EXPECT_LT(best, 0.005) << "relative error energy";
 }
 
+// Music at a rate the converter resamples by an uneven ratio (32 to 44.1
+// kHz) plays as long as it lasts, and the position at its end is its length
+// in its own frames: neither runs ahead of the other over a long piece (the
+// converter's rounding of each piece it was handed cost 141.7 ppm, 2.8 ms
+// over these 20 s).
+TEST_F(SoundLayer, ResampledMusicLastsItsLengthAndThePositionKeepsToIt) {
+  useDiskDriver();
+  std::vector<char> mp3 = makeMusic(32000, 2, 20.0, "-b 128");
+  mp3fixture::Pcm reference = mp3fixture::decodeReference(dir.file("tone.mp3"));
+  ASSERT_EQ(reference.rate, 32000);
+
+  startOutput();
+  FSOUND_STREAM* stream = FSOUND_Stream_OpenFile(mp3.data(), kMusicMode, static_cast<int>(mp3.size()));
+  ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+  playToEnd(stream, reference);
+  const int64_t lengthMs = reference.frames() * 1000 / reference.rate;
+  EXPECT_NEAR(FSOUND_Stream_GetTime(stream), lengthMs, 1) << "the position at the end";
+  FSOUND_Close();
+
+  std::vector<int16_t> output = mp3fixture::readDiskOutput(diskFile());
+  size_t first = 0;
+  while (first < output.size() && output[first] == 0) ++first;
+  size_t last = output.size();
+  while (last > first && output[last - 1] == 0) --last;
+  const double playedFrames = static_cast<double>(last - first) / 2;
+  EXPECT_NEAR(playedFrames, static_cast<double>(deviceFrames(reference)), 64) << "device frames of music played";
+}
+
 // Streams joined where the rate or the channel count changes, as radio rips
 // and concatenated files are: each stretch keeps its pitch and its length,
 // the position counts each at its own rate, and nothing follows the music.
@@ -305,7 +335,7 @@ TEST_F(SoundLayer, JoinedStreamsKeepTheirPitchAndLength) {
 TEST_F(SoundLayer, LoopingJoinedStreamsWrapAtTheirLength) {
   useDiskDriver();
   std::vector<mp3fixture::Pcm> stretches;
-  std::vector<char> mp3 = makeJoinedMusic({{44100, 2, 0.5, "-b 160"}, {22050, 1, 0.5, "-m m -b 64"}}, stretches);
+  std::vector<char> mp3 = makeJoinedMusic({{44100, 2, 1.5, "-b 160"}, {22050, 1, 1.5, "-m m -b 64"}}, stretches);
   ASSERT_FALSE(HasFailure());
   const int64_t passFrames = deviceFrames(stretches[0]) + deviceFrames(stretches[1]);
 
@@ -366,8 +396,8 @@ TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {
   EXPECT_EQ(FSOUND_Stream_GetTime(stream), 0) << "started paused";
 
   // The position never runs ahead of the wall clock by more than the chunk
-  // in hand (23 ms); a busy machine only holds it back. The clock starts
-  // before the device does.
+  // in hand; a busy machine only holds it back. The clock starts before the
+  // device does.
   DWORD start = timeGetTime();
   ASSERT_TRUE(FSOUND_SetPaused(0, 0));
   int previous = 0;
@@ -390,7 +420,10 @@ TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {
   Sleep(100);
   int after = FSOUND_Stream_GetTime(stream);
   EXPECT_GE(after, frozen);
-  EXPECT_LE(after, frozen + static_cast<int>(timeGetTime() - resumed) + 30) << "the pause does not count as heard";
+  // What the device still held when the pause came plays on, ramped down;
+  // the silence after it does not count as heard.
+  const int held = static_cast<int>(kChunkFrames * 1000 / kDeviceRate) + 10;
+  EXPECT_LE(after, frozen + held + static_cast<int>(timeGetTime() - resumed) + 30) << "the pause does not count as heard";
 }
 
 TEST_F(SoundLayer, BrokenMusicIsAnUnknownFormat) {
@@ -445,9 +478,12 @@ TEST_F(SoundLayer, CallsOutOfOrderFailWithTheirCodes) {
 
 TEST_F(SoundLayer, DriversAreTheDevicesOfSdl) {
   ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
-  ASSERT_EQ(FSOUND_GetNumDrivers(), 1) << "the dummy driver has one device";
+  ASSERT_EQ(FSOUND_GetNumDrivers(), 2) << "the default output, then the dummy driver's one device";
   ASSERT_NE(FSOUND_GetDriverName(0), nullptr);
-  EXPECT_EQ(FSOUND_GetDriverName(1), nullptr);
+  EXPECT_STREQ(FSOUND_GetDriverName(0), kDefaultOutputName);
+  ASSERT_NE(FSOUND_GetDriverName(1), nullptr);
+  EXPECT_STRNE(FSOUND_GetDriverName(1), kDefaultOutputName);
+  EXPECT_EQ(FSOUND_GetDriverName(2), nullptr);
   fsoundOverrideVersion(3.5f);
   EXPECT_FLOAT_EQ(FSOUND_GetVersion(), 3.5f);
   fsoundOverrideVersion(0.0f);

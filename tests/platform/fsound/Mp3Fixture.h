@@ -160,8 +160,8 @@ inline size_t writtenBytes(const std::string& path) {
 }
 
 // What the file may lag behind the chunks the device handed out: the chunk
-// in hand (1024 frames) and the file's buffer of two chunks.
-constexpr size_t kDiskLagBytes = 3 * 4096;
+// in hand (4096 frames of 4 bytes) and the file's buffer of two chunks.
+constexpr size_t kDiskLagBytes = 3 * 4096 * 4;
 
 // Waits until the play position (`position`, in ms) reaches `endMs` and the
 // disk driver's file has grown past the lag after that: it then holds all

@@ -1,0 +1,86 @@
+#pragma once
+// What the audio device is playing, told from what its callback was handed.
+//
+// The callback fills chunks of the device's frames; the device plays each
+// one a while after it was handed, holding what was handed before it. So the
+// frame heard now is the first frame of the chunk handed last, less the
+// frames the device holds ahead of it, plus what the wall clock has run
+// through the chunk since (never past it).
+//
+// Callbacks come with some jitter (a sound server asks for data on its
+// timer's ticks), so the frame heard runs on with the wall clock between
+// callbacks and each callback pulls it toward what it tells: to the mean of
+// what the callbacks told since it was set, a tenth of the way at least. A
+// callback that tells more than half a buffer apart (a dropout, a device
+// that does not play in real time) sets it.
+//
+// How many frames the device holds ahead is learnt, not assumed: a device
+// starts playing its first chunk at once, so over the first callbacks the
+// frames handed, less the wall clock's frames since the start, are what it
+// holds. It is at most the device's buffer (a sound server splits the
+// buffer between its queue and its sink, so it may hold less); until the
+// first callbacks tell, it is the buffer.
+//
+// The chunks kept here (music, then silence where the music paused, ended or
+// faded out) turn the device's frame into a moment of the music: seconds in
+// the stream's own frames. Not locked: the sound layer calls it with the
+// device locked.
+#include <array>
+#include <cstdint>
+
+class DeviceTimeline {
+ public:
+  // The device opened at `openedAt` (seconds on a steady clock) with a
+  // buffer of `bufferFrames` at `deviceRate`; nothing handed yet.
+  void open(int64_t bufferFrames, int deviceRate, double openedAt);
+  // A new stream plays from here: what was handed before is no music of it.
+  void startMusic();
+
+  // The callback handed `frames` device frames at `handedAt`: its first
+  // `musicFrames` play the music from `musicFrom` to `musicTo` (seconds),
+  // the rest is silence.
+  void handed(double handedAt, int64_t frames, int64_t musicFrames, double musicFrom, double musicTo);
+
+  // The device frame heard at `now`; negative while the first frames handed
+  // are still on their way.
+  double frameHeardAt(double now) const;
+  // The moment of the music heard at `now`: where the music heard last
+  // stopped during silence, 0 before any is heard.
+  double musicHeardAt(double now) const;
+  int64_t framesHanded() const { return handedFrames; }
+  // The frames the device holds ahead of what is heard.
+  int64_t heldFrames() const;
+
+ private:
+  struct Chunk {
+    int64_t firstFrame;
+    int64_t frames;
+    int64_t musicFrames;
+    double musicFrom;
+    double musicTo;
+  };
+  // Enough for the frames the device holds several times over.
+  static constexpr int kKept = 16;
+  // The callbacks after the first that tell what the device holds.
+  static constexpr int kLearningCallbacks = 16;
+
+  void keep(const Chunk& chunk);
+  const Chunk& kept(int age) const;
+  void learn(double handedAt);
+  void follow(double handedAt);
+
+  std::array<Chunk, kKept> chunks{};
+  int count = 0;
+  int newest = -1;
+  int64_t bufferFrames = 0;
+  int rate = 44100;
+  int64_t handedFrames = 0;
+  double openedAt = 0.0;
+  double startedAt = 0.0;  // when the device started playing its first chunk
+  int learnt = 0;
+  double heldSum = 0.0;
+  // The frame heard at `anchorAt`, from which it runs on.
+  double anchorFrame = 0.0;
+  double anchorAt = 0.0;
+  int followed = 0;  // callbacks since it was set
+};

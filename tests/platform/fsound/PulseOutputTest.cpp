@@ -1,0 +1,208 @@
+// The sound layer on a real sound server: a PulseAudio server of the test's
+// own with null sinks, through SDL's pulseaudio driver, what the sinks play
+// read back from their monitors. The default music reaches the default
+// sink as decoded, where the machine let it play on; a pause, a resume and
+// a close ramp the music instead of cutting it; the server's loss is told
+// once. No verdict on timing: a busy machine may drop out, and what is
+// checked holds around the dropouts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/fsound/FSound.h"
+#include "platform/fsound/Mp3Fixture.h"
+#include "platform/sys/Console.h"
+#include "platform/sys/Timing.h"
+#include "support/DefaultData.h"
+#include "support/PulseServer.h"
+#include "support/TimeLimit.h"
+
+namespace {
+
+constexpr unsigned int kMusicMode = FSOUND_NORMAL | FSOUND_LOADMEMORY | FSOUND_MPEGACCURATE;
+constexpr int64_t kRate = 44100;
+// Frames of silence that are a gap in what a sink played, not the music's.
+constexpr int64_t kGapFrames = 32;
+
+const std::string& defaultMusicPath() {
+  static const std::string path = defaultDataPath("data/music/track.mp3");
+  return path;
+}
+
+// The stretches of a recording between its gaps: where each starts, in frames.
+struct Stretch {
+  int64_t first;
+  int64_t frames;
+};
+
+bool silentAt(const std::vector<int16_t>& samples, int64_t frame) {
+  return samples[static_cast<size_t>(2 * frame)] == 0 && samples[static_cast<size_t>(2 * frame + 1)] == 0;
+}
+
+std::vector<Stretch> stretchesOf(const std::vector<int16_t>& samples) {
+  std::vector<Stretch> stretches;
+  const auto frames = static_cast<int64_t>(samples.size() / 2);
+  int64_t f = 0;
+  while (f < frames) {
+    while (f < frames && silentAt(samples, f)) ++f;
+    const int64_t first = f;
+    int64_t quiet = 0;
+    while (f < frames && quiet < kGapFrames) {
+      quiet = silentAt(samples, f) ? quiet + 1 : 0;
+      ++f;
+    }
+    if (f > first) stretches.push_back({first, f - first - quiet});
+  }
+  return stretches;
+}
+
+// Where the stretch's frames begin in the decoded music, -1 when nowhere
+// exactly.
+int64_t placeInMusic(const std::vector<int16_t>& recorded, const Stretch& stretch, const std::vector<int16_t>& music) {
+  const int64_t probe = std::min<int64_t>(64, stretch.frames);
+  const auto musicFrames = static_cast<int64_t>(music.size() / 2);
+  for (int64_t at = 0; at + stretch.frames <= musicFrames; ++at) {
+    if (std::equal(recorded.begin() + 2 * stretch.first, recorded.begin() + 2 * (stretch.first + probe),
+                   music.begin() + 2 * at)) {
+      return at;
+    }
+  }
+  return -1;
+}
+
+// The largest step from one frame to the next in [from, to).
+int largestStep(const std::vector<int16_t>& samples, int64_t from, int64_t to) {
+  int largest = 0;
+  from = std::max<int64_t>(from, 1);
+  to = std::min<int64_t>(to, static_cast<int64_t>(samples.size() / 2));
+  for (int64_t f = from; f < to; ++f) {
+    for (int c = 0; c < 2; ++c) {
+      largest = std::max(largest, std::abs(samples[static_cast<size_t>(2 * f + c)] -
+                                           samples[static_cast<size_t>(2 * (f - 1) + c)]));
+    }
+  }
+  return largest;
+}
+
+class PulseOutput : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (stream != nullptr) FSOUND_Stream_Close(stream);
+    FSOUND_Close();
+  }
+
+  // The default output of the driver list, and the default music on it.
+  void startMusic() {
+    ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_DSOUND));
+    ASSERT_GE(FSOUND_GetNumDrivers(), 2) << "the default output and the server's sinks";
+    ASSERT_STREQ(FSOUND_GetDriverName(0), kDefaultOutputName);
+    ASSERT_TRUE(FSOUND_SetDriver(0));
+    ASSERT_TRUE(FSOUND_Init(44100, 32, 0)) << FSOUND_GetError();
+    mp3 = mp3fixture::readBytes(defaultMusicPath());
+    stream = FSOUND_Stream_OpenFile(mp3.data(), kMusicMode, static_cast<int>(mp3.size()));
+    ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+    ASSERT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1), 0);
+    ASSERT_TRUE(FSOUND_SetPaused(0, 0));
+  }
+
+  // Waits until the music heard reaches `ms`.
+  void playUntil(int ms) {
+    TimeLimit limit(30);
+    ASSERT_TRUE(waitUntil(limit, "the music " + std::to_string(ms) + " ms on",
+                          [&] { return FSOUND_Stream_GetTime(stream) >= ms; }));
+  }
+
+  std::vector<char> mp3;
+  FSOUND_STREAM* stream = nullptr;
+};
+
+TEST_F(PulseOutput, TheMusicReachesTheDefaultSinkAsDecoded) {
+  PulseServer server({"first", "chosen"});
+  if (!server.ready()) GTEST_SKIP() << server.whyNot();
+  ASSERT_TRUE(server.setDefaultSink("chosen"));
+  SinkRecording chosen(server, "chosen"), first(server, "first");
+  ASSERT_TRUE(chosen.started() && first.started());
+  startMusic();
+  playUntil(3000);
+  FSOUND_Stream_Close(stream);
+  stream = nullptr;
+  FSOUND_Close();
+  const std::vector<int16_t> played = chosen.stop();
+  const std::vector<int16_t> elsewhere = first.stop();
+
+  EXPECT_TRUE(std::all_of(elsewhere.begin(), elsewhere.end(), [](int16_t s) { return s == 0; }))
+      << "the first sink, not the default, played something";
+  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  ASSERT_EQ(music.rate, kRate);
+  // Each stretch between dropouts is the decoded music, sample for sample,
+  // but for its last frames, which a close ramps down.
+  const int64_t ramp = kRate / 100;
+  int64_t exact = 0;
+  for (const Stretch& stretch : stretchesOf(played)) {
+    if (stretch.frames < 2 * ramp) continue;
+    const int64_t at = placeInMusic(played, stretch, music.samples);
+    ASSERT_GE(at, 0) << "a stretch of " << stretch.frames << " frames at " << stretch.first << " is no music";
+    const int64_t compared = stretch.frames - ramp;
+    EXPECT_TRUE(std::equal(played.begin() + 2 * stretch.first, played.begin() + 2 * (stretch.first + compared),
+                           music.samples.begin() + 2 * at))
+        << "the stretch at " << stretch.first << " differs from the music " << at << " frames in";
+    exact += compared;
+  }
+  EXPECT_GE(exact, 2 * kRate) << "frames of the music played unchanged";
+}
+
+// Pause, resume and close: the music goes and comes back over a few
+// milliseconds, so its largest step there is no larger than the music's own
+// before it (a cut is a step of up to the music's whole swing).
+TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
+  PulseServer server({"out"});
+  if (!server.ready()) GTEST_SKIP() << server.whyNot();
+  SinkRecording out(server, "out");
+  ASSERT_TRUE(out.started());
+  startMusic();
+  playUntil(1500);
+  ASSERT_TRUE(FSOUND_SetPaused(0, 1));
+  Sleep(400);
+  ASSERT_TRUE(FSOUND_SetPaused(0, 0));
+  playUntil(2500);
+  FSOUND_Close();
+  stream = nullptr;
+  const std::vector<int16_t> played = out.stop();
+
+  const std::vector<Stretch> stretches = stretchesOf(played);
+  ASSERT_GE(stretches.size(), 2u) << "the pause left a gap";
+  const int64_t edge = kRate / 200;  // 5 ms each side of an edge
+  for (size_t i = 0; i < stretches.size(); ++i) {
+    const Stretch& s = stretches[i];
+    if (s.frames < kRate / 4) continue;  // a dropout's piece
+    const int64_t end = s.first + s.frames;
+    const int own = largestStep(played, end - kRate / 4, end - kRate / 20);
+    EXPECT_LE(largestStep(played, end - edge, end + edge), own + 100) << "where stretch " << i << " ends";
+    if (i > 0) {
+      const int ownAfter = largestStep(played, s.first + kRate / 20, s.first + kRate / 4);
+      EXPECT_LE(largestStep(played, s.first - edge, s.first + edge), ownAfter + 100) << "where stretch " << i << " starts";
+    }
+  }
+}
+
+TEST_F(PulseOutput, TheServersLossIsToldOnceAndTheMusicTimeGoesOn) {
+  PulseServer server({"out"});
+  if (!server.ready()) GTEST_SKIP() << server.whyNot();
+  std::vector<std::string> lines;
+  sysForgetConsoleLines();
+  sysSetConsoleSink([&](const std::string& line) { lines.push_back(line); }, false);
+  startMusic();
+  playUntil(500);
+  server.kill();
+  const int lost = FSOUND_Stream_GetTime(stream);
+  playUntil(lost + 1000);
+  sysSetConsoleSink(nullptr);
+  const auto told = std::count(lines.begin(), lines.end(), "the audio device was lost: playing on without music");
+  EXPECT_EQ(told, 1) << "lines: " << ::testing::PrintToString(lines);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#pragma once
+// A PulseAudio server of the test's own, for the tests of what a real sound
+// server plays: null sinks (16-bit stereo at 44.1 kHz, what they play is
+// read back from their monitors) in a private runtime directory, the
+// process's own SDL pointed at it, and the server ended with the test.
+// `SinkRecording` records a sink's monitor with parec. Header-only.
+//
+//   PulseServer server({"out"});
+//   if (!server.ready()) GTEST_SKIP() << server.whyNot();
+//   SinkRecording recording(server, "out");
+//   ... play ...
+//   std::vector<int16_t> samples = recording.stop();
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "support/TimeLimit.h"
+
+extern char** environ;
+
+namespace pulse {
+
+inline pid_t spawn(const std::vector<std::string>& arguments, const std::string& output) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (output + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  pid_t child = -1;
+  if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+inline int runToEnd(const std::vector<std::string>& arguments, const std::string& output) {
+  pid_t child = spawn(arguments, output);
+  int status = 0;
+  if (child <= 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool onPath(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace pulse
+
+// A variable of the environment set while it lives.
+class EnvironmentScope {
+ public:
+  EnvironmentScope(const char* name, const std::string& value) : variable(name) {
+    const char* before = std::getenv(name);
+    had = before != nullptr;
+    if (had) old = before;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvironmentScope() {
+    if (had) {
+      setenv(variable, old.c_str(), 1);
+    } else {
+      unsetenv(variable);
+    }
+  }
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+ private:
+  const char* variable;
+  bool had = false;
+  std::string old;
+};
+
+class PulseServer {
+ public:
+  explicit PulseServer(const std::vector<std::string>& sinks) {
+    if (!pulse::onPath("pulseaudio") || !pulse::onPath("pactl") || !pulse::onPath("parec")) {
+      reason = "pulseaudio, pactl or parec is not installed (Debian: pulseaudio pulseaudio-utils)";
+      return;
+    }
+    socket = dir.file("native");
+    std::vector<std::string> arguments = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                          "--disallow-exit", "--use-pid-file=no", "--log-target=stderr"};
+    for (const std::string& sink : sinks) {
+      arguments.push_back("--load=module-null-sink sink_name=" + sink + " rate=44100 format=s16le channels=2");
+    }
+    arguments.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket);
+    // The server's own files go below the test's directory.
+    const EnvironmentScope runtime("XDG_RUNTIME_DIR", dir.path()), home("HOME", dir.path());
+    server = pulse::spawn(arguments, dir.file("server.log"));
+    TimeLimit limit(20);
+    up = server > 0 && waitUntil(limit, "the sound server's start", [&] { return answers() || ended(); }) && !ended();
+    if (!up) {
+      reason = "the sound server did not start: " + readAll(dir.file("server.log.err"));
+      return;
+    }
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  }
+  ~PulseServer() {
+    stop();
+    unsetenv("PULSE_SERVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  PulseServer(const PulseServer&) = delete;
+  PulseServer& operator=(const PulseServer&) = delete;
+
+  bool ready() const { return up; }
+  const std::string& whyNot() const { return reason; }
+  std::string address() const { return "unix:" + socket; }
+
+  bool setDefaultSink(const std::string& sink) { return pactl({"set-default-sink", sink}) == 0; }
+  // The server gone at once, as when it is killed.
+  void kill() {
+    if (server > 0) ::kill(server, SIGKILL);
+    stop();
+  }
+
+ private:
+  int pactl(const std::vector<std::string>& command) {
+    std::vector<std::string> arguments = {"pactl", "--server=unix:" + socket};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return pulse::runToEnd(arguments, dir.file("pactl.log"));
+  }
+  bool answers() { return pactl({"info"}) == 0; }
+  bool ended() {
+    int status = 0;
+    return server <= 0 || waitpid(server, &status, WNOHANG) == server;
+  }
+  void stop() {
+    if (server <= 0) return;
+    ::kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    server = -1;
+  }
+  static std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  TempDir dir;
+  std::string socket;
+  pid_t server = -1;
+  bool up = false;
+  std::string reason;
+};
+
+// What a sink plays, recorded from its monitor from now until `stop`: 16-bit
+// stereo at 44.1 kHz, interleaved.
+class SinkRecording {
+ public:
+  SinkRecording(const PulseServer& server, const std::string& sink) {
+    recorder = pulse::spawn({"parec", "--server=" + server.address(), "-d", sink + ".monitor", "--format=s16le",
+                             "--rate=44100", "--channels=2", "--raw", "--latency-msec=20"},
+                            dir.file("recording.raw"));
+  }
+  ~SinkRecording() { end(); }
+  SinkRecording(const SinkRecording&) = delete;
+  SinkRecording& operator=(const SinkRecording&) = delete;
+
+  bool started() const { return recorder > 0; }
+  std::vector<int16_t> stop() {
+    end();
+    std::ifstream in(dir.file("recording.raw"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    }
+    return samples;
+  }
+
+ private:
+  void end() {
+    if (recorder <= 0) return;
+    ::kill(recorder, SIGINT);
+    waitpid(recorder, nullptr, 0);
+    recorder = -1;
+  }
+
+  TempDir dir;
+  pid_t recorder = -1;
+};
