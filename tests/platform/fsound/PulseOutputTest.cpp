@@ -157,7 +157,9 @@ TEST_F(PulseOutput, TheMusicReachesTheDefaultSinkAsDecoded) {
 
 // Pause, resume and close: the music goes and comes back over a few
 // milliseconds, so its largest step there is no larger than the music's own
-// before it (a cut is a step of up to the music's whole swing).
+// about that place (a cut is a step of up to the music's whole swing). The
+// edges of the ramps are those where the sink played the music changed; a
+// dropout's edges play it unchanged and are left alone.
 TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
   PulseServer server({"out"});
   if (!server.ready()) GTEST_SKIP() << server.whyNot();
@@ -172,21 +174,38 @@ TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
   FSOUND_Close();
   stream = nullptr;
   const std::vector<int16_t> played = out.stop();
+  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
 
-  const std::vector<Stretch> stretches = stretchesOf(played);
-  ASSERT_GE(stretches.size(), 2u) << "the pause left a gap";
-  const int64_t edge = kRate / 200;  // 5 ms each side of an edge
-  for (size_t i = 0; i < stretches.size(); ++i) {
-    const Stretch& s = stretches[i];
-    if (s.frames < kRate / 4) continue;  // a dropout's piece
+  const int64_t edge = kRate / 200, around = kRate / 20, probe = 64;
+  int rampsDown = 0, rampsUp = 0;
+  for (const Stretch& s : stretchesOf(played)) {
+    if (s.frames < 4 * probe) continue;
+    // Placed by its middle, which no ramp touches.
+    const Stretch middle{s.first + s.frames / 2, probe};
+    const int64_t at = placeInMusic(played, middle, music.samples);
+    if (at < 0) continue;
+    const int64_t start = at - s.frames / 2;
+    const auto unchanged = [&](int64_t from) {
+      return std::equal(played.begin() + 2 * from, played.begin() + 2 * (from + probe),
+                        music.samples.begin() + 2 * (start + from - s.first));
+    };
     const int64_t end = s.first + s.frames;
-    const int own = largestStep(played, end - kRate / 4, end - kRate / 20);
-    EXPECT_LE(largestStep(played, end - edge, end + edge), own + 100) << "where stretch " << i << " ends";
-    if (i > 0) {
-      const int ownAfter = largestStep(played, s.first + kRate / 20, s.first + kRate / 4);
-      EXPECT_LE(largestStep(played, s.first - edge, s.first + edge), ownAfter + 100) << "where stretch " << i << " starts";
+    if (!unchanged(end - probe)) {
+      ++rampsDown;
+      const int64_t musicEnd = start + s.frames;
+      EXPECT_LE(largestStep(played, end - edge, end + edge),
+                largestStep(music.samples, musicEnd - around, musicEnd + around) + 100)
+          << "the ramp down ending at " << end;
+    }
+    if (start >= 0 && !unchanged(s.first)) {
+      ++rampsUp;
+      EXPECT_LE(largestStep(played, s.first - edge, s.first + edge),
+                largestStep(music.samples, start - around, start + around) + 100)
+          << "the ramp up starting at " << s.first;
     }
   }
+  EXPECT_EQ(rampsDown, 2) << "the pause's and the close's";
+  EXPECT_EQ(rampsUp, 1) << "the resume's";
 }
 
 TEST_F(PulseOutput, TheServersLossIsToldOnceAndTheMusicTimeGoesOn) {
