@@ -45,18 +45,12 @@
 #include <vector>
 
 #include "app/Application.h"
-#include "app/ApplicationGlobals.h"
 #include "app/Clock.h"
 #include "app/SoundSystem.h"
-#include "foundation/IniFile.h"
-#include "foundation/MathFunctions.h"
-#include "parts/PartFactory.h"
-#include "platform/dmusic/VirtualMidiPort.h"
 #include "platform/fsound/Mp3Fixture.h"
 #include "platform/sys/Timing.h"
-#include "rendering/Renderer.h"
-#include "support/ApplicationWorld.h"
 #include "support/DefaultData.h"
+#include "support/ModeApplication.h"
 #include "support/PulseServer.h"
 
 extern char** environ;
@@ -90,26 +84,12 @@ std::string musicPath() { return defaultDataPath("data/music/track.mp3"); }
 int runDemo(const std::string& logPath) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("ZD_NO_MESSAGE_BOXES", "1", 0);
-  initMath();
-  dmusicUseSystemPorts(false);
+  std::unique_ptr<ModeApplication> demo = ModeApplication::settingsFirst(1, "", true);
   soundSystem.init();
   soundSystem.initSetSoundDriver(1);  // the default output, the dialog's choice with music
-  Application::setPartFactory(modePartFactory());
-  createMidiOption = false;
-  const std::string settingsText = defaultDataSettings("mode1");
-  iniFile.parseText(settingsText.data(), static_cast<int32_t>(settingsText.size()));
-  DefaultDataScope data;
   Clock::setCounterSource(nullptr);
   Clock::reset();
-  direct3DInterface = Direct3DCreate8(120);
-  application = new Application;
-  StartSettings settings;
-  settings.width = 640;
-  settings.height = 480;
-  settings.title = "demo";
-  settings.stencil = iniFile.getBool("isStencil");
-  settings.glow = iniFile.getBool("isGlow");
-  application->create(settings);
+  if (!demo->create(640, 480)) return 1;
   std::vector<Reading> readings;
   readings.reserve(static_cast<size_t>(kDemoSeconds * 500));
   while (application->isRunning() && Clock::peekTime() < kDemoSeconds) {
@@ -118,7 +98,7 @@ int runDemo(const std::string& logPath) {
     readings.push_back({nowNs(), Clock::peekTime()});
     Sleep(2);
   }
-  endApplicationWorld();
+  demo.reset();
   std::ofstream log(logPath);
   for (const Reading& r : readings) log << r.at << ' ' << r.music << '\n';
   return 0;

@@ -58,8 +58,9 @@ class ModeApplication {
   }
   // The first step of a two-step start: the mode's settings and its data
   // directories, which the caller may change before `create`.
-  static std::unique_ptr<ModeApplication> settingsFirst(int mode, const std::string& firstLines = "") {
-    return std::unique_ptr<ModeApplication>(new ModeApplication(mode, false, firstLines));
+  static std::unique_ptr<ModeApplication> settingsFirst(int mode, const std::string& firstLines = "",
+                                                        bool replay = false) {
+    return std::unique_ptr<ModeApplication>(new ModeApplication(mode, replay, firstLines));
   }
   // The application in a width x height window; false when it has no part.
   bool create(int width, int height) {
