@@ -380,20 +380,28 @@ void Image::saveJPG(const char* name, int quality) {
   if (!sysCommitReplace(out)) reportFailedSave(fileName, "writing to the disk failed");
 }
 
-RefPtr<Image> loadImage(const char* name, const char* alphaName, int width, int height) {
+namespace {
+
+// The picture `name` scaled to width x height (-1: its own width / height);
+// at its own size it is the decoded picture itself.
+RefPtr<Image> loadAtSize(const char* name, int width, int height) {
   RefPtr<Image> picture(new Image);
   picture->loadJPG(name);
   if (width == -1) width = picture->getWidth();
   if (height == -1) height = picture->getHeight();
-  RefPtr<Image> result(new Image);
-  result->create(width, height);
-  result->blitScaledBilinear(*picture, 0, 0, -1, -1);
+  if (width == picture->getWidth() && height == picture->getHeight()) return picture;
+  RefPtr<Image> scaled(new Image);
+  scaled->create(width, height);
+  scaled->blitScaledBilinear(*picture, 0, 0, -1, -1);
+  return scaled;
+}
+
+}  // namespace
+
+RefPtr<Image> loadImage(const char* name, const char* alphaName, int width, int height) {
+  RefPtr<Image> result = loadAtSize(name, width, height);
   if (alphaName != nullptr) {
-    RefPtr<Image> alphaPicture(new Image);
-    alphaPicture->loadJPG(alphaName);
-    RefPtr<Image> alpha(new Image);
-    alpha->create(result->getWidth(), result->getHeight());
-    alpha->blitScaledBilinear(*alphaPicture, 0, 0, -1, -1);
+    RefPtr<Image> alpha = loadAtSize(alphaName, result->getWidth(), result->getHeight());
     alpha->toGreyScale();
     result->getAlphaFromGreyScale(alpha.get());
   }
@@ -575,6 +583,12 @@ void Image::toGreyScale() {
     const uint32_t g = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
     pixels[i] = (p & 0xFF000000u) | g << 16 | g << 8 | g;
   }
+}
+
+void Image::swap(Image& other) {
+  std::swap(pixels, other.pixels);
+  std::swap(width, other.width);
+  std::swap(height, other.height);
 }
 
 Image* Image::clone() const {

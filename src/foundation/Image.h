@@ -58,6 +58,9 @@ class Image : public Object {
   void blitScaledBilinear(const Image& source, int x, int y, int width, int height);
 
   void toGreyScale();
+  // Exchanges the pixels and sizes of the two images: a picture handed on
+  // whole where a copy would change nothing.
+  void swap(Image& other);
   // New images the caller owns.
   Image* clone() const;
   Image* halfSize() const;

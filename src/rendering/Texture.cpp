@@ -1,5 +1,8 @@
 #include "rendering/Texture.h"
 
+#include <memory>
+#include <utility>
+
 #include "foundation/Diagnostics.h"
 #include "platform/sys/LoadPhases.h"
 #include "rendering/Renderer.h"
@@ -57,14 +60,23 @@ void Texture::generateMipLevelsFromTop() {
     fatalError("Texture::generateMipLevelsFromTop - texture not initialized");
     return;
   }
-  Image* current = levelImages[0]->clone();
+  // Each level is the one above it halved; where the sizes agree (every
+  // level of a square texture) the halved picture becomes the level's own
+  // instead of being copied into it.
+  const Image* above = levelImages[0].get();
+  std::unique_ptr<Image> halved;
   for (int i = 1; i < levelCount; ++i) {
-    Image* next = current->halfSize();
-    delete current;
-    if (levelImages[i] != nullptr) levelImages[i]->blit(*next, 0, 0);
-    current = next;
+    std::unique_ptr<Image> half(above->halfSize());
+    Image* level = levelImages[i].get();
+    if (level != nullptr && level->getWidth() == half->getWidth() && level->getHeight() == half->getHeight()) {
+      level->swap(*half);
+      above = level;
+      continue;
+    }
+    if (level != nullptr) level->blit(*half, 0, 0);
+    halved = std::move(half);
+    above = halved.get();
   }
-  delete current;
 }
 
 void Texture::finalize() {

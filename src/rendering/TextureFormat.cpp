@@ -181,12 +181,18 @@ void copyTextureUp(const Image& image, void* bits, int pitch, const TextureForma
   if (index < 0 || index >= FirstDepth) return;
   const int step = bytesPerPixel(index);
   const int w = image.getWidth();
+  // The 32-bit colour formats are the picture's own layout: rows as they are.
+  const bool asItIs = index == X8R8G8B8 || index == A8R8G8B8;
   // A huge texture's rows are a long step.
   StopCheck stopCheck(Image::rowsPerStopLook);
   for (int y = 0; y < image.getHeight(); ++y) {
     stopCheck.step();
     const uint32_t* from = image.getPixels() + size_t(y) * size_t(w);
     unsigned char* to = static_cast<unsigned char*>(bits) + std::ptrdiff_t(y) * pitch;
+    if (asItIs) {
+      std::memcpy(to, from, size_t(w) * 4);
+      continue;
+    }
     for (int x = 0; x < w; ++x, to += step) packPixel(index, from[x], to);
   }
 }

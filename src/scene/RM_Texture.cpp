@@ -54,6 +54,19 @@ RefPtr<Image> loadPicture(const PictureNames& names) {
   return picture;
 }
 
+// Level 0 of a texture (or a cube face) made from `picture`: the picture
+// scaled to width x height, or, when it has that size already, the picture
+// itself, handed over instead of copied (it is not used again).
+void fillTopLevel(Image& top, Image& picture, int width, int height) {
+  LoadPhases::Scope phase(LoadPhase::picturesDecoded);
+  if (picture.getWidth() == width && picture.getHeight() == height && top.getWidth() == width &&
+      top.getHeight() == height) {
+    top.swap(picture);
+    return;
+  }
+  top.blitScaled(picture, 0, 0, width, height);
+}
+
 int powerOfTwoAtLeast(int size) {
   int power = 1;
   while (power < size && power < (1 << 30)) power *= 2;
@@ -157,16 +170,10 @@ RefPtr<Texture> RM_Texture::loadTextureIntern(const String& name) {
   if (caps->maxTextureWidth > 0 && width > caps->maxTextureWidth) width = caps->maxTextureWidth;
   if (caps->maxTextureHeight > 0 && height > caps->maxTextureHeight) height = caps->maxTextureHeight;
   const bool mipmapped = width <= 511 && height <= 511;
-  Image scaled;
-  {
-    LoadPhases::Scope phase(LoadPhase::picturesDecoded);
-    scaled.create(width, height);
-    scaled.blitScaled(*picture, 0, 0, -1, -1);
-  }
   texture->create(width, height, mipmapped, TextureFormat(defaultTextureFormat));
   RefPtr<Image> top = texture->getImage(0);
   if (top != nullptr) {
-    top->blit(scaled, 0, 0);
+    fillTopLevel(*top, *picture, width, height);
     texture->generateMipLevelsFromTop();
     texture->finalize();
   }
@@ -191,7 +198,7 @@ RefPtr<CubeTexture> RM_Texture::loadCubeTextureIntern(const String& name) {
   RefPtr<CubeTexture> cube = renderer->createCubeTexture();
   cube->create(edge, true, TextureFormat(defaultTextureFormat));
   if (cube->getD3DTexture() != nullptr) {
-    for (int f = 0; f < cubeFaceCount; ++f) cube->getImage(f)->blitScaled(*faces[f], 0, 0, -1, -1);
+    for (int f = 0; f < cubeFaceCount; ++f) fillTopLevel(*cube->getImage(f), *faces[f], edge, edge);
     cube->finalize();
   }
   addCubeTexture(name, cube);
@@ -204,7 +211,7 @@ RefPtr<SphereMapTexture> RM_Texture::loadSphereMapTextureIntern(const String& na
   texture->create(picture->getWidth(), picture->getHeight(), true, TextureFormat(defaultTextureFormat));
   RefPtr<Image> top = texture->getImage(0);
   if (top != nullptr) {
-    top->blit(*picture, 0, 0);
+    fillTopLevel(*top, *picture, picture->getWidth(), picture->getHeight());
     texture->generateMipLevelsFromTop();
     texture->finalize();
   }

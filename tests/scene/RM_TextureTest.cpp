@@ -1,8 +1,12 @@
 // The texture manager on the device layer: its cache by lower-cased name and
-// kind, colour-plus-alpha names, texture sizes within the device limits, and
-// names that are missing or would leave the texture directory.
+// kind, colour-plus-alpha names, texture sizes within the device limits, the
+// pictures' pixels on their way into the levels and GL, and names that are
+// missing or would leave the texture directory.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,63 @@ class TextureManagerTest : public TextureDeviceTest {
   }
   void picture(const std::string& name, int width, int height, const Color& colour = Color(1, 0, 0, 1)) {
     picture(name, width, height, colour, colour);
+  }
+
+  // A picture of fine detail in every channel, so that a pixel taken from
+  // the wrong place or rounded another way shows.
+  void patterned(const std::string& name, int width, int height) {
+    Image image;
+    image.create(width, height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const auto r = static_cast<uint32_t>(x * 37 + y * 11) & 0xFF, g = static_cast<uint32_t>(x * y * 5) & 0xFF;
+        const auto b = static_cast<uint32_t>((x ^ y) * 29) & 0xFF;
+        image.getPixels()[y * width + x] = 0xFF000000u | r << 16 | g << 8 | b;
+      }
+    }
+    image.saveJPG((textures + name).c_str(), 90);
+  }
+
+  std::unique_ptr<Image> decoded(const std::string& name) {
+    auto image = std::make_unique<Image>();
+    image->loadJPG(name.c_str());
+    return image;
+  }
+
+  // A texture's levels made from `picture` one copy at a time: scaled to
+  // width x height, then each level the one above halved and copied into a
+  // level of the device's size.
+  static std::vector<std::unique_ptr<Image>> levelsOneCopyAtATime(const Image& picture, int width, int height) {
+    std::vector<std::unique_ptr<Image>> levels;
+    levels.push_back(std::make_unique<Image>());
+    levels[0]->create(width, height);
+    levels[0]->blitScaled(picture, 0, 0, -1, -1);
+    std::unique_ptr<Image> above(levels[0]->clone());
+    for (int i = 1; std::max(width, height) >> i > 0; ++i) {
+      std::unique_ptr<Image> half(above->halfSize());
+      levels.push_back(std::make_unique<Image>());
+      levels[i]->create(std::max(width >> i, 1), std::max(height >> i, 1));
+      levels[i]->blit(*half, 0, 0);
+      above = std::move(half);
+    }
+    return levels;
+  }
+
+  // The rows of the level's surface in the layer that differ from the
+  // level's picture.
+  static int surfaceRowsUnlike(Texture& texture, int level) {
+    auto* d3dTexture = static_cast<IDirect3DTexture8*>(texture.getD3DTexture());
+    const Image& picture = *texture.getImage(level);
+    D3DLOCKED_RECT locked{};
+    if (FAILED(d3dTexture->LockRect(static_cast<UINT>(level), &locked, nullptr, D3DLOCK_READONLY))) return -1;
+    int unlike = 0;
+    for (int y = 0; y < picture.getHeight(); ++y) {
+      const auto* row = static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch;
+      const uint32_t* expected = picture.getPixels() + size_t(y) * size_t(picture.getWidth());
+      unlike += std::memcmp(row, expected, size_t(picture.getWidth()) * 4) != 0 ? 1 : 0;
+    }
+    d3dTexture->UnlockRect(static_cast<UINT>(level));
+    return unlike;
   }
 
   static int levelWidth(const RefPtr<Texture>& texture, int level) { return texture->getImage(level)->getWidth(); }
@@ -130,6 +191,74 @@ TEST_F(TextureManagerTest, ALoadedTextureDrawsItsPicture) {
   EXPECT_LE((left >> 8) & 0xFF, 0x10u);
   EXPECT_GE((right >> 8) & 0xFF, 0xF0u);
   EXPECT_LE((right >> 16) & 0xFF, 0x10u);
+}
+
+// A texture's levels hold, bit for bit, what the picture gives when it is
+// scaled to the texture's size on its own, each level then halved from the
+// one above into a level of the device's size, whether the picture already
+// has the texture's size (then it is handed over whole, not copied) or not;
+// the alpha picture, at the colour picture's size or scaled to it, likewise.
+// Each level's surface holds the level's pixels, and GL draws level 0 one
+// texel to a pixel.
+TEST_F(TextureManagerTest, EveryLevelHoldsThePictureBitForBitAndGlDrawsItsTexels) {
+  struct Case {
+    const char* name;
+    int width, height;
+    int maskWidth, maskHeight;  // 0: no alpha picture
+    bool sphereMap;
+  } cases[] = {{"atitsside", 64, 64, 0, 0, false},       {"notapoweroftwo", 48, 20, 0, 0, false},
+               {"maskofitssize", 64, 64, 64, 64, false}, {"maskofanothersize", 64, 64, 24, 40, false},
+               {"spheresquare", 32, 32, 0, 0, true},     {"sphereoblong", 40, 24, 0, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    patterned(c.name, c.width, c.height);
+    std::unique_ptr<Image> picture = decoded(c.name);
+    std::string name = c.name;
+    if (c.maskWidth > 0) {
+      const std::string maskName = std::string(c.name) + "mask";
+      name += "+" + maskName;
+      patterned(maskName, c.maskWidth, c.maskHeight);
+      std::unique_ptr<Image> mask = decoded(maskName);
+      Image grey;
+      grey.create(c.width, c.height);
+      grey.blitScaledBilinear(*mask, 0, 0, -1, -1);
+      grey.toGreyScale();
+      picture->getAlphaFromGreyScale(&grey);
+    }
+    const int side = c.sphereMap ? 0 : size;
+    const std::vector<std::unique_ptr<Image>> expected =
+        levelsOneCopyAtATime(*picture, side > 0 ? side : c.width, side > 0 ? side : c.height);
+    const int levels = static_cast<int>(expected.size());
+
+    RefPtr<Texture> plain;
+    RefPtr<SphereMapTexture> sphere;
+    if (c.sphereMap) {
+      sphere = manager->getSphereMapTexture(name.c_str());
+    } else {
+      plain = manager->getTexture(name.c_str());
+    }
+    Texture* texture = c.sphereMap ? sphere.get() : plain.get();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->getLevelCount(), levels);
+    for (int i = 0; i < levels; ++i) {
+      const Image& level = *texture->getImage(i);
+      ASSERT_EQ(level.getWidth(), expected[i]->getWidth()) << "level " << i;
+      ASSERT_EQ(level.getHeight(), expected[i]->getHeight()) << "level " << i;
+      const size_t bytes = size_t(level.getWidth()) * size_t(level.getHeight()) * 4;
+      EXPECT_EQ(std::memcmp(level.getPixels(), expected[i]->getPixels(), bytes), 0) << "level " << i;
+      EXPECT_EQ(surfaceRowsUnlike(*texture, i), 0) << "rows of level " << i << "'s surface unlike the level";
+    }
+    if (side != size) continue;
+    renderer->beginScene();
+    drawTextured(texture);
+    renderer->endScene();
+    const TargetPixels drawn = readTargetPixels(renderer->getDevice());
+    int unlike = 0;
+    for (int i = 0; i < size * size; ++i) {
+      unlike += drawn.pixels[i] != (expected[0]->getPixels()[i] & 0xFFFFFFu) ? 1 : 0;
+    }
+    EXPECT_EQ(unlike, 0) << "pixels drawn unlike their texels";
+  }
 }
 
 TEST_F(TextureManagerTest, CubeFacesOfUnequalSizesAreWarnedAboutAndTheLastFaceSetsTheEdge) {

@@ -175,6 +175,7 @@ class D3D8Device : public IDirect3DDevice8 {
   void uploadUniforms(FixedFunctionProgram& program);
   void uploadTransforms(const UniformLocations& u, bool world, bool view, bool projection);
   void uploadLights(const UniformLocations& u);
+  void uploadViewportUniforms(const UniformLocations& u);
   void uploadStageUniforms(const UniformLocations& u);
   void uploadWorldMatrices();
 

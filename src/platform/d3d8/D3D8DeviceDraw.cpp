@@ -327,6 +327,34 @@ void D3D8Device::uploadLights(const UniformLocations& u) {
   uniform4(u.lightSpot, 8, spot);
 }
 
+// The viewport, and the scales and offsets of the generated programs' snap
+// of a target position to the 1/16-pixel grid (ShaderGenerator.cpp), worked
+// out in double: Direct3D's x, y over w to grid units (the target position
+// times 16, the flip of y, the half for rounding and the half pixel of the
+// shift), a grid point to GL's x, y over w (less the last 1/256 pixel of the
+// shift), and the shift alone for a position behind the eye.
+void D3D8Device::uploadViewportUniforms(const UniformLocations& u) {
+  const double x = viewport.X, y = viewport.Y, width = viewport.Width, height = viewport.Height;
+  if (u.viewport >= 0) {
+    glUniform4f(u.viewport, static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                static_cast<float>(height));
+  }
+  if (u.depthRange >= 0) glUniform2f(u.depthRange, viewport.MinZ, viewport.MaxZ);
+  constexpr double kLastStep = 1.0 / 256.0, kShift = 0.5 - kLastStep;
+  if (u.clipToGrid >= 0) {
+    glUniform4f(u.clipToGrid, static_cast<float>(8.0 * width), static_cast<float>(-8.0 * height),
+                static_cast<float>(8.0 * width + 16.0 * x + 8.5), static_cast<float>(8.0 * height + 16.0 * y + 8.5));
+  }
+  if (u.gridToClip >= 0) {
+    glUniform4f(u.gridToClip, static_cast<float>(1.0 / (8.0 * width)), static_cast<float>(1.0 / (8.0 * height)),
+                static_cast<float>(-2.0 * (x + kLastStep) / width - 1.0),
+                static_cast<float>(-2.0 * (y + kLastStep) / height - 1.0));
+  }
+  if (u.shiftBehindEye >= 0) {
+    glUniform2f(u.shiftBehindEye, static_cast<float>(2.0 * kShift / width), static_cast<float>(2.0 * kShift / height));
+  }
+}
+
 // Sends the uniform groups that changed since this program last saw them,
 // to the uniforms the program has.
 void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
@@ -340,13 +368,7 @@ void D3D8Device::uploadUniforms(FixedFunctionProgram& program) {
   const bool projectionStale = stale(kGroupProjection);
   if (worldStale || viewStale || projectionStale) uploadTransforms(u, worldStale, viewStale, projectionStale);
   if (stale(kGroupStages)) uploadStageUniforms(u);
-  if (stale(kGroupViewport)) {
-    if (u.viewport >= 0) {
-      glUniform4f(u.viewport, static_cast<float>(viewport.X), static_cast<float>(viewport.Y),
-                  static_cast<float>(viewport.Width), static_cast<float>(viewport.Height));
-    }
-    if (u.depthRange >= 0) glUniform2f(u.depthRange, viewport.MinZ, viewport.MaxZ);
-  }
+  if (stale(kGroupViewport)) uploadViewportUniforms(u);
   if (stale(kGroupTexMatrix) && u.texMatrix >= 0) glUniformMatrix4fv(u.texMatrix, 8, GL_FALSE, &textureMatrix[0].m[0][0]);
   if (stale(kGroupClipPlanes) && u.clipPlane >= 0) {
     // Disabled planes keep everything, whatever the driver does with

@@ -18,6 +18,7 @@ struct SeamState {
   D3D8GlContextLimit contextLimit;
   std::vector<std::vector<D3DDISPLAYMODE>> modes;
   bool skipRasterWork = false;
+  D3D8VertexShaderEdit vertexShaderEdit;
 };
 
 SeamState& seam() {
@@ -123,6 +124,13 @@ const std::vector<std::vector<D3DDISPLAYMODE>>* d3d8DisplayModeOverride() {
 
 void d3d8SkipRasterWork(bool skip) { seam().skipRasterWork = skip; }
 bool d3d8SkippingRasterWork() { return seam().skipRasterWork; }
+
+void d3d8EditVertexShaders(D3D8VertexShaderEdit edit) { seam().vertexShaderEdit = std::move(edit); }
+
+std::string d3d8EditedVertexShader(std::string source) {
+  if (seam().vertexShaderEdit) seam().vertexShaderEdit(source);
+  return source;
+}
 
 void d3d8ClearTestSeam() {
   seam() = SeamState();

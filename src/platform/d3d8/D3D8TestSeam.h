@@ -65,5 +65,12 @@ void d3d8OverrideDisplayModes(const std::vector<std::vector<D3DDISPLAYMODE>>& mo
 // so that a benchmark can time everything on this side of GL alone.
 void d3d8SkipRasterWork(bool skip);
 
+// The source of every vertex program generated from now on passes through
+// `edit` before it is compiled, so that a benchmark can draw through the
+// layer with another form of one piece of it as its baseline. Programs
+// already built stay as they are. An empty function removes the edit.
+using D3D8VertexShaderEdit = std::function<void(std::string& source)>;
+void d3d8EditVertexShaders(D3D8VertexShaderEdit edit);
+
 // Removes every override, the lost state and the counters.
 void d3d8ClearTestSeam();

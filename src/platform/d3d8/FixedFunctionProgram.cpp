@@ -31,7 +31,7 @@ GLuint compile(GLenum type, const std::string& source) {
 }  // namespace
 
 FixedFunctionProgram::FixedFunctionProgram(const ProgramKey& key) {
-  GLuint vs = compile(GL_VERTEX_SHADER, generateVertexShader(key));
+  GLuint vs = compile(GL_VERTEX_SHADER, d3d8EditedVertexShader(generateVertexShader(key)));
   GLuint fs = compile(GL_FRAGMENT_SHADER, generateFragmentShader(key));
   if (vs == 0 || fs == 0) {
     if (vs) glDeleteShader(vs);
@@ -57,6 +57,7 @@ FixedFunctionProgram::FixedFunctionProgram(const ProgramKey& key) {
   auto at = [this](const char* name) { return glGetUniformLocation(program, name); };
   locations = {at("uWorld"),           at("uWorldView"),        at("uProjection"),      at("uNormalMatrix"),
                at("uViewport"),        at("uDepthRange"),       at("uTexMatrix"),       at("uClipPlane"),
+               at("uClipToGrid"),      at("uGridToClip"),       at("uShiftBehindEye"),
                at("uMaterialDiffuse"), at("uMaterialAmbient"),  at("uMaterialSpecular"), at("uMaterialEmissive"),
                at("uMaterialPower"),   at("uAmbient"),          at("uLightDiffuse"),    at("uLightSpecular"),
                at("uLightAmbient"),    at("uLightPosition"),    at("uLightDirection"),  at("uLightAttenuation"),

@@ -25,6 +25,7 @@ enum UniformGroup {
 
 struct UniformLocations {
   GLint world, worldView, projection, normalMatrix, viewport, depthRange, texMatrix, clipPlane;
+  GLint clipToGrid, gridToClip, shiftBehindEye;
   GLint materialDiffuse, materialAmbient, materialSpecular, materialEmissive, materialPower, ambient;
   GLint lightDiffuse, lightSpecular, lightAmbient, lightPosition, lightDirection, lightAttenuation, lightSpot;
   GLint fogParams, fogColor, textureFactor, alphaRef;

@@ -264,11 +264,28 @@ std::string fogFactor(uint8_t mode, const std::string& d) {
 // texel sampled one to one moves by no more than 1/256 towards its
 // neighbour. Behind the eye (w <= 0) there is no target position to snap,
 // and only the shift applies.
+//
+// Every vertex pays for the snap, so it is done in grid units with the
+// viewport folded into two scale-and-offset uniforms the device computes
+// (D3D8Device::uploadViewportUniforms): one division by w, one floor, no
+// division by the viewport. The grid position is the target position times
+// 16 plus 8.5: the half rounds to the nearest grid point, the 8 is the half
+// pixel of the shift, and the remaining 1/256 is in uGridToClip's offset.
+// Both the snapped and the merely shifted position are worked out and w
+// picks one (behind the eye the snapped one means nothing, at w = 0 it is
+// not even a number, and it is not picked): a branch around the snap costs
+// a software driver more than the snap itself.
 const char* kTargetPosition =
-    "const float kPixelShift = 0.5 - 1.0 / 256.0;\n"
-    "vec2 glClipOfTarget(vec2 target, float w) {\n"
-    "  vec2 snapped = floor(target * 16.0 + 0.5) / 16.0;\n"
-    "  return ((snapped + kPixelShift - uViewport.xy) / uViewport.zw * 2.0 - 1.0) * w;\n"
+    "uniform vec4 uClipToGrid;\n"      // Direct3D x, y over w to grid units: scale, offset
+    "uniform vec4 uGridToClip;\n"      // a grid point to GL's x, y over w: scale, offset
+    "uniform vec2 uShiftBehindEye;\n"  // the shift in GL's x, y over w
+    "vec2 glClipOfGrid(vec2 grid, float w) {\n"
+    "  return (floor(grid) * uGridToClip.xy + uGridToClip.zw) * w;\n"
+    "}\n"
+    "vec2 glClipOfClip(vec4 clip) {\n"
+    "  vec2 snapped = glClipOfGrid(clip.xy * (1.0 / clip.w) * uClipToGrid.xy + uClipToGrid.zw, clip.w);\n"
+    "  vec2 shifted = clip.xy * vec2(1.0, -1.0) + clip.w * uShiftBehindEye;\n"
+    "  return clip.w > 0.0 ? snapped : shifted;\n"
     "}\n";
 
 std::string transformedPosition() {
@@ -277,7 +294,7 @@ std::string transformedPosition() {
   return "  float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
          "  float depthSpan = uDepthRange.y - uDepthRange.x;\n"
          "  float z = depthSpan != 0.0 ? 2.0 * (aPosition.z - uDepthRange.x) / depthSpan - 1.0 : 2.0 * aPosition.z - 1.0;\n"
-         "  gl_Position = vec4(glClipOfTarget(aPosition.xy, w), z * w, w);\n"
+         "  gl_Position = vec4(glClipOfGrid(aPosition.xy * 16.0 + 8.5, w), z * w, w);\n"
          "  vec3 eyePos = vec3(0.0, 0.0, w);\n"
          "  vec3 eyeNormal = vec3(0.0, 0.0, -1.0);\n";
 }
@@ -286,10 +303,7 @@ std::string projectedPosition(const ProgramKey& key) {
   // Direct3D's clip space has +y up and depth 0..w; its target position runs
   // down from the viewport's top.
   std::string c = "  vec4 clip = uProjection * vec4(eyePos, 1.0);\n";
-  c += "  vec2 flipped = vec2(clip.x, -clip.y);\n";
-  c += "  vec2 glClip = clip.w > 0.0 ? glClipOfTarget((flipped / clip.w * 0.5 + 0.5) * uViewport.zw + uViewport.xy, clip.w)\n"
-       "                            : flipped + clip.w * 2.0 * kPixelShift / uViewport.zw;\n";
-  c += "  gl_Position = vec4(glClip, 2.0 * clip.z - clip.w, clip.w);\n";
+  c += "  gl_Position = vec4(glClipOfClip(clip), 2.0 * clip.z - clip.w, clip.w);\n";
   if (key.clipping) c += "  for (int i = 0; i < 8; ++i) gl_ClipDistance[i] = dot(uClipPlane[i], worldPos);\n";
   return c;
 }

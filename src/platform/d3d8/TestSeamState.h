@@ -23,6 +23,8 @@ void d3d8MarkReset();
 bool d3d8SkippingRasterWork();
 
 void d3d8ApplyCapsOverride(D3DCAPS8& caps);
+// The generated vertex source, as d3d8EditVertexShaders has it edited.
+std::string d3d8EditedVertexShader(std::string source);
 // What d3d8LimitGlContext asked for (0: no limit).
 struct D3D8GlContextLimit {
   int version = 0;
