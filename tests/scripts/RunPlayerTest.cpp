@@ -61,11 +61,20 @@ TEST(RunPlayer, ANumberThatIsNoModeIsRefusedBeforeAnythingIsBuilt) {
   std::string list;
   for (int mode : modes) list += (list.empty() ? "" : ", ") + std::to_string(mode);
 
+  // The first numbers that are no mode, from 0 up.
+  std::vector<int> none;
+  for (int n = 0; none.size() < 2; ++n) {
+    if (std::find(modes.begin(), modes.end(), n) == modes.end()) none.push_back(n);
+  }
   struct Case {
     std::string argument;
     bool refused;
   };
-  for (const Case& c : {Case{"3", true}, Case{"7", true}, Case{"0", true}, Case{std::to_string(modes.back()), false}}) {
+  const Case cases[] = {{std::to_string(none[0]), true},
+                        {std::to_string(none[1]), true},
+                        {std::to_string(modes.back() + 1), true},
+                        {std::to_string(modes.back()), false}};
+  for (const Case& c : cases) {
     SCOPED_TRACE("run-player.sh " + c.argument);
     TempDir logs;
     const PlayerRun run = runScript(logs, clone.file("scripts/run-player.sh"), {c.argument}, clone.path());
