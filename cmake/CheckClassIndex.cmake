@@ -2,25 +2,36 @@
 # name is its class's name) has its row in the directory's README.md, a line
 # beginning "| `Name` |", and every row names a class that is there. The
 # effects, the demo, app, scene, rendering and platform/d3d8 keep such an
-# index.
+# index, and so do the benchmarks, a row for each file.
 #
-#   cmake -DINDEX_DIR=<the directory> [-DTEST_DIR=<its tests>] -P CheckClassIndex.cmake
+#   cmake -DINDEX_DIR=<the directory> [-DINDEX_FILES=<globs>] [-DTEST_DIR=<its tests>]
+#         [-DNAMES_IN=<extension>] -P CheckClassIndex.cmake
 #
-# With TEST_DIR, the last cell of every row names the tests of its class, in
-# backticks (the effects' "Test" column), and each must be a file
-# <name>.cpp below TEST_DIR. Each class without a row, each row without a
-# class and each test named that is not there is listed, and the script
-# then fails.
+# INDEX_FILES: the files that have rows, by their names without the
+# extension (default "*.h"; the benchmarks' "*.cpp;*.h"). With TEST_DIR,
+# the last cell of every row names the tests of its class, in backticks
+# (the effects' "Test" column), and each must be a file <name>.cpp below
+# TEST_DIR. With NAMES_IN, the last cell of the row of each file
+# <Name>.<extension> must say something, and each name it gives in
+# backticks must be a word of that file (the benchmarks' baselines). Each
+# file without a row, each row without a file and each name that is not
+# there is listed, and the script then fails.
 if(NOT INDEX_DIR OR NOT EXISTS "${INDEX_DIR}/README.md")
   message(FATAL_ERROR "CheckClassIndex: INDEX_DIR names no directory with a README.md")
 endif()
 get_filename_component(INDEX_DIR "${INDEX_DIR}" ABSOLUTE)
 
-file(GLOB headers RELATIVE ${INDEX_DIR} ${INDEX_DIR}/*.h)
+if(NOT INDEX_FILES)
+  set(INDEX_FILES "*.h")
+endif()
 set(classes "")
-foreach(header ${headers})
-  string(REGEX REPLACE "\\.h$" "" class "${header}")
-  list(APPEND classes ${class})
+foreach(glob ${INDEX_FILES})
+  file(GLOB files RELATIVE ${INDEX_DIR} ${INDEX_DIR}/${glob})
+  foreach(file ${files})
+    string(REGEX REPLACE "\\.[^.]*$" "" class "${file}")
+    list(APPEND classes ${class})
+    set(file_${class} ${file})
+  endforeach()
 endforeach()
 
 set(tests "")
@@ -31,6 +42,24 @@ if(TEST_DIR)
     list(APPEND tests ${test})
   endforeach()
 endif()
+
+# With NAMES_IN: the row's last cell says something, and every name it gives
+# in backticks is a word of the row's file.
+function(namesInFile row cell path)
+  if(cell STREQUAL "")
+    set(wrong "${wrong}  README.md says nothing in the last cell of ${row}\n" PARENT_SCOPE)
+    return()
+  endif()
+  file(READ "${path}" source)
+  string(REGEX MATCHALL "`[A-Za-z_][A-Za-z0-9_]*`" names "${cell}")
+  foreach(name ${names})
+    string(REPLACE "`" "" name "${name}")
+    if(NOT source MATCHES "(^|[^A-Za-z0-9_])${name}([^A-Za-z0-9_]|$)")
+      string(APPEND wrong "  README.md names ${name} for ${row}, which ${path} does not hold\n")
+    endif()
+  endforeach()
+  set(wrong "${wrong}" PARENT_SCOPE)
+endfunction()
 
 # The rows' names, and with TEST_DIR the tests their last cells name.
 set(wrong "")
@@ -43,13 +72,17 @@ foreach(line IN LISTS lines)
   endif()
   set(row ${CMAKE_MATCH_1})
   list(APPEND rows ${row})
+  set(lastCell "")
+  if(line MATCHES "\\|([^|]*)\\|$")
+    string(STRIP "${CMAKE_MATCH_1}" lastCell)
+  endif()
+  if(NAMES_IN AND EXISTS "${INDEX_DIR}/${row}.${NAMES_IN}")
+    namesInFile("${row}" "${lastCell}" "${INDEX_DIR}/${row}.${NAMES_IN}")
+  endif()
   if(NOT TEST_DIR)
     continue()
   endif()
-  set(testCell "")
-  if(line MATCHES "\\|([^|]*)\\|$")
-    string(STRIP "${CMAKE_MATCH_1}" testCell)
-  endif()
+  set(testCell "${lastCell}")
   if(testCell STREQUAL "")
     string(APPEND wrong "  README.md names no test for ${row} (a test, or \"—\")\n")
   endif()
@@ -69,7 +102,12 @@ macro(listMissing names known text)
     endif()
   endforeach()
 endmacro()
-listMissing(classes rows "@.h has no row in README.md")
+foreach(class ${classes})
+  list(FIND rows ${class} at)
+  if(at LESS 0)
+    string(APPEND wrong "  ${file_${class}} has no row in README.md\n")
+  endif()
+endforeach()
 list(REMOVE_DUPLICATES rows)
 listMissing(rows classes "README.md has a row for @, which is no class here")
 list(REMOVE_DUPLICATES namedTests)

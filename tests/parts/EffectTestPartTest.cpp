@@ -283,7 +283,7 @@ TEST_F(EffectTestPartTest, StatisticsAndSkyBoxGiveWayWhileTheirKeysAreHeld) {
 // list it (the statistics' font, the part's own, goes off instead) and
 // none once released, and every effect of the table is switched by a key
 // its row lists. The second bank is the letters kSecondBankFirst to
-// kSecondBankLast, as the README says.
+// kSecondBankLast; the README's keys table names both banks.
 TEST_F(EffectTestPartTest, TheEffectsIndexGivesTheKeysOfThePartsTable) {
   const std::map<std::string, std::vector<IndexKey>> index = keyColumn();
   ASSERT_GT(index.size(), 40u) << "the index's class rows";
@@ -315,9 +315,28 @@ TEST_F(EffectTestPartTest, TheEffectsIndexGivesTheKeysOfThePartsTable) {
     const bool inBank = letter >= EffectTestPart::kSecondBankFirst && letter <= EffectTestPart::kSecondBankLast;
     EXPECT_EQ(part->countEffectsOfKey(letter, true) > 0, inBank) << keyName(letter, true);
   }
-  const std::string bank = "Shift with '" + keyName(EffectTestPart::kSecondBankFirst, false) + "' to '" +
-                           keyName(EffectTestPart::kSecondBankLast, false) + "'";
-  EXPECT_NE(sourceText("README.md").find(bank), std::string::npos) << "README.md names the second bank: " << bank;
+  // The README's keys table has a row for each bank, as the part's table
+  // has them: the first bank's letters from the first to the last with an
+  // effect, and those between that have none.
+  std::vector<int32_t> firstBank;
+  for (int32_t letter = 'A'; letter <= 'Z'; ++letter) {
+    if (part->countEffectsOfKey(letter, false) > 0) firstBank.push_back(letter);
+  }
+  ASSERT_FALSE(firstBank.empty());
+  std::string first = "'" + keyName(firstBank.front(), false) + "' to '" + keyName(firstBank.back(), false) + "'";
+  std::string gaps;
+  for (int32_t letter = firstBank.front(); letter <= firstBank.back(); ++letter) {
+    if (part->countEffectsOfKey(letter, false) > 0) continue;
+    gaps += (gaps.empty() ? "" : ", ") + ("'" + keyName(letter, false) + "'");
+  }
+  if (!gaps.empty()) first += " (not " + gaps + ")";
+  const std::string second = "Shift with '" + keyName(EffectTestPart::kSecondBankFirst, false) + "' to '" +
+                             keyName(EffectTestPart::kSecondBankLast, false) + "'";
+  const std::string readme = sourceText("README.md");
+  for (const std::string& bank : {first, second}) {
+    EXPECT_NE(readme.find("\n| " + bank + " | 5 |"), std::string::npos) << "README.md's keys table names the bank "
+                                                                         << bank;
+  }
 }
 
 }  // namespace

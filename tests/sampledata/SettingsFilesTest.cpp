@@ -4,14 +4,18 @@
 // ignored, so editing it would change nothing), keeps to the syntax (no '=',
 // strings quoted), and every name it gives is a file of the data. That
 // "fileCount" is what the mode's loading screen counts, a run of the player
-// tells (DefaultDataPlayerTest).
+// tells (DefaultDataPlayerTest). The settings table of docs/settings.md
+// gives every key of the mode files, its type and the value each file
+// gives it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "foundation/ScriptTokenizer.h"
 #include "parts/PartFactory.h"
 #include "support/DefaultData.h"
+#include "support/SourceIndex.h"
 
 namespace {
 
@@ -177,6 +182,88 @@ TEST(DefaultDataSettings, TheToolsModesAreTheFactorysModes) {
   }
   const std::vector<int>& modes = modePartFactory().modes;
   EXPECT_EQ(std::set<int>(modes.begin(), modes.end()), written);
+}
+
+// Each key's definition in a settings file as written: the value's text
+// (a string with its quotes) and its type as the settings file reads it.
+struct Written {
+  std::string text;
+  std::string type;
+};
+
+std::map<std::string, Written> writtenValues(const std::string& name) {
+  const std::string text = defaultDataSettings(name);
+  IniFile settings;
+  settings.parseText(text.data(), static_cast<int32_t>(text.size()));
+  std::map<std::string, Written> values;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string key = line.substr(0, line.find(' '));
+    const IniEntry* entry = first(settings, key.c_str());
+    const char* type = entry == nullptr                        ? "none"
+                       : entry->type == IniEntry::StringType ? "string"
+                       : entry->type == IniEntry::Bool       ? "bool"
+                                                             : "number";
+    values.emplace(key, Written{line.substr(line.find(' ') + 1), type});
+  }
+  return values;
+}
+
+// The value a row's "Default data" cell gives each mode: items separated
+// by ';', each "`value`" (the modes the others do not name) or
+// "mode N: `value`". A mode the cell gives no value has no such key.
+std::map<int, std::string> tableValues(const std::string& cell, const std::vector<int>& modes) {
+  std::map<int, std::string> values;
+  std::string plain;
+  bool hasPlain = false;
+  std::istringstream items(cell);
+  for (std::string item; std::getline(items, item, ';');) {
+    item = trimmed(item);
+    const size_t open = item.find('`');
+    const std::string value = item.substr(open + 1, item.rfind('`') - open - 1);
+    if (item.rfind("mode ", 0) == 0) {
+      values[std::atoi(item.c_str() + 5)] = value;
+    } else {
+      plain = value;
+      hasPlain = true;
+    }
+  }
+  if (hasPlain) {
+    for (int mode : modes) values.emplace(mode, plain);
+  }
+  return values;
+}
+
+TEST(DefaultDataSettings, TheSettingsTableGivesEveryKeyItsTypeAndValues) {
+  const auto rows = indexRows(sourceText("docs/settings.md"), "Every key");
+  ASSERT_GT(rows.size(), 40u) << "the table under \"## Every key\" of docs/settings.md";
+  const std::vector<int>& modes = modePartFactory().modes;
+  std::map<int, std::map<std::string, Written>> files;
+  std::set<std::string> keys;
+  for (int mode : modes) {
+    files[mode] = writtenValues("mode" + std::to_string(mode));
+    for (const auto& [key, written] : files[mode]) keys.insert(key);
+  }
+  std::set<std::string> tableKeys;
+  for (const std::vector<std::string>& row : rows) {
+    SCOPED_TRACE(row[0]);
+    ASSERT_EQ(row.size(), 5u) << "key, type, what it does, read in, default data";
+    tableKeys.insert(row[0]);
+    const std::map<int, std::string> values = tableValues(row[4], modes);
+    for (int mode : modes) {
+      const auto written = files[mode].find(row[0]);
+      const auto given = values.find(mode);
+      if (written == files[mode].end()) {
+        EXPECT_EQ(given, values.end()) << "mode " << mode << "'s file has no such key";
+        continue;
+      }
+      ASSERT_NE(given, values.end()) << "the table gives mode " << mode << " no value";
+      EXPECT_EQ(given->second, written->second.text) << "mode " << mode;
+      EXPECT_EQ(row[1], written->second.type) << "mode " << mode;
+    }
+  }
+  EXPECT_EQ(tableKeys, keys) << "the keys of the table and of the files";
 }
 
 TEST(DefaultDataSettings, ThePlayerHasADemoCfgBesideIt) { EXPECT_FALSE(defaultDataSettings("../demo").empty()); }

@@ -1,9 +1,9 @@
 #pragma once
 // The player run as a user runs it, for the start-up and ending tests: the
 // executable copied into a base directory of the test's own with a settings
-// file, started as a child process headless (the environment's SDL drivers)
-// or on a display of the test's own, watched through its stderr and its
-// exit status. Every wait on it is bounded by one hang guard for the whole
+// file (or a script that runs it), started as a child process headless (the
+// environment's SDL drivers) or on a display of the test's own, watched
+// through its stderr and its exit status. Every wait on it is bounded by one hang guard for the whole
 // run (support/TimeLimit.h); a run killed at that limit fails the test with
 // a message naming the limit, so it is never taken for an exit status, and
 // a run that met a GL error fails it too. Header-only.
@@ -69,6 +69,14 @@ using PlayerEnvironment = std::vector<std::pair<std::string, std::string>>;
 constexpr double kPlayerStartUpSeconds = 30;
 constexpr double kPlayerQuietLimitSeconds = 10 * kPlayerStartUpSeconds;
 
+// A command that starts the player another way (a script that runs it):
+// the program and its arguments, run in `directory` (the test's own
+// working directory when empty).
+struct PlayerCommand {
+  std::vector<std::string> arguments;
+  std::string directory;
+};
+
 class PlayerProcess {
  public:
   // Writes `settings` as the base's demo.cfg (unless the test made that a
@@ -80,22 +88,13 @@ class PlayerProcess {
     namespace fs = std::filesystem;
     placePlayer(base.file("player"));
     if (!fs::is_fifo(base.file("demo.cfg"))) std::ofstream(base.file("demo.cfg")) << settings;
-    child = fork();
-    if (child == 0) {
-      if (!freopen(log.c_str(), "w", stderr)) _exit(126);
-      unsetenv("ZD_FRAME_LIMIT");
-      setenv("ZD_DEBUG_OUTPUT", "1", 1);  // the tests read the debug channel too
-      for (const auto& [name, value] : environment) {
-        if (value.empty()) {
-          unsetenv(name.c_str());
-        } else {
-          setenv(name.c_str(), value.c_str(), 1);
-        }
-      }
-      const std::string exe = base.file("player");
-      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    start({{base.file("player")}, ""}, environment);
+  }
+  // Runs `command` instead, its stderr written into `logs`.
+  PlayerProcess(const TempDir& logs, const PlayerCommand& command, const PlayerEnvironment& environment = {},
+                double quietLimitSeconds = kPlayerQuietLimitSeconds)
+      : log(logs.file("stderr.txt")), limit(quietLimitSeconds) {
+    start(command, environment);
   }
   ~PlayerProcess() {
     if (child > 0 && !ended) {
@@ -150,6 +149,27 @@ class PlayerProcess {
   }
 
  private:
+  void start(const PlayerCommand& command, const PlayerEnvironment& environment) {
+    child = fork();
+    if (child != 0) return;
+    if (!freopen(log.c_str(), "w", stderr)) _exit(126);
+    if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) _exit(126);
+    unsetenv("ZD_FRAME_LIMIT");
+    setenv("ZD_DEBUG_OUTPUT", "1", 1);  // the tests read the debug channel too
+    for (const auto& [name, value] : environment) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+    std::vector<char*> arguments;
+    for (const std::string& argument : command.arguments) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    execv(arguments[0], arguments.data());
+    _exit(127);
+  }
+
   std::string log;
   TimeLimit limit;
   pid_t child = -1;
