@@ -89,8 +89,9 @@ constexpr double kRampSeconds = 0.008;
 // Room for the ended frames of a stretch as the decoder usually leaves them,
 // so that a change of format seldom grows the queue on the audio thread.
 constexpr size_t kEndedReserve = 64 * 1024;
-// A close waits for its ramp to be heard for at most this long.
-constexpr Uint32 kCloseWaitLimitMs = 1000;
+// A close waits for its ramp to be heard for at most this long (a device
+// starved on a busy machine, or one that stopped).
+constexpr Uint32 kCloseWaitLimitMs = 2000;
 
 struct SoundState {
   float versionOverride = 0.0f;
@@ -483,12 +484,16 @@ void setStreamPaused(bool paused) {
 bool musicOver(FSOUND_STREAM* stream) { return stream->decoderDone && convertedReady(stream) == 0; }
 
 // Whether music handed to the device is still to be heard, or the callback
-// has not yet ramped it down.
+// has not yet ramped it down. The device has played it once the frame heard
+// has passed it and two buffers of silence went after it: a device takes a
+// chunk only once the one before is in its buffer, so then the music is
+// more than a buffer deep in what it played, dropouts or not.
 bool musicStillSounding() {
   SoundState& s = sound();
   DeviceLock lock;
   if (s.gain > 0.0 && !musicOver(s.playing)) return true;
-  return s.timeline.frameHeardAt(secondsNow()) < static_cast<double>(s.musicHandedUntil);
+  return s.timeline.frameHeardAt(secondsNow()) < static_cast<double>(s.musicHandedUntil) ||
+         s.timeline.framesHanded() < s.musicHandedUntil + 2 * s.bufferFrames;
 }
 
 // Lets the callback ramp the playing music down and the device play the
