@@ -261,19 +261,6 @@ struct Heard {
   }
 };
 
-// Where the recorded frames from `first` start in the music, searched from
-// `from`; -1 when nowhere exactly.
-long placeInMusic(const std::vector<int16_t>& recorded, size_t first, const std::vector<int16_t>& music, size_t from) {
-  constexpr size_t kProbe = 64;
-  for (size_t at = from; 2 * (at + kProbe) <= music.size(); ++at) {
-    if (std::equal(recorded.begin() + static_cast<long>(2 * first),
-                   recorded.begin() + static_cast<long>(2 * (first + kProbe)), music.begin() + static_cast<long>(2 * at))) {
-      return static_cast<long>(at);
-    }
-  }
-  return -1;
-}
-
 Heard hear(std::vector<int16_t> samples, int64_t firstClickAt, int64_t lastClickAt, const std::vector<int16_t>& music) {
   Heard heard;
   heard.samples = std::move(samples);
@@ -306,7 +293,8 @@ Heard hear(std::vector<int16_t> samples, int64_t firstClickAt, int64_t lastClick
       heard.silentSeconds += static_cast<double>(f - end) / kRate;
     }
     if (end - first < 256) continue;
-    const long at = placeInMusic(heard.samples, first, music, musicAt);
+    const int64_t at = mp3fixture::placeInMusic(heard.samples, static_cast<int64_t>(first), music,
+                                                static_cast<int64_t>(musicAt));
     if (at < 0) continue;
     heard.stretches.push_back({first, end - first, static_cast<size_t>(at)});
     musicAt = static_cast<size_t>(at) + (end - first);

@@ -551,14 +551,6 @@ void fsoundOverrideVersion(float version) { sound().versionOverride = version; }
 
 void fsoundScriptStreamTime(int milliseconds) { sound().scriptedTime = milliseconds; }
 
-int fsoundDeviceBufferFrames() { return static_cast<int>(sound().bufferFrames); }
-
-int fsoundDeviceHeldFrames() {
-  SoundState& s = sound();
-  DeviceLock lock;
-  return static_cast<int>(s.timeline.heldFrames());
-}
-
 float FSOUND_GetVersion() { return sound().versionOverride != 0.0f ? sound().versionOverride : kVersion; }
 
 signed char FSOUND_SetOutput(int outputType) {

@@ -7,7 +7,3 @@ void fsoundOverrideVersion(float version);
 // Makes FSOUND_Stream_GetTime of the playing stream answer `milliseconds`;
 // a negative value restores the position heard.
 void fsoundScriptStreamTime(int milliseconds);
-// The frames of the device's buffer (0 without a device), and the frames it
-// holds ahead of what is heard, as learnt so far (at most the buffer).
-int fsoundDeviceBufferFrames();
-int fsoundDeviceHeldFrames();

@@ -6,6 +6,7 @@
 // finds the music in it.
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -174,6 +175,20 @@ inline ::testing::AssertionResult playedThrough(const std::function<int64_t()>& 
   if (!reached) return reached;
   const size_t enough = writtenBytes(diskFile) + kDiskLagBytes;
   return waitUntil(limit, "the file past the music's end", [&] { return writtenBytes(diskFile) >= enough; });
+}
+
+// Where 64 frames of a recording (16-bit stereo) from `first` stand in the
+// music, at `from` or after, to the frame; -1 when nowhere exactly.
+inline int64_t placeInMusic(const std::vector<int16_t>& recorded, int64_t first, const std::vector<int16_t>& music,
+                            int64_t from = 0) {
+  constexpr int64_t kProbe = 64;
+  if (2 * (first + kProbe) > static_cast<int64_t>(recorded.size())) return -1;
+  for (int64_t at = from; 2 * (at + kProbe) <= static_cast<int64_t>(music.size()); ++at) {
+    if (std::equal(recorded.begin() + 2 * first, recorded.begin() + 2 * (first + kProbe), music.begin() + 2 * at)) {
+      return at;
+    }
+  }
+  return -1;
 }
 
 // The device plays silence in whole chunks while paused, so the music

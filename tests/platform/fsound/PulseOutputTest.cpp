@@ -60,20 +60,6 @@ std::vector<Stretch> stretchesOf(const std::vector<int16_t>& samples) {
   return stretches;
 }
 
-// Where the stretch's frames begin in the decoded music, -1 when nowhere
-// exactly.
-int64_t placeInMusic(const std::vector<int16_t>& recorded, const Stretch& stretch, const std::vector<int16_t>& music) {
-  const int64_t probe = std::min<int64_t>(64, stretch.frames);
-  const auto musicFrames = static_cast<int64_t>(music.size() / 2);
-  for (int64_t at = 0; at + stretch.frames <= musicFrames; ++at) {
-    if (std::equal(recorded.begin() + 2 * stretch.first, recorded.begin() + 2 * (stretch.first + probe),
-                   music.begin() + 2 * at)) {
-      return at;
-    }
-  }
-  return -1;
-}
-
 // The largest step from one frame to the next in [from, to).
 int largestStep(const std::vector<int16_t>& samples, int64_t from, int64_t to) {
   int largest = 0;
@@ -144,9 +130,10 @@ TEST_F(PulseOutput, TheMusicReachesTheDefaultSinkAsDecoded) {
   int64_t exact = 0;
   for (const Stretch& stretch : stretchesOf(played)) {
     if (stretch.frames < 2 * ramp) continue;
-    const int64_t at = placeInMusic(played, stretch, music.samples);
+    const int64_t at = mp3fixture::placeInMusic(played, stretch.first, music.samples);
     ASSERT_GE(at, 0) << "a stretch of " << stretch.frames << " frames at " << stretch.first << " is no music";
     const int64_t compared = stretch.frames - ramp;
+    ASSERT_LE(at + compared, music.frames()) << "a stretch at " << stretch.first << " runs past the music";
     EXPECT_TRUE(std::equal(played.begin() + 2 * stretch.first, played.begin() + 2 * (stretch.first + compared),
                            music.samples.begin() + 2 * at))
         << "the stretch at " << stretch.first << " differs from the music " << at << " frames in";
@@ -181,8 +168,7 @@ TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
   for (const Stretch& s : stretchesOf(played)) {
     if (s.frames < 4 * probe) continue;
     // Placed by its middle, which no ramp touches.
-    const Stretch middle{s.first + s.frames / 2, probe};
-    const int64_t at = placeInMusic(played, middle, music.samples);
+    const int64_t at = mp3fixture::placeInMusic(played, s.first + s.frames / 2, music.samples);
     if (at < 0) continue;
     const int64_t start = at - s.frames / 2;
     const auto unchanged = [&](int64_t from) {
