@@ -38,6 +38,17 @@ if ! cmake --build "$odr" --target player -j"${ZD_JOBS:-$(nproc)}"; then
   exit 1
 fi
 
+# The run command's own configuration, gcc's Release build of the player,
+# with a warning in src/ an error: its optimiser sees what clang's -O1 does
+# not, and a newcomer's first build should print nothing.
+release="$root/build-release"
+CC=gcc CXX=g++ cmake -S "$root" -B "$release" -DCMAKE_BUILD_TYPE=Release -DZD_BUILD_TESTS=OFF \
+  -DZD_BUILD_BENCH=OFF -DZD_WERROR=ON >/dev/null
+if ! cmake --build "$release" --target player -j"${ZD_JOBS:-$(nproc)}"; then
+  echo "run-tests: the player's Release build with gcc failed; a warning under src/ is an error there" >&2
+  exit 1
+fi
+
 # intercept_tls_get_addr=0: the leak checker of this toolchain can crash at
 # exit walking the dynamic thread-local blocks of the GL driver's threads; the
 # driver's own allocations are suppressed anyway.

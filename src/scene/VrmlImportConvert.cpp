@@ -477,9 +477,10 @@ int VrmlConverter::convertAppearance(const VrmlSectionList& list, Mesh& mesh) {
     const VrmlSectionList& texture = *s.getList();
     for (int k = 0; k < texture.getCount(); ++k) {
       const VrmlSection& url = texture.getSection(k);
-      if (url.getName() == "url" && url.getString() != nullptr) {
-        const String name = url.getString()->getFileName();
-        tellPictureLookedFor(*url.getString(), name, s.getLine());
+      const String* text = url.getString();
+      if (url.getName() == "url" && text != nullptr) {
+        const String name = text->getFileName();
+        tellPictureLookedFor(*text, name, s.getLine());
         mesh.getMaterial(m).textureNames.add(name);
       }
     }

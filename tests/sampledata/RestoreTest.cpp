@@ -24,6 +24,7 @@
 #include <string>
 
 #include "support/DefaultData.h"
+#include "support/LeakSuppressions.h"
 #include "support/TempDir.h"
 #include "support/TimeLimit.h"
 
@@ -92,13 +93,18 @@ class DefaultDataRestore : public ::testing::Test {
   ::testing::AssertionResult runBuildStep(bool withoutLame, bool unprivileged = false) {
     const std::string log = scratch.file("step.txt");
     const bool dropRoot = unprivileged && geteuid() == 0;
-    if (dropRoot) giveTheCopyTo(kNobody);
+    std::string check = ZD_SAMPLEDATA_CHECK, generator = ZD_SAMPLEDATA;
+    if (dropRoot) {
+      giveTheCopyTo(kNobody);
+      giveTheStepTo(check, generator);
+    }
     const pid_t child = fork();
     if (child == 0) {
       if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr)) _exit(126);
       if (withoutLame) setenv("PATH", scratch.path().c_str(), 1);
+      if (dropRoot) setenv("LSAN_OPTIONS", ("suppressions=" + scratch.file("step/lsan.supp")).c_str(), 1);
       if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
-      execl(ZD_SAMPLEDATA_CHECK, ZD_SAMPLEDATA_CHECK, ZD_SAMPLEDATA, base.c_str(), static_cast<char*>(nullptr));
+      execl(check.c_str(), check.c_str(), generator.c_str(), base.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
@@ -113,6 +119,24 @@ class DefaultDataRestore : public ::testing::Test {
     stepOutput = bytesOf(log);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the data step failed:\n" << stepOutput;
+  }
+
+  // The build tree may lie in a folder only its owner may enter (a home
+  // folder, a `mktemp -d`), so the other user runs copies of the two
+  // programs, with the leak suppressions they read, from the scratch folder.
+  void giveTheStepTo(std::string& check, std::string& generator) {
+    const std::string folder = scratch.file("step/");
+    fs::create_directories(folder);
+    for (std::string* program : {&check, &generator}) {
+      const std::string copy = folder + fs::path(*program).filename().string();
+      fs::copy_file(*program, copy, fs::copy_options::overwrite_existing);
+      *program = copy;
+    }
+    writeBytes(folder + "lsan.supp", kLeakSuppressions);
+    fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
   }
 
   void giveTheCopyTo(uid_t user) {
