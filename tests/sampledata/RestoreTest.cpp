@@ -349,6 +349,13 @@ TEST_F(DefaultDataRestore, WritesTheDemosSettingsAsTheCurrentOnesWhenThereAreNon
   fs::remove(base + "demo.cfg");
   ASSERT_TRUE(runBuildStep(true));
   EXPECT_TRUE(sameBytes(base + "cfg/mode1.cfg", base + "demo.cfg"));
+  // Those the player opens in another letter case are the current ones.
+  const std::string mine = "# my own settings\nmode 2\n";
+  fs::remove(base + "demo.cfg");
+  writeBytes(base + "DEMO.CFG", mine);
+  ASSERT_TRUE(runBuildStep(true));
+  EXPECT_EQ(bytesOf(base + "DEMO.CFG"), mine);
+  EXPECT_FALSE(fs::exists(base + "demo.cfg"));
 }
 
 TEST_F(DefaultDataRestore, ANewBuildOfTheGeneratorWritesWhatItMakesOtherwiseAndKeepsTheMusic) {

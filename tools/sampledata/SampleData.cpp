@@ -219,10 +219,10 @@ bool settleText(const fs::path& path, const std::string& text, bool& changed) {
   return !changed || writeWholeFile(path.string(), text);
 }
 
-// "demo.cfg" is written only when there is none: a settings file there is
-// the user's and stays as it is.
+// "demo.cfg" is written only when the player would open none: a settings
+// file there, in whatever letter case, is the user's and stays as it is.
 bool settleCurrentSettings(const fs::path& base, std::vector<std::string>& changedPaths) {
-  if (fs::exists(base / "demo.cfg")) return true;
+  if (placeOf(base.string(), "demo.cfg").present) return true;
   for (const SettingsFile& file : settingsFiles()) {
     if (file.name != defaultSettingsName()) continue;
     changedPaths.push_back("demo.cfg");

@@ -28,7 +28,7 @@ bool intact(const std::string& generator, const std::string& base) {
     const Place place = placeOf(base, entry.path);
     if (!place.regular || !fingerprintFile(place.path, print) || print != entry.file) return false;
   }
-  return access((base + "/demo.cfg").c_str(), F_OK) == 0;
+  return placeOf(base, "demo.cfg").present;
 }
 
 }  // namespace
