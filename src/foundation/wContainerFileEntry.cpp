@@ -67,7 +67,9 @@ void wContainerFileEntry::loadFile() {
   size = static_cast<int32_t>(length);
 }
 
-String wContainerFileEntry::diskPath() const { return sysIsAbsolutePath(name.getChars()) ? name : baseDirectory + name; }
+String wContainerFileEntry::diskPath() const {
+  return sysIsAbsolutePath(name.getChars()) ? name : baseDirectory + name;
+}
 
 void wContainerFileEntry::serialize(wFile& file) {
   name.serialize(file);

@@ -82,9 +82,8 @@ bool parseLine(const std::string& line, ManifestEntry& entry) {
     return false;
   }
   if (!sysStaysBelow(f[0].c_str())) {
-    OutputDebugStringA(("sampledata: a manifest line names a path outside the base directory, ignored: " + f[0] +
-                        "\n")
-                           .c_str());
+    const std::string said = "sampledata: a manifest line names a path outside the base directory, ignored: ";
+    OutputDebugStringA((said + f[0] + "\n").c_str());
     return false;
   }
   entry.hasMaterial = f[4] != "-";

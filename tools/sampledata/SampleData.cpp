@@ -156,13 +156,13 @@ void writeOwn(const DataFile& file, const std::string& material, const Run& run,
     putBack(run, out);
     return;
   }
-  // A copy of the set's own bytes only lost its manifest line.
-  out.kept.erase(std::remove_if(out.kept.begin(), out.kept.end(),
-                                [&](const Kept& kept) {
-                                  return kept.read && kept.print == out.entry.file &&
-                                         std::remove((run.base / kept.to).c_str()) == 0;
-                                }),
-                 out.kept.end());
+  // A copy of the set's own bytes only lost its manifest line, and goes.
+  std::vector<Kept> stay;
+  for (const Kept& kept : out.kept) {
+    const bool setsOwn = kept.read && kept.print == out.entry.file;
+    if (!setsOwn || std::remove((run.base / kept.to).c_str()) != 0) stay.push_back(kept);
+  }
+  out.kept = stay;
 }
 
 Outcome settle(const DataFile& file, const Run& run) {
