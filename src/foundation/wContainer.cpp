@@ -189,12 +189,34 @@ void wContainer::dropUnloadedEntries() {
   }
 }
 
+// A file asked for in several letter cases is recorded once per spelling,
+// since a lookup keeps to the case. An extraction creates the file under the
+// first of them and writes the others over it (the disk ignores the case),
+// so the spelling the file has on disk goes first: it comes back under its
+// own name. Both entries were read from the one file and hold its bytes, so
+// swapping their names swaps them.
+void wContainer::putDiskSpellingsFirst() {
+  for (int32_t i = 0; i < entries.getCount(); ++i) {
+    const String first = entries[i].diskPath();
+    const std::string onDisk = sysResolvePath(first.getChars());
+    if (onDisk == sysNativePath(first.getChars())) continue;
+    for (int32_t j = i + 1; j < entries.getCount(); ++j) {
+      if (sysNativePath(entries[j].diskPath().getChars()) != onDisk) continue;
+      const String spelling = entries[j].getName();
+      entries[j].setName(entries[i].getName());
+      entries[i].setName(spelling);
+      break;
+    }
+  }
+}
+
 void wContainer::save() {
   if (!generate) return;
   String path = containerPath();
   removeDuplicates();
   loadFiles();
   dropUnloadedEntries();
+  putDiskSpellingsFirst();
   debugOutput();
   wFile file(path, true);
   bool written = file.isOpened();
@@ -211,15 +233,7 @@ void wContainer::save() {
 
 bool wContainer::isSafeEntryName(const String& entryName) {
   const char* chars = entryName.getChars();
-  int length = entryName.length();
-  if (length == 0 || sysIsAbsolutePath(chars)) return false;
-  int start = 0;
-  for (int i = 0; i <= length; ++i) {
-    if (i < length && !isSeparator(chars[i])) continue;
-    if (i - start == 2 && chars[start] == '.' && chars[start + 1] == '.') return false;
-    start = i + 1;
-  }
-  return !isSeparator(chars[length - 1]);
+  return sysStaysBelow(chars) && !isSeparator(chars[entryName.length() - 1]);
 }
 
 void wContainer::extractContainer() {

@@ -54,6 +54,7 @@ class wContainer : public Object {
   String containerPath();
   String relativeName(const String& path) const;
   void dropUnloadedEntries();
+  void putDiskSpellingsFirst();
   void clearEntries();
 
   Array<wContainerFileEntry> entries;

@@ -46,8 +46,7 @@ void wContainerFileEntry::loadFile() {
     trace("wContainerFileEntry::loadFile - tried to load empty file");
     return;
   }
-  String path = sysIsAbsolutePath(name.getChars()) ? name : baseDirectory + name;
-  FILE* file = sysOpenFile(path.getChars(), "rb");
+  FILE* file = sysOpenFile(diskPath().getChars(), "rb");
   if (file == nullptr) {
     trace("wContainerFileEntry::loadFile - file not found");
     return;
@@ -66,6 +65,10 @@ void wContainerFileEntry::loadFile() {
   release();
   data = block;
   size = static_cast<int32_t>(length);
+}
+
+String wContainerFileEntry::diskPath() const {
+  return sysIsAbsolutePath(name.getChars()) ? name : baseDirectory + name;
 }
 
 void wContainerFileEntry::serialize(wFile& file) {

@@ -31,6 +31,8 @@ class wContainerFileEntry : public Object {
   // Reads the file `name` whole from disk; a relative name is taken under
   // the base directory.
   void loadFile();
+  // The path `loadFile` reads.
+  String diskPath() const;
   void debugOutput();
 
   // The bytes a stored entry takes at least: name length, zero byte, size.

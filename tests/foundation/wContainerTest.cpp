@@ -2,6 +2,7 @@
 // setup in each mode, and unsafe names and damaged or hostile containers.
 #include "foundation/wContainer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -222,6 +223,32 @@ TEST_F(wContainerTest, ExtractionCreatesTheDirectoriesBelowTheBase) {
   fileContainer.extractContainer();
   EXPECT_EQ(readBytes(path("textures/sub/x.jpg")), "picture");
   EXPECT_EQ(readBytes(path("top.txt")), "top");
+}
+
+// A file asked for in two letter cases is stored under both spellings (a
+// lookup keeps to the case) and comes back from an extraction under the
+// name it had on disk, whichever spelling was asked for first.
+TEST_F(wContainerTest, AFileAskedForInTwoLetterCasesIsExtractedUnderItsOwnName) {
+  const std::vector<std::vector<std::string>> orders = {{"textures/TRONIC.jpg", "textures/tronic.jpg"},
+                                                        {"textures/tronic.jpg", "textures/TRONIC.jpg"}};
+  for (const std::vector<std::string>& asked : orders) {
+    SCOPED_TRACE(asked[0] + " asked for first");
+    fileContainer.reset();
+    std::filesystem::remove_all(base);
+    writeBytes(path("textures/tronic.jpg"), "picture");
+    generate(asked);
+    fileContainer.save();
+    std::filesystem::remove_all(path("textures"));
+
+    fileContainer.reset();
+    useContainer();
+    for (const std::string& name : asked) EXPECT_NE(fileContainer.findFile(String(path(name).c_str())), nullptr);
+    fileContainer.extractContainer();
+    std::vector<std::string> files = allFiles();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"base/run.pkd", "base/textures/tronic.jpg"}));
+    EXPECT_EQ(readBytes(path("textures/tronic.jpg")), "picture");
+  }
 }
 
 // The settings are global and only ever appended to, so this runs in a

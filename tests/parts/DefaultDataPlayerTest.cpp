@@ -273,10 +273,11 @@ TEST(DefaultDataContainer, RecordedByThePlayerThenUsedAndExtractedWithoutTheData
     EXPECT_TRUE(use.says(std::string("Name:[") + file + "]")) << "the container holds " << file << "\n" << use.output;
   }
 
-  // Extracted, the files are back on disk as they were.
+  // Extracted, the files are back on disk as they were, under their own
+  // names (the demo asks for "tronic" in two letter cases).
   PlayerRun extract = runPlayer(base, kHeadless + defaultDataSettings("container-extract"), 5, withSound(base));
   expectCleanRun(extract);
-  for (const char* file : {"data/demo/demo.dmo", "data/music/track.mp3"}) {
+  for (const char* file : {"data/demo/demo.dmo", "data/music/track.mp3", "data/textures/tronic.jpg"}) {
     ASSERT_TRUE(fs::exists(base.file(file))) << file;
     EXPECT_EQ(bytesOf(defaultDataPath(file)), bytesOf(base.file(file))) << file;
   }

@@ -25,6 +25,7 @@
 
 #include "support/DefaultData.h"
 #include "support/LeakSuppressions.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 #include "support/TimeLimit.h"
 
@@ -243,29 +244,39 @@ std::string formerManifest(const std::string& manifest, const std::string& path,
 // with the recording's bytes where the build said it kept them, the set's
 // own in its place, and no other copy made.
 TEST_F(DefaultDataRestore, AUsersFileAtAListedNameIsKeptWhereTheBuildSays) {
-  enum class Trap { noManifest, cutManifest, unwritableFolder, link };
+  enum class Trap { noManifest, cutManifest, unwritableFolder, link, otherCaseFile, otherCaseFolder, fifo };
   const struct {
     const char* what;
     Trap trap;
+    const char* mine = nullptr;  // what the player opens under the listed name, when not spelt as listed
   } rows[] = {
       {"no manifest", Trap::noManifest},
       {"a manifest cut short before the file's line", Trap::cutManifest},
       {"a folder the step cannot write, then a new build of the generator", Trap::unwritableFolder},
       {"a link to a file outside the set", Trap::link},
+      {"a file spelt in another letter case", Trap::otherCaseFile, "data/demo/DEMO.DMO"},
+      {"a folder spelt in another letter case", Trap::otherCaseFolder, "data/demo/Demo.dmo"},
+      {"a FIFO, which no one writes into", Trap::fifo},
   };
   const std::string listed = "data/demo/demo.dmo", recording = "a recording of my own";
   const std::string manifestPath = base + "data/MANIFEST.txt", outside = scratch.file("outside/victim.dmo");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     copyTheSet();
-    const std::string manifest = bytesOf(manifestPath);
+    const std::string manifest = bytesOf(manifestPath), mine = row.mine != nullptr ? row.mine : listed;
+    const bool folder = row.trap == Trap::otherCaseFolder;
     if (row.trap == Trap::link) {
       fs::create_directories(fs::path(outside).parent_path());
       writeBytes(outside, recording);
       fs::remove(base + listed);
       fs::create_symlink("../../../outside/victim.dmo", base + listed);
+    } else if (row.trap == Trap::fifo) {
+      fs::remove(base + listed);
+      ASSERT_EQ(mkfifo((base + listed).c_str(), 0644), 0);
     } else {
-      writeBytes(base + listed, recording);
+      fs::remove(base + listed);
+      if (folder) fs::create_directory(base + mine);
+      writeBytes(base + mine + (folder ? "/notes.txt" : ""), recording);
     }
     if (row.trap == Trap::noManifest) fs::remove(manifestPath);
     if (row.trap == Trap::cutManifest) writeBytes(manifestPath, manifest.substr(0, manifest.find(listed) + 5));
@@ -282,20 +293,79 @@ TEST_F(DefaultDataRestore, AUsersFileAtAListedNameIsKeptWhereTheBuildSays) {
     const bool encodesTheMusic = row.trap == Trap::noManifest || row.trap == Trap::cutManifest;
     const ::testing::AssertionResult built = runBuildStep(!encodesTheMusic);
     EXPECT_TRUE(built);
-    const std::string said = listed + " differed from the default data set, kept as ";
+    const std::string said = mine + " differed from the default data set, kept as ";
     const size_t at = stepOutput.find(said);
     EXPECT_NE(at, std::string::npos) << stepOutput;
     if (!built || at == std::string::npos) continue;
     const std::string kept = stepOutput.substr(at + said.size(), stepOutput.find('\n', at) - at - said.size());
-    EXPECT_EQ(kept, listed + ".changed");
-    EXPECT_EQ(bytesOf(base + kept), recording);
-    EXPECT_TRUE(sameBytes(defaultDataPath(listed), base + listed));
-    EXPECT_FALSE(fs::is_symlink(base + listed));
+    EXPECT_EQ(kept, mine + ".changed");
+    if (row.trap == Trap::fifo) {
+      EXPECT_TRUE(fs::is_fifo(base + kept));
+    } else {
+      EXPECT_EQ(bytesOf(base + kept + (folder ? "/notes.txt" : "")), recording);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(base + mine)) && mine != listed) << mine << " stayed";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(base + listed)));
+    if (fs::is_regular_file(base + listed)) EXPECT_TRUE(sameBytes(defaultDataPath(listed), base + listed));
     if (row.trap == Trap::link) EXPECT_TRUE(fs::is_symlink(base + kept)) << "the link itself kept";
     for (const auto& entry : fs::recursive_directory_iterator(base)) {
       const std::string name = entry.path().string().substr(base.size());  // a link not followed
-      if (name.find(".changed") != std::string::npos && name != kept) ADD_FAILURE() << name << " was kept too";
+      if (name.find(".changed") != std::string::npos && name.rfind(kept, 0) != 0) {
+        ADD_FAILURE() << name << " was kept too";
+      }
     }
+  }
+}
+
+// A manifest line naming a path outside the base directory names nothing
+// of the set: the step reads nothing there (a device is read for ever, a
+// FIFO waited on), says so on the debug channel and, the set being intact,
+// starts no generator.
+TEST_F(DefaultDataRestore, AManifestLineNamingAPathOutsideTheBaseIsIgnored) {
+  const std::string fifo = scratch.file("outside.fifo"), manifestPath = base + "data/MANIFEST.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  for (const char* path : {"/dev/zero", "../outside.fifo", "data/../../outside.fifo"}) {
+    SCOPED_TRACE(path);
+    copyTheSet();
+    std::string manifest = bytesOf(manifestPath);
+    manifest.insert(manifest.find("# generator "), std::string(path) + "\tmisc\t1\t00000000\t-\t-\tnobody\n");
+    writeBytes(manifestPath, manifest);
+    setenv("ZD_DEBUG_OUTPUT", "1", 1);
+    EXPECT_TRUE(runBuildStep(true));
+    unsetenv("ZD_DEBUG_OUTPUT");
+    EXPECT_NE(stepOutput.find(std::string("a manifest line names a path outside the base directory, ignored: ") + path),
+              std::string::npos)
+        << stepOutput;
+    EXPECT_TRUE(bytesOf(manifestPath) == manifest) << "the generator ran";
+  }
+}
+
+// A full disk while the set is mended, for each kind of writer: each file
+// that cannot be written is named with the reason, the step itself ends
+// failed, and no temporary file is left beside the files.
+TEST_F(DefaultDataRestore, AFullDiskFailsTheStepNamingEachFileAndLeavesNoTemporaryFile) {
+  const struct {
+    const char* folder;
+    const char* file;
+  } rows[] = {
+      {"data/textures/", "data/textures/font1alpha.jpg"},  // a picture, encoded on a thread of the pool
+      {"data/misc/", "data/misc/FONT1.rlc"},               // a text
+      {"data/demo/", "data/demo/demo.dmo"},                // a packed file of the program's file layer
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.folder);
+    copyTheSet();
+    const std::string folder = base + row.folder;
+    if (!mountSmallDisk(folder)) GTEST_SKIP() << "this process may not mount a small disk";
+    fillDisk(folder + "filler");
+    EXPECT_FALSE(runBuildStep(true));
+    const std::string said = "sampledata: cannot write " + base + row.file + " (writing to the disk failed)\n";
+    EXPECT_NE(stepOutput.find(said), std::string::npos) << stepOutput;
+    EXPECT_NE(stepOutput.find("the default data set in " + base + " is incomplete"), std::string::npos) << stepOutput;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().filename() != "filler") ADD_FAILURE() << entry.path() << " was left on the full disk";
+    }
+    unmountSmallDisk(folder);
   }
 }
 
@@ -303,6 +373,13 @@ TEST_F(DefaultDataRestore, WritesTheDemosSettingsAsTheCurrentOnesWhenThereAreNon
   fs::remove(base + "demo.cfg");
   ASSERT_TRUE(runBuildStep(true));
   EXPECT_TRUE(sameBytes(base + "cfg/mode1.cfg", base + "demo.cfg"));
+  // Those the player opens in another letter case are the current ones.
+  const std::string mine = "# my own settings\nmode 2\n";
+  fs::remove(base + "demo.cfg");
+  writeBytes(base + "DEMO.CFG", mine);
+  ASSERT_TRUE(runBuildStep(true));
+  EXPECT_EQ(bytesOf(base + "DEMO.CFG"), mine);
+  EXPECT_FALSE(fs::exists(base + "demo.cfg"));
 }
 
 TEST_F(DefaultDataRestore, ANewBuildOfTheGeneratorWritesWhatItMakesOtherwiseAndKeepsTheMusic) {

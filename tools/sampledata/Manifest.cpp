@@ -1,11 +1,18 @@
 #include "Manifest.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
+
+#include "platform/sys/DebugOutput.h"
+#include "platform/sys/FileShim.h"
 
 namespace {
 
@@ -74,6 +81,11 @@ bool parseLine(const std::string& line, ManifestEntry& entry) {
       !parseCrc(f[3], entry.file.crc)) {
     return false;
   }
+  if (!sysStaysBelow(f[0].c_str())) {
+    const std::string said = "sampledata: a manifest line names a path outside the base directory, ignored: ";
+    OutputDebugStringA((said + f[0] + "\n").c_str());
+    return false;
+  }
   entry.hasMaterial = f[4] != "-";
   if (entry.hasMaterial && !parsePrint(f[4], entry.material)) return false;
   entry.path = f[0];
@@ -83,6 +95,32 @@ bool parseLine(const std::string& line, ManifestEntry& entry) {
   return true;
 }
 
+// Opens a regular file for reading, and never one whose reading could wait
+// or go on for ever (a FIFO, a device): its kind is looked at before the
+// open, which does not wait, and again on what was opened.
+FILE* openRegularFile(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  FILE* file = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+// Hands every chunk of a regular file's bytes on; false when it cannot be
+// read.
+bool readChunks(const std::string& path, const std::function<void(const char*, size_t)>& take) {
+  FILE* file = openRegularFile(path);
+  if (file == nullptr) return false;
+  char chunk[65536];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) take(chunk, n);
+  const bool good = std::ferror(file) == 0;
+  std::fclose(file);
+  return good;
+}
+
 }  // namespace
 
 Fingerprint fingerprintOf(const std::string& bytes) {
@@ -90,18 +128,23 @@ Fingerprint fingerprintOf(const std::string& bytes) {
 }
 
 bool fingerprintFile(const std::string& path, Fingerprint& print) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char chunk[65536];
   print = Fingerprint();
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+  return readChunks(path, [&](const char* chunk, size_t n) {
     print.crc = crcUpdate(print.crc, chunk, n);
     print.bytes += n;
-  }
-  const bool good = std::ferror(file) == 0;
-  std::fclose(file);
-  return good;
+  });
+}
+
+Place placeOf(const std::string& base, const std::string& relativePath) {
+  const std::string prefix = base.empty() || base.back() == '/' ? base : base + "/";
+  Place place;
+  place.path = sysResolvePath((prefix + relativePath).c_str());
+  place.ownName =
+      place.path.compare(0, prefix.size(), prefix) == 0 ? place.path.substr(prefix.size()) : relativePath;
+  struct stat status {};
+  place.present = ::lstat(place.path.c_str(), &status) == 0;
+  place.regular = place.present && S_ISREG(status.st_mode);
+  return place;
 }
 
 const ManifestEntry* Manifest::find(const std::string& path) const {
@@ -140,15 +183,8 @@ Manifest parseManifest(const std::string& text) {
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
   bytes.clear();
-  char chunk[65536];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
-  const bool good = std::ferror(file) == 0;
-  std::fclose(file);
-  return good;
+  return readChunks(path, [&](const char* chunk, size_t n) { bytes.append(chunk, n); });
 }
 
 bool readManifest(const std::string& path, Manifest& manifest) {

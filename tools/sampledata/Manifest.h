@@ -22,8 +22,23 @@ struct Fingerprint {
 
 Fingerprint fingerprintOf(const std::string& bytes);
 // A file's fingerprint; false when it cannot be read (a missing file).
+// Only a regular file is read (a link is followed to one): a FIFO or a
+// device, which could be read for ever, counts as one that cannot.
 bool fingerprintFile(const std::string& path, Fingerprint& print);
 bool readWholeFile(const std::string& path, std::string& bytes);
+
+// What lies at a name of the set below the base directory, by the rule the
+// player opens it by: the name as written, or where nothing has that name,
+// an entry spelt in another letter case (the file layer's lookup). That
+// entry is the file at the name, whatever it is; it is not followed when
+// it is a link.
+struct Place {
+  std::string path;      // the entry's path, the name as written when nothing lies there
+  std::string ownName;   // the same, relative to the base directory
+  bool present = false;
+  bool regular = false;  // a regular file, whose bytes may be read
+};
+Place placeOf(const std::string& base, const std::string& relativePath);
 
 struct ManifestEntry {
   std::string path;
@@ -44,8 +59,10 @@ struct Manifest {
 };
 
 // The manifest's text, and the manifest read back from it. Lines that are
-// not well formed are left out, and a header without a generator gives one
-// not known: what they described is made anew.
+// not well formed are left out, and so are lines naming a path that leads
+// outside the base directory (with a line on the debug channel); a header
+// without a generator gives one not known: what they described is made
+// anew.
 std::string manifestText(const Manifest& manifest);
 Manifest parseManifest(const std::string& text);
 // The manifest of the file; false when there is none to read.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Picture.h"
+#include "WholeFile.h"
 #include "platform/sys/FileShim.h"
 
 extern char** environ;
@@ -502,23 +503,25 @@ bool encodeMusic(const std::string& mp3Path, const std::string& wave) {
   // the replacing write's temporary file by its name, since it goes back to
   // the file's start for the info tag once the music is encoded.
   SysReplaceFile input, output;
-  bool encoded = sysBeginReplace((mp3Path + ".wav").c_str(), input) &&
-                 std::fwrite(wave.data(), 1, wave.size(), input.stream) == wave.size() &&
-                 std::fflush(input.stream) == 0 && sysBeginReplace(mp3Path.c_str(), output);
-  if (encoded) {
+  const char* failure = nullptr;
+  if (!sysBeginReplace((mp3Path + ".wav").c_str(), input) || !sysBeginReplace(mp3Path.c_str(), output)) {
+    failure = "the file could not be created";
+  } else if (std::fwrite(wave.data(), 1, wave.size(), input.stream) != wave.size() || std::fflush(input.stream) != 0) {
+    failure = "writing to the disk failed";
+  } else {
     std::vector<const char*> arguments = {"lame"};
     arguments.insert(arguments.end(), std::begin(kEncoderOptions), std::end(kEncoderOptions));
     arguments.insert(arguments.end(), {input.temp.c_str(), output.temp.c_str(), nullptr});
     pid_t child = 0;
     int status = 0;
-    encoded = posix_spawnp(&child, "lame", nullptr, nullptr, const_cast<char* const*>(arguments.data()), environ) == 0 &&
-              waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool encoded =
+        posix_spawnp(&child, "lame", nullptr, nullptr, const_cast<char* const*>(arguments.data()), environ) == 0 &&
+        waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!encoded) failure = "the lame command could not encode it";
   }
   sysAbandonReplace(input);
-  encoded = encoded && sysCommitReplace(output);
-  if (!encoded) {
-    sysAbandonReplace(output);
-    std::fprintf(stderr, "sampledata: the lame command could not encode %s\n", mp3Path.c_str());
-  }
-  return encoded;
+  if (failure == nullptr && !sysCommitReplace(output)) failure = "writing to the disk failed";
+  if (failure == nullptr) return true;
+  sysAbandonReplace(output);
+  return cannotWrite(mp3Path, failure);
 }

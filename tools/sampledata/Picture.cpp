@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 
-#include "platform/sys/FileShim.h"
+#include "WholeFile.h"
 
 Rgb rgb(double r, double g, double b) { return Rgb{r, g, b}; }
 Rgb grey(double v) { return Rgb{v, v, v}; }
@@ -171,19 +171,15 @@ JSAMPLE toSample(double v) { return static_cast<JSAMPLE>(std::lround(clamp01(v) 
 }  // namespace
 
 bool writeJpeg(const std::string& path, const Picture& picture, int quality, bool greyOnly) {
-  SysReplaceFile file;
-  if (!sysBeginReplace(path.c_str(), file)) {
-    sysAbandonReplace(file);
-    std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
-    return false;
-  }
-  // libjpeg's own error handler reports and ends the tool: the build then
-  // fails with its message, and the next run removes the temporary file.
+  // Encoded in memory, then written as every other file is: libjpeg's own
+  // error handler, which ends the process, then meets no failing disk.
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file.stream);
+  unsigned char* encoded = nullptr;
+  unsigned long encodedBytes = 0;
+  jpeg_mem_dest(&info, &encoded, &encodedBytes);
   info.image_width = static_cast<JDIMENSION>(picture.width());
   info.image_height = static_cast<JDIMENSION>(picture.height());
   info.input_components = greyOnly ? 1 : 3;
@@ -214,7 +210,7 @@ bool writeJpeg(const std::string& path, const Picture& picture, int quality, boo
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  if (sysCommitReplace(file)) return true;
-  std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
-  return false;
+  const std::string bytes(reinterpret_cast<const char*>(encoded), encodedBytes);
+  std::free(encoded);
+  return writeWholeFile(path, bytes);
 }

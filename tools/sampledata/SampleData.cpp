@@ -13,14 +13,17 @@
 // reads it. A new build writes every data file again, except one whose
 // material did not change (the music, which lame would encode anew) and is
 // intact. Files outside the set (a user's) are left alone; so is
-// "demo.cfg", which holds a user's settings. A present file that no
-// manifest line vouches for (one that differs from its line, or one a
-// missing or cut manifest does not list) may hold a user's work (a
-// recording over "demo.dmo"): it is moved beside its place as
-// "<name>.changed" before the set's own is written, and the copy stays
-// when its bytes differ from the set's. A file that cannot be moved aside
-// is not written; a file that cannot be written keeps its place; either
-// fails the run, which then leaves the manifest as it was.
+// "demo.cfg", which holds a user's settings. What lies at a listed name
+// is what the player would open under it: where the set's own spelling is
+// missing, a file spelt in another letter case is the file at that name.
+// A present file that no manifest line vouches for (one that differs from
+// its line, one a missing or cut manifest does not list, a folder, a link,
+// a FIFO) may hold a user's work (a recording over "demo.dmo"): it is
+// moved beside its place as "<its own name>.changed" before the set's own
+// is written, and the copy stays when its bytes differ from the set's. A
+// file that cannot be moved aside is not written; a file that cannot be
+// written keeps its place; either fails the run, which then leaves the
+// manifest as it was.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -48,13 +51,22 @@ struct Run {
   bool sameGenerator = false;
 };
 
+// A file moved out of a listed name's way: its name before and after
+// (relative to the base), and its bytes when they could be read.
+struct Kept {
+  std::string from;
+  std::string to;
+  bool read = false;
+  Fingerprint print;
+};
+
 // A data file after the run: its manifest line, whether the run changed it
 // and whether that went well.
 struct Outcome {
   ManifestEntry entry;
   bool changed = false;
   bool good = true;
-  std::string keptAs;  // where the file it replaced went (relative to the base), when that was kept
+  std::vector<Kept> kept;  // what lay in the way of the file written, and where it went
 };
 
 ManifestEntry describe(const DataFile& file) {
@@ -84,23 +96,44 @@ std::string keepCopy(const fs::path& base, const std::string& path) {
   }
 }
 
-// What lies at a data file's place before the run: nothing, a file whose
-// bytes were read, or one whose bytes are not known (a link to nowhere, a
-// file that cannot be read).
+// What lies at a data file's name before the run (its Place): nothing, a
+// file whose bytes were read, or one whose bytes are not known (a folder,
+// a link, a FIFO, a file that cannot be read).
 struct Found {
-  bool present = false;
+  Place place;
   bool read = false;
   Fingerprint print;
 
   bool holds(const Fingerprint& bytes) const { return read && print == bytes; }
 };
 
-Found look(const fs::path& path) {
+Found look(const fs::path& base, const std::string& listed) {
   Found found;
-  std::error_code error;
-  found.present = fs::exists(fs::symlink_status(path, error));
-  found.read = found.present && fingerprintFile(path.string(), found.print);
+  found.place = placeOf(base.string(), listed);
+  found.read = found.place.regular && fingerprintFile(found.place.path, found.print);
   return found;
+}
+
+// Moves whatever the player would open under the listed name out of the
+// way: the entry found, then any in yet another letter case that the
+// write would reach once it is gone. False when one cannot be moved.
+bool clearTheWay(const Run& run, const std::string& listed, const Found& found, Outcome& out) {
+  for (Found in = found; in.place.present; in = look(run.base, listed)) {
+    const std::string kept = keepCopy(run.base, in.place.ownName);
+    if (kept.empty()) return false;
+    out.kept.push_back({in.place.ownName, kept, in.read, in.print});
+  }
+  return true;
+}
+
+// After a failed write, which put nothing in their place, the kept files
+// go back.
+void putBack(const Run& run, Outcome& out) {
+  while (!out.kept.empty()) {
+    const Kept& kept = out.kept.back();
+    if (std::rename((run.base / kept.to).c_str(), (run.base / kept.from).c_str()) != 0) return;
+    out.kept.pop_back();
+  }
 }
 
 // Writes the set's own file at the outcome's path. A present file that no
@@ -108,33 +141,35 @@ Found look(const fs::path& path) {
 // it held the bytes written.
 void writeOwn(const DataFile& file, const std::string& material, const Run& run, const Found& found, bool vouched,
               Outcome& out) {
-  const fs::path path = run.base / out.entry.path;
-  if (found.present && !vouched) {
-    out.keptAs = keepCopy(run.base, out.entry.path);
-    if (out.keptAs.empty()) {
-      out.good = false;
-      return;
-    }
+  const bool clear = found.place.present && !vouched;
+  if (clear && !clearTheWay(run, out.entry.path, found, out)) {
+    out.good = false;
+    putBack(run, out);
+    return;
   }
-  out.good = file.material ? file.writeFrom(path.string(), material) : file.write(path.string());
-  out.good = out.good && fingerprintFile(path.string(), out.entry.file);
-  out.changed = out.good && !found.holds(out.entry.file);
-  if (out.keptAs.empty()) return;
-  const fs::path kept = run.base / out.keptAs;
+  // A vouched file is written again where it lies, in its own letter case.
+  const std::string path = clear ? (run.base / out.entry.path).string() : found.place.path;
+  out.good = file.material ? file.writeFrom(path, material) : file.write(path);
+  out.good = out.good && fingerprintFile(path, out.entry.file);
+  out.changed = out.good && !(found.holds(out.entry.file) && found.place.path == path);
   if (!out.good) {
-    // A failed write put nothing in its place: the kept file goes back.
-    if (std::rename(kept.c_str(), path.c_str()) == 0) out.keptAs.clear();
-  } else if (!out.changed && std::remove(kept.c_str()) == 0) {
-    // It held the set's own bytes, and only its manifest line was lost.
-    out.keptAs.clear();
+    putBack(run, out);
+    return;
   }
+  // A copy of the set's own bytes only lost its manifest line, and goes.
+  std::vector<Kept> stay;
+  for (const Kept& kept : out.kept) {
+    const bool setsOwn = kept.read && kept.print == out.entry.file;
+    if (!setsOwn || std::remove((run.base / kept.to).c_str()) != 0) stay.push_back(kept);
+  }
+  out.kept = stay;
 }
 
 Outcome settle(const DataFile& file, const Run& run) {
   Outcome out;
   out.entry = describe(file);
   const ManifestEntry* listed = run.last.find(out.entry.path);
-  const Found found = look(run.base / out.entry.path);
+  const Found found = look(run.base, out.entry.path);
   const bool intact = listed != nullptr && found.holds(listed->file);
   if (intact && run.sameGenerator) {
     out.entry.file = listed->file;
@@ -184,10 +219,10 @@ bool settleText(const fs::path& path, const std::string& text, bool& changed) {
   return !changed || writeWholeFile(path.string(), text);
 }
 
-// "demo.cfg" is written only when there is none: a settings file there is
-// the user's and stays as it is.
+// "demo.cfg" is written only when the player would open none: a settings
+// file there, in whatever letter case, is the user's and stays as it is.
 bool settleCurrentSettings(const fs::path& base, std::vector<std::string>& changedPaths) {
-  if (fs::exists(base / "demo.cfg")) return true;
+  if (placeOf(base.string(), "demo.cfg").present) return true;
   for (const SettingsFile& file : settingsFiles()) {
     if (file.name != defaultSettingsName()) continue;
     changedPaths.push_back("demo.cfg");
@@ -198,9 +233,10 @@ bool settleCurrentSettings(const fs::path& base, std::vector<std::string>& chang
 
 void reportKeptCopies(const std::vector<Outcome>& outcomes) {
   for (const Outcome& outcome : outcomes) {
-    if (outcome.keptAs.empty()) continue;
-    std::printf("sampledata: %s differed from the default data set, kept as %s\n", outcome.entry.path.c_str(),
-                outcome.keptAs.c_str());
+    for (const Kept& kept : outcome.kept) {
+      std::printf("sampledata: %s differed from the default data set, kept as %s\n", kept.from.c_str(),
+                  kept.to.c_str());
+    }
   }
 }
 

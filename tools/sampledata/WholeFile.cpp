@@ -7,13 +7,15 @@
 
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
   SysReplaceFile file;
-  const bool good = sysBeginReplace(path.c_str(), file) &&
-                    std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size() && sysCommitReplace(file);
-  if (!good) {
+  if (!sysBeginReplace(path.c_str(), file)) {
     sysAbandonReplace(file);
-    std::fprintf(stderr, "sampledata: cannot write %s\n", path.c_str());
+    return cannotWrite(path, "the file could not be created");
   }
-  return good;
+  // A failed commit removes the temporary file; so does the abandon.
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size();
+  if (written && sysCommitReplace(file)) return true;
+  sysAbandonReplace(file);
+  return cannotWrite(path, "writing to the disk failed");
 }
 
 bool writeStoredForm(const std::string& path, Object& object) {
@@ -24,7 +26,11 @@ bool writeStoredForm(const std::string& path, Object& object) {
     file.close();
   }
   if (opened && !file.isDamaged()) return true;
-  std::fprintf(stderr, "sampledata: cannot write %s (%s)\n", path.c_str(), file.getDamage().getChars());
+  return cannotWrite(path, file.getDamage().getChars());
+}
+
+bool cannotWrite(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "sampledata: cannot write %s (%s)\n", path.c_str(), why.c_str());
   return false;
 }
 

@@ -7,11 +7,15 @@
 
 class Object;
 
-// False, with a message naming the file, when it cannot be written.
+// False, with a message naming the file and why, when it cannot be
+// written, also when it cannot be created.
 bool writeWholeFile(const std::string& path, const std::string& bytes);
 // Writes the object's stored form through the program's own file layer
-// (packed for "vyn" and "dmo"); false, with a message naming the file and
-// why, when it cannot be written, also when it cannot be created.
+// (packed for "vyn" and "dmo"); false, with the same message, when it
+// cannot be written.
 bool writeStoredForm(const std::string& path, Object& object);
+// The message of every writer that failed: "sampledata: cannot write
+// <path> (<why>)". False, for the writer to return.
+bool cannotWrite(const std::string& path, const std::string& why);
 // The temporary files that stopped runs left in the directory.
 void removeStaleWrites(const std::string& directory);

@@ -210,6 +210,17 @@ bool sysIsAbsolutePath(const char* path) {
   return isSeparator(path[0]) || hasDriveLetter(path);
 }
 
+bool sysStaysBelow(const char* path) {
+  if (path == nullptr || path[0] == '\0' || sysIsAbsolutePath(path)) return false;
+  const char* start = path;
+  for (const char* p = path;; ++p) {
+    if (*p != '\0' && !isSeparator(*p)) continue;
+    if (p - start == 2 && start[0] == '.' && start[1] == '.') return false;
+    if (*p == '\0') return true;
+    start = p + 1;
+  }
+}
+
 FILE* sysOpenFile(const char* path, const char* mode) {
   if (sysShouldFail("sysOpenFile")) return nullptr;
   std::string resolved = sysResolvePath(path);

@@ -32,6 +32,9 @@ std::string sysNativePath(const char* path);
 std::string sysResolvePath(const char* path);
 // True for a leading '\' or '/', or a drive letter followed by ':'.
 bool sysIsAbsolutePath(const char* path);
+// True for a path that stays below the directory it is taken in: not empty,
+// not absolute and without ".." components.
+bool sysStaysBelow(const char* path);
 
 // fopen through the shim.
 FILE* sysOpenFile(const char* path, const char* mode);

@@ -2,7 +2,10 @@
 // the generator only when the set needs it: when the manifest is missing or
 // was written by another build of the generator, when a file it lists is
 // missing or differs from its line, or when there is no "demo.cfg". On an
-// intact set it only reads the files. It is built without the sanitizers,
+// intact set it only reads the files, each where the player would open it
+// (letter case aside) and only when it is a regular file: anything else at
+// a listed name (a folder, a FIFO, a link) is the generator's to move
+// aside. It is built without the sanitizers,
 // whose start-up alone costs more than that reading; the generator, which
 // shares its reading of the manifest, is built with them.
 //
@@ -22,9 +25,10 @@ bool intact(const std::string& generator, const std::string& base) {
   Fingerprint print;
   if (!fingerprintFile(generator, print) || print != manifest.generator || manifest.files.empty()) return false;
   for (const ManifestEntry& entry : manifest.files) {
-    if (!fingerprintFile(base + "/" + entry.path, print) || print != entry.file) return false;
+    const Place place = placeOf(base, entry.path);
+    if (!place.regular || !fingerprintFile(place.path, print) || print != entry.file) return false;
   }
-  return access((base + "/demo.cfg").c_str(), F_OK) == 0;
+  return placeOf(base, "demo.cfg").present;
 }
 
 }  // namespace
