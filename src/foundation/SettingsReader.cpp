@@ -30,6 +30,7 @@ SettingsReader& runSettings() {
 const SettingRow& SettingsReader::row(SettingKey key, SettingType a, SettingType b) {
   const SettingRow& r = settingRow(key);
   if (r.type != a && r.type != b) fatalError(String("SettingsReader - setting read as another type:") + r.name);
+  readKeys[static_cast<int>(key)] = true;
   reportOtherType(r);
   return r;
 }
@@ -76,6 +77,10 @@ bool SettingsReader::readPlainName(SettingKey key, String& value) {
                  " is not a plain file name (no directory, no \"..\"), refused:" + quotedInput(value));
   value = String("");
   return false;
+}
+
+void SettingsReader::forgetReads() {
+  for (bool& read : readKeys) read = false;
 }
 
 void SettingsReader::setString(SettingKey key, const String& value) { file.setString(settingName(key), value); }

@@ -28,6 +28,11 @@ class SettingsReader {
   // A String key's new value (the command line's object and folders).
   void setString(SettingKey key, const String& value);
 
+  // Whether a reader asked for the key since the last forgetReads: which
+  // keys a mode reads.
+  bool hasRead(SettingKey key) const { return readKeys[static_cast<int>(key)]; }
+  void forgetReads();
+
  private:
   const SettingRow& row(SettingKey key, SettingType a, SettingType b);
   void reportOtherType(const SettingRow& row);
@@ -36,6 +41,7 @@ class SettingsReader {
   IniFile& file;
   const char* fileName;
   bool reported[kSettingCount] = {};
+  bool readKeys[kSettingCount] = {};
 };
 
 SettingsReader& runSettings();

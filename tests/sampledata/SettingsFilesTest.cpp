@@ -262,7 +262,8 @@ TEST(DefaultDataSettings, TheSettingsTableGivesEveryKeyItsTypeAndValues) {
       EXPECT_EQ(row[1], written->second.type) << "mode " << mode;
     }
   }
-  EXPECT_EQ(tableKeys, keys) << "the keys of the table and of the files";
+  for (const std::string& key : keys) EXPECT_EQ(tableKeys.count(key), 1u) << key << ": a key of the files, no row";
+  for (const std::string& key : tableKeys) EXPECT_EQ(keys.count(key), 1u) << key << ": a row, in no mode's file";
 }
 
 TEST(DefaultDataSettings, ThePlayerHasADemoCfgBesideIt) { EXPECT_FALSE(defaultDataSettings("../demo").empty()); }
