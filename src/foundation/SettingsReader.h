@@ -15,7 +15,7 @@
 
 class SettingsReader {
  public:
-  SettingsReader(IniFile& file, const char* fileName) : file(file), fileName(fileName) {}
+  SettingsReader(IniFile& source, const char* sourceName) : file(source), fileName(sourceName) {}
 
   bool readBool(SettingKey key);
   float readNumber(SettingKey key);

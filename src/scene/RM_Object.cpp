@@ -60,7 +60,7 @@ RefPtr<MeshContainer> RM_Object::getShownObject(const String& name) {
 
 bool RM_Object::setting(SettingKey key) {
   if (settings == nullptr) return runSettings().readBool(key);
-  return SettingsReader(*settings, "the test's settings").readBool(key);
+  return SettingsReader(*settings, "the object manager's own settings").readBool(key);
 }
 
 RM_Object::LoadedObject RM_Object::loadObjectIntern(const String& name) {
