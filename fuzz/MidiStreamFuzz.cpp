@@ -25,8 +25,8 @@ double clockNow = 0.0;
 void scriptServices() {
   MidiServices& services = midiServices();
   services.peekTime = [] { return clockNow; };
-  services.getString = [](const char*) { return String(); };
-  services.getBool = [](const char*) { return false; };
+  services.getString = [](SettingKey) { return String(); };
+  services.getBool = [](SettingKey) { return false; };
   services.buildFilePath = [](const String& name, const char* extension, const char*) {
     return String(fuzzScratch().c_str()) + name + "." + extension;
   };

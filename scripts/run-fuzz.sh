@@ -135,7 +135,14 @@ run_target() {
   if [ "$smoke" -eq 1 ]; then corpus="$scratch/corpus-$target"; fi
   mkdir -p "$corpus" "$build/seeds/$target"
   local dict=()
-  if [ -f "$root/fuzz/dict/$target.dict" ]; then dict=("-dict=$root/fuzz/dict/$target.dict"); fi
+  # The target's tokens, and the words FuzzSeeds writes from the code's own
+  # tables (the settings keys).
+  local words="$scratch/$target.dict"
+  : >"$words"
+  for part in "$root/fuzz/dict/$target.dict" "$build/seeds/dict/$target.dict"; do
+    if [ -f "$part" ]; then cat "$part" >>"$words"; fi
+  done
+  if [ -s "$words" ]; then dict=("-dict=$words"); fi
   : >"$build/logs/$target.log"
   # Given files alone, libFuzzer runs each once, whole, and the target lifts
   # the limits that keep fuzzing fast. The timeout guards against a hang:

@@ -13,6 +13,7 @@
 #include "app/MidiEvent.h"
 #include "foundation/Image.h"
 #include "foundation/Packing.h"
+#include "foundation/SettingsTable.h"
 #include "foundation/String.h"
 #include "foundation/wFile.h"
 #include "scene/CoordInterPolator.h"
@@ -86,9 +87,20 @@ const char* const settingsTexts[] = {
     "",
 };
 
+// Every key of the settings table: a seed that gives each its missing
+// value, and the keys' part of the fuzzer's dictionary (dict/SettingsFuzz.dict,
+// which run-fuzz.sh adds to fuzz/dict/SettingsFuzz.dict's tokens).
 void settingsSeeds() {
   int i = 0;
   for (const char* text : settingsTexts) writeSeed("SettingsFuzz", "text" + std::to_string(i++), std::string(text));
+  std::string everyKey;
+  std::string dictionary = "# Every key of the settings table\n";
+  for (const SettingRow& row : kSettingsTable) {
+    everyKey += std::string(row.name) + " " + settingMissingValue(row.type) + "\n";
+    dictionary += "\"" + std::string(row.name) + "\"\n";
+  }
+  writeSeed("SettingsFuzz", "everyKey", everyKey);
+  writeSeed("dict", "SettingsFuzz.dict", dictionary);
 }
 
 // ---------------------------------------------------------------------------

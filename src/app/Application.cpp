@@ -9,9 +9,9 @@
 #include "app/SoundSystem.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
-#include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
 #include "foundation/Matrix.h"
+#include "foundation/SettingsReader.h"
 #include "foundation/Vector.h"
 #include "foundation/Viewport.h"
 #include "platform/sys/Quit.h"
@@ -112,7 +112,7 @@ void Application::createPart(const StartSettings& settings) {
   // The key is read again for each mode, in the factory's order.
   const PartFactory& factory = partFactory();
   for (int mode : factory.modes) {
-    if (iniFile.getInt("mode") != mode) continue;
+    if (runSettings().readInteger(SettingKey::mode) != mode) continue;
     if (factory.makePart != nullptr) part = factory.makePart(mode, renderer);
     break;
   }
@@ -128,7 +128,7 @@ void Application::createPart(const StartSettings& settings) {
   // screen dispatches the window's messages to a part that is half built.
   partReady = true;
 
-  if (iniFile.getBool("stencilShadows")) {
+  if (runSettings().readBool(SettingKey::stencilShadows)) {
     stencilShadow = new StencilShadow(renderer);
   } else {
     stencilShadow = nullptr;
@@ -143,7 +143,7 @@ void Application::createPart(const StartSettings& settings) {
   // read and the recording nowhere to go, each the fatal error of a stream
   // that cannot be read or written.
   String demoName;
-  if (readPlainNameSetting("demoFileName", demoName)) midi->setDemoFileName(demoName);
+  if (runSettings().readPlainName(SettingKey::demoFileName, demoName)) midi->setDemoFileName(demoName);
   if (createMidiOption) {
     midi->init();
   } else {
@@ -152,7 +152,7 @@ void Application::createPart(const StartSettings& settings) {
   // A refused music name names no file: nothing is looked up, and with a
   // sound driver running the show cannot go on without its music.
   String music;
-  if (!readPlainNameSetting("musicFileName", music)) {
+  if (!runSettings().readPlainName(SettingKey::musicFileName, music)) {
     if (!soundSystem.isNoSound()) {
       fatalError("Application::createPart - no music: the setting \"musicFileName\" was refused");
     }
@@ -163,7 +163,7 @@ void Application::createPart(const StartSettings& settings) {
       consoleWarning("Application::createPart - no \"musicFileName\" in the settings");
     }
   }
-  if (createMidiOption && iniFile.getBool("waitForSyncSignal")) waitForSyncSignal();
+  if (createMidiOption && runSettings().readBool(SettingKey::waitForSyncSignal)) waitForSyncSignal();
   // The first frame's time step is measured from here.
   Clock::getTime();
   soundSystem.play();
@@ -261,7 +261,7 @@ void Application::measureFrameRate() {
 }
 
 void Application::drawFrame() {
-  if (firstRender) noRender = iniFile.getBool("noRender");
+  if (firstRender) noRender = runSettings().readBool(SettingKey::noRender);
   firstRender = false;
   if (noRender) {
     float blue = 0.6f * randomFloat();

@@ -50,12 +50,12 @@ void Midi::init() {
   }
   // Live input was asked for: without a port the show runs on, untouched
   // by any keyboard, and the user should know why.
-  if (ports.getCount() == 0) consoleWarning(noPortLine(midiServices().getString("midiInputPort")));
+  if (ports.getCount() == 0) consoleWarning(noPortLine(midiServices().getString(SettingKey::midiInputPort)));
 }
 
 void Midi::getInPorts() {
   if (directMusic == nullptr) return;
-  String wanted = midiServices().getString("midiInputPort");
+  String wanted = midiServices().getString(SettingKey::midiInputPort);
   for (DWORD i = 0;; ++i) {
     DMUS_PORTCAPS caps{};
     caps.dwSize = sizeof(DMUS_PORTCAPS);
@@ -122,7 +122,7 @@ void Midi::loadDemo() {
 }
 
 void Midi::saveDemo() {
-  if (replay || !midiServices().getBool("saveDemo")) return;
+  if (replay || !midiServices().getBool(SettingKey::saveDemo)) return;
   // A file that cannot be created and one that cannot be written to the end
   // (a full disk) are the same failure; either way the previous file stays.
   if (demoPath.length() == 0) {

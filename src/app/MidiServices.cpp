@@ -2,15 +2,15 @@
 
 #include "app/Clock.h"
 #include "foundation/FilePaths.h"
-#include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 
 namespace {
 
 MidiServices defaults() {
   MidiServices services;
   services.peekTime = [] { return Clock::peekTime(); };
-  services.getString = [](const char* key) { return iniFile.getString(key); };
-  services.getBool = [](const char* key) { return iniFile.getBool(key); };
+  services.getString = [](SettingKey key) { return runSettings().readString(key); };
+  services.getBool = [](SettingKey key) { return runSettings().readBool(key); };
   services.buildFilePath = [](const String& name, const char* extension, const char* category) {
     String path;
     buildFilePath(path, name, extension, category);

@@ -5,12 +5,13 @@
 // replaceable function, so tests script the time and the settings.
 #include <functional>
 
+#include "foundation/SettingsTable.h"
 #include "foundation/String.h"
 
 struct MidiServices {
   std::function<double()> peekTime;
-  std::function<String(const char* key)> getString;
-  std::function<bool(const char* key)> getBool;
+  std::function<String(SettingKey key)> getString;
+  std::function<bool(SettingKey key)> getBool;
   std::function<String(const String& name, const char* extension, const char* category)> buildFilePath;
   std::function<void(const String& path)> registerUsedFile;
   // On disk or in the loaded container.

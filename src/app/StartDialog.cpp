@@ -4,7 +4,7 @@
 #include "app/ApplicationGlobals.h"
 #include "app/SoundSystem.h"
 #include "foundation/Diagnostics.h"
-#include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "foundation/String.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/sys/Quit.h"
@@ -203,7 +203,7 @@ void fillSoundDriverList(HWND dialog) {
     SendDlgItemMessageA(dialog, kSoundDriverCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.getChars()));
   }
   soundDriverIndex = 0;
-  if (iniFile.getBool("musicOn")) {
+  if (runSettings().readBool(SettingKey::musicOn)) {
     if (count >= 2) {
       soundDriverIndex = 1;
     } else {
@@ -257,16 +257,16 @@ HWND openStartDialog(HINSTANCE instance) {
   startDialogCancelled = false;
 
   bool presets[7];
-  presets[0] = iniFile.getBool("fullScreen");
-  presets[1] = iniFile.getBool("softwareVertex");
-  presets[2] = iniFile.getBool("createMidi");
-  presets[3] = iniFile.getBool("16BitTarget");
+  presets[0] = runSettings().readBool(SettingKey::fullScreen);
+  presets[1] = runSettings().readBool(SettingKey::softwareVertex);
+  presets[2] = runSettings().readBool(SettingKey::createMidi);
+  presets[3] = runSettings().readBool(SettingKey::target16Bit);
   resolutionIndex = 0;
-  presets[4] = iniFile.getBool("isGlow");
-  presets[5] = iniFile.getBool("isStencil");
-  presets[6] = iniFile.getBool("16BitTextures");
-  wishedWidth = iniFile.getInt("screenWidth");
-  wishedHeight = iniFile.getInt("screenHeight");
+  presets[4] = runSettings().readBool(SettingKey::isGlow);
+  presets[5] = runSettings().readBool(SettingKey::isStencil);
+  presets[6] = runSettings().readBool(SettingKey::textures16Bit);
+  wishedWidth = runSettings().readInteger(SettingKey::screenWidth);
+  wishedHeight = runSettings().readInteger(SettingKey::screenHeight);
   startedFullScreen = presets[0];
 
   // Ticking a box toggles its flag through the dialog procedure, so flag
@@ -304,7 +304,7 @@ void runStartDialog(HWND dialog) {
       DestroyWindow(dialog);
       break;
     }
-    if (startDialogAlive && iniFile.getBool("fastStart")) clickControl(dialog, kStartButton);
+    if (startDialogAlive && runSettings().readBool(SettingKey::fastStart)) clickControl(dialog, kStartButton);
     if (startDialogAlive) dialogWaitForMessage(kDialogIdleMs);
   }
 }

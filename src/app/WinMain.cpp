@@ -9,6 +9,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
+#include "foundation/SettingsReader.h"
 #include "foundation/System.h"
 #include "foundation/wContainer.h"
 #include "platform/d3d8/d3d8.h"
@@ -109,19 +110,19 @@ int exitStatusAfterRun(int loopExitCode) {
 
 // Nobody would see the start dialog: say what to do instead.
 bool startDialogWouldBeUnseen() {
-  if (iniFile.getBool("fastStart") || winWindowsAreVisible()) return false;
-  String settings;
-  buildFilePath(settings, "demo", "cfg", "main");
+  if (runSettings().readBool(SettingKey::fastStart) || winWindowsAreVisible()) return false;
+  String path;
+  buildFilePath(path, "demo", "cfg", "main");
   consoleWarning(String("WinMain - no display for the start dialog: set \"fastStart\" true in ") +
-                 quotedInput(settings) + " to start without it");
+                 quotedInput(path) + " to start without it");
   return true;
 }
 
 // The container the settings name; a refused name leaves the run without one.
 void setUpContainer() {
   String name;
-  if (readPlainNameSetting("containerFileName", name)) {
-    fileContainer.setup(name, iniFile.getBool("generateContainer"));
+  if (runSettings().readPlainName(SettingKey::containerFileName, name)) {
+    fileContainer.setup(name, runSettings().readBool(SettingKey::generateContainer));
   } else {
     fileContainer.switchOff();
   }
@@ -131,12 +132,12 @@ void setUpContainer() {
 
 void takeCommandLine(const String& commandLine) {
   if (commandLine.length() == 0) return;
-  iniFile.setString("loadedObject", commandLine.getFileName());
+  runSettings().setString(SettingKey::loadedObject, commandLine.getFileName());
   String extension = commandLine.getExtension().toLower();
   if (extension == "vyn") {
-    iniFile.setString("objectPath", commandLine.getPath());
+    runSettings().setString(SettingKey::objectPath, commandLine.getPath());
   } else if (extension == "wrl") {
-    iniFile.setString("vrmlPath", commandLine.getPath());
+    runSettings().setString(SettingKey::vrmlPath, commandLine.getPath());
   }
 }
 

@@ -7,8 +7,8 @@
 #include "effects/FullScreenDrawing.h"
 #include "effects/ScreenQuad.h"
 #include "foundation/Diagnostics.h"
-#include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
+#include "foundation/SettingsReader.h"
 #include "foundation/wFile.h"
 #include "platform/sys/LoadPhases.h"
 #include "platform/sys/Signals.h"
@@ -78,7 +78,7 @@ LoadingScreen::LoadingScreen(Renderer* screenRenderer) : renderer(screenRenderer
   font = RefPtr<Effect13>(new Effect13(renderer));
   font->init(true, 0);
   frameCount = 0;
-  fileCount = iniFile.getInt("fileCount");
+  fileCount = runSettings().readInteger(SettingKey::fileCount);
   quad = ScreenQuad::create(renderer);
   ScreenQuad::setColor(*quad, kBarColor);
   renderer->setCameraMatrix(Matrix());

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/Diagnostics.h"
-#include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "foundation/wContainer.h"
 #include "platform/sys/FaultInjection.h"
 #include "platform/sys/FileShim.h"
@@ -37,15 +37,20 @@ void dropFinalDirectory(String& directory, const char* name) {
   directory.erase(start, wanted.length() + 1);
 }
 
-const char* settingOfCategory(const String& category) {
-  static const char* const table[][2] = {
-      {"vyn", "objectPath"}, {"demo", "demoPath"},         {"level", "levelPath"}, {"misc", "miscPath"},
-      {"music", "musicPath"}, {"textures", "texturePath"}, {"vrml", "vrmlPath"},
+// The directory setting of a category, or SettingKey::count for none.
+SettingKey settingOfCategory(const String& category) {
+  static const struct {
+    const char* category;
+    SettingKey key;
+  } table[] = {
+      {"vyn", SettingKey::objectPath},   {"demo", SettingKey::demoPath},         {"level", SettingKey::levelPath},
+      {"misc", SettingKey::miscPath},    {"music", SettingKey::musicPath},       {"textures", SettingKey::texturePath},
+      {"vrml", SettingKey::vrmlPath},
   };
   for (const auto& row : table) {
-    if (category == row[0]) return row[1];
+    if (category == row.category) return row.key;
   }
-  return nullptr;
+  return SettingKey::count;
 }
 
 bool isAbsoluteDirectory(const String& directory) {
@@ -73,8 +78,8 @@ void initFileIO() {
 String categoryDirectory(const String& category) {
   String lower = category.toLower();
   if (lower == "main") return baseDirectory;
-  const char* key = settingOfCategory(lower);
-  String directory = key != nullptr ? iniFile.getString(key) : String();
+  const SettingKey key = settingOfCategory(lower);
+  String directory = key != SettingKey::count ? runSettings().readString(key) : String();
   if (isAbsoluteDirectory(directory)) return directory;
   return baseDirectory + directory;
 }
@@ -118,13 +123,4 @@ bool isPlainName(const String& name) {
     if (c == '/' || c == '\\' || c == ':') return false;
   }
   return name.find("..") < 0;
-}
-
-bool readPlainNameSetting(const char* key, String& value) {
-  value = iniFile.getString(key);
-  if (isPlainName(value)) return true;
-  consoleWarning(String("readPlainNameSetting - setting ") + key +
-                 " is not a plain file name (no directory, no \"..\"), refused:" + quotedInput(value));
-  value = String("");
-  return false;
 }

@@ -36,9 +36,7 @@ bool fileExists(const String& path);
 void registerUsedFile(const String& path);
 
 // True for a name that stays in its directory: no '/', '\\' or ':' and no
-// "..". Every setting that names a file takes only such names (the
-// directory settings are the user's to point wherever the data is).
+// "..". Every setting that names a file takes only such names
+// (SettingsReader::readPlainName; the directory settings are the user's to
+// point wherever the data is).
 bool isPlainName(const String& name);
-// The file-name setting's value into `value`; false, with `value` empty and
-// a warning naming the setting, when it is not a plain name.
-bool readPlainNameSetting(const char* key, String& value);

@@ -2,7 +2,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
-#include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "foundation/wFile.h"
 #include "platform/sys/FileShim.h"
 
@@ -98,10 +98,10 @@ void wContainer::setup(const String& containerName, bool generateMode) {
     return;
   }
   recordUsedFiles = false;
-  readFromContainer = iniFile.getBool("useContainer");
+  readFromContainer = runSettings().readBool(SettingKey::useContainer);
   if (!readFromContainer) return;
   load();
-  if (iniFile.getBool("extractContainer")) extractContainer();
+  if (runSettings().readBool(SettingKey::extractContainer)) extractContainer();
 }
 
 void wContainer::switchOff() {

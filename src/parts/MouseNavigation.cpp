@@ -1,6 +1,6 @@
 #include "parts/MouseNavigation.h"
 
-#include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "rendering/Renderer.h"
 #include "scene/MeshContainer.h"
 
@@ -80,7 +80,9 @@ Matrix MouseNavigation::cameraMatrix(const Vector& centre, float radius) const {
 Matrix MouseNavigation::objectTurn() const { return turnAboutYThenX(turnX, turnY); }
 
 void MouseNavigation::navigate(Renderer* renderer, MeshContainer& scene) {
-  follow(iniFile.getFloat("mouseScaleX"), iniFile.getFloat("mouseScaleY"), iniFile.getFloat("mouseScaleZ"));
+  SettingsReader& settings = runSettings();
+  follow(settings.readNumber(SettingKey::mouseScaleX), settings.readNumber(SettingKey::mouseScaleY),
+         settings.readNumber(SettingKey::mouseScaleZ));
   const MeshBounds& bounds = scene.getBounds();
   renderer->setCameraMatrix(cameraMatrix(bounds.centre, bounds.radius));
 }

@@ -26,12 +26,12 @@ void ObjectScenePart::screenShot() { ScreenShot::save(renderer); }
 
 void ObjectScenePart::createSkyGlowAndScene() {
   skyBox = new SkyBox(renderer);
-  skyShown = PlainNameSettings::initSkyBox(*skyBox, "skyBoxFileName");
+  skyShown = PlainNameSettings::initSkyBox(*skyBox, SettingKey::skyBoxFileName);
   zoomBlur = new ZoomBlur(renderer);
   zoomBlur->init(20);
   glow = new GlowFilter(renderer);
   glow->init(10, 0.05f);
-  scene = PlainNameSettings::loadObject(renderer, "loadedObject");
+  scene = PlainNameSettings::loadObject(renderer, SettingKey::loadedObject);
   scene->startTimers(time);
   scene->setLightsOn(true);
 }

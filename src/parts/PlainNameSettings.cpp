@@ -1,20 +1,20 @@
 #include "parts/PlainNameSettings.h"
 
-#include "foundation/FilePaths.h"
+#include "foundation/SettingsReader.h"
 #include "scene/RM_Object.h"
 #include "scene/SkyBox.h"
 
-RefPtr<MeshContainer> PlainNameSettings::loadObject(Renderer* renderer, const char* key) {
+RefPtr<MeshContainer> PlainNameSettings::loadObject(Renderer* renderer, SettingKey key) {
   String name;
-  if (readPlainNameSetting(key, name)) return rmObject.getShownObject(name);
+  if (runSettings().readPlainName(key, name)) return rmObject.getShownObject(name);
   RefPtr<MeshContainer> empty(new MeshContainer(renderer));
   empty->link();
   return empty;
 }
 
-bool PlainNameSettings::initSkyBox(SkyBox& skyBox, const char* key) {
+bool PlainNameSettings::initSkyBox(SkyBox& skyBox, SettingKey key) {
   String name;
-  if (!readPlainNameSetting(key, name)) return false;
+  if (!runSettings().readPlainName(key, name)) return false;
   skyBox.init(name);
   return true;
 }

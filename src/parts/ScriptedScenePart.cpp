@@ -7,7 +7,7 @@
 #include "effects/FullScreenDrawing.h"
 #include "effects/LoadingScreen.h"
 #include "foundation/Diagnostics.h"
-#include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "rendering/Renderer.h"
 
 namespace {
@@ -61,7 +61,7 @@ ScriptedScenePart::ScriptedScenePart(Renderer* partRenderer) : ObjectScenePart(p
 void ScriptedScenePart::create() {
   LoadingScreen::create(renderer);
   createSkyGlowAndScene();
-  useFirstFileCamera = iniFile.getBool("useFirstFileCam");
+  useFirstFileCamera = runSettings().readBool(SettingKey::useFirstFileCam);
   textObjects = new TextObjects;
   textObjects->read("texte");
   script = new TimingScriptFile;
@@ -72,7 +72,7 @@ void ScriptedScenePart::create() {
   createLights();
   font = new Effect13(renderer);
   font->init(true, 0);
-  ambientLevel = iniFile.getFloat("ObjectBright");
+  ambientLevel = runSettings().readNumber(SettingKey::objectBright);
   createAmbientLight(ambientLevel);
   meshFont = new MeshFont(renderer);
   meshFont->load("norvikFont");

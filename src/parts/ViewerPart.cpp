@@ -1,7 +1,7 @@
 #include "parts/ViewerPart.h"
 
 #include "app/ApplicationGlobals.h"
-#include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "rendering/Renderer.h"
 #include "scene/StencilShadow.h"
 
@@ -16,13 +16,13 @@ void ViewerPart::createLightsFontAndMirror() {
   floor.setPosition(0, -100, 0);
   mirror->init(Vector(0, -100, 0), Vector(1, -100, 0), Vector(0, -100, 1), floor);
   mirror->setActive(false);
-  createAmbientLight(iniFile.getFloat("ObjectBright"));
+  createAmbientLight(runSettings().readNumber(SettingKey::objectBright));
 }
 
 // A red light along +x, a green one along -y and a blue one along +z,
 // specular white.
 void ViewerPart::addColouredLights() {
-  if (!iniFile.getBool("RGBDirLights")) return;
+  if (!runSettings().readBool(SettingKey::rgbDirLights)) return;
   const struct {
     Color colour;
     Vector direction;
@@ -37,7 +37,7 @@ void ViewerPart::switchOwnLightsOn() {
 }
 
 void ViewerPart::useSceneCamera() {
-  if (!iniFile.getBool("useFirstFileCam")) return;
+  if (!runSettings().readBool(SettingKey::useFirstFileCam)) return;
   RefPtr<OneCamera> camera = scene->getOneCamera(0);
   if (!camera.isNull()) renderer->setCameraMatrix(camera->getMatrix());
 }

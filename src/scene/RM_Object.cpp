@@ -2,7 +2,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
-#include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "foundation/wFile.h"
 #include "platform/sys/LoadPhases.h"
 #include "scene/RM_Texture.h"
@@ -58,7 +58,10 @@ RefPtr<MeshContainer> RM_Object::getShownObject(const String& name) {
   return loaded.object;
 }
 
-bool RM_Object::setting(const char* key) { return (settings != nullptr ? *settings : iniFile).getBool(key); }
+bool RM_Object::setting(SettingKey key) {
+  if (settings == nullptr) return runSettings().readBool(key);
+  return SettingsReader(*settings, "the object manager's own settings").readBool(key);
+}
 
 RM_Object::LoadedObject RM_Object::loadObjectIntern(const String& name) {
   String vrmlPath;
@@ -69,7 +72,7 @@ RM_Object::LoadedObject RM_Object::loadObjectIntern(const String& name) {
     fatalError(String("RM_Object::loadObjectIntern - Object not found:") + quotedInput(name) + foldersLookedIn());
     return faultTold(name, LoadOutcome());
   }
-  bool everyTime = setting("vrmlEveryTime");
+  bool everyTime = setting(SettingKey::vrmlEveryTime);
   if (vynExists && (!everyTime || !vrmlExists)) {
     // Asked for the VRML form that is not there: the stored form still is the object.
     if (everyTime) trace(String("RM_Object::loadObjectIntern - no VRML file, VYN file loaded:") + quotedInput(name));
@@ -116,8 +119,8 @@ RM_Object::LoadedObject RM_Object::importVrml(const String& name, const String& 
   // before the displays are built.
   importer = nullptr;
   container->link();
-  bool written = setting("generateVYN") && writeVyn(*container, vynPath);
-  if (setting("checkVYN")) {
+  bool written = setting(SettingKey::generateVYN) && writeVyn(*container, vynPath);
+  if (setting(SettingKey::checkVYN)) {
     // Only the file this load wrote tells whether the conversion survives
     // the round trip; an older file would silently replace the conversion.
     if (written) {
@@ -138,7 +141,7 @@ RM_Object::LoadedObject RM_Object::importVrml(const String& name, const String& 
 }
 
 bool RM_Object::writeVyn(MeshContainer& container, const String& vynPath) {
-  if (setting("ConvVYNWithShadowInformation")) container.prepareShadowInfo();
+  if (setting(SettingKey::convVYNWithShadowInformation)) container.prepareShadowInfo();
   wFile file(vynPath, true);
   const bool opened = file.isOpened();
   if (opened) {

@@ -8,6 +8,7 @@
 // A request always yields a container: a name with no file, or a file that
 // cannot be read, is reported and gives an empty, linked scene.
 #include "foundation/RefPtr.h"
+#include "foundation/SettingsTable.h"
 #include "foundation/String.h"
 #include "scene/MeshContainer.h"
 
@@ -58,7 +59,7 @@ class RM_Object {
   RefPtr<MeshContainer> emptyObject(const String& name);
   // The empty object a load gives after it reported a fault.
   LoadedObject faultTold(const String& name, LoadOutcome outcome);
-  bool setting(const char* key);
+  bool setting(SettingKey key);
 
   Renderer* renderer = nullptr;
   IniFile* settings = nullptr;

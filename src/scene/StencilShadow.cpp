@@ -1,7 +1,7 @@
 #include "scene/StencilShadow.h"
 
 #include "foundation/Frustum.h"
-#include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "platform/sys/Signals.h"
 #include "rendering/RenderStateIds.h"
 #include "rendering/Renderer.h"
@@ -66,8 +66,8 @@ void buildQuad(Mesh& quad) {
 
 StencilShadow::StencilShadow(Renderer* owner)
     : renderer(owner),
-      selfShadow(iniFile.getBool("stencilSelfShadow")),
-      directional(iniFile.getBool("stencilDirectional")) {}
+      selfShadow(runSettings().readBool(SettingKey::stencilSelfShadow)),
+      directional(runSettings().readBool(SettingKey::stencilDirectional)) {}
 
 void StencilShadow::addCaster(const RefPtr<Mesh>& mesh, const Vector& light, float extrusion) {
   ShadowCaster caster;

@@ -57,8 +57,8 @@ TEST_F(MidiSettings, RecordingAndReplayFollowTheClock) {
   midiServices().buildFilePath = [this](const String& name, const char* extension, const char*) {
     return String(dir.path().c_str()) + name + "." + extension;
   };
-  midiServices().getString = [](const char*) { return String("Keyboard"); };
-  midiServices().getBool = [](const char*) { return true; };
+  midiServices().getString = [](SettingKey) { return String("Keyboard"); };
+  midiServices().getBool = [](SettingKey) { return true; };
   EXPECT_EQ(0.0, Clock::peekTime());
   {
     std::unique_ptr<Midi> midi = liveMidi("clocked");

@@ -41,10 +41,10 @@ class MidiFixture : public ::testing::Test {
     keyboard = dmusicAddVirtualPort(u"Keyboard");
     MidiServices& services = midiServices();
     services.peekTime = [this] { return now; };
-    services.getString = [this](const char* key) {
-      return std::string(key) == "midiInputPort" ? String(inputPort.c_str()) : String();
+    services.getString = [this](SettingKey key) {
+      return key == SettingKey::midiInputPort ? String(inputPort.c_str()) : String();
     };
-    services.getBool = [this](const char* key) { return std::string(key) == "saveDemo" && saveDemoSetting; };
+    services.getBool = [this](SettingKey key) { return key == SettingKey::saveDemo && saveDemoSetting; };
     services.buildFilePath = [this](const String& name, const char* extension, const char* category) {
       categories.emplace_back(category);
       return String(dir.path().c_str()) + name + "." + extension;

@@ -3,6 +3,7 @@
 #include "foundation/FilePaths.h"
 
 #include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "foundation/FileLayerFixture.h"
 #include "platform/sys/Process.h"
 
@@ -132,7 +133,7 @@ TEST(FilePaths, FileNameSettingsTakePlainNamesOnly) {
     DebugCapture debug;
     iniFile.setString("containerFileName", c.value);
     String read;
-    EXPECT_EQ(readPlainNameSetting("containerFileName", read), c.plain) << c.value;
+    EXPECT_EQ(runSettings().readPlainName(SettingKey::containerFileName, read), c.plain) << c.value;
     EXPECT_STREQ(read.getChars(), c.plain ? c.value : "") << c.value;
     const std::string warning = std::string("readPlainNameSetting - setting containerFileName is not a plain file name "
                                             "(no directory, no \"..\"), refused:") +

@@ -18,6 +18,7 @@
 #include "app/ControllerValues.h"
 #include "app/SoundSystem.h"
 #include "foundation/IniFile.h"
+#include "foundation/SettingsReader.h"
 #include "parts/demo/DemoPart.h"
 #include "parts/PartFactory.h"
 #include "platform/d3d8/D3D8TestSeam.h"
@@ -26,6 +27,7 @@
 #include "rendering/Renderer.h"
 #include "scene/RM_Object.h"
 #include "support/ApplicationWorld.h"
+#include "support/ModeApplication.h"
 
 namespace {
 
@@ -85,6 +87,25 @@ TEST(Parts, ControllersGoToTheGlobalTableAndThePartsThatReadItBack) {
   }
   controllerTable.clear();
   useSettings("");
+}
+
+// Each mode, started on its settings and run for a few frames, reads the
+// keys whose rows of the settings table name it and none whose rows name
+// other modes only (the rows of "all" are read as the run needs them).
+TEST(Parts, EachModeReadsTheKeysItsSettingsRowsName) {
+  ASSERT_TRUE(ModeApplication::videoReady()) << SDL_GetError();
+  for (int mode : modes()) {
+    SCOPED_TRACE(mode);
+    runSettings().forgetReads();
+    {
+      ModeApplication run(mode, 64, 48);
+      for (int frame = 0; frame < 3; ++frame) run.frame(1.0 / 60.0);
+    }
+    for (const SettingRow& row : kSettingsTable) {
+      if (std::strcmp(row.readIn, "all") == 0) continue;
+      EXPECT_EQ(runSettings().hasRead(row.key), settingReadInMode(row, mode)) << row.name << ": \"Read in\" " << row.readIn;
+    }
+  }
 }
 
 class ModeFrames : public ::testing::Test {

@@ -13,7 +13,7 @@ namespace {
 TEST(PlainNameSettings, ARefusedObjectGivesAnEmptySceneWithoutLoading) {
   iniFile.setString("loadedObject", "../elsewhere/model");
   DebugCapture debug;
-  RefPtr<MeshContainer> scene = PlainNameSettings::loadObject(nullptr, "loadedObject");
+  RefPtr<MeshContainer> scene = PlainNameSettings::loadObject(nullptr, SettingKey::loadedObject);
   ASSERT_FALSE(scene.isNull());
   EXPECT_EQ(scene->getOneMeshCount(), 0);
   EXPECT_TRUE(scene->isLinked());

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -22,22 +22,13 @@
 #include "foundation/FilePaths.h"
 #include "foundation/IniFile.h"
 #include "foundation/ScriptTokenizer.h"
+#include "foundation/SettingsReader.h"
 #include "parts/PartFactory.h"
 #include "support/DefaultData.h"
+#include "support/SettingText.h"
 #include "support/SourceIndex.h"
 
 namespace {
-
-// clang-format off
-const char* const kEveryKey[] = {
-    "mode", "objectPath", "vrmlPath", "demoPath", "levelPath", "miscPath", "musicPath", "texturePath",
-    "generateContainer", "containerFileName", "useContainer", "extractContainer", "fullScreen", "softwareVertex",
-    "createMidi", "16BitTarget", "isGlow", "isStencil", "16BitTextures", "screenWidth", "screenHeight", "fastStart",
-    "musicOn", "stencilShadows", "stencilSelfShadow", "stencilDirectional", "demoFileName", "saveDemo",
-    "midiInputPort", "waitForSyncSignal", "musicFileName", "noRender", "vrmlEveryTime", "generateVYN",
-    "ConvVYNWithShadowInformation", "checkVYN", "waitForFader", "loadedObject", "skyBoxFileName",
-    "ObjectBright", "useFirstFileCam", "RGBDirLights", "mouseScaleX", "mouseScaleY", "mouseScaleZ"};
-// clang-format on
 
 // A settings file per mode of the parts' factory, and the container's three.
 std::vector<std::string> settingsFiles() {
@@ -95,23 +86,31 @@ const IniEntry* first(const IniFile& settings, const char* key) {
   return nullptr;
 }
 
-TEST(DefaultDataSettings, EveryFileDefinesEveryKeyWithoutEqualsSigns) {
+std::string typeName(const IniEntry& e) {
+  return e.type == IniEntry::StringType ? "string" : e.type == IniEntry::Bool ? "bool" : "number";
+}
+
+// Each file defines every key of the table that its mode reads, each with
+// the table's type (an unquoted name would read as "").
+TEST(DefaultDataSettings, EveryFileDefinesEveryKeyItsModeReadsWithoutEqualsSigns) {
   for (const std::string& name : settingsFiles()) {
     SCOPED_TRACE(name);
     const std::string text = defaultDataSettings(name);
     ASSERT_FALSE(text.empty());
     IniFile settings;
     settings.parseText(text.data(), static_cast<int32_t>(text.size()));
-    for (const char* key : kEveryKey) EXPECT_NE(nullptr, first(settings, key)) << key;
+    const int mode = settings.getInt("mode");
+    for (const SettingRow& row : kSettingsTable) {
+      const IniEntry* entry = first(settings, row.name);
+      if (entry == nullptr) {
+        EXPECT_FALSE(settingReadInMode(row, mode)) << row.name << " is read in mode " << mode;
+        continue;
+      }
+      EXPECT_EQ(settingFileType(row.type), typeName(*entry)) << row.name;
+    }
     ScriptTokenizer tokens;
     tokens.loadText(text.data(), static_cast<int32_t>(text.size()));
     for (int32_t pos = 0; pos < tokens.getSize();) EXPECT_FALSE(tokens.nextToken(pos) == "=");
-    // Directories and names are strings (an unquoted one would read as "").
-    for (const char* key : {"texturePath", "vrmlPath", "loadedObject", "skyBoxFileName", "demoFileName"}) {
-      const IniEntry* entry = first(settings, key);
-      ASSERT_NE(nullptr, entry) << key;
-      EXPECT_EQ(IniEntry::StringType, entry->type) << key;
-    }
   }
 }
 
@@ -263,9 +262,118 @@ TEST(DefaultDataSettings, TheSettingsTableGivesEveryKeyItsTypeAndValues) {
       EXPECT_EQ(row[1], written->second.type) << "mode " << mode;
     }
   }
-  EXPECT_EQ(tableKeys, keys) << "the keys of the table and of the files";
+  for (const std::string& key : keys) EXPECT_EQ(tableKeys.count(key), 1u) << key << ": a key of the files, no row";
+  for (const std::string& key : tableKeys) EXPECT_EQ(keys.count(key), 1u) << key << ": a row, in no mode's file";
 }
 
 TEST(DefaultDataSettings, ThePlayerHasADemoCfgBesideIt) { EXPECT_FALSE(defaultDataSettings("../demo").empty()); }
+
+// docs/settings.md's table has a row for each key of the code's table and
+// for no other, each with the table's type and "Read in".
+TEST(DefaultDataSettings, TheDocsTableHasTheCodesRows) {
+  std::map<std::string, std::vector<std::string>> docs;
+  for (const std::vector<std::string>& row : indexRows(sourceText("docs/settings.md"), "Every key")) docs[row[0]] = row;
+  for (const SettingRow& row : kSettingsTable) {
+    const auto doc = docs.find(row.name);
+    if (doc == docs.end()) {
+      ADD_FAILURE() << row.name << ": no row in docs/settings.md";
+      continue;
+    }
+    ASSERT_EQ(doc->second.size(), 5u) << row.name;
+    EXPECT_EQ(doc->second[1], settingFileType(row.type)) << row.name << ": its type";
+    EXPECT_EQ(doc->second[3], row.readIn) << row.name << ": \"Read in\"";
+    docs.erase(doc);
+  }
+  for (const auto& [key, row] : docs) ADD_FAILURE() << key << ": a row of docs/settings.md the code has no key for";
+}
+
+// How each key was read before the table, at its call site.
+enum class Getter { Bool, Float, Int, String, PlainName };
+const struct {
+  const char* key;
+  Getter getter;
+} kFormerReads[] = {
+    {"mode", Getter::Int},
+    {"objectPath", Getter::String},
+    {"vrmlPath", Getter::String},
+    {"demoPath", Getter::String},
+    {"levelPath", Getter::String},
+    {"miscPath", Getter::String},
+    {"musicPath", Getter::String},
+    {"texturePath", Getter::String},
+    {"generateContainer", Getter::Bool},
+    {"containerFileName", Getter::PlainName},
+    {"useContainer", Getter::Bool},
+    {"extractContainer", Getter::Bool},
+    {"fullScreen", Getter::Bool},
+    {"softwareVertex", Getter::Bool},
+    {"16BitTarget", Getter::Bool},
+    {"16BitTextures", Getter::Bool},
+    {"isGlow", Getter::Bool},
+    {"isStencil", Getter::Bool},
+    {"screenWidth", Getter::Int},
+    {"screenHeight", Getter::Int},
+    {"fastStart", Getter::Bool},
+    {"musicOn", Getter::Bool},
+    {"createMidi", Getter::Bool},
+    {"demoFileName", Getter::PlainName},
+    {"saveDemo", Getter::Bool},
+    {"midiInputPort", Getter::String},
+    {"waitForSyncSignal", Getter::Bool},
+    {"musicFileName", Getter::PlainName},
+    {"noRender", Getter::Bool},
+    {"stencilShadows", Getter::Bool},
+    {"stencilSelfShadow", Getter::Bool},
+    {"stencilDirectional", Getter::Bool},
+    {"vrmlEveryTime", Getter::Bool},
+    {"generateVYN", Getter::Bool},
+    {"ConvVYNWithShadowInformation", Getter::Bool},
+    {"checkVYN", Getter::Bool},
+    {"waitForFader", Getter::Bool},
+    {"fileCount", Getter::Int},
+    {"loadedObject", Getter::PlainName},
+    {"skyBoxFileName", Getter::PlainName},
+    {"ObjectBright", Getter::Float},
+    {"useFirstFileCam", Getter::Bool},
+    {"RGBDirLights", Getter::Bool},
+    {"mouseScaleX", Getter::Float},
+    {"mouseScaleY", Getter::Float},
+    {"mouseScaleZ", Getter::Float},
+};
+
+std::string formerRead(IniFile& file, const char* key, Getter getter) {
+  switch (getter) {
+    case Getter::Bool: return file.getBool(key) ? "true" : "false";
+    case Getter::Float: return std::to_string(file.getFloat(key));
+    case Getter::Int: return std::to_string(file.getInt(key));
+    case Getter::PlainName: return isPlainName(file.getString(key)) ? file.getString(key).getChars() : "";
+    default: return file.getString(key).getChars();
+  }
+}
+
+const SettingRow* rowNamed(const char* key) {
+  for (const SettingRow& row : kSettingsTable) {
+    if (std::string(row.name) == key) return &row;
+  }
+  return nullptr;
+}
+
+// Every mode's file, and a file without a single key, read through the
+// table's readers give each key what its former getter gave.
+TEST(DefaultDataSettings, TheTablesReadersReadWhatTheFormerGettersRead) {
+  std::vector<std::string> texts = {"# every key missing\n"};
+  for (const std::string& name : settingsFiles()) texts.push_back(defaultDataSettings(name));
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, text.find('\n')));
+    IniFile file;
+    file.parseText(text.data(), static_cast<int32_t>(text.size()));
+    SettingsReader reader(file, "demo.cfg");
+    for (const auto& former : kFormerReads) {
+      const SettingRow* row = rowNamed(former.key);
+      ASSERT_NE(row, nullptr) << former.key << " has no row";
+      EXPECT_EQ(settingText(reader, row->key), formerRead(file, former.key, former.getter)) << former.key;
+    }
+  }
+}
 
 }  // namespace

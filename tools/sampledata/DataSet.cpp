@@ -199,16 +199,16 @@ void addSettings(std::vector<DataFile>& files) {
 
 const std::vector<Category>& categories() {
   static const std::vector<Category> list = {
-      {"main", "", ""},
-      {"textures", "texturePath", "data/textures/"},
-      {"vrml", "vrmlPath", "data/vrml/"},
-      {"vyn", "objectPath", "data/objects/"},
-      {"misc", "miscPath", "data/misc/"},
-      {"demo", "demoPath", "data/demo/"},
-      {"music", "musicPath", "data/music/"},
-      {"level", "levelPath", "data/level/"},
+      {"main", SettingKey::count, ""},
+      {"textures", SettingKey::texturePath, "data/textures/"},
+      {"vrml", SettingKey::vrmlPath, "data/vrml/"},
+      {"vyn", SettingKey::objectPath, "data/objects/"},
+      {"misc", SettingKey::miscPath, "data/misc/"},
+      {"demo", SettingKey::demoPath, "data/demo/"},
+      {"music", SettingKey::musicPath, "data/music/"},
+      {"level", SettingKey::levelPath, "data/level/"},
       // Not one of the file layer's: the settings files of the modes.
-      {"settings", "", "cfg/"},
+      {"settings", SettingKey::count, "cfg/"},
   };
   return list;
 }

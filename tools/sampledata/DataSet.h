@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SettingsTable.h"
+
 // The names the settings files give as values.
 namespace dataNames {
 constexpr const char* skyBox = "himmel";
@@ -31,7 +33,7 @@ constexpr const char* container = "sample";
 // folder of the settings files, which has no key.
 struct Category {
   const char* name;
-  const char* settingsKey;
+  SettingKey settingsKey;  // SettingKey::count: none
   const char* directory;
 };
 const std::vector<Category>& categories();

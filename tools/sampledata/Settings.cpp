@@ -4,91 +4,111 @@
 
 namespace {
 
-// A mode's settings file, cfg/modeN.cfg: its lines after "mode N".
+// A key's value as the settings file writes it (a string with its quotes).
+struct Value {
+  SettingKey key;
+  std::string text;
+};
+
+// A mode's settings file, cfg/modeN.cfg: its values after "mode N".
 struct ModeLines {
   int mode;
   const char* title;
-  std::vector<std::string> lines;  // "key value"
-};
-
-// A line of the shared block, with the comment that opens its group.
-struct SharedSetting {
-  std::string comment;
-  std::string key;
-  std::string value;
+  std::vector<Value> values;
 };
 
 std::string quoted(const std::string& value) { return "\"" + value + "\""; }
 
-std::string keyOf(const std::string& line) { return line.substr(0, line.find(' ')); }
-
-// Every key that the modes share, with the value they use unless their own
-// lines give another.
-std::vector<SharedSetting> sharedSettings() {
-  std::vector<SharedSetting> list;
-  std::string comment = "Data directories, below the directory of the player.";
+// The value every mode gives a key unless its own values give another; the
+// keys without one ("mode", "fileCount") are written only by the modes that
+// give them.
+std::vector<Value> sharedValues() {
+  std::vector<Value> list;
   for (const Category& c : categories()) {
-    if (c.settingsKey[0] == '\0') continue;
-    list.push_back({comment, c.settingsKey, quoted(c.directory)});
-    comment.clear();
+    if (c.settingsKey != SettingKey::count) list.push_back({c.settingsKey, quoted(c.directory)});
   }
-  const std::vector<SharedSetting> rest = {
-      {"The container of the data files (\"containerFileName\".pkd beside the player).", "generateContainer",
-       "false"},
-      {"", "containerFileName", quoted(dataNames::container)},
-      {"", "useContainer", "false"},
-      {"", "extractContainer", "false"},
-      {"Start dialog: its presets; \"fastStart\" presses start at once.", "fullScreen", "false"},
-      {"", "softwareVertex", "false"},
-      {"", "16BitTarget", "false"},
-      {"", "16BitTextures", "false"},
-      {"", "isGlow", "true"},
-      {"", "isStencil", "false"},
-      {"", "screenWidth", "640"},
-      {"", "screenHeight", "480"},
-      {"", "fastStart", "true"},
-      {"", "musicOn", "false"},
-      {"MIDI: false replays the recorded stream \"demoFileName\", true reads the keyboard.", "createMidi", "false"},
-      {"", "demoFileName", quoted(dataNames::idleStream)},
-      {"", "saveDemo", "false"},
-      {"", "midiInputPort", quoted("MIDI keyboard")},
-      {"", "waitForSyncSignal", "false"},
-      {"", "musicFileName", quoted(dataNames::music)},
-      {"Rendering.", "noRender", "false"},
-      {"", "stencilShadows", "false"},
-      {"", "stencilSelfShadow", "false"},
-      {"", "stencilDirectional", "false"},
-      {"Objects: VRML files may be converted to VYN files as they are loaded.", "vrmlEveryTime", "false"},
-      {"", "generateVYN", "false"},
-      {"", "ConvVYNWithShadowInformation", "false"},
-      {"", "checkVYN", "false"},
-      {"The parts.", "waitForFader", "false"},
-      {"", "loadedObject", quoted(dataNames::viewerObject)},
-      {"", "skyBoxFileName", quoted(dataNames::skyBox)},
-      {"", "ObjectBright", "0.3"},
-      {"", "useFirstFileCam", "false"},
-      {"", "RGBDirLights", "true"},
-      {"", "mouseScaleX", "6.2832"},
-      {"", "mouseScaleY", "3.1416"},
-      {"", "mouseScaleZ", "4"},
+  const std::vector<Value> rest = {
+      {SettingKey::generateContainer, "false"},
+      {SettingKey::containerFileName, quoted(dataNames::container)},
+      {SettingKey::useContainer, "false"},
+      {SettingKey::extractContainer, "false"},
+      {SettingKey::fullScreen, "false"},
+      {SettingKey::softwareVertex, "false"},
+      {SettingKey::target16Bit, "false"},
+      {SettingKey::textures16Bit, "false"},
+      {SettingKey::isGlow, "true"},
+      {SettingKey::isStencil, "false"},
+      {SettingKey::screenWidth, "640"},
+      {SettingKey::screenHeight, "480"},
+      {SettingKey::fastStart, "true"},
+      {SettingKey::musicOn, "false"},
+      {SettingKey::createMidi, "false"},
+      {SettingKey::demoFileName, quoted(dataNames::idleStream)},
+      {SettingKey::saveDemo, "false"},
+      {SettingKey::midiInputPort, quoted("MIDI keyboard")},
+      {SettingKey::waitForSyncSignal, "false"},
+      {SettingKey::musicFileName, quoted(dataNames::music)},
+      {SettingKey::noRender, "false"},
+      {SettingKey::stencilShadows, "false"},
+      {SettingKey::stencilSelfShadow, "false"},
+      {SettingKey::stencilDirectional, "false"},
+      {SettingKey::vrmlEveryTime, "false"},
+      {SettingKey::generateVYN, "false"},
+      {SettingKey::convVYNWithShadowInformation, "false"},
+      {SettingKey::checkVYN, "false"},
+      {SettingKey::waitForFader, "false"},
+      {SettingKey::loadedObject, quoted(dataNames::viewerObject)},
+      {SettingKey::skyBoxFileName, quoted(dataNames::skyBox)},
+      {SettingKey::objectBright, "0.3"},
+      {SettingKey::useFirstFileCam, "false"},
+      {SettingKey::rgbDirLights, "true"},
+      {SettingKey::mouseScaleX, "6.2832"},
+      {SettingKey::mouseScaleY, "3.1416"},
+      {SettingKey::mouseScaleZ, "4"},
   };
   list.insert(list.end(), rest.begin(), rest.end());
   return list;
 }
 
-// The shared lines without the keys the mode's own lines give: every key
-// is defined once. A group's comment stays with the group's first line left.
-std::string sharedBlock(const std::vector<std::string>& own) {
+// The comment that opens a group of the shared block, at its first key.
+const char* groupComment(SettingKey key) {
+  switch (key) {
+    case SettingKey::objectPath: return "Data directories, below the directory of the player.";
+    case SettingKey::generateContainer:
+      return "The container of the data files (\"containerFileName\".pkd beside the player).";
+    case SettingKey::fullScreen: return "Start dialog: its presets; \"fastStart\" presses start at once.";
+    case SettingKey::createMidi:
+      return "MIDI: false replays the recorded stream \"demoFileName\", true reads the keyboard.";
+    case SettingKey::noRender: return "Rendering.";
+    case SettingKey::vrmlEveryTime: return "Objects: VRML files may be converted to VYN files as they are loaded.";
+    case SettingKey::waitForFader: return "The parts.";
+    default: return "";
+  }
+}
+
+const Value* valueOf(const std::vector<Value>& values, SettingKey key) {
+  for (const Value& v : values) {
+    if (v.key == key) return &v;
+  }
+  return nullptr;
+}
+
+std::string line(const Value& value) { return std::string(settingName(value.key)) + " " + value.text; }
+
+// The shared values, in the table's order, without the keys the mode's own
+// values give: every key is defined once. A group's comment stays with the
+// group's first line left.
+std::string sharedBlock(const std::vector<Value>& own) {
+  const std::vector<Value> shared = sharedValues();
   std::string text = "\n# The other keys, as every mode has them.\n";
   std::string comment;
-  for (const SharedSetting& s : sharedSettings()) {
-    if (!s.comment.empty()) comment = s.comment;
-    bool given = false;
-    for (const std::string& line : own) given = given || keyOf(line) == s.key;
-    if (given) continue;
+  for (const SettingRow& row : kSettingsTable) {
+    if (groupComment(row.key)[0] != '\0') comment = groupComment(row.key);
+    const Value* value = valueOf(shared, row.key);
+    if (value == nullptr || valueOf(own, row.key) != nullptr) continue;
     if (!comment.empty()) text += "# " + comment + "\n";
     comment.clear();
-    text += s.key + " " + s.value + "\n";
+    text += line(*value) + "\n";
   }
   return text;
 }
@@ -98,31 +118,45 @@ const std::vector<ModeLines>& modes() {
   // it: the number of loading frames the mode draws, which its "FileCount:"
   // debug line reports at the end of loading.
   static const std::vector<ModeLines> list = {
-      {1, "the demo", {"musicOn true", "demoFileName " + quoted(dataNames::demoStream), "fileCount 188"}},
-      {2, "the object viewer", {"loadedObject " + quoted(dataNames::viewerObject)}},
+      {1,
+       "the demo",
+       {{SettingKey::musicOn, "true"},
+        {SettingKey::demoFileName, quoted(dataNames::demoStream)},
+        {SettingKey::fileCount, "188"}}},
+      {2, "the object viewer", {{SettingKey::loadedObject, quoted(dataNames::viewerObject)}}},
       {4,
        "the particle viewer",
-       {"loadedObject " + quoted(dataNames::particleObject), "skyBoxFileName " + quoted(dataNames::particleSky),
-        "isStencil true", "stencilShadows true", "mouseScaleZ 10"}},
-      {5, "the effect test", {"loadedObject " + quoted(dataNames::effectTestObject), "fileCount 96", "mouseScaleZ 10"}},
+       {{SettingKey::loadedObject, quoted(dataNames::particleObject)},
+        {SettingKey::skyBoxFileName, quoted(dataNames::particleSky)},
+        {SettingKey::isStencil, "true"},
+        {SettingKey::stencilShadows, "true"},
+        {SettingKey::mouseScaleZ, "10"}}},
+      {5,
+       "the effect test",
+       {{SettingKey::loadedObject, quoted(dataNames::effectTestObject)},
+        {SettingKey::fileCount, "96"},
+        {SettingKey::mouseScaleZ, "10"}}},
       {6,
        "the scripted scene",
-       {"loadedObject " + quoted(dataNames::scriptedObject), "useFirstFileCam true", "musicOn true", "fileCount 13"}},
+       {{SettingKey::loadedObject, quoted(dataNames::scriptedObject)},
+        {SettingKey::useFirstFileCam, "true"},
+        {SettingKey::musicOn, "true"},
+        {SettingKey::fileCount, "13"}}},
   };
   return list;
 }
 
-// The mode's own lines, "mode N" first.
-std::vector<std::string> ownLines(const ModeLines& mode) {
-  std::vector<std::string> lines = {"mode " + std::to_string(mode.mode)};
-  lines.insert(lines.end(), mode.lines.begin(), mode.lines.end());
-  return lines;
+// The mode's own values, "mode N" first.
+std::vector<Value> ownValues(const ModeLines& mode) {
+  std::vector<Value> values = {{SettingKey::mode, std::to_string(mode.mode)}};
+  values.insert(values.end(), mode.values.begin(), mode.values.end());
+  return values;
 }
 
-std::string fileText(const std::string& title, const std::vector<std::string>& lines) {
+std::string fileText(const std::string& title, const std::vector<Value>& own) {
   std::string text = "# Settings of " + title + ".\n# No '=' between key and value; strings in double quotes.\n";
-  for (const std::string& line : lines) text += line + "\n";
-  return text + sharedBlock(lines);
+  for (const Value& value : own) text += line(value) + "\n";
+  return text + sharedBlock(own);
 }
 
 }  // namespace
@@ -130,22 +164,23 @@ std::string fileText(const std::string& title, const std::vector<std::string>& l
 std::vector<SettingsFile> settingsFiles() {
   std::vector<SettingsFile> files;
   for (const ModeLines& mode : modes()) {
-    files.push_back({"mode" + std::to_string(mode.mode), fileText(mode.title, ownLines(mode))});
+    files.push_back({"mode" + std::to_string(mode.mode), fileText(mode.title, ownValues(mode))});
   }
   // The container round trip, on the demo: a run that records every file it
   // reads into the container, one that reads what the data directory lacks
   // from it, and one that writes its files back to disk first.
-  const std::vector<std::string> demo = ownLines(modes()[0]);
-  auto withDemo = [&](std::vector<std::string> lines) {
-    lines.insert(lines.end(), demo.begin(), demo.end());
-    return lines;
+  const std::vector<Value> demo = ownValues(modes()[0]);
+  auto withDemo = [&](std::vector<Value> values) {
+    values.insert(values.end(), demo.begin(), demo.end());
+    return values;
   };
-  files.push_back({"container-record",
-                   fileText("the demo, recording its files into the container", withDemo({"generateContainer true"}))});
-  files.push_back({"container-use",
-                   fileText("the demo, reading missing files from the container", withDemo({"useContainer true"}))});
-  files.push_back({"container-extract", fileText("the demo, writing the container's files back to disk",
-                                                 withDemo({"useContainer true", "extractContainer true"}))});
+  const Value record = {SettingKey::generateContainer, "true"};
+  const Value use = {SettingKey::useContainer, "true"};
+  const Value extract = {SettingKey::extractContainer, "true"};
+  files.push_back({"container-record", fileText("the demo, recording its files into the container", withDemo({record}))});
+  files.push_back({"container-use", fileText("the demo, reading missing files from the container", withDemo({use}))});
+  files.push_back(
+      {"container-extract", fileText("the demo, writing the container's files back to disk", withDemo({use, extract}))});
   return files;
 }
 

@@ -9,8 +9,8 @@
 #include "app/ControllerValues.h"
 #include "app/MidiAssignments.h"
 #include "effects/LoadingScreen.h"
-#include "foundation/IniFile.h"
 #include "foundation/MathFunctions.h"
+#include "foundation/SettingsReader.h"
 #include "parts/ScreenShot.h"
 #include "parts/demo/BubbleScene.h"
 #include "parts/demo/ColoramaScene.h"
@@ -224,7 +224,7 @@ void DemoPart::create() {
   glowFilter = new GlowFilter(renderer);
   glowFilter->init(10, 0.05f);
   sceneIndex = 0;
-  waitForFader = iniFile.getBool("waitForFader");
+  waitForFader = runSettings().readBool(SettingKey::waitForFader);
 }
 
 void DemoPart::createScenes() {

@@ -318,8 +318,8 @@ class Keyboard {
   Keyboard() {
     dmusicUseSystemPorts(false);
     port = dmusicAddVirtualPort(u"Keyboard");
-    midiServices().getString = [](const char* key) {
-      return String(std::string(key) == "midiInputPort" ? "Keyboard" : "");
+    midiServices().getString = [](SettingKey key) {
+      return String(key == SettingKey::midiInputPort ? "Keyboard" : "");
     };
     midi.init();
   }
