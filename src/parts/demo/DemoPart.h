@@ -90,6 +90,9 @@ class DemoPart : public MainPart {
   void load() override;
 
   static constexpr int kSceneCount = 12;
+  // Scene `index` made under `parent` as `create` makes it, before its own
+  // create; an empty slot for a scene this build lacks.
+  static DemoSceneSlot makeScene(int index, PartSTDFunctions* parent);
   static constexpr int kNoteSlots = NoteTable::kSlots;
   static constexpr int kFinalScene = 3;
 
