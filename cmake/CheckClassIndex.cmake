@@ -1,8 +1,9 @@
 # A directory's map stays true: every class of the directory (a header's
 # name is its class's name) has its row in the directory's README.md, a line
-# beginning "| `Name` |", and every row names a class that is there. The
-# effects, the demo, app, scene, rendering and platform/d3d8 keep such an
-# index, and so do the benchmarks, a row for each file.
+# beginning "| `Name` |", and every row names a class that is there. Every
+# folder of src/ but the platform's layers keeps such an index (of those,
+# platform/sys and platform/d3d8 do), and so do the benchmarks, a row for
+# each file.
 #
 #   cmake -DINDEX_DIR=<the directory> [-DINDEX_FILES=<globs>] [-DTEST_DIR=<its tests>]
 #         [-DNAMES_IN=<extension>] -P CheckClassIndex.cmake

@@ -8,10 +8,14 @@
 //
 // Note slots run from 0 to 24 (kLastNoteSlot): a port writes notes 48 to 72
 // only (MidiPort::lastNote), so of the 50 slots the parts are handed, 25 to
-// 49 are never held. The static_assert at the end holds every note slot of
-// the table to that range; a new one joins its list.
+// 49 are never held. Every note slot of the table is in kSceneNotes or
+// kOtherNotes, and the build holds them to that range and to one entry a
+// slot (the static_asserts at the end). kFreeNoteSlots counts the slots no
+// entry holds: one, slot 13, with the twelve scenes; a 13th scene's key
+// takes it, and after that a new note has no slot a key can hold.
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "app/MidiPort.h"
 
@@ -67,6 +71,14 @@ struct MidiAssignments {
   // The greetings: shown while held, on to the next entry.
   static constexpr int kGreetingsNote = 23;
   static constexpr int kGreetingsStepNote = 24;
+
+  // Every note slot above but the scenes' keys; a new one joins the list.
+  static constexpr int kOtherNotes[] = {kCameraNote,        kFirstVariantNote, kSecondVariantNote, kThirdVariantNote,
+                                        kLyricsBShowNote,   kLyricsBStartNote, kLyricsBNextNote,   kLyricsAShowNote,
+                                        kLyricsANextNote,   kLyricsAStartNote, kGreetingsNote,     kGreetingsStepNote};
+  // The slots a key can hold that no entry of the table holds.
+  static constexpr int kFreeNoteSlots = kLastNoteSlot + 1 - static_cast<int>(std::size(kSceneNotes)) -
+                                        static_cast<int>(std::size(kOtherNotes));
 };
 
 // Whether a key can hold every slot of the list.
@@ -77,12 +89,32 @@ constexpr bool heldNoteSlots(const int (&slots)[N]) {
   }
   return true;
 }
-static_assert(heldNoteSlots(MidiAssignments::kSceneNotes) &&
-                  heldNoteSlots({MidiAssignments::kCameraNote, MidiAssignments::kFirstVariantNote,
-                                 MidiAssignments::kSecondVariantNote, MidiAssignments::kThirdVariantNote,
-                                 MidiAssignments::kLyricsBShowNote, MidiAssignments::kLyricsBStartNote,
-                                 MidiAssignments::kLyricsBNextNote, MidiAssignments::kLyricsAShowNote,
-                                 MidiAssignments::kLyricsANextNote, MidiAssignments::kLyricsAStartNote,
-                                 MidiAssignments::kGreetingsNote, MidiAssignments::kGreetingsStepNote}),
+static_assert(heldNoteSlots(MidiAssignments::kSceneNotes) && heldNoteSlots(MidiAssignments::kOtherNotes),
               "a note slot above MidiAssignments::kLastNoteSlot (MIDI note 72) is never held: a port writes notes "
               "48 to 72 only");
+
+// The first note slot that two entries of the table share, -1 for none.
+constexpr int sharedNoteSlot() {
+  bool taken[MidiAssignments::kLastNoteSlot + 1] = {};
+  auto take = [&taken](int slot) {
+    if (slot < 0 || slot > MidiAssignments::kLastNoteSlot) return false;
+    const bool twice = taken[slot];
+    taken[slot] = true;
+    return twice;
+  };
+  for (int slot : MidiAssignments::kSceneNotes) {
+    if (take(slot)) return slot;
+  }
+  for (int slot : MidiAssignments::kOtherNotes) {
+    if (take(slot)) return slot;
+  }
+  return -1;
+}
+// Instantiated with the slot two entries share, which the build's error then
+// names ("NoteSlotHeldOnce<13>"); with -1 when none is shared.
+template <int sharedSlot>
+struct NoteSlotHeldOnce {
+  static_assert(sharedSlot < 0, "two entries of MidiAssignments share the note slot NoteSlotHeldOnce is given: "
+                                "MidiAssignments::kFreeNoteSlots counts the free ones");
+};
+static_assert(sizeof(NoteSlotHeldOnce<sharedNoteSlot()>) > 0, "every note slot held by one entry");

@@ -17,7 +17,9 @@
 #include "app/MidiPort.h"
 #include "app/MidiTestFixture.h"
 #include "foundation/FilePaths.h"
+#include "parts/demo/DemoPart.h"
 #include "support/DefaultData.h"
+#include "support/DemoStream.h"
 
 namespace {
 
@@ -50,6 +52,13 @@ struct Moment {
 };
 
 TEST_F(DefaultStreams, TheDemoStreamReplaysToItsScenesAndLayers) {
+  std::unique_ptr<Midi> midi = replayMidi("demo");
+  ASSERT_GT(midi->getDemo().getCount(), 200);
+  // The final scene's key, pressed two bars before the stream ends, and
+  // released by its last event.
+  const int finalKey = kScene[DemoPart::kFinalScene];
+  const double finalScene = lastPress(midi->getDemo(), finalKey);
+  const double end = streamEnd(midi->getDemo());
   std::map<int, int> layersDown;
   for (int c = Keys::kFirstLayerController; c <= Keys::kLastLayerController; ++c) layersDown[c] = 0;
   const Moment moments[] = {
@@ -76,11 +85,9 @@ TEST_F(DefaultStreams, TheDemoStreamReplaysToItsScenesAndLayers) {
       {52.0, {}, {{Keys::kLyricsBShowNote, 100}, {Keys::kGreetingsNote, 100}, {Keys::kCameraNote, 100}},
        Keys::kCameraNote},
       // The final scene held, then released with every layer down.
-      {57.0, {}, {{kScene[3], 100}}, 0},
-      {60.5, layersDown, {{kScene[3], 0}}, 0},
+      {finalScene + 2.0, {}, {{finalKey, 100}}, 0},
+      {end + 0.5, layersDown, {{finalKey, 0}}, 0},
   };
-  std::unique_ptr<Midi> midi = replayMidi("demo");
-  ASSERT_GT(midi->getDemo().getCount(), 200);
   for (const Moment& m : moments) {
     // The ticks of a 60 Hz frame loop up to the moment: a key tapped
     // between two moments is seen on at the next tick, and off after it.
@@ -101,7 +108,7 @@ TEST_F(DefaultStreams, TheDemoStreamReplaysToItsScenesAndLayers) {
 TEST_F(DefaultStreams, EveryKeyOfTheDemoFallsOnTheBeatAndScenesChangeOnBars) {
   std::unique_ptr<Midi> midi = replayMidi("demo");
   const MidiDemo& demo = midi->getDemo();
-  // The twelve scene keys, pressed every two bars.
+  // The scene keys, pressed every two bars.
   std::vector<int> scenes;
   float last = 0;
   for (int i = 0; i < demo.getCount(); ++i) {
@@ -118,8 +125,12 @@ TEST_F(DefaultStreams, EveryKeyOfTheDemoFallsOnTheBeatAndScenesChangeOnBars) {
       scenes.push_back(static_cast<int>(key - std::begin(Keys::kSceneNotes)));
     }
   }
-  EXPECT_EQ((std::vector<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 3}), scenes)
-      << "every scene once, in index order, the final one (3) last";
+  std::vector<int> everySceneOnce;
+  for (int index = 0; index < DemoPart::kSceneCount; ++index) {
+    if (index != DemoPart::kFinalScene) everySceneOnce.push_back(index);
+  }
+  everySceneOnce.push_back(DemoPart::kFinalScene);
+  EXPECT_EQ(everySceneOnce, scenes) << "every scene once, in index order, the final one last";
 }
 
 TEST_F(DefaultStreams, TheIdleStreamHoldsNoEvent) {
@@ -184,17 +195,26 @@ TEST(DefaultMusic, ARealPieceAt96BeatsAMinuteThatOutlastsTheDemo) {
   ASSERT_TRUE(buildFilePath(path, "track", "mp3", "music"));
   const Decoded music = decode(path.getChars());
   ASSERT_EQ(44100, music.rate) << "the wave's own rate: a lower one cuts the highs";
-  // The wave is 104 beats and a second of echo, 66 s: the decode is as
-  // long, the encoder's delay and padding trimmed.
-  EXPECT_EQ(static_cast<size_t>(66 * 44100), music.mono.size());
-  // Sound in every two bars up to the end of the demo (60 s).
+  // The wave is a whole number of beats and a second of echo: the decode is
+  // as long, the encoder's delay and padding trimmed (either would add a
+  // part of a beat). It outlasts the demo's stream by the two bars in which
+  // the end screen comes up.
+  const double seconds = static_cast<double>(music.mono.size()) / music.rate;
+  const double beats = (seconds - 1.0) / kSecondsPerBeat;
+  EXPECT_NEAR(beats, std::round(beats), 1e-6) << "beats in the music";
+  const double demoEnd = defaultDemoStreamEnd();
+  ASSERT_GT(demoEnd, 0.0) << "the demo's stream read";
+  EXPECT_GE(seconds, demoEnd + 8 * kSecondsPerBeat) << "two bars past the stream's end";
+  // Sound in every two bars up to the end of the demo.
   auto level = [&](double from, double to) {
     double sum = 0;
     size_t a = static_cast<size_t>(from * music.rate), b = static_cast<size_t>(to * music.rate);
     for (size_t i = a; i < b && i < music.mono.size(); ++i) sum += std::fabs(static_cast<double>(music.mono[i]));
     return sum / static_cast<double>(b - a);
   };
-  for (double t = 0; t < 60; t += 5) EXPECT_GT(level(t, t + 5), 0.02) << "music at " << t;
+  for (double t = 0; t < demoEnd; t += 8 * kSecondsPerBeat) {
+    EXPECT_GT(level(t, t + 8 * kSecondsPerBeat), 0.02) << "music at " << t;
+  }
   // The kicks of bars 2 to 11 start on the beats of the 96 BPM grid the
   // recorded stream is timed on (an untrimmed encoder delay put them 35 ms
   // late); the encoding may smear an onset by a millisecond.

@@ -1,6 +1,7 @@
 #include "Streams.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "Music.h"
 #include "WholeFile.h"
@@ -12,6 +13,12 @@ namespace {
 
 // The demo's keys: note slot n of the demo part is MIDI note 48 + n.
 constexpr int kSlotBase = MidiPort::firstNote;
+// Two bars a scene: the final scene's come after every other scene's, and
+// the music goes on for two bars more, while the end screen comes up.
+constexpr int kBeatsPerScene = 8;
+constexpr int kFinalSceneBeat = kBeatsPerScene * (static_cast<int>(std::size(MidiAssignments::kSceneNotes)) - 1);
+static_assert(kMusicBeats >= kFinalSceneBeat + 2 * kBeatsPerScene,
+              "the music (kMusicBeats, Music.cpp) lasts two bars past the demo stream's end");
 
 float seconds(double beat) { return static_cast<float>(beat * kSecondsPerBeat); }
 
@@ -132,9 +139,10 @@ bool writeDemoStream(const std::string& path) {
   s.slot(MidiAssignments::kGreetingsStepNote, 84);
   s.slot(MidiAssignments::kGreetingsStepNote, 85.5);
   s.slot(MidiAssignments::kCameraNote, 83);
-  // The final scene, held for two bars; its release latches the end screen.
-  s.holdScene(3, 88, 96);
-  s.slot(MidiAssignments::kCameraNote, 89.5);
+  // The final scene (3), held for two bars; its release, the stream's last
+  // event, latches the end screen.
+  s.holdScene(3, kFinalSceneBeat, kFinalSceneBeat + kBeatsPerScene);
+  s.slot(MidiAssignments::kCameraNote, kFinalSceneBeat + 1.5);
   return s.write(path);
 }
 

@@ -24,10 +24,7 @@ void BubbleScene::create() {
   rings = new Effect32(getRenderer());
   rings->init();
   rings->setActive(true);
-  boxes = new Effect35(getRenderer());
-  boxes->init("bubble");
-  boxes->setActive(true);
-  BoxSphere::addBoxes(*boxes);
+  boxes = BoxSphere::createBoxes(getRenderer(), "bubble");
   camera.setIndex(0);
 }
 
@@ -43,15 +40,8 @@ void BubbleScene::update(double dt) {
 }
 
 void BubbleScene::render(Renderable* requester, int passFlags) {
+  startFrameOnCameraPath(camera, cameraEye, passFlags, Color(0.04f, 0.08f, 0.2f, 1.0f));
   Renderer* renderer = getRenderer();
-  renderer->disableLights();
-  camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
-  if (isMainPass(passFlags)) {
-    lookAtCentre(cameraEye(camera.getIndex(), time));
-  }
-  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
-  renderer->clear(7, Color(0.04f, 0.08f, 0.2f, 1.0f), 0, 1.0f);
-
   renderer->setRenderState(RenderStateId::alphaBlend, RenderStateValue::on);
   renderer->setRenderState(RenderStateId::sourceBlend, RenderStateValue::blendOne);
   renderer->setRenderState(RenderStateId::destinationBlend, RenderStateValue::blendInverseSourceColor);

@@ -227,11 +227,14 @@ void DemoPart::create() {
   waitForFader = runSettings().readBool(SettingKey::waitForFader);
 }
 
+DemoSceneSlot DemoPart::makeScene(int index, PartSTDFunctions* parent) {
+  return kSceneMakers[index] == nullptr ? DemoSceneSlot() : kSceneMakers[index](parent);
+}
+
 void DemoPart::createScenes() {
   for (int i = 0; i < kSceneCount; ++i) {
-    if (kSceneMakers[i] == nullptr) continue;
-    scenes[i] = kSceneMakers[i](this);
-    scenes[i].create(scenes[i].scene.get());
+    scenes[i] = makeScene(i, this);
+    if (scenes[i].create != nullptr) scenes[i].create(scenes[i].scene.get());
   }
 }
 

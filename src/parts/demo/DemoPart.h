@@ -92,6 +92,9 @@ class DemoPart : public MainPart {
   static constexpr int kSceneCount = 12;
   static constexpr int kNoteSlots = NoteTable::kSlots;
   static constexpr int kFinalScene = 3;
+  // Scene `index` made under `parent` as `create` makes it, before its own
+  // create; an empty slot for a scene this build lacks.
+  static DemoSceneSlot makeScene(int index, PartSTDFunctions* parent);
 
   // One overlay layer's way into the part, made over its member: created
   // (with the layer's own init arguments), found, given its level (through

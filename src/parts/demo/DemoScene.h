@@ -13,6 +13,8 @@
 #include "app/PartChild.h"
 #include "rendering/RenderStateIds.h"
 
+class Color;
+class NoteStepper;
 class Vector;
 
 class DemoScene : public PartChild {
@@ -29,6 +31,13 @@ class DemoScene : public PartChild {
   // The camera at `eye` looking at the origin, y up: how the stepped
   // cameras of most scenes are placed.
   void lookAtCentre(const Vector& eye);
+  // The start of a render of a scene whose camera note steps `camera`
+  // through the paths of `eye` (path index, scene time): the device's lights
+  // off, the camera followed and, in a main pass, placed on its path looking
+  // at the centre, lighting off, then target, depth and stencil cleared to
+  // `background`.
+  void startFrameOnCameraPath(NoteStepper& camera, Vector (*eye)(int, double), int passFlags,
+                              const Color& background);
 
   double time = 0.0;
 };

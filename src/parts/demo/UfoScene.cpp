@@ -35,10 +35,7 @@ void UfoScene::create() {
   trails = new Effect36(getRenderer());
   trails->init("dorinObj1");
   trails->setActive(true);
-  boxes = new Effect35(getRenderer());
-  boxes->init("ufonew");
-  boxes->setActive(true);
-  BoxSphere::addBoxes(*boxes);
+  boxes = BoxSphere::createBoxes(getRenderer(), "ufonew");
   camera.setIndex(0);
 }
 
@@ -54,14 +51,7 @@ void UfoScene::update(double dt) {
 }
 
 void UfoScene::render(Renderable* requester, int passFlags) {
-  Renderer* renderer = getRenderer();
-  renderer->disableLights();
-  camera.follow(isNoteOn(NoteStepper::kCameraNote) != 0);
-  if (isMainPass(passFlags)) {
-    lookAtCentre(cameraEye(camera.getIndex(), time));
-  }
-  renderer->setRenderState(RenderStateId::lighting, RenderStateValue::off);
-  renderer->clear(7, Color(0.15f, 0.16f, 0.17f, 1.0f), 0, 1.0f);
+  startFrameOnCameraPath(camera, cameraEye, passFlags, Color(0.15f, 0.16f, 0.17f, 1.0f));
   boxes->render(requester, passFlags);
   trails->setTransform(objectPlacement(time));
   trails->render(requester, passFlags);

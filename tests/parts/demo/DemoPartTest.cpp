@@ -44,6 +44,7 @@
 #include "platform/win/WinTestSeam.h"
 #include "support/DebugCapture.h"
 #include "support/DefaultData.h"
+#include "support/DemoStream.h"
 #include "support/DrawerFixture.h"
 #include "support/ModeApplication.h"
 #include "support/PlayerRun.h"
@@ -214,7 +215,6 @@ TEST_F(DemoPartTest, TheRecordedDemoChoosesTheSameScenesAtFourTicksASecondAsAtSi
   IniFile modeSettings;
   const std::string text = defaultDataSettings("mode1");
   modeSettings.parseText(text.data(), static_cast<int32_t>(text.size()));
-  constexpr double kPastTheStream = 62.0;  // its last event is at 60 s
   double now = 0.0;
   midiServices().peekTime = [&] { return now; };
   // Each distinct scene in the order chosen, from the first tick on (the
@@ -223,8 +223,9 @@ TEST_F(DemoPartTest, TheRecordedDemoChoosesTheSameScenesAtFourTicksASecondAsAtSi
     Midi midi;
     midi.setDemoFileName(modeSettings.getString("demoFileName"));
     midi.loadDemo();
+    const double pastTheStream = streamEnd(midi.getDemo()) + 2.0;
     std::vector<int> chosen;
-    for (int tick = 0; (now = firstTick + tick / ticksPerSecond) <= kPastTheStream; ++tick) {
+    for (int tick = 0; (now = firstTick + tick / ticksPerSecond) <= pastTheStream; ++tick) {
       midi.getPort(0)->update(true, true);
       for (int slot = 0; slot < DemoPart::kNoteSlots; ++slot) part->setNote(slot, midi.getNote(slot));
       renderer->beginScene();
@@ -488,8 +489,13 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   // over by the flash.
   enum class Look { drawn, white };
   // Times from the stream: a scene key every 5 s (the scenes in index order
-  // but the final one), the final scene held from 55 s to 60 s; the layers'
-  // controllers ramped or set in between. A level of -1 is not checked.
+  // but the final one), the final scene held for the last two bars, its key
+  // released by the stream's last event; the layers' controllers ramped or
+  // set in between. A level of -1 is not checked.
+  const MidiDemo& stream = application->getMidi()->getDemo();
+  const double finalScene = lastPress(stream, Keys::kSceneNotes[DemoPart::kFinalScene]);
+  const double end = streamEnd(stream);
+  ASSERT_GT(finalScene, 0.0) << "the stream plays the final scene";
   struct Row {
     double time;
     int scene;
@@ -529,9 +535,9 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
       {46.5, 10, "colorama with the scan-line ghost (its controller at 80)", jitter, 80.0f / 127.0f, true, Look::drawn},
       {48.5, 10, "the ghost gone", jitter, 0.0f, false, Look::drawn},
       {52.5, 11, "growing tubes under the second lyrics and the greetings", lyricsB, -1.0f, true, Look::drawn},
-      {57.0, 3, "the final scene", endScreen, 0.0f, false, Look::drawn},
-      {60.5, 3, "released: the end screen latched", endScreen, 2.0f, true, Look::drawn},
-      {66.0, 3, "the end screen stays after the stream", endScreen, 2.0f, true, Look::drawn},
+      {finalScene + 2.0, 3, "the final scene", endScreen, 0.0f, false, Look::drawn},
+      {end + 0.5, 3, "released: the end screen latched", endScreen, 2.0f, true, Look::drawn},
+      {end + 6.0, 3, "the end screen stays after the stream", endScreen, 2.0f, true, Look::drawn},
   };
   for (const Row& row : rows) {
     playTo(row.time);
@@ -558,7 +564,7 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   EXPECT_TRUE(DemoPart::isEndScreenLatched());
   // Two seconds apart the latched end screen shows the same opaque picture.
   const double endMean = lastFrame().mean(region::whole, 8);
-  playTo(68.0);
+  playTo(end + 8.0);
   EXPECT_NEAR(lastFrame().mean(region::whole, 8), endMean, 2.0);
   for (const std::string& line : debug.lines()) {
     EXPECT_EQ(line.find("not found:"), std::string::npos) << line << ": every file the demo asks for is in the data";
@@ -575,7 +581,7 @@ TEST_F(DemoStreamTest, TheRecordedDemoShowsEachSceneAndLayerAtItsEventsAndEndsOn
   // black or white. Such a stretch holds at least four samples 0.12 s apart.
   const double sampleStep = kFrame * kFramesPerSample;
   const int samplesOfALongStretch = static_cast<int>(0.5 / sampleStep);
-  ASSERT_GE(exposures.size(), static_cast<size_t>(60 / sampleStep)) << "sampled to the stream's end";
+  ASSERT_GE(exposures.size(), static_cast<size_t>(end / sampleStep)) << "sampled to the stream's end";
   int lostInARow = 0;
   for (const Exposure& e : exposures) {
     if (e.excused) {

@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TestDemoParent.h"
 #include "app/ControllerValues.h"
 #include "app/MidiAssignments.h"
 #include "foundation/MathFunctions.h"
@@ -31,12 +33,15 @@
 #include "support/DefaultData.h"
 #include "support/DrawerFixture.h"
 #include "support/ModeApplication.h"
+#include "support/SourceIndex.h"
 #include "support/TempDir.h"
 
 namespace {
 
 // One scene's part of the show: its key held alone, then with the notes
-// that change what it draws, then with one layer's controller up.
+// that change what it draws, then with one layer's controller up. Every
+// scene of the demo part's table has a row (a scene without one fails the
+// test by its name).
 struct ShowRow {
   int scene;
   std::vector<int> notes;
@@ -95,6 +100,14 @@ void noteState(DemoPart& part, std::vector<double>& state) {
   for (int i = 0; i < DemoPart::kLayerCount; ++i) {
     state.push_back(static_cast<double>(DemoPart::kLayers[i].member.get(part)->getLevel()));
   }
+}
+
+// The class of scene `index` of the demo part's table, as the failures name
+// it.
+std::string sceneClassName(int index, Renderer& renderer) {
+  TestDemoParent parent(&renderer);
+  const DemoSceneSlot slot = DemoPart::makeScene(index, &parent);
+  return slot.scene.isNull() ? "not in this build" : className(*slot.scene);
 }
 
 class DemoPreparationTest : public DrawerFixture {
@@ -207,6 +220,12 @@ int largestDifference(const TargetPixels& a, const TargetPixels& b) {
 }
 
 TEST_F(DemoPreparationTest, TheShowIsTheSameWithThePreparationAndNoSwitchBuildsAProgram) {
+  for (int scene = 0; scene < DemoPart::kSceneCount; ++scene) {
+    const auto isItsRow = [scene](const ShowRow& row) { return row.scene == scene; };
+    if (std::none_of(std::begin(kShow), std::end(kShow), isItsRow)) {
+      ADD_FAILURE() << "scene " << scene << ", " << sceneClassName(scene, *renderer) << ", has no row of kShow";
+    }
+  }
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   const ShowRun unprepared = runInOwnProcess(false);
   const ShowRun prepared = runInOwnProcess(true);

@@ -15,7 +15,6 @@
 #include "parts/demo/MetaballScene.h"
 #include "parts/demo/Tunnel2Scene.h"
 #include "parts/demo/UfoScene.h"
-#include "support/DefaultData.h"
 #include "support/DrawerFixture.h"
 
 namespace {
@@ -239,23 +238,6 @@ TEST_F(ThirdGroupScenesTest, TunnelPictureSlidesFromANewPlaceEachPressAndShowsTh
   show(tunnel, {}, 1, kGrey);
   show(tunnel, {Tunnel2Scene::kPictureNote}, 1, kGrey);
   EXPECT_NE(Tunnel2Scene::getPictureX(), firstX) << "a new press starts at a new place";
-}
-
-TEST_F(ThirdGroupScenesTest, EachSceneRendersItsPictureOnTheDefaultData) {
-  DefaultDataScope defaultData;
-  const struct {
-    const char* scene;
-    Color background;
-  } rows[] = {{"metaball", kFog}, {"bubble", kDarkBlue}, {"ufo", kGrey}, {"tunnel2", kGrey}};
-  for (const auto& row : rows) {
-    std::unique_ptr<SceneUnderTest> under = make(row.scene);
-    parent->setChild(under->scene());
-    parent->update(1.0);
-    const Frame seen = show(*under, {}, PassFlag::normal, row.background);
-    EXPECT_TRUE(seen.drawn(kCentre)) << row.scene;
-    EXPECT_GT(seen.pixelsAway(region::whole), 64 * 64 / 4) << row.scene << ": a picture over the background";
-    EXPECT_FALSE(sysIsQuitRequested()) << row.scene << ": every file of the default data found";
-  }
 }
 
 }  // namespace
