@@ -44,6 +44,7 @@ struct Row {
   std::vector<Probe> probes;
   uint32_t clearColour;
   std::vector<int> notesHeld;
+  int pixelsAwayAtLeast = 0;  // of the background, over the whole frame
 };
 
 TEST_F(DefaultDataSceneTest, EachSceneShowsItsPicture) {
@@ -51,6 +52,7 @@ TEST_F(DefaultDataSceneTest, EachSceneShowsItsPicture) {
   constexpr double kSeconds = 2.0;
   const Probe centre{region::centre, Seen::drawn};
   const Probe over{region::whole, Seen::drawn};
+  constexpr int kAQuarter = DrawerFixture::kSize * DrawerFixture::kSize / 4;
   const std::vector<Row> rows = {
       {"LogoScene", "the logo", {centre, {region::topLeft, Seen::drawn}}, 0x000000, {}},
       {"HakenbogenScene", "the object in fog under a fog-coloured sky", {centre, {region::topLeft, Seen::untouched}},
@@ -65,10 +67,10 @@ TEST_F(DefaultDataSceneTest, EachSceneShowsItsPicture) {
       {"RippleGridScene", "the grid with the closed tube (its tube note)", {centre, {region::topLeft, Seen::drawn}},
        0x000000, {RippleGridScene::kTubeNote}},
       {"CubeSphereScene", "the cloud of cubes on black", {centre, {region::topLeft, Seen::untouched}}, 0x000000, {}},
-      {"MetaballScene", "the balls in fog", {centre, over}, scenes::kFogColour, {}},
-      {"BubbleScene", "the bubble boxes over dark blue", {centre, over}, 0x0A1433, {}},
-      {"UfoScene", "the object in its sphere of boxes over grey", {centre, over}, 0x26292B, {}},
-      {"Tunnel2Scene", "the water room round the strands", {centre, over}, 0x26292B, {}},
+      {"MetaballScene", "the balls in fog", {centre, over}, scenes::kFogColour, {}, kAQuarter},
+      {"BubbleScene", "the bubble boxes over dark blue", {centre, over}, 0x0A1433, {}, kAQuarter},
+      {"UfoScene", "the object in its sphere of boxes over grey", {centre, over}, 0x26292B, {}, kAQuarter},
+      {"Tunnel2Scene", "the water room round the strands", {centre, over}, 0x26292B, {}, kAQuarter},
   };
   std::set<std::string> made;
   for (int index = 0; index < DemoPart::kSceneCount; ++index) {
@@ -90,6 +92,7 @@ TEST_F(DefaultDataSceneTest, EachSceneShowsItsPicture) {
       EXPECT_TRUE(seen.shows(probe)) << name << ", " << row->what << ": "
                                      << describe(seen, row->probes.data(), row->probes.size());
     }
+    EXPECT_GT(seen.pixelsAway(region::whole), row->pixelsAwayAtLeast) << name << ": a picture over the background";
     // A picture or object the scene asks for and the data lacks is a
     // fatal error: the program is asked to end.
     std::string said;
