@@ -306,6 +306,8 @@ TEST_F(DirectMusicTest, AJackServersMidiOutputsAreItsPortsAndWithoutOneNothingCh
     EXPECT_EQ(descriptions(), (std::vector<std::u16string>{u"Keyboard"}));
     EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
     EXPECT_TRUE(capture.consoleLines().empty());
+    EXPECT_FALSE(access(("/dev/shm/jack-" + std::to_string(getuid()) + "/zd-no-such-server").c_str(), F_OK) == 0)
+        << "no server started";
   }
   JackServer server;
   if (!server.ready()) GTEST_SKIP() << server.whyNot();
