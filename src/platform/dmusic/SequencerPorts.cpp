@@ -1,6 +1,7 @@
 // The system's ports through RtMidi: the ALSA sequencer's and a JACK
-// server's. RtMidi reports its errors by exceptions; they are caught here
-// and become "no port", and its warnings go to the debug channel.
+// server's. RtMidi reports its errors by exceptions, or through the error
+// callback once one is set; either way they become "no port" here, and
+// every message of RtMidi goes to the debug channel.
 #include <RtMidi.h>
 #include <unistd.h>
 
@@ -26,8 +27,24 @@ constexpr double alsaLookSeconds = 1.0;
 
 bool sequencerPresent() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
 
-void rtMidiWarning(RtMidiError::Type, const std::string& text, void*) {
+// Set by an error RtMidi reports on this thread through the callback.
+thread_local bool rtMidiFailed = false;
+
+void rtMidiMessage(RtMidiError::Type type, const std::string& text, void*) {
   OutputDebugStringA(("RtMidi: " + text + "\n").c_str());
+  if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) rtMidiFailed = true;
+}
+
+// Makes RtMidi's calls; false when one of them failed.
+template <typename Calls>
+bool rtMidiCalls(Calls&& calls) {
+  rtMidiFailed = false;
+  try {
+    calls();
+  } catch (const RtMidiError&) {
+    return false;
+  }
+  return !rtMidiFailed;
 }
 
 // RtMidi's port name as the port's description.
@@ -40,13 +57,12 @@ std::unique_ptr<RtMidiIn> newInput(PortKind kind) {
   const bool jack = kind == PortKind::jackServer;
   if (jack ? !jackServerRunning() : !sequencerPresent()) return nullptr;
   if (jack) prepareJackClients();
-  try {
-    auto input = std::make_unique<RtMidiIn>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA, clientName);
-    input->setErrorCallback(rtMidiWarning);
-    return input;
-  } catch (const RtMidiError&) {
-    return nullptr;
-  }
+  std::unique_ptr<RtMidiIn> input;
+  const bool made = rtMidiCalls([&] {
+    input = std::make_unique<RtMidiIn>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA, clientName);
+    input->setErrorCallback(rtMidiMessage);
+  });
+  return made ? std::move(input) : nullptr;
 }
 
 // The messages the reader thread of RtMidi hands over, kept for the next
@@ -101,14 +117,11 @@ class SequencerSource final : public MidiSource {
   // Opens RtMidi's port `number` on `opened`; false when RtMidi refuses.
   bool open(std::unique_ptr<RtMidiIn> opened, unsigned number) {
     input = std::move(opened);
-    try {
+    return rtMidiCalls([&] {
       input->ignoreTypes(true, true, true);
       input->setCallback(arrived, this);
       input->openPort(number, "input");
-    } catch (const RtMidiError&) {
-      return false;
-    }
-    return true;
+    });
   }
 
   bool take(MidiMessage& message) override {
@@ -158,15 +171,14 @@ class SequencerSource final : public MidiSource {
   }
 
   bool listed() {
-    try {
+    bool found = false;
+    const bool asked = rtMidiCalls([&] {
       unsigned count = input->getPortCount();
-      for (unsigned i = 0; i < count; ++i) {
-        if (utf8ToUtf16(describe(entry.kind, input->getPortName(i))) == entry.description) return true;
+      for (unsigned i = 0; i < count && !found; ++i) {
+        found = utf8ToUtf16(describe(entry.kind, input->getPortName(i))) == entry.description;
       }
-    } catch (const RtMidiError&) {
-      return false;
-    }
-    return false;
+    });
+    return asked && found;
   }
 
   static std::string narrow(const std::u16string& text) {
@@ -189,15 +201,14 @@ void appendPorts(PortKind kind, std::vector<PortEntry>& entries) {
   std::unique_ptr<RtMidiIn> probe = newInput(kind);
   if (probe == nullptr) return;
   const size_t before = entries.size();
-  try {
+  const bool listed = rtMidiCalls([&] {
     unsigned count = probe->getPortCount();
     for (unsigned i = 0; i < count; ++i) {
       entries.push_back(
           {utf8ToUtf16(describe(kind, probe->getPortName(i))), DMUS_PC_INPUTCLASS, kind, static_cast<int>(i)});
     }
-  } catch (const RtMidiError&) {
-    entries.resize(before);
-  }
+  });
+  if (!listed) entries.resize(before);
 }
 
 }  // namespace
@@ -231,15 +242,13 @@ std::unique_ptr<MidiSource> openSequencerSource(const PortEntry& entry) {
   std::unique_ptr<RtMidiIn> input = newInput(entry.kind);
   if (input == nullptr) return nullptr;
   auto number = static_cast<unsigned>(entry.id);
-  try {
-    // The port list may have changed since it was enumerated.
-    if (number >= input->getPortCount() ||
-        utf8ToUtf16(describe(entry.kind, input->getPortName(number))) != entry.description) {
-      return nullptr;
-    }
-  } catch (const RtMidiError&) {
-    return nullptr;
-  }
+  // The port list may have changed since it was enumerated.
+  bool same = false;
+  const bool asked = rtMidiCalls([&] {
+    same = number < input->getPortCount() &&
+           utf8ToUtf16(describe(entry.kind, input->getPortName(number))) == entry.description;
+  });
+  if (!asked || !same) return nullptr;
   std::unique_ptr<JackPortWatch> watch;
   if (entry.kind == PortKind::jackServer && (watch = JackPortWatch::open()) == nullptr) return nullptr;
   auto source = std::make_unique<SequencerSource>(entry, std::move(watch));
