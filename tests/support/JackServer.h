@@ -100,9 +100,15 @@ class JackServer {
 // takes.
 class JackMidiSender {
  public:
+  // A server just started may refuse a client for a moment: tried again
+  // until it takes one.
   explicit JackMidiSender(const std::string& clientName) {
-    client = jack_client_open(clientName.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName),
-                              nullptr);
+    TimeLimit limit(20);
+    waitUntil(limit, "the JACK server taking the sender", [&] {
+      client = jack_client_open(clientName.c_str(),
+                                static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), nullptr);
+      return client != nullptr;
+    });
     if (client == nullptr) return;
     port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     jack_set_process_callback(client, process, this);

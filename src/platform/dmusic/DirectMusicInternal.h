@@ -126,17 +126,17 @@ bool jackServerRunning();
 // sockets: a server that ended would end the process with it).
 void prepareJackClients();
 
-// Watches the JACK server from a client of its own, for an opened port:
-// whether the server ended, whether any port went away since last asked.
+// Watches a JACK port (by its full name) from a client of its own: whether
+// it was unregistered, whether the server ended.
 class JackPortWatch {
  public:
   // Null when the server cannot be reached.
-  static std::unique_ptr<JackPortWatch> open();
+  static std::unique_ptr<JackPortWatch> open(const std::string& portName);
   ~JackPortWatch();
   JackPortWatch(const JackPortWatch&) = delete;
   JackPortWatch& operator=(const JackPortWatch&) = delete;
   bool serverEnded() const;
-  bool takePortsChanged();
+  bool portGone() const;
 
  private:
   JackPortWatch() = default;

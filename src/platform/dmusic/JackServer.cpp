@@ -55,25 +55,30 @@ bool jackServerRunning() {
 }
 
 struct JackPortWatch::State {
+  std::string portName;
   jack_client_t* client = nullptr;
   std::atomic<bool> serverEnded{false};
-  std::atomic<bool> portsChanged{false};
+  std::atomic<bool> portGone{false};
 };
 
-std::unique_ptr<JackPortWatch> JackPortWatch::open() {
+std::unique_ptr<JackPortWatch> JackPortWatch::open(const std::string& portName) {
   prepareJackClients();
   jack_client_t* client = jack_client_open("ZirivIzozedu-watch", JackNoStartServer, nullptr);
   if (client == nullptr) return nullptr;
   std::unique_ptr<JackPortWatch> watch(new JackPortWatch);
   watch->state = std::make_unique<State>();
   State* state = watch->state.get();
+  state->portName = portName;
   state->client = client;
   jack_on_shutdown(
       client, [](void* arg) { static_cast<State*>(arg)->serverEnded = true; }, state);
   jack_set_port_registration_callback(
       client,
-      [](jack_port_id_t, int registered, void* arg) {
-        if (registered == 0) static_cast<State*>(arg)->portsChanged = true;
+      [](jack_port_id_t id, int registered, void* arg) {
+        auto* watched = static_cast<State*>(arg);
+        if (registered != 0) return;
+        jack_port_t* port = jack_port_by_id(watched->client, id);
+        if (port != nullptr && watched->portName == jack_port_name(port)) watched->portGone = true;
       },
       state);
   if (jack_activate(client) != 0) return nullptr;
@@ -86,6 +91,6 @@ JackPortWatch::~JackPortWatch() {
 
 bool JackPortWatch::serverEnded() const { return state->serverEnded; }
 
-bool JackPortWatch::takePortsChanged() { return state->portsChanged.exchange(false); }
+bool JackPortWatch::portGone() const { return state->portGone; }
 
 }  // namespace dmusic

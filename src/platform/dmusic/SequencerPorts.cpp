@@ -21,9 +21,9 @@ constexpr const char* clientName = "ZirivIzozedu";
 // The messages a port holds between two readings; a larger burst between
 // two frames loses the rest, and the console says how many.
 constexpr size_t queueLimit = 4096;
-// How often an ALSA port is looked for in the sequencer's list: nothing
-// tells when it goes away.
-constexpr double alsaLookSeconds = 1.0;
+// How often the opened port is looked for in its server's list: nothing
+// tells when an ALSA port goes away (a JACK server does, at once).
+constexpr double lookSeconds = 1.0;
 
 bool sequencerPresent() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
 
@@ -156,17 +156,12 @@ class SequencerSource final : public MidiSource {
                             .c_str());
   }
 
-  // Whether the port left the server's list (or the server ended). A JACK
-  // server says when a port goes; the ALSA list is looked at now and then.
+  // Whether the port left its server's list (or the server ended).
   bool sourceGone() {
-    if (watch != nullptr) {
-      if (watch->serverEnded()) return true;
-      if (!watch->takePortsChanged()) return false;
-    } else {
-      double now = dmusicTime();
-      if (now - lastLook < alsaLookSeconds) return false;
-      lastLook = now;
-    }
+    if (watch != nullptr && (watch->serverEnded() || watch->portGone())) return true;
+    double now = dmusicTime();
+    if (now - lastLook < lookSeconds) return false;
+    lastLook = now;
     return !listed();
   }
 
@@ -243,14 +238,14 @@ std::unique_ptr<MidiSource> openSequencerSource(const PortEntry& entry) {
   if (input == nullptr) return nullptr;
   auto number = static_cast<unsigned>(entry.id);
   // The port list may have changed since it was enumerated.
-  bool same = false;
+  std::string portName;
   const bool asked = rtMidiCalls([&] {
-    same = number < input->getPortCount() &&
-           utf8ToUtf16(describe(entry.kind, input->getPortName(number))) == entry.description;
+    if (number < input->getPortCount()) portName = input->getPortName(number);
   });
+  const bool same = utf8ToUtf16(describe(entry.kind, portName)) == entry.description;
   if (!asked || !same) return nullptr;
   std::unique_ptr<JackPortWatch> watch;
-  if (entry.kind == PortKind::jackServer && (watch = JackPortWatch::open()) == nullptr) return nullptr;
+  if (entry.kind == PortKind::jackServer && (watch = JackPortWatch::open(portName)) == nullptr) return nullptr;
   auto source = std::make_unique<SequencerSource>(entry, std::move(watch));
   if (!source->open(std::move(input), number)) return nullptr;
   return source;
