@@ -82,7 +82,8 @@ class DirectMusicObject final : public IDirectMusic {
     if (entry == nullptr) return E_INVALIDARG;
     // Only input is implemented: the program plays no MIDI.
     if (entry->portClass != DMUS_PC_INPUTCLASS) return E_NOTIMPL;
-    std::unique_ptr<MidiSource> source = entry->kind == PortKind::virtualPort ? openVirtualSource(entry->id) : openSequencerSource(*entry);
+    std::unique_ptr<MidiSource> source =
+        entry->kind == PortKind::virtualPort ? openVirtualSource(entry->id) : openSequencerSource(*entry);
     if (source == nullptr) return E_FAIL;
     *created = new InputPort(std::move(source));
     return S_OK;

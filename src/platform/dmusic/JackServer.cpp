@@ -47,9 +47,8 @@ std::string jackServerName() {
 bool jackServerRunning() {
   const std::string server = jackServerName();
   const std::string user = std::to_string(getuid());
-  if (exists("/dev/shm/jack-" + user + "/" + server + "/jack_0") || exists("/dev/shm/jack_" + server + "_" + user + "_0")) {
-    return true;
-  }
+  const bool jack1 = exists("/dev/shm/jack-" + user + "/" + server + "/jack_0");
+  if (jack1 || exists("/dev/shm/jack_" + server + "_" + user + "_0")) return true;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   return runtime != nullptr && exists(std::string(runtime) + "/pipewire-0");
 }
