@@ -25,6 +25,10 @@ packages=(
   # recorded with parec), and for the sync benchmark its client library and
   # the load it runs beside
   pulseaudio pulseaudio-utils libpulse-dev stress-ng
+  # a MIDI server of their own for the tests of live MIDI through a real
+  # server (jackd1 installs beside the libjack that librtmidi-dev pulls in;
+  # jackd2 would replace it) and its client library for the test's sender
+  jackd1 libjack-dev
 )
 
 # One query for the whole list: a package dpkg does not know at all is

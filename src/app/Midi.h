@@ -8,9 +8,10 @@
 // without a port says so once on the console and runs on without it.
 //
 // A controller's way from the keyboard to what it moves, in eight hops:
-// 1. A sequencer port read through RtMidi (platform/dmusic/SequencerPorts.cpp),
-//    or a test's virtual port (VirtualMidiPort.cpp), is a `MidiSource`
-//    (DirectMusicInternal.h) that hands out the raw messages.
+// 1. An ALSA sequencer port or a JACK server's port read through RtMidi
+//    (platform/dmusic/SequencerPorts.cpp), or a test's virtual port
+//    (VirtualMidiPort.cpp), is a `MidiSource` (DirectMusicInternal.h) that
+//    hands out the messages.
 // 2. `InputPort::Read` (InputPort.cpp) packs the messages waiting there into
 //    a `MusicBuffer` (MusicBuffer.cpp), both behind the DirectMusic
 //    interfaces of platform/dmusic/DirectMusic.h.

@@ -23,4 +23,13 @@ function(zd_test_timeouts)
   if(ARGN)
     set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${seconds})
   endif()
+  # The tests that start a JACK server of their own (support/JackServer.h)
+  # run one at a time: JACK 1's servers of one user share a registry in
+  # shared memory, and servers started and ended side by side were seen to
+  # refuse a client.
+  set(jack_tests ${ARGN})
+  list(FILTER jack_tests INCLUDE REGEX "Jack")
+  if(jack_tests)
+    set_tests_properties(${jack_tests} PROPERTIES RESOURCE_LOCK jack_server)
+  endif()
 endfunction()

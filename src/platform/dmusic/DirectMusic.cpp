@@ -31,7 +31,7 @@ namespace {
 constexpr uint32_t portGuidTag = 0x7A644D50;
 
 GUID portGuid(const PortEntry& entry) {
-  GUID guid = {portGuidTag, static_cast<uint16_t>(entry.isVirtual ? 1 : 2), 0, {}};
+  GUID guid = {portGuidTag, static_cast<uint16_t>(static_cast<int>(entry.kind) + 1), 0, {}};
   auto id = static_cast<uint32_t>(entry.id);
   for (int i = 0; i < 4; ++i) guid.Data4[i] = static_cast<uint8_t>(id >> (8 * i));
   return guid;
@@ -82,7 +82,8 @@ class DirectMusicObject final : public IDirectMusic {
     if (entry == nullptr) return E_INVALIDARG;
     // Only input is implemented: the program plays no MIDI.
     if (entry->portClass != DMUS_PC_INPUTCLASS) return E_NOTIMPL;
-    std::unique_ptr<MidiSource> source = entry->isVirtual ? openVirtualSource(entry->id) : openSequencerSource(*entry);
+    std::unique_ptr<MidiSource> source =
+        entry->kind == PortKind::virtualPort ? openVirtualSource(entry->id) : openSequencerSource(*entry);
     if (source == nullptr) return E_FAIL;
     *created = new InputPort(std::move(source));
     return S_OK;

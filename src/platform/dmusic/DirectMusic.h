@@ -1,13 +1,23 @@
 #pragma once
 // The DirectMusic subset the MIDI input uses, over RtMidi on the ALSA
-// sequencer: the DirectMusic object made by CoCreateInstance, the input ports
-// it enumerates and opens, and the event buffers a port is read into.
+// sequencer and on a JACK server: the DirectMusic object made by
+// CoCreateInstance, the input ports it enumerates and opens, and the event
+// buffers a port is read into.
 //
 // Ports are enumerated in this order: the virtual in-process ports
-// (VirtualMidiPort.h), then the sequencer's readable ports. A sequencer port's
-// description is RtMidi's "client:port" name without the trailing client and
-// port numbers, which change from one boot to the next. Without a sequencer
-// (no /dev/snd/seq) only the virtual ports exist.
+// (VirtualMidiPort.h), then the sequencer's readable ports, then the JACK
+// server's MIDI outputs. A sequencer port's description is RtMidi's
+// "client:port" name without the trailing client and port numbers, which
+// change from one boot to the next; a JACK port's is its full name and the
+// server's: "client:port (JACK default)". Without a sequencer (no
+// /dev/snd/seq) and without a running JACK server only the virtual ports
+// exist; no JACK server is ever started, and where none runs no JACK client
+// is tried.
+//
+// A system port hands over whole channel messages (running status filled
+// in, system messages left out) and holds up to 4096 between two readings;
+// what arrives beyond is dropped and the console says how many. A system
+// port that goes away is said once on the console; it reads nothing more.
 //
 // A port collects its messages between readings; each Read moves as many as
 // fit into the 1024-byte buffer, the rest wait for the next Read, so a burst

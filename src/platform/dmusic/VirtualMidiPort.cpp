@@ -107,7 +107,7 @@ namespace dmusic {
 std::vector<PortEntry> virtualPorts() {
   std::vector<PortEntry> entries;
   for (const auto& port : registry().ports) {
-    entries.push_back({port.second->description, port.second->portClass, true, port.first});
+    entries.push_back({port.second->description, port.second->portClass, dmusic::PortKind::virtualPort, port.first});
   }
   return entries;
 }

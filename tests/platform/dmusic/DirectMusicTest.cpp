@@ -1,6 +1,7 @@
 // The DirectMusic layer over virtual and sequencer ports: enumeration,
-// opening, reading in buffers (bursts, timed and oversized messages), and
-// injected faults.
+// opening, reading in buffers (bursts, timed and oversized messages),
+// injected faults, the system ports' bytes cut into messages, and the JACK
+// server's ports beside them where one runs (and nothing where none does).
 #include "platform/dmusic/DirectMusic.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/dmusic/VirtualMidiPort.h"
 #include "platform/sys/FaultInjection.h"
 #include "support/DebugCapture.h"
+#include "support/JackServer.h"
 
 namespace {
 
@@ -253,6 +255,71 @@ TEST_F(DirectMusicTest, InjectedFaultsFailTheNamedCall) {
   DWORD length;
   LPBYTE bytes;
   EXPECT_TRUE(FAILED(buffer->GetNextEvent(&time, &group, &length, &bytes)));
+}
+
+TEST(DirectMusicStream, SystemPortBytesBecomeWholeChannelMessages) {
+  struct Case {
+    const char* what;
+    std::vector<Bytes> deliveries;  // what the port hands over, one by one
+    std::vector<Bytes> messages;
+  } cases[] = {
+      {"whole messages", {{0x90, 60, 100}, {0xB0, 7, 127}, {0xC0, 5}}, {{0x90, 60, 100}, {0xB0, 7, 127}, {0xC0, 5}}},
+      {"running status across deliveries", {{0x90, 60, 100}, {62, 90}, {60, 0}},
+       {{0x90, 60, 100}, {0x90, 62, 90}, {0x90, 60, 0}}},
+      {"two messages in one delivery", {{0xB0, 1, 2, 3, 4}}, {{0xB0, 1, 2}, {0xB0, 3, 4}}},
+      {"real time between the bytes", {{0x90, 0xF8, 60, 0xFE, 100}, {61, 0xFA, 1}},
+       {{0x90, 60, 100}, {0x90, 61, 1}}},
+      {"SysEx left out, and running status with it", {{0x90, 60, 100}, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {61, 1}},
+       {{0x90, 60, 100}}},
+      {"SysEx in pieces", {{0xF0, 1, 2}, {3, 4}, {5, 0xF7}, {0xB0, 1, 2}}, {{0xB0, 1, 2}}},
+      {"system common and its data left out", {{0xF2, 1, 2}, {0xF1, 3}, {0xF3, 4}}, {}},
+      {"data without a status", {{60, 100}}, {}},
+      {"a message cut short by the next status", {{0x90, 60}, {0xB0, 7, 1}}, {{0xB0, 7, 1}}},
+  };
+  for (const Case& c : cases) {
+    dmusic::MidiByteStream stream;
+    std::vector<Bytes> messages;
+    for (const Bytes& delivery : c.deliveries) {
+      stream.feed(delivery.data(), delivery.size(),
+                  [&](const uint8_t* bytes, size_t length) { messages.emplace_back(bytes, bytes + length); });
+    }
+    EXPECT_EQ(c.messages, messages) << c.what;
+  }
+}
+
+// The JACK server's MIDI outputs are enumerated after the virtual ports,
+// each described by its port's name and its server's; without a server
+// (under a name no server has) nothing is tried and nothing is said.
+TEST_F(DirectMusicTest, AJackServersMidiOutputsAreItsPortsAndWithoutOneNothingChanges) {
+  dmusicUseSystemPorts(true);
+  dmusicAddVirtualPort(u"Keyboard");
+  const auto descriptions = [this] {
+    std::vector<std::u16string> found;
+    DMUS_PORTCAPS caps;
+    for (DWORD i = 0; enumerate(i, caps) == S_OK; ++i) found.emplace_back(caps.wszDescription);
+    return found;
+  };
+  create();
+  {
+    const EnvironmentScope noServer("JACK_DEFAULT_SERVER", "zd-no-such-server");
+    DebugCapture capture;
+    EXPECT_EQ(descriptions(), (std::vector<std::u16string>{u"Keyboard"}));
+    EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
+    EXPECT_TRUE(capture.consoleLines().empty());
+    EXPECT_FALSE(access(("/dev/shm/jack-" + std::to_string(getuid()) + "/zd-no-such-server").c_str(), F_OK) == 0)
+        << "no server started";
+  }
+  JackServer server;
+  if (!server.ready()) GTEST_SKIP() << server.whyNot();
+  JackMidiSender keys("zd-keys");
+  ASSERT_TRUE(keys.ready());
+  const std::string description = "zd-keys:out (JACK " + server.serverName() + ")";
+  EXPECT_EQ(description, dmusic::jackPortDescription(keys.portName(), server.serverName()));
+  EXPECT_EQ(descriptions(), (std::vector<std::u16string>{u"Keyboard", dmusic::utf8ToUtf16(description)}));
+  open(1);
+  keys.send({{0x90, 60, 100}, {61, 90}});
+  ASSERT_TRUE(keys.delivered());
+  EXPECT_EQ((std::vector<Bytes>{{0x90, 60, 100}, {0x90, 61, 90}}), drain());
 }
 
 TEST(DirectMusicNames, Utf8NamesBecomeUtf16) {
