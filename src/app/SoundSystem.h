@@ -31,6 +31,8 @@ class SoundSystem {
   bool isNoSound() const { return noSound; }
   // The stream's play position in milliseconds; 0 unless music plays.
   uint32_t getTime();
+  // Whether the music played to its end and was heard there.
+  bool isMusicOver();
 
  private:
   void closeStream();

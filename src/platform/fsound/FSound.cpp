@@ -714,6 +714,14 @@ int FSOUND_Stream_GetTime(FSOUND_STREAM* stream) {
   return static_cast<int>(seconds * 1000.0);
 }
 
+signed char FSOUND_IsPlaying(int channel) {
+  SoundState& s = sound();
+  if (!s.initialized || channel != 0 || s.playing == nullptr) return 0;
+  DeviceLock lock;
+  const bool endHeard = musicOver(s.playing) && s.timeline.frameHeardAt(secondsNow()) >= s.musicHandedUntil;
+  return endHeard ? 0 : 1;
+}
+
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
   SoundState& s = sound();
   if (s.streams.count(stream) == 0) return fail(FMOD_ERR_INVALID_PARAM);

@@ -5,9 +5,9 @@
 // libmpg123's; the output is an SDL audio device.
 //
 // The play position is what is being heard: the music the device has taken
-// less what the device holds ahead of it (learnt from its first callbacks,
-// at most its buffer), running on with the wall clock between two
-// callbacks (never past the chunk in hand). It counts the stream's own
+// less what the device holds ahead of it (learnt from its callbacks all
+// along, at most its buffer), running on with the wall clock between two
+// callbacks (never past what it was handed). It counts the stream's own
 // frames at the file's rate, so that no rounding of the rate converter
 // makes it drift; it is monotonic, stands still while paused and stays at
 // the end once the music is over.
@@ -86,6 +86,10 @@ signed char FSOUND_SetPaused(int channel, signed char paused);
 // playing. The first reading after the device was lost (a sound server gone)
 // says so once on the console; the position goes on in the device's time.
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream);
+// Whether the channel's stream is still to be heard: true while it plays or
+// is paused, false once the end of a stream that does not loop was heard
+// and while no stream plays.
+signed char FSOUND_IsPlaying(int channel);
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream);
 // Closes the device and every stream still open, once the playing music's
 // ramp down has been heard.
