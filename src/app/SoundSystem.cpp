@@ -144,3 +144,11 @@ uint32_t SoundSystem::getTime() {
 }
 
 bool SoundSystem::isMusicOver() { return !noSound && playing && FSOUND_IsPlaying(channel) == 0; }
+
+void SoundSystem::fadeOut() {
+  if (!noSound && stream != nullptr) FSOUND_Stream_Stop(stream);
+}
+
+void SoundSystem::waitUntilSilent() {
+  if (!noSound) fsoundWaitUntilHeard();
+}

@@ -8,7 +8,9 @@
 // through the callback and the timeline of what it handed tells what is
 // being heard (DeviceTimeline.h). A pause, a close and a resume are not cut:
 // the callback ramps the music's gain down before the silence and up again
-// after it, and a close waits until the ramp has been heard.
+// after it. A close waits until the ramp went to the device (SDL's close
+// then waits two buffers for the device to play it); a process that ends
+// without closing waits until it has been heard.
 //
 // Streams joined byte for byte (radio rips, concatenated files) change rate
 // or channels where they meet. Each stretch of one format has a converter
@@ -483,6 +485,19 @@ void setStreamPaused(bool paused) {
 // Whether the stream has nothing left to play.
 bool musicOver(FSOUND_STREAM* stream) { return stream->decoderDone && convertedReady(stream) == 0; }
 
+// Whether the callback has not yet ramped the playing music down.
+bool rampStillToCome(const SoundState& s) { return s.gain > 0.0 && !musicOver(s.playing); }
+
+// Whether the ramp down (or the music's end) has not yet gone to the
+// device: SDL's thread writes a chunk to it after the callback that filled
+// it, so once the callback after it came, it is on its way. What SDL's
+// thread wrote plays out before a close ends: it waits two buffers for it.
+bool rampNotYetWritten() {
+  SoundState& s = sound();
+  DeviceLock lock;
+  return rampStillToCome(s) || s.timeline.framesHanded() < s.musicHandedUntil + s.bufferFrames;
+}
+
 // Whether music handed to the device is still to be heard, or the callback
 // has not yet ramped it down. The device has played it once the frame heard
 // has passed it and two buffers of silence went after it: a device takes a
@@ -491,23 +506,28 @@ bool musicOver(FSOUND_STREAM* stream) { return stream->decoderDone && convertedR
 bool musicStillSounding() {
   SoundState& s = sound();
   DeviceLock lock;
-  if (s.gain > 0.0 && !musicOver(s.playing)) return true;
+  if (rampStillToCome(s)) return true;
   return s.timeline.frameHeardAt(secondsNow()) < static_cast<double>(s.musicHandedUntil) ||
          s.timeline.framesHanded() < s.musicHandedUntil + 2 * s.bufferFrames;
 }
 
-// Lets the callback ramp the playing music down and the device play the
-// ramp out, so that what follows (a closed device, another stream) does not
-// cut it off; bounded, for a device that has stopped playing.
-void fadeOutPlaying() {
+// Lets the callback ramp the playing music down.
+void startFadeOut() {
   SoundState& s = sound();
   if (s.device == 0 || s.playing == nullptr) return;
-  {
-    DeviceLock lock;
-    s.closing = true;
-  }
+  DeviceLock lock;
+  s.closing = true;
+}
+
+// Ramps the playing music down and waits until `stillGoing` says it is
+// done, so that what follows (a closed device, another stream, the process's
+// end) does not cut it off; bounded, for a device that has stopped playing.
+void fadeOutPlaying(bool (*stillGoing)()) {
+  SoundState& s = sound();
+  if (s.device == 0 || s.playing == nullptr) return;
+  startFadeOut();
   const Uint32 start = SDL_GetTicks();
-  while (musicStillSounding() && SDL_GetTicks() - start < kCloseWaitLimitMs) SDL_Delay(5);
+  while (stillGoing() && SDL_GetTicks() - start < kCloseWaitLimitMs) SDL_Delay(5);
 }
 
 // Back to the file's start. The stretch keeps the format the decoder last
@@ -528,7 +548,7 @@ void rewind(FSOUND_STREAM* stream) {
 
 void detachPlaying() {
   SoundState& s = sound();
-  fadeOutPlaying();
+  fadeOutPlaying(rampNotYetWritten);
   setStreamPaused(true);
   DeviceLock lock;
   s.playing = nullptr;
@@ -722,6 +742,15 @@ signed char FSOUND_IsPlaying(int channel) {
   return endHeard ? 0 : 1;
 }
 
+signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
+  SoundState& s = sound();
+  if (s.streams.count(stream) == 0) return fail(FMOD_ERR_INVALID_PARAM);
+  if (stream == s.playing) startFadeOut();
+  return 1;
+}
+
+void fsoundWaitUntilHeard() { fadeOutPlaying(musicStillSounding); }
+
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
   SoundState& s = sound();
   if (s.streams.count(stream) == 0) return fail(FMOD_ERR_INVALID_PARAM);
@@ -733,7 +762,7 @@ signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
 
 void FSOUND_Close() {
   SoundState& s = sound();
-  fadeOutPlaying();
+  fadeOutPlaying(rampNotYetWritten);
   if (s.device != 0) {
     SDL_CloseAudioDevice(s.device);
     s.device = 0;

@@ -90,7 +90,16 @@ int FSOUND_Stream_GetTime(FSOUND_STREAM* stream);
 // is paused, false once the end of a stream that does not loop was heard
 // and while no stream plays.
 signed char FSOUND_IsPlaying(int channel);
+// Ramps the stream down if it plays, and returns at once: what follows is
+// silence.
+signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream);
+// Ramps the playing stream down (if it plays) and waits until the device
+// has played the ramp, for at most 2 s: for a process that ends at once.
+void fsoundWaitUntilHeard();
+// Closes the playing stream once its ramp down went to the device, which
+// plays it out.
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream);
 // Closes the device and every stream still open, once the playing music's
-// ramp down has been heard.
+// ramp down went to the device; closing the device waits for it to play
+// what it was given.
 void FSOUND_Close();
