@@ -23,6 +23,7 @@ void DeviceTimeline::open(int64_t buffer, int deviceRate, double opened) {
   heldCount = 0;
   heldNext = 0;
   held = buffer;
+  learning = true;
   anchorFrame = static_cast<double>(-buffer);
   anchorAt = opened;
   followed = -1;  // the first callback sets it
@@ -65,12 +66,18 @@ bool DeviceTimeline::learn(double handedAt) {
   }
   heldNow = static_cast<double>(handedFrames - stretchFrame) - (handedAt - stretchAt) * rate;
   if (heldNow < 0.0) {
-    // It played out all it had: it starts the chunk handed now at once.
+    // It played out all it had, and goes on with the silence it holds
+    // instead: the chunk handed now plays once that has gone.
+    // Where it stands in what it plays is now told by the figure itself,
+    // so what the callbacks tell from here on says nothing new of it.
+    learning = false;
     stretchAt = handedAt;
     stretchFrame = handedFrames;
+    const double musicEnd = kept(0).musicTo;
+    keep(Chunk{handedFrames, held, 0, musicEnd, musicEnd});
     return true;
   }
-  if (heldNow <= static_cast<double>(bufferFrames)) tellHeld();
+  if (learning && heldNow <= static_cast<double>(bufferFrames)) tellHeld();
   return false;
 }
 

@@ -15,17 +15,21 @@
 // callback that tells more than half a buffer apart (a device that does not
 // play in real time) sets it, and so does one after the device ran dry.
 //
-// How many frames the device holds ahead is learnt all along, not assumed:
-// while the device plays without a break, the frames handed before a
-// callback less the wall clock's frames since that stretch began are what
-// it holds then. A stretch begins at the first callback (a device starts
-// playing its first chunk at once) and again after the device ran dry (a
-// stall: more time went by than it had been handed frames for), when it
-// starts the chunk handed then at once. The figure is the mean of the
-// middle half of what the last few seconds of callbacks told, so a late
-// callback (or a burst of them after a stall) does not move it and a device whose latency changes (a server that moved the stream)
-// is followed. A figure above the buffer (a device faster than real time)
-// tells nothing; until a callback tells, it is the buffer.
+// How many frames the device holds ahead is learnt, not assumed: a device
+// starts playing its first chunk at once, so while it then plays without a
+// break, the frames handed before a callback less the wall clock's frames
+// since the first callback are what it holds at that callback. The figure
+// is the mean of the middle half of what the last 32 callbacks (about 3 s)
+// told, so a late callback does not move it, and a device whose latency
+// changes (a server that moved the stream to another sink) is followed. A
+// figure above the buffer (a device faster than real time) tells nothing;
+// until a callback tells, it is the buffer.
+//
+// A device that ran dry (a stall: more time went by than it had been handed
+// frames for) plays silence for what it holds, as a sound server keeps its
+// latency through a dropout: the chunk handed then plays once that has
+// gone. From then on what it plays is placed by the figure itself, so the
+// figure stays as it was learnt before.
 //
 // The chunks kept here (music, then silence where the music paused, ended or
 // faded out) turn the device's frame into a moment of the music: seconds in
@@ -94,6 +98,7 @@ class DeviceTimeline {
   int heldCount = 0;
   int heldNext = 0;
   int64_t held = 0;
+  bool learning = true;  // until the device first ran dry
   double heldNow = 0.0;  // what the callback just handed told
   // The frame heard at `anchorAt`, from which it runs on.
   double anchorFrame = 0.0;

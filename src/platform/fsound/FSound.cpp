@@ -20,11 +20,13 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fsound/DeviceTimeline.h"
@@ -110,6 +112,18 @@ struct SoundState {
   std::vector<std::string> driverNames;
   std::set<FSOUND_STREAM*> streams;
   bool lossTold = false;
+  // The device asked for, to open it again once it was lost: its name (none
+  // for the default output) and spec.
+  std::string deviceName;
+  SDL_AudioSpec wanted{};
+  // While the device is lost, a thread tries it again about once a second;
+  // what it opened waits there for the main thread. The lost device closes
+  // on a thread of its own (a close waits for its buffers).
+  std::thread reopener;
+  std::atomic<bool> stopReopening{false};
+  std::atomic<SDL_AudioDeviceID> reopened{0};
+  SDL_AudioSpec reopenedSpec{};
+  std::vector<std::thread> closers;
   // Shared with the audio thread, under the device lock.
   FSOUND_STREAM* playing = nullptr;
   bool streamPaused = true;
@@ -556,13 +570,76 @@ void detachPlaying() {
   s.gain = 0.0;
 }
 
-// The device's loss (a sound server gone, a device unplugged) is told once;
-// SDL goes on calling back in the device's time, so the show keeps its time.
-void tellWhenDeviceLost() {
+const char* deviceNameOrDefault() {
   SoundState& s = sound();
-  if (s.lossTold || s.device == 0 || SDL_GetAudioDeviceStatus(s.device) != SDL_AUDIO_STOPPED) return;
+  return s.deviceName.empty() ? nullptr : s.deviceName.c_str();
+}
+
+// Off the frame loop: the device asked for, tried about once a second
+// until it opens (paused, as SDL opens it) or the library closes.
+void reopenUntilBack() {
+  SoundState& s = sound();
+  constexpr Uint32 kRetryMs = 1000, kLookMs = 50;
+  while (!s.stopReopening) {
+    for (Uint32 waited = 0; waited < kRetryMs && !s.stopReopening; waited += kLookMs) SDL_Delay(kLookMs);
+    if (s.stopReopening) return;
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(deviceNameOrDefault(), 0, &s.wanted, &obtained, 0);
+    if (device != 0) {
+      s.reopenedSpec = obtained;
+      s.reopened.store(device, std::memory_order_release);
+      return;
+    }
+  }
+}
+
+void stopReopening() {
+  SoundState& s = sound();
+  s.stopReopening = true;
+  if (s.reopener.joinable()) s.reopener.join();
+  s.stopReopening = false;
+  if (const SDL_AudioDeviceID device = s.reopened.exchange(0)) SDL_CloseAudioDevice(device);
+  for (std::thread& closer : s.closers) closer.join();
+  s.closers.clear();
+}
+
+// The device opened again: the music plays on there from where it stands
+// (the stream went on in the lost device's time), ramped up; the lost
+// device's callback no longer runs once it is paused.
+void takeReopenedDevice() {
+  SoundState& s = sound();
+  s.reopener.join();
+  const SDL_AudioDeviceID lost = s.device;
+  SDL_PauseAudioDevice(lost, 1);
+  s.device = s.reopened.exchange(0);
+  s.deviceRate = s.reopenedSpec.freq;
+  s.bufferFrames = s.reopenedSpec.samples;
+  {
+    DeviceLock lock;
+    s.timeline.open(s.bufferFrames, s.deviceRate, secondsNow());
+    s.musicHandedUntil = 0;
+    s.gain = 0.0;
+  }
+  s.closers.emplace_back([lost] { SDL_CloseAudioDevice(lost); });
+  s.lossTold = false;
+  SDL_PauseAudioDevice(s.device, 0);
+  sysWriteConsoleLine("the audio device is back");
+}
+
+// The device's loss (a sound server gone, a device unplugged) is told once;
+// SDL goes on calling back in the device's time, so the show keeps its time,
+// while the device is tried again off the frame loop. Its return is told too.
+void followTheDevice() {
+  SoundState& s = sound();
+  if (s.device == 0) return;
+  if (s.reopened.load(std::memory_order_acquire) != 0) {
+    takeReopenedDevice();
+    return;
+  }
+  if (s.lossTold || SDL_GetAudioDeviceStatus(s.device) != SDL_AUDIO_STOPPED) return;
   s.lossTold = true;
   sysWriteConsoleLine("the audio device was lost: playing on without music");
+  if (!s.reopener.joinable()) s.reopener = std::thread(reopenUntilBack);
 }
 
 }  // namespace
@@ -632,14 +709,15 @@ signed char FSOUND_Init(int mixRate, int, unsigned int) {
     if (s.driver >= 1 && s.driver < static_cast<int>(s.driverNames.size())) {
       name = s.driverNames[static_cast<size_t>(s.driver)].c_str();
     }
-    SDL_AudioSpec wanted{};
-    wanted.freq = mixRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = kDeviceChannels;
-    wanted.samples = kDeviceBufferFrames;
-    wanted.callback = fillAudio;
+    s.deviceName = name != nullptr ? name : "";
+    s.wanted = SDL_AudioSpec{};
+    s.wanted.freq = mixRate;
+    s.wanted.format = AUDIO_S16SYS;
+    s.wanted.channels = kDeviceChannels;
+    s.wanted.samples = kDeviceBufferFrames;
+    s.wanted.callback = fillAudio;
     SDL_AudioSpec obtained{};
-    s.device = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    s.device = SDL_OpenAudioDevice(name, 0, &s.wanted, &obtained, 0);
     if (s.device == 0) return fail(FMOD_ERR_INIT);
     s.deviceRate = obtained.freq;
     s.bufferFrames = obtained.samples;
@@ -721,7 +799,7 @@ signed char FSOUND_SetPaused(int channel, signed char paused) {
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream) {
   SoundState& s = sound();
   if (stream == nullptr || stream != s.playing) return 0;
-  tellWhenDeviceLost();
+  followTheDevice();
   if (s.scriptedTime >= 0) return s.scriptedTime;
   double seconds = musicHeard();
   // The audio thread learns a pass's length.
@@ -762,6 +840,7 @@ signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
 
 void FSOUND_Close() {
   SoundState& s = sound();
+  stopReopening();
   fadeOutPlaying(rampNotYetWritten);
   if (s.device != 0) {
     SDL_CloseAudioDevice(s.device);

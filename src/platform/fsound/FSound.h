@@ -84,7 +84,10 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT* dsp
 signed char FSOUND_SetPaused(int channel, signed char paused);
 // Milliseconds of the stream heard so far; 0 for a stream that is not
 // playing. The first reading after the device was lost (a sound server gone)
-// says so once on the console; the position goes on in the device's time.
+// says so once on the console; the position goes on in the device's time,
+// and the device is tried again about once a second, off the caller's
+// thread. The first reading after it opened again moves the music there,
+// from where it stands, and says "the audio device is back".
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream);
 // Whether the channel's stream is still to be heard: true while it plays or
 // is paused, false once the end of a stream that does not loop was heard

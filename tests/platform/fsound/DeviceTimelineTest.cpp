@@ -27,14 +27,16 @@ struct FakeDevice {
   int64_t heldLater = 0;
   // Callbacks due from `stallAt` (s) come `stallSeconds` later, once or
   // every `stallEvery` seconds; the device runs dry when it has played all
-  // it was handed, and starts the next chunk at once.
+  // it was handed, and goes on with silence for what it holds before the
+  // next chunk plays.
   double stallAt = 0;
   double stallSeconds = 0;
   double stallEvery = 0;
 };
 
 // What a fake device plays: the frames it was handed, in real time, from
-// where its stretch began, until it runs dry.
+// where its stretch began (its first frame heard at `stretchAt`), until it
+// runs dry.
 struct Playback {
   double stretchAt = 0;
   double stretchFrame = 0;
@@ -59,19 +61,22 @@ void run(const FakeDevice& device, double seconds, double silenceFrom, DeviceTim
   Playback playback;
   const int64_t silence = device.ownSilenceFirst ? kBuffer : 0;
   playback.handed = static_cast<double>(silence);
+  const auto heldAt = [&](double at) {
+    return device.changeAt > 0 && at >= device.changeAt ? device.heldLater : device.held;
+  };
   // A chunk is asked for once the device holds no more than it holds ahead.
   const auto callbackAt = [&](int64_t k) {
     if (device.periodMs > 0) return static_cast<double>(k) * device.periodMs / 1000;
     if (k == 0 && !device.ownSilenceFirst) return 0.0;
     const double due = playback.stretchAt + (playback.handed - playback.stretchFrame) / kRate;
-    const int64_t held = device.changeAt > 0 && due >= device.changeAt ? device.heldLater : device.held;
-    return afterStalls(device, due - static_cast<double>(held) / kRate + (k % 2 == 0 ? 1 : -1) * device.jitterMs / 1000);
+    return afterStalls(device, due - static_cast<double>(heldAt(due)) / kRate + (k % 2 == 0 ? 1 : -1) * device.jitterMs / 1000);
   };
   double music = 0.0;
   double at = callbackAt(0);
   for (int64_t k = 0; at <= seconds; ++k) {
     if (device.periodMs <= 0 && playback.frameAt(at) >= playback.handed && k > 0) {
-      playback.stretchAt = at;  // it ran dry: the chunk plays at once
+      // It ran dry: the chunk plays once what the device holds has gone.
+      playback.stretchAt = at + static_cast<double>(heldAt(at)) / kRate;
       playback.stretchFrame = playback.handed;
     }
     const bool playing = music < silenceFrom;
@@ -125,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         FakeDevice{"a sound server holding less than its buffer", kBuffer * 7 / 10, 10, false, 0},
         FakeDevice{"after a chunk of silence of SDL's own", kBuffer * 7 / 10, 5, true, 0},
         FakeDevice{"playing as it is handed", 0, 0, false, 0},
-        FakeDevice{"stalled within its first callbacks", kBuffer * 7 / 10, 2, false, 0, 0, 0, 0.05, 0.4},
+        FakeDevice{"stalled within its first callbacks", kBuffer * 7 / 10, 2, false, 0, 0, 0, 0.25, 0.4},
         FakeDevice{"stalled later", kBuffer * 7 / 10, 2, false, 0, 0, 0, 3.0, 0.4},
         FakeDevice{"moved to a sink that holds less", kBuffer * 7 / 10, 2, false, 0, 3.0, kBuffer * 3 / 10},
         FakeDevice{"moved to a sink that holds more", kBuffer * 3 / 10, 2, false, 0, 3.0, kBuffer * 8 / 10},

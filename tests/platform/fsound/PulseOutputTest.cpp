@@ -22,6 +22,7 @@
 #include "platform/sys/Timing.h"
 #include "support/DefaultData.h"
 #include "support/PulseServer.h"
+#include "support/TempDir.h"
 #include "support/TimeLimit.h"
 
 namespace {
@@ -207,21 +208,30 @@ TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
 }
 
 // A process that ends at once (a stop signal) stops its music and waits
-// until that has been heard: the sink plays the ramp, not a cut.
+// until that has been heard: the sink plays the ramp, not a cut. The
+// process is this test run again with kStoppingProcess set.
+constexpr const char* kStoppingProcess = "ZD_TEST_STOPPING_PROCESS";
+
 TEST_F(PulseOutput, AStopHeardBeforeTheProcessEndsRampsTheMusic) {
-  PulseServer server({"out"});
-  if (!server.ready()) GTEST_SKIP() << server.whyNot();
-  SinkRecording out(server, "out");
-  ASSERT_TRUE(out.started());
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  if (std::getenv(kStoppingProcess) != nullptr) {
     startMusic();
     playUntil(1500);
     FSOUND_Stream_Stop(stream);
     fsoundWaitUntilHeard();
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
+  PulseServer server({"out"});
+  if (!server.ready()) GTEST_SKIP() << server.whyNot();
+  SinkRecording out(server, "out");
+  ASSERT_TRUE(out.started());
+  TempDir dir;
+  pid_t child = -1;
+  {
+    const EnvironmentScope stopping(kStoppingProcess, "1");
+    child = pulse::spawn({"/proc/self/exe", "--gtest_filter=PulseOutput.AStopHeardBeforeTheProcessEndsRampsTheMusic"},
+                         dir.file("output.txt"));
+  }
+  ASSERT_GT(child, 0);
   int status = -1;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the playing process failed";
@@ -243,6 +253,51 @@ TEST_F(PulseOutput, TheServersLossIsToldOnceAndTheMusicTimeGoesOn) {
   sysSetConsoleSink(nullptr);
   const auto told = std::count(lines.begin(), lines.end(), "the audio device was lost: playing on without music");
   EXPECT_EQ(told, 1) << "lines: " << ::testing::PrintToString(lines);
+}
+
+// The server started again: the device is tried again off the caller's
+// thread, and once it opens the music plays on there from where it stood,
+// told once.
+TEST_F(PulseOutput, WhenTheServerComesBackTheMusicPlaysOnThere) {
+  std::vector<std::string> lines;
+  sysForgetConsoleLines();
+  sysSetConsoleSink([&](const std::string& line) { lines.push_back(line); }, false);
+  {
+    PulseServer lost({"out"});
+    if (!lost.ready()) GTEST_SKIP() << lost.whyNot();
+    startMusic();
+    playUntil(500);
+    lost.kill();
+    playUntil(FSOUND_Stream_GetTime(stream) + 300);
+  }
+  PulseServer back({"out"});
+  ASSERT_TRUE(back.ready()) << back.whyNot();
+  SinkRecording out(back, "out");
+  ASSERT_TRUE(out.started());
+  const char* const kBack = "the audio device is back";
+  TimeLimit limit(30);
+  ASSERT_TRUE(waitUntil(limit, "the device back", [&] {
+    FSOUND_Stream_GetTime(stream);
+    return std::count(lines.begin(), lines.end(), kBack) > 0;
+  }));
+  const int resumedAt = FSOUND_Stream_GetTime(stream);
+  playUntil(resumedAt + 1500);
+  sysSetConsoleSink(nullptr);
+  FSOUND_Close();
+  stream = nullptr;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kBack), 1) << "lines: " << ::testing::PrintToString(lines);
+  // What the sink played is the music from about where it stood.
+  const std::vector<int16_t> played = out.stop();
+  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  const std::vector<Stretch> stretches = stretchesOf(played);
+  const auto longest = std::max_element(stretches.begin(), stretches.end(),
+                                        [](const Stretch& a, const Stretch& b) { return a.frames < b.frames; });
+  ASSERT_NE(longest, stretches.end()) << "the sink played nothing";
+  EXPECT_GE(longest->frames, kRate / 2) << "frames of music played";
+  const int64_t at = mp3fixture::placeInMusic(played, longest->first + longest->frames / 2, music.samples);
+  ASSERT_GE(at, 0) << "what the sink played is no music";
+  const double playedFrom = static_cast<double>(at - longest->frames / 2) / kRate * 1000;
+  EXPECT_NEAR(playedFrom, resumedAt, 1000) << "the music played on from elsewhere";
 }
 
 }  // namespace
