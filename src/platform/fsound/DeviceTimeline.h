@@ -18,10 +18,13 @@
 // How many frames the device holds ahead is learnt, not assumed: a device
 // starts playing its first chunk at once, so while it then plays without a
 // break, the frames handed before a callback less the wall clock's frames
-// since the first callback are what it holds at that callback. The figure
-// is the mean of the middle half of what the last 32 callbacks (about 3 s)
-// told, so a late callback does not move it, and a device whose latency
-// changes (a server that moved the stream to another sink) is followed. A
+// since the first callback are what it holds at that callback. A device
+// asks for a chunk once it has room, or later (a busy machine): a late
+// callback tells less. The figure is the mean of the upper half of what the
+// last 32 callbacks (about 3 s) told, so late callbacks do not pull it
+// down, and a device whose latency changes (a server that moved the stream
+// to another sink) is followed; a late callback itself is placed by what
+// it told. A
 // figure above the buffer (a device faster than real time) tells nothing;
 // until a callback tells, it is the buffer.
 //
