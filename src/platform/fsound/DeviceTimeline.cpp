@@ -81,30 +81,25 @@ bool DeviceTimeline::learn(double handedAt) {
   return false;
 }
 
-// A device asks for a chunk once it has room, or later: a callback that
-// comes late tells less than the device holds. The figure is the mean of
-// the upper half of what the callbacks in the window told.
+// The mean of the middle half of what the callbacks in the window told: a
+// few late ones do not move it.
 void DeviceTimeline::tellHeld() {
   heldTold[static_cast<size_t>(heldNext)] = heldNow;
   heldNext = (heldNext + 1) % kHeldWindow;
   heldCount = std::min(heldCount + 1, kHeldWindow);
   std::array<double, kHeldWindow> sorted = heldTold;
   std::sort(sorted.begin(), sorted.begin() + heldCount);
-  const int lower = heldCount / 2;
-  const double sum = std::accumulate(sorted.begin() + lower, sorted.begin() + heldCount, 0.0);
-  held = std::llround(sum / (heldCount - lower));
+  const int quarter = heldCount / 4;
+  const double sum = std::accumulate(sorted.begin() + quarter, sorted.begin() + heldCount - quarter, 0.0);
+  held = std::llround(sum / (heldCount - 2 * quarter));
 }
 
 // The chunk just handed begins to be heard once the frames held ahead of
 // it have played; where a stretch begins, the device plays on from the
-// stretch's start. A callback far off the figure (one of a burst after a
-// stall, one very late) tells nothing: what is heard runs on.
+// stretch's start.
 void DeviceTimeline::follow(double handedAt, bool stretchBegan) {
-  // A late callback finds the device holding less than the figure, as far
-  // as the first stretch tells it.
-  const double heldThen = learning ? std::min(static_cast<double>(held), heldNow) : static_cast<double>(held);
   const double told = stretchBegan ? static_cast<double>(stretchFrame) + (handedAt - stretchAt) * rate
-                                   : static_cast<double>(kept(0).firstFrame) - heldThen;
+                                   : static_cast<double>(kept(0).firstFrame - held);
   const double runOn = anchorFrame + (handedAt - anchorAt) * rate;
   anchorAt = handedAt;
   const auto buffer = static_cast<double>(bufferFrames);
@@ -114,7 +109,7 @@ void DeviceTimeline::follow(double handedAt, bool stretchBegan) {
     return;
   }
   anchorFrame = runOn;
-  if (std::fabs(heldNow - static_cast<double>(held)) > buffer / 8) return;
+  if (learning && std::fabs(heldNow - static_cast<double>(held)) > buffer / 8) return;
   // The mean of what the callbacks since it was set told, then a tenth.
   ++followed;
   anchorFrame += std::max(kFollowing, 1.0 / (followed + 1)) * (told - runOn);

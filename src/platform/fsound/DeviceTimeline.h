@@ -18,21 +18,22 @@
 // How many frames the device holds ahead is learnt, not assumed: a device
 // starts playing its first chunk at once, so while it then plays without a
 // break, the frames handed before a callback less the wall clock's frames
-// since the first callback are what it holds at that callback. A device
-// asks for a chunk once it has room, or later (a busy machine): a late
-// callback tells less. The figure is the mean of the upper half of what the
-// last 32 callbacks (about 3 s) told, so late callbacks do not pull it
-// down, and a device whose latency changes (a server that moved the stream
-// to another sink) is followed; a late callback itself is placed by what
-// it told. A
+// since the first callback are what it holds at that callback. The figure
+// is the mean of the middle half of what the last 32 callbacks (about 3 s)
+// told, so a late callback does not move it, and a device whose latency
+// changes (a server that moved the stream to another sink) is followed. A
 // figure above the buffer (a device faster than real time) tells nothing;
-// until a callback tells, it is the buffer.
+// until a callback tells, it is the buffer. While it is learnt, a callback
+// far off the figure (one very late, one of a burst) tells nothing of what
+// is heard either.
 //
 // A device that ran dry (a stall: more time went by than it had been handed
-// frames for) plays silence for what it holds, as a sound server keeps its
-// latency through a dropout: the chunk handed then plays once that has
-// gone. From then on what it plays is placed by the figure itself, so the
-// figure stays as it was learnt before.
+// frames for) plays silence until it is handed more, for about what it
+// holds (a sound server keeps its latency through a dropout, or part of
+// it): the chunk handed then is taken to play once that has gone, and the
+// callbacks after it, each telling the frame heard by the figure, pull what
+// is heard to where the device is. Where a stretch after a dropout began is
+// not known, so the figure stays as it was learnt before.
 //
 // The chunks kept here (music, then silence where the music paused, ended or
 // faded out) turn the device's frame into a moment of the music: seconds in

@@ -19,7 +19,7 @@ constexpr double kBufferSeconds = static_cast<double>(kBuffer) / kRate;
 struct FakeDevice {
   const char* name;
   int64_t held;         // frames the device holds ahead of what it plays
-  double lateMs;        // every other callback comes this much late
+  double jitterMs;      // callbacks early and late by this much, in turn
   bool ownSilenceFirst;  // SDL's thread played a chunk of silence before the first callback
   double periodMs;      // 0: callbacks as the device plays; else this often (faster than real time)
   // From `changeAt` (s) on, the device holds `heldLater` instead (0: never).
@@ -69,7 +69,7 @@ void run(const FakeDevice& device, double seconds, double silenceFrom, DeviceTim
     if (device.periodMs > 0) return static_cast<double>(k) * device.periodMs / 1000;
     if (k == 0 && !device.ownSilenceFirst) return 0.0;
     const double due = playback.stretchAt + (playback.handed - playback.stretchFrame) / kRate;
-    return afterStalls(device, due - static_cast<double>(heldAt(due)) / kRate + (k % 2 == 0 ? device.lateMs / 1000 : 0));
+    return afterStalls(device, due - static_cast<double>(heldAt(due)) / kRate + (k % 2 == 0 ? 1 : -1) * device.jitterMs / 1000);
   };
   double music = 0.0;
   double at = callbackAt(0);
@@ -113,8 +113,8 @@ TEST_P(DeviceTimelineTest, TheMusicHeardIsWhatTheDevicePlays) {
       if (at > 2.0) {
         EXPECT_NEAR(timeline.musicHeardAt(now), playing, 0.002) << device.name << " at " << now;
       }
-      // Before that, never ahead of it.
-      EXPECT_LE(timeline.musicHeardAt(now), playing + 0.002)
+      // Before that, never ahead of it by more than the callbacks' jitter.
+      EXPECT_LE(timeline.musicHeardAt(now), playing + device.jitterMs / 1000 + 0.002)
           << device.name << ": ahead of what the device plays at " << now;
     }
   });
