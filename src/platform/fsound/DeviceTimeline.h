@@ -28,12 +28,12 @@
 // is heard either.
 //
 // A device that ran dry (a stall: more time went by than it had been handed
-// frames for) plays silence until it is handed more, for about what it
+// frames for) plays silence, and the chunk handed next after about what it
 // holds (a sound server keeps its latency through a dropout, or part of
-// it): the chunk handed then is taken to play once that has gone, and the
-// callbacks after it, each telling the frame heard by the figure, pull what
-// is heard to where the device is. Where a stretch after a dropout began is
-// not known, so the figure stays as it was learnt before.
+// it): what is heard stands at the music's end for that long, and the
+// callbacks after it, each telling the frame heard by the figure, pull it
+// to where the device is. Where such a stretch began is not known, so the
+// figure stays as it was learnt before the first dropout.
 //
 // The chunks kept here (music, then silence where the music paused, ended or
 // faded out) turn the device's frame into a moment of the music: seconds in
