@@ -17,8 +17,11 @@
 //    percentile, in ms. Positive: the picture ahead of what is heard. Also
 //    how late the decoded music's kicks come after the beats the recorded
 //    stream is timed on, and the lead over those beats (the lead plus it).
-//  - Dropouts: silence the sinks played within the music, per minute, the
-//    second time with `stress-ng --cpu 8` beside.
+//  - Dropouts: silence the sinks played within the music, per minute.
+//
+// Each run is reported on its own: five on a quiet machine, one with the
+// demo's process stopped for 0.4 s just after its device opened (while the
+// part loads), one with `stress-ng --cpu 8` beside.
 //
 // Needs pulseaudio and stress-ng (Debian: pulseaudio pulseaudio-utils
 // stress-ng). Build in a Release tree and run:
@@ -81,12 +84,18 @@ std::string musicPath() { return defaultDataPath("data/music/track.mp3"); }
 // The demo as the player runs it: its settings with music, the replay of
 // its stream, the default output, the real clock, the frame loop's sleep;
 // each frame's Clock reading after the frame goes to `logPath`.
-int runDemo(const std::string& logPath) {
+// `stopAfterOpen`: the process is stopped for 0.4 s, 0.3 s after the
+// device opened.
+int runDemo(const std::string& logPath, bool stopAfterOpen) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("ZD_NO_MESSAGE_BOXES", "1", 0);
   std::unique_ptr<ModeApplication> demo = ModeApplication::settingsFirst(1, "", true);
   soundSystem.init();
   soundSystem.initSetSoundDriver(1);  // the default output, the dialog's choice with music
+  if (stopAfterOpen) {
+    const std::string self = std::to_string(getpid());
+    pulse::spawn({"sh", "-c", "sleep 0.3; kill -STOP " + self + "; sleep 0.4; kill -CONT " + self}, "/dev/null");
+  }
   Clock::setCounterSource(nullptr);
   Clock::reset();
   if (!demo->create(640, 480)) return 1;
@@ -368,7 +377,9 @@ struct Outcome {
   std::string error;
 };
 
-Outcome runSideBySide(const std::vector<int16_t>& music, bool stressed) {
+enum class Load { kQuiet, kStoppedAfterOpen, kEightBusyProcessors };
+
+Outcome runSideBySide(const std::vector<int16_t>& music, Load load) {
   Outcome out;
   PulseServer server({"player", "plain"});
   if (!server.ready()) {
@@ -383,10 +394,14 @@ Outcome runSideBySide(const std::vector<int16_t>& music, bool stressed) {
   }
   const int64_t playerFirst = playClick(server, "player"), plainFirst = playClick(server, "plain");
   pid_t stress = -1;
-  if (stressed) stress = pulse::spawn({"stress-ng", "--cpu", "8", "--timeout", "200s"}, "/dev/null");
+  if (load == Load::kEightBusyProcessors) {
+    stress = pulse::spawn({"stress-ng", "--cpu", "8", "--timeout", "200s"}, "/dev/null");
+  }
   TempDir dir;
   const std::string log = dir.file("frames.txt");
-  const pid_t demo = spawnSelf({"--demo-run", log});
+  std::vector<std::string> demoArguments = {"--demo-run", log};
+  if (load == Load::kStoppedAfterOpen) demoArguments.emplace_back("--stop-after-open");
+  const pid_t demo = spawnSelf(demoArguments);
   std::vector<Reading> plainReadings = playPlainly(server, "plain", music, kDemoSeconds);
   int status = 0;
   waitpid(demo, &status, 0);
@@ -458,18 +473,25 @@ const std::vector<int16_t>& decodedMusic() {
 }
 
 void DemoOnAQuietMachine(benchmark::State& state) {
-  for (auto _ : state) report(state, runSideBySide(decodedMusic(), false));
+  for (auto _ : state) report(state, runSideBySide(decodedMusic(), Load::kQuiet));
+}
+void DemoStoppedJustAfterItsDeviceOpened(benchmark::State& state) {
+  for (auto _ : state) report(state, runSideBySide(decodedMusic(), Load::kStoppedAfterOpen));
 }
 void DemoBesideEightBusyProcessors(benchmark::State& state) {
-  for (auto _ : state) report(state, runSideBySide(decodedMusic(), true));
+  for (auto _ : state) report(state, runSideBySide(decodedMusic(), Load::kEightBusyProcessors));
 }
-BENCHMARK(DemoOnAQuietMachine)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Every run reported on its own: each keeps its own offset from start to end.
+BENCHMARK(DemoOnAQuietMachine)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(DemoStoppedJustAfterItsDeviceOpened)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(DemoBesideEightBusyProcessors)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--demo-run") return runDemo(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "--demo-run") {
+    return runDemo(argv[2], argc == 4 && std::string(argv[3]) == "--stop-after-open");
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -96,7 +96,8 @@ double Clock::getDeltaTime() {
 
 void Clock::syncToMusic(double rawTime) {
   if (!soundSystem.isNoSound()) {
-    offset = static_cast<double>(soundSystem.getTime()) / 1000.0 - rawTime;
+    // After the music's end its position stands still: the clock runs on.
+    if (!soundSystem.isMusicOver()) offset = static_cast<double>(soundSystem.getTime()) / 1000.0 - rawTime;
     lastSync = rawTime;
   } else if (firstSync) {
     offset = -rawTime;

@@ -2,7 +2,7 @@
 // Clock: the program's one time base. It runs on the performance counter
 // (or the millisecond timer when there is none), gives each frame its time
 // step, and while music plays is pulled back onto the music's play position
-// once a second, so that scenes and recorded MIDI events keep in step with
+// once a second (after the music's end it runs on), so that scenes and recorded MIDI events keep in step with
 // the music. It pauses together with the music. No instances: all static.
 #include <cstdint>
 

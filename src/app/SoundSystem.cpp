@@ -142,3 +142,13 @@ uint32_t SoundSystem::getTime() {
   if (noSound || stream == nullptr || !playing) return 0;
   return static_cast<uint32_t>(FSOUND_Stream_GetTime(stream));
 }
+
+bool SoundSystem::isMusicOver() { return !noSound && playing && FSOUND_IsPlaying(channel) == 0; }
+
+void SoundSystem::fadeOut() {
+  if (!noSound && stream != nullptr) FSOUND_Stream_Stop(stream);
+}
+
+void SoundSystem::waitUntilSilent() {
+  if (!noSound) fsoundWaitUntilHeard();
+}

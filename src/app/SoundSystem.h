@@ -31,6 +31,14 @@ class SoundSystem {
   bool isNoSound() const { return noSound; }
   // The stream's play position in milliseconds; 0 unless music plays.
   uint32_t getTime();
+  // Whether the music played to its end and was heard there.
+  bool isMusicOver();
+  // The music fades out now, on its own (the quit was decided); the time
+  // stays where it was heard.
+  void fadeOut();
+  // Fades the music out and waits until it has been heard doing so, for a
+  // process that ends at once.
+  void waitUntilSilent();
 
  private:
   void closeStream();

@@ -62,12 +62,15 @@ StartSettings settingsFromDialog(HINSTANCE instance) {
 
 // A stop signal in the frame loop ends the run where it is, between two
 // frames or inside one (a frame of a huge object may take seconds), with
-// the saving of a quit: the recording, then the container. What a quit
+// the saving of a quit: the recording, then the container. The music fades
+// out meanwhile, and the run ends once that has been heard. What a quit
 // would put away after that (the part, the device) goes with the process.
 [[noreturn]] void endInTheFrameLoop() {
   trace("WinMain - stop signal: ending in the frame loop");
+  soundSystem.fadeOut();
   application->getMidi()->saveDemo();
   fileContainer.save();
+  soundSystem.waitUntilSilent();
   sysEndProcess(sysStopSignalExitStatus());
 }
 
@@ -83,6 +86,8 @@ int runApplication(const StartSettings& settings) {
     application->tick();
     Sleep(2);
   }
+  // The music ends with the last picture, while the part and the window go.
+  soundSystem.fadeOut();
   // A stop signal between frames reaches the loop as a quit: it ends here.
   sysHonourStopSignal();
   sysSetStopRoutine(nullptr);

@@ -57,12 +57,12 @@ class ClockTest : public ::testing::Test {
     soundSystem.initSetSoundDriver(0);
   }
 
-  // Sound on the dummy driver with a stream loaded; `play` starts it.
-  void startWithMusic(bool play) {
+  // Sound on the dummy driver with a stream of `seconds` loaded; `play` starts it.
+  void startWithMusic(bool play, double seconds = 3.0) {
     baseDirectory = String(dir.path().c_str());
     readFromContainer = false;
     iniFile.setString("musicPath", "");
-    ASSERT_TRUE(mp3fixture::makeToneMp3(dir.file("track.mp3"), 44100, 2, 3.0, "-b 64"));
+    ASSERT_TRUE(mp3fixture::makeToneMp3(dir.file("track.mp3"), 44100, 2, seconds, "-b 64"));
     soundSystem.init();
     soundSystem.initSetSoundDriver(1);
     ASSERT_FALSE(soundSystem.isNoSound());
@@ -132,6 +132,19 @@ TEST_F(ClockTest, HeldAtZeroUntilTheMusicPlays) {
   EXPECT_NEAR(Clock::getTime(), 0.7, 1e-9);
   advance(0.5);
   EXPECT_DOUBLE_EQ(Clock::getTime(), 0.0) << "re-set once a second";
+}
+
+TEST_F(ClockTest, AfterTheMusicsEndTheClockRunsOn) {
+  startWithMusic(true, 0.5);
+  fsoundScriptStreamTime(400);
+  EXPECT_NEAR(Clock::getTime(), 0.4, 1e-9);
+  TimeLimit limit(30);
+  ASSERT_TRUE(waitUntil(limit, "the music's end heard", [] { return soundSystem.isMusicOver(); }));
+  fsoundScriptStreamTime(500);  // where the music ended, from then on
+  for (int second = 1; second <= 3; ++second) {
+    advance(1.1);
+    EXPECT_NEAR(Clock::getTime(), 0.4 + 1.1 * second, 1e-9) << "set back onto the music's end";
+  }
 }
 
 TEST_F(ClockTest, PausesWithTheMusicAndResumesWhereItStood) {

@@ -5,21 +5,35 @@
 // one a while after it was handed, holding what was handed before it. So the
 // frame heard now is the first frame of the chunk handed last, less the
 // frames the device holds ahead of it, plus what the wall clock has run
-// through the chunk since (never past it).
+// since (never past the last frame handed: a callback that comes late finds
+// the device has played into what it held, or run dry).
 //
 // Callbacks come with some jitter (a sound server asks for data on its
 // timer's ticks), so the frame heard runs on with the wall clock between
 // callbacks and each callback pulls it toward what it tells: to the mean of
 // what the callbacks told since it was set, a tenth of the way at least. A
-// callback that tells more than half a buffer apart (a dropout, a device
-// that does not play in real time) sets it.
+// callback that tells more than half a buffer apart (a device that does not
+// play in real time) sets it, and so does one after the device ran dry.
 //
 // How many frames the device holds ahead is learnt, not assumed: a device
-// starts playing its first chunk at once, so over the first callbacks the
-// frames handed, less the wall clock's frames since the start, are what it
-// holds. It is at most the device's buffer (a sound server splits the
-// buffer between its queue and its sink, so it may hold less); until the
-// first callbacks tell, it is the buffer.
+// starts playing its first chunk at once, so while it then plays without a
+// break, the frames handed before a callback less the wall clock's frames
+// since the first callback are what it holds at that callback. The figure
+// is the mean of the middle half of what the last 32 callbacks (about 3 s)
+// told, so a late callback does not move it, and a device whose latency
+// changes (a server that moved the stream to another sink) is followed. A
+// figure above the buffer (a device faster than real time) tells nothing;
+// until a callback tells, it is the buffer. While it is learnt, a callback
+// far off the figure (one very late, one of a burst) tells nothing of what
+// is heard either.
+//
+// A device that ran dry (a stall: more time went by than it had been handed
+// frames for) plays silence, and the chunk handed next after about what it
+// holds (a sound server keeps its latency through a dropout, or part of
+// it): what is heard stands at the music's end for that long, and the
+// callbacks after it, each telling the frame heard by the figure, pull it
+// to where the device is. Where such a stretch began is not known, so the
+// figure stays as it was learnt before the first dropout.
 //
 // The chunks kept here (music, then silence where the music paused, ended or
 // faded out) turn the device's frame into a moment of the music: seconds in
@@ -61,13 +75,17 @@ class DeviceTimeline {
   };
   // Enough for the frames the device holds several times over.
   static constexpr int kKept = 16;
-  // The callbacks after the first that tell what the device holds.
-  static constexpr int kLearningCallbacks = 16;
+  // The callbacks whose figures of the frames held count: about 3 s of a
+  // 4096-frame buffer at 44.1 kHz.
+  static constexpr int kHeldWindow = 32;
 
   void keep(const Chunk& chunk);
   const Chunk& kept(int age) const;
-  void learn(double handedAt);
-  void follow(double handedAt);
+  // Whether a stretch begins with this callback: the first, or the device
+  // ran dry before it.
+  bool learn(double handedAt);
+  void tellHeld();
+  void follow(double handedAt, bool stretchBegan);
 
   std::array<Chunk, kKept> chunks{};
   int count = 0;
@@ -76,9 +94,16 @@ class DeviceTimeline {
   int rate = 44100;
   int64_t handedFrames = 0;
   double openedAt = 0.0;
-  double startedAt = 0.0;  // when the device started playing its first chunk
-  int learnt = 0;
-  double heldSum = 0.0;
+  // The stretch played without a break: frame `stretchFrame` was heard at
+  // `stretchAt`.
+  double stretchAt = 0.0;
+  int64_t stretchFrame = 0;
+  std::array<double, kHeldWindow> heldTold{};
+  int heldCount = 0;
+  int heldNext = 0;
+  int64_t held = 0;
+  bool learning = true;  // until the device first ran dry
+  double heldNow = 0.0;  // what the callback just handed told
   // The frame heard at `anchorAt`, from which it runs on.
   double anchorFrame = 0.0;
   double anchorAt = 0.0;

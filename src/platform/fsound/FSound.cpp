@@ -8,7 +8,9 @@
 // through the callback and the timeline of what it handed tells what is
 // being heard (DeviceTimeline.h). A pause, a close and a resume are not cut:
 // the callback ramps the music's gain down before the silence and up again
-// after it, and a close waits until the ramp has been heard.
+// after it. A close waits until the ramp went to the device (SDL's close
+// then waits two buffers for the device to play it); a process that ends
+// without closing waits until it has been heard.
 //
 // Streams joined byte for byte (radio rips, concatenated files) change rate
 // or channels where they meet. Each stretch of one format has a converter
@@ -18,11 +20,13 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fsound/DeviceTimeline.h"
@@ -108,6 +112,18 @@ struct SoundState {
   std::vector<std::string> driverNames;
   std::set<FSOUND_STREAM*> streams;
   bool lossTold = false;
+  // The device asked for, to open it again once it was lost: its name (none
+  // for the default output) and spec.
+  std::string deviceName;
+  SDL_AudioSpec wanted{};
+  // While the device is lost, a thread tries it again about once a second;
+  // what it opened waits there for the main thread. The lost device closes
+  // on a thread of its own (a close waits for its buffers).
+  std::thread reopener;
+  std::atomic<bool> stopReopening{false};
+  std::atomic<SDL_AudioDeviceID> reopened{0};
+  SDL_AudioSpec reopenedSpec{};
+  std::vector<std::thread> closers;
   // Shared with the audio thread, under the device lock.
   FSOUND_STREAM* playing = nullptr;
   bool streamPaused = true;
@@ -483,6 +499,19 @@ void setStreamPaused(bool paused) {
 // Whether the stream has nothing left to play.
 bool musicOver(FSOUND_STREAM* stream) { return stream->decoderDone && convertedReady(stream) == 0; }
 
+// Whether the callback has not yet ramped the playing music down.
+bool rampStillToCome(const SoundState& s) { return s.gain > 0.0 && !musicOver(s.playing); }
+
+// Whether the ramp down (or the music's end) has not yet gone to the
+// device: SDL's thread writes a chunk to it after the callback that filled
+// it, so once the callback after it came, it is on its way. What SDL's
+// thread wrote plays out before a close ends: it waits two buffers for it.
+bool rampNotYetWritten() {
+  SoundState& s = sound();
+  DeviceLock lock;
+  return rampStillToCome(s) || s.timeline.framesHanded() < s.musicHandedUntil + s.bufferFrames;
+}
+
 // Whether music handed to the device is still to be heard, or the callback
 // has not yet ramped it down. The device has played it once the frame heard
 // has passed it and two buffers of silence went after it: a device takes a
@@ -491,23 +520,28 @@ bool musicOver(FSOUND_STREAM* stream) { return stream->decoderDone && convertedR
 bool musicStillSounding() {
   SoundState& s = sound();
   DeviceLock lock;
-  if (s.gain > 0.0 && !musicOver(s.playing)) return true;
+  if (rampStillToCome(s)) return true;
   return s.timeline.frameHeardAt(secondsNow()) < static_cast<double>(s.musicHandedUntil) ||
          s.timeline.framesHanded() < s.musicHandedUntil + 2 * s.bufferFrames;
 }
 
-// Lets the callback ramp the playing music down and the device play the
-// ramp out, so that what follows (a closed device, another stream) does not
-// cut it off; bounded, for a device that has stopped playing.
-void fadeOutPlaying() {
+// Lets the callback ramp the playing music down.
+void startFadeOut() {
   SoundState& s = sound();
   if (s.device == 0 || s.playing == nullptr) return;
-  {
-    DeviceLock lock;
-    s.closing = true;
-  }
+  DeviceLock lock;
+  s.closing = true;
+}
+
+// Ramps the playing music down and waits until `stillGoing` says it is
+// done, so that what follows (a closed device, another stream, the process's
+// end) does not cut it off; bounded, for a device that has stopped playing.
+void fadeOutPlaying(bool (*stillGoing)()) {
+  SoundState& s = sound();
+  if (s.device == 0 || s.playing == nullptr) return;
+  startFadeOut();
   const Uint32 start = SDL_GetTicks();
-  while (musicStillSounding() && SDL_GetTicks() - start < kCloseWaitLimitMs) SDL_Delay(5);
+  while (stillGoing() && SDL_GetTicks() - start < kCloseWaitLimitMs) SDL_Delay(5);
 }
 
 // Back to the file's start. The stretch keeps the format the decoder last
@@ -528,7 +562,7 @@ void rewind(FSOUND_STREAM* stream) {
 
 void detachPlaying() {
   SoundState& s = sound();
-  fadeOutPlaying();
+  fadeOutPlaying(rampNotYetWritten);
   setStreamPaused(true);
   DeviceLock lock;
   s.playing = nullptr;
@@ -536,13 +570,76 @@ void detachPlaying() {
   s.gain = 0.0;
 }
 
-// The device's loss (a sound server gone, a device unplugged) is told once;
-// SDL goes on calling back in the device's time, so the show keeps its time.
-void tellWhenDeviceLost() {
+const char* deviceNameOrDefault() {
   SoundState& s = sound();
-  if (s.lossTold || s.device == 0 || SDL_GetAudioDeviceStatus(s.device) != SDL_AUDIO_STOPPED) return;
+  return s.deviceName.empty() ? nullptr : s.deviceName.c_str();
+}
+
+// Off the frame loop: the device asked for, tried about once a second
+// until it opens (paused, as SDL opens it) or the library closes.
+void reopenUntilBack() {
+  SoundState& s = sound();
+  constexpr Uint32 kRetryMs = 1000, kLookMs = 50;
+  while (!s.stopReopening) {
+    for (Uint32 waited = 0; waited < kRetryMs && !s.stopReopening; waited += kLookMs) SDL_Delay(kLookMs);
+    if (s.stopReopening) return;
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(deviceNameOrDefault(), 0, &s.wanted, &obtained, 0);
+    if (device != 0) {
+      s.reopenedSpec = obtained;
+      s.reopened.store(device, std::memory_order_release);
+      return;
+    }
+  }
+}
+
+void stopReopening() {
+  SoundState& s = sound();
+  s.stopReopening = true;
+  if (s.reopener.joinable()) s.reopener.join();
+  s.stopReopening = false;
+  if (const SDL_AudioDeviceID device = s.reopened.exchange(0)) SDL_CloseAudioDevice(device);
+  for (std::thread& closer : s.closers) closer.join();
+  s.closers.clear();
+}
+
+// The device opened again: the music plays on there from where it stands
+// (the stream went on in the lost device's time), ramped up; the lost
+// device's callback no longer runs once it is paused.
+void takeReopenedDevice() {
+  SoundState& s = sound();
+  s.reopener.join();
+  const SDL_AudioDeviceID lost = s.device;
+  SDL_PauseAudioDevice(lost, 1);
+  s.device = s.reopened.exchange(0);
+  s.deviceRate = s.reopenedSpec.freq;
+  s.bufferFrames = s.reopenedSpec.samples;
+  {
+    DeviceLock lock;
+    s.timeline.open(s.bufferFrames, s.deviceRate, secondsNow());
+    s.musicHandedUntil = 0;
+    s.gain = 0.0;
+  }
+  s.closers.emplace_back([lost] { SDL_CloseAudioDevice(lost); });
+  s.lossTold = false;
+  SDL_PauseAudioDevice(s.device, 0);
+  sysWriteConsoleLine("the audio device is back");
+}
+
+// The device's loss (a sound server gone, a device unplugged) is told once;
+// SDL goes on calling back in the device's time, so the show keeps its time,
+// while the device is tried again off the frame loop. Its return is told too.
+void followTheDevice() {
+  SoundState& s = sound();
+  if (s.device == 0) return;
+  if (s.reopened.load(std::memory_order_acquire) != 0) {
+    takeReopenedDevice();
+    return;
+  }
+  if (s.lossTold || SDL_GetAudioDeviceStatus(s.device) != SDL_AUDIO_STOPPED) return;
   s.lossTold = true;
   sysWriteConsoleLine("the audio device was lost: playing on without music");
+  if (!s.reopener.joinable()) s.reopener = std::thread(reopenUntilBack);
 }
 
 }  // namespace
@@ -612,14 +709,15 @@ signed char FSOUND_Init(int mixRate, int, unsigned int) {
     if (s.driver >= 1 && s.driver < static_cast<int>(s.driverNames.size())) {
       name = s.driverNames[static_cast<size_t>(s.driver)].c_str();
     }
-    SDL_AudioSpec wanted{};
-    wanted.freq = mixRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = kDeviceChannels;
-    wanted.samples = kDeviceBufferFrames;
-    wanted.callback = fillAudio;
+    s.deviceName = name != nullptr ? name : "";
+    s.wanted = SDL_AudioSpec{};
+    s.wanted.freq = mixRate;
+    s.wanted.format = AUDIO_S16SYS;
+    s.wanted.channels = kDeviceChannels;
+    s.wanted.samples = kDeviceBufferFrames;
+    s.wanted.callback = fillAudio;
     SDL_AudioSpec obtained{};
-    s.device = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    s.device = SDL_OpenAudioDevice(name, 0, &s.wanted, &obtained, 0);
     if (s.device == 0) return fail(FMOD_ERR_INIT);
     s.deviceRate = obtained.freq;
     s.bufferFrames = obtained.samples;
@@ -701,7 +799,7 @@ signed char FSOUND_SetPaused(int channel, signed char paused) {
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream) {
   SoundState& s = sound();
   if (stream == nullptr || stream != s.playing) return 0;
-  tellWhenDeviceLost();
+  followTheDevice();
   if (s.scriptedTime >= 0) return s.scriptedTime;
   double seconds = musicHeard();
   // The audio thread learns a pass's length.
@@ -714,6 +812,23 @@ int FSOUND_Stream_GetTime(FSOUND_STREAM* stream) {
   return static_cast<int>(seconds * 1000.0);
 }
 
+signed char FSOUND_IsPlaying(int channel) {
+  SoundState& s = sound();
+  if (!s.initialized || channel != 0 || s.playing == nullptr) return 0;
+  DeviceLock lock;
+  const bool endHeard = musicOver(s.playing) && s.timeline.frameHeardAt(secondsNow()) >= s.musicHandedUntil;
+  return endHeard ? 0 : 1;
+}
+
+signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
+  SoundState& s = sound();
+  if (s.streams.count(stream) == 0) return fail(FMOD_ERR_INVALID_PARAM);
+  if (stream == s.playing) startFadeOut();
+  return 1;
+}
+
+void fsoundWaitUntilHeard() { fadeOutPlaying(musicStillSounding); }
+
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
   SoundState& s = sound();
   if (s.streams.count(stream) == 0) return fail(FMOD_ERR_INVALID_PARAM);
@@ -725,7 +840,8 @@ signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
 
 void FSOUND_Close() {
   SoundState& s = sound();
-  fadeOutPlaying();
+  stopReopening();
+  fadeOutPlaying(rampNotYetWritten);
   if (s.device != 0) {
     SDL_CloseAudioDevice(s.device);
     s.device = 0;

@@ -5,9 +5,9 @@
 // libmpg123's; the output is an SDL audio device.
 //
 // The play position is what is being heard: the music the device has taken
-// less what the device holds ahead of it (learnt from its first callbacks,
-// at most its buffer), running on with the wall clock between two
-// callbacks (never past the chunk in hand). It counts the stream's own
+// less what the device holds ahead of it (learnt from its callbacks all
+// along, at most its buffer), running on with the wall clock between two
+// callbacks (never past what it was handed). It counts the stream's own
 // frames at the file's rate, so that no rounding of the rate converter
 // makes it drift; it is monotonic, stands still while paused and stays at
 // the end once the music is over.
@@ -84,9 +84,25 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT* dsp
 signed char FSOUND_SetPaused(int channel, signed char paused);
 // Milliseconds of the stream heard so far; 0 for a stream that is not
 // playing. The first reading after the device was lost (a sound server gone)
-// says so once on the console; the position goes on in the device's time.
+// says so once on the console; the position goes on in the device's time,
+// and the device is tried again about once a second, off the caller's
+// thread. The first reading after it opened again moves the music there,
+// from where it stands, and says "the audio device is back".
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream);
+// Whether the channel's stream is still to be heard: true while it plays or
+// is paused, false once the end of a stream that does not loop was heard
+// and while no stream plays.
+signed char FSOUND_IsPlaying(int channel);
+// Ramps the stream down if it plays, and returns at once: what follows is
+// silence.
+signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream);
+// Ramps the playing stream down (if it plays) and waits until the device
+// has played the ramp, for at most 2 s: for a process that ends at once.
+void fsoundWaitUntilHeard();
+// Closes the playing stream once its ramp down went to the device, which
+// plays it out.
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream);
 // Closes the device and every stream still open, once the playing music's
-// ramp down has been heard.
+// ramp down went to the device; closing the device waits for it to play
+// what it was given.
 void FSOUND_Close();

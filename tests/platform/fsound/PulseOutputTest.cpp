@@ -1,11 +1,14 @@
 // The sound layer on a real sound server: a PulseAudio server of the test's
 // own with null sinks, through SDL's pulseaudio driver, what the sinks play
 // read back from their monitors. The default music reaches the default
-// sink as decoded, where the machine let it play on; a pause, a resume and
-// a close ramp the music instead of cutting it; the server's loss is told
+// sink as decoded, where the machine let it play on; a pause, a resume, a
+// close and a stop heard before the process ends ramp the music instead of
+// cutting it; the server's loss is told
 // once. No verdict on timing: a busy machine may drop out, and what is
 // checked holds around the dropouts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include "platform/sys/Timing.h"
 #include "support/DefaultData.h"
 #include "support/PulseServer.h"
+#include "support/TempDir.h"
 #include "support/TimeLimit.h"
 
 namespace {
@@ -142,11 +146,49 @@ TEST_F(PulseOutput, TheMusicReachesTheDefaultSinkAsDecoded) {
   EXPECT_GE(exact, 2 * kRate) << "frames of the music played unchanged";
 }
 
-// Pause, resume and close: the music goes and comes back over a few
-// milliseconds, so its largest step there is no larger than the music's own
-// about that place (a cut is a step of up to the music's whole swing). The
-// edges of the ramps are those where the sink played the music changed; a
-// dropout's edges play it unchanged and are left alone.
+// The edges where the music goes and comes back in what a sink played.
+// Each must ramp over a few milliseconds, so its largest step there is no
+// larger than the music's own about that place (a cut is a step of up to
+// the music's whole swing). The edges of the ramps are those where the
+// sink played the music changed; a dropout's edges play it unchanged and
+// are left alone.
+struct Ramps {
+  int down = 0;
+  int up = 0;
+};
+
+Ramps expectRamped(const std::vector<int16_t>& played) {
+  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  const int64_t edge = kRate / 200, around = kRate / 20, probe = 64;
+  Ramps ramps;
+  for (const Stretch& s : stretchesOf(played)) {
+    if (s.frames < 4 * probe) continue;
+    // Placed by its middle, which no ramp touches.
+    const int64_t at = mp3fixture::placeInMusic(played, s.first + s.frames / 2, music.samples);
+    if (at < 0) continue;
+    const int64_t start = at - s.frames / 2;
+    const auto unchanged = [&](int64_t from) {
+      return std::equal(played.begin() + 2 * from, played.begin() + 2 * (from + probe),
+                        music.samples.begin() + 2 * (start + from - s.first));
+    };
+    const int64_t end = s.first + s.frames;
+    if (!unchanged(end - probe)) {
+      ++ramps.down;
+      const int64_t musicEnd = start + s.frames;
+      EXPECT_LE(largestStep(played, end - edge, end + edge),
+                largestStep(music.samples, musicEnd - around, musicEnd + around) + 100)
+          << "the ramp down ending at " << end;
+    }
+    if (start >= 0 && !unchanged(s.first)) {
+      ++ramps.up;
+      EXPECT_LE(largestStep(played, s.first - edge, s.first + edge),
+                largestStep(music.samples, start - around, start + around) + 100)
+          << "the ramp up starting at " << s.first;
+    }
+  }
+  return ramps;
+}
+
 TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
   PulseServer server({"out"});
   if (!server.ready()) GTEST_SKIP() << server.whyNot();
@@ -160,38 +202,41 @@ TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
   playUntil(2500);
   FSOUND_Close();
   stream = nullptr;
-  const std::vector<int16_t> played = out.stop();
-  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  const Ramps ramps = expectRamped(out.stop());
+  EXPECT_EQ(ramps.down, 2) << "the pause's and the close's";
+  EXPECT_EQ(ramps.up, 1) << "the resume's";
+}
 
-  const int64_t edge = kRate / 200, around = kRate / 20, probe = 64;
-  int rampsDown = 0, rampsUp = 0;
-  for (const Stretch& s : stretchesOf(played)) {
-    if (s.frames < 4 * probe) continue;
-    // Placed by its middle, which no ramp touches.
-    const int64_t at = mp3fixture::placeInMusic(played, s.first + s.frames / 2, music.samples);
-    if (at < 0) continue;
-    const int64_t start = at - s.frames / 2;
-    const auto unchanged = [&](int64_t from) {
-      return std::equal(played.begin() + 2 * from, played.begin() + 2 * (from + probe),
-                        music.samples.begin() + 2 * (start + from - s.first));
-    };
-    const int64_t end = s.first + s.frames;
-    if (!unchanged(end - probe)) {
-      ++rampsDown;
-      const int64_t musicEnd = start + s.frames;
-      EXPECT_LE(largestStep(played, end - edge, end + edge),
-                largestStep(music.samples, musicEnd - around, musicEnd + around) + 100)
-          << "the ramp down ending at " << end;
-    }
-    if (start >= 0 && !unchanged(s.first)) {
-      ++rampsUp;
-      EXPECT_LE(largestStep(played, s.first - edge, s.first + edge),
-                largestStep(music.samples, start - around, start + around) + 100)
-          << "the ramp up starting at " << s.first;
-    }
+// A process that ends at once (a stop signal) stops its music and waits
+// until that has been heard: the sink plays the ramp, not a cut. The
+// process is this test run again with kStoppingProcess set.
+constexpr const char* kStoppingProcess = "ZD_TEST_STOPPING_PROCESS";
+
+TEST_F(PulseOutput, AStopHeardBeforeTheProcessEndsRampsTheMusic) {
+  if (std::getenv(kStoppingProcess) != nullptr) {
+    startMusic();
+    playUntil(1500);
+    FSOUND_Stream_Stop(stream);
+    fsoundWaitUntilHeard();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
-  EXPECT_EQ(rampsDown, 2) << "the pause's and the close's";
-  EXPECT_EQ(rampsUp, 1) << "the resume's";
+  PulseServer server({"out"});
+  if (!server.ready()) GTEST_SKIP() << server.whyNot();
+  SinkRecording out(server, "out");
+  ASSERT_TRUE(out.started());
+  TempDir dir;
+  pid_t child = -1;
+  {
+    const EnvironmentScope stopping(kStoppingProcess, "1");
+    child = pulse::spawn({"/proc/self/exe", "--gtest_filter=PulseOutput.AStopHeardBeforeTheProcessEndsRampsTheMusic"},
+                         dir.file("output.txt"));
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the playing process failed";
+  const Ramps ramps = expectRamped(out.stop());
+  EXPECT_EQ(ramps.down, 1) << "the stop's";
 }
 
 TEST_F(PulseOutput, TheServersLossIsToldOnceAndTheMusicTimeGoesOn) {
@@ -208,6 +253,51 @@ TEST_F(PulseOutput, TheServersLossIsToldOnceAndTheMusicTimeGoesOn) {
   sysSetConsoleSink(nullptr);
   const auto told = std::count(lines.begin(), lines.end(), "the audio device was lost: playing on without music");
   EXPECT_EQ(told, 1) << "lines: " << ::testing::PrintToString(lines);
+}
+
+// The server started again: the device is tried again off the caller's
+// thread, and once it opens the music plays on there from where it stood,
+// told once.
+TEST_F(PulseOutput, WhenTheServerComesBackTheMusicPlaysOnThere) {
+  std::vector<std::string> lines;
+  sysForgetConsoleLines();
+  sysSetConsoleSink([&](const std::string& line) { lines.push_back(line); }, false);
+  {
+    PulseServer lost({"out"});
+    if (!lost.ready()) GTEST_SKIP() << lost.whyNot();
+    startMusic();
+    playUntil(500);
+    lost.kill();
+    playUntil(FSOUND_Stream_GetTime(stream) + 300);
+  }
+  PulseServer back({"out"});
+  ASSERT_TRUE(back.ready()) << back.whyNot();
+  SinkRecording out(back, "out");
+  ASSERT_TRUE(out.started());
+  const char* const kBack = "the audio device is back";
+  TimeLimit limit(30);
+  ASSERT_TRUE(waitUntil(limit, "the device back", [&] {
+    FSOUND_Stream_GetTime(stream);
+    return std::count(lines.begin(), lines.end(), kBack) > 0;
+  }));
+  const int resumedAt = FSOUND_Stream_GetTime(stream);
+  playUntil(resumedAt + 1500);
+  sysSetConsoleSink(nullptr);
+  FSOUND_Close();
+  stream = nullptr;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), kBack), 1) << "lines: " << ::testing::PrintToString(lines);
+  // What the sink played is the music from about where it stood.
+  const std::vector<int16_t> played = out.stop();
+  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  const std::vector<Stretch> stretches = stretchesOf(played);
+  const auto longest = std::max_element(stretches.begin(), stretches.end(),
+                                        [](const Stretch& a, const Stretch& b) { return a.frames < b.frames; });
+  ASSERT_NE(longest, stretches.end()) << "the sink played nothing";
+  EXPECT_GE(longest->frames, kRate / 2) << "frames of music played";
+  const int64_t at = mp3fixture::placeInMusic(played, longest->first + longest->frames / 2, music.samples);
+  ASSERT_GE(at, 0) << "what the sink played is no music";
+  const double playedFrom = static_cast<double>(at - longest->frames / 2) / kRate * 1000;
+  EXPECT_NEAR(playedFrom, resumedAt, 1000) << "the music played on from elsewhere";
 }
 
 }  // namespace
