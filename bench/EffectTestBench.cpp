@@ -21,8 +21,9 @@
 //    with the script where the one before it stopped);
 //  - Mode5BeforeAnyKey: the same figures after the part's first frames.
 // Counters: VmRSS, the C heap in use, the pictures the system holds, and the
-// device layer's generated programs built so far (each a distinct
-// fixed-function set-up), all as totals of the process.
+// device layer's generated programs built so far (a set-up met for the
+// first time, or again after the device's cache of 64 let it go) and the
+// time spent building them, all as totals of the process.
 //
 // The L-system tree's drawing, inside the same application:
 //  - TreeDrawnByObjectRenders: the tree as it draws itself, regenerated with
@@ -119,6 +120,7 @@ void memoryCounters(benchmark::State& state) {
   state.counters["heapInUseMiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
   state.counters["picturesMiB"] = static_cast<double>(memHeld(HeldMemory::pictures)) / (1024.0 * 1024.0);
   state.counters["programsBuilt"] = static_cast<double>(d3d8GetStatistics().programsBuilt);
+  state.counters["programBuildSeconds"] = static_cast<double>(d3d8GetStatistics().programBuildNanoseconds) * 1e-9;
 }
 
 // The scripted user: presses, holds and releases effect keys.
