@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -34,13 +35,15 @@ void logBox(const char* caption, const char* text) {
   sysWriteConsoleLine(line.c_str());
 }
 
-MessageBoxParentFinder& parentFinder() {
-  static MessageBoxParentFinder finder = nullptr;
+// Set by the thread that makes the windows, read by any that shows a box.
+std::atomic<MessageBoxParentFinder>& parentFinder() {
+  static std::atomic<MessageBoxParentFinder> finder{nullptr};
   return finder;
 }
 
 SDL_Window* parentOf(HWND owner) {
-  if (owner == nullptr && parentFinder() != nullptr) owner = parentFinder()();
+  const MessageBoxParentFinder finder = parentFinder().load();
+  if (owner == nullptr && finder != nullptr) owner = finder();
   return owner != nullptr ? owner->sdlWindow : nullptr;
 }
 
@@ -93,6 +96,6 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
 
 void sysSetMessageBoxHook(MessageBoxHook hook) { boxHook() = std::move(hook); }
 
-void sysSetMessageBoxParentFinder(MessageBoxParentFinder finder) { parentFinder() = finder; }
+void sysSetMessageBoxParentFinder(MessageBoxParentFinder finder) { parentFinder().store(finder); }
 
 void sysSetMessageBoxesEnabled(bool enabled) { boxesEnabled() = enabled ? 1 : 0; }
