@@ -207,7 +207,7 @@ void Mode5AfterKeyPresses(benchmark::State& state) {
   }
   memoryCounters(state);
 }
-BENCHMARK(Mode5AfterKeyPresses)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Mode5AfterKeyPresses)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // --- The L-system tree -------------------------------------------------------
 
