@@ -7,10 +7,23 @@
 //    box and the statistics);
 //  - ClearAndPresent: the same device clearing and presenting an empty
 //    frame, the floor of any frame.
-// Counters: frames per second, triangles and draws per frame, and where the
-// processor time of the frames goes (our code's share of the main thread,
-// sampled; the main thread's share of the process, the rest being the
-// rasteriser's worker threads).
+// Counters: frames per second, triangles, draws and programs built per
+// frame, and where the processor time of the frames goes (our code's share
+// of the main thread, sampled; the main thread's share of the process, the
+// rest being the rasteriser's worker threads).
+//
+// The memory of the part under key presses as a user makes them, scripted
+// alike on every run: up to three effect keys held at once, each for 0.1 to
+// 3 s, the keys of both banks chosen at random (the second bank's with
+// Shift held around the press and the release), frames of 0.1 s:
+//  - Mode5AfterKeyPresses/N: the process's memory once N presses have been
+//    made in all (the rows run in turn on one application, each going on
+//    with the script where the one before it stopped);
+//  - Mode5BeforeAnyKey: the same figures after the part's first frames.
+// Counters: VmRSS, the C heap in use, the pictures the system holds, and the
+// device layer's generated programs built so far (a set-up met for the
+// first time, or again after the device's cache of 64 let it go) and the
+// time spent building them, all as totals of the process.
 //
 // The L-system tree's drawing, inside the same application:
 //  - TreeDrawnByObjectRenders: the tree as it draws itself, regenerated with
@@ -19,11 +32,16 @@
 //    copies) as one static mesh drawn with one call.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "FrameProfile.h"
 #include "effects/Effect3.h"
+#include "foundation/System.h"
 #include "parts/EffectTestPart.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "rendering/Renderer.h"
@@ -69,6 +87,8 @@ void modeFrames(benchmark::State& state, bool allHeld) {
   const double frames = static_cast<double>(state.iterations());
   state.counters["triangles/frame"] = static_cast<double>(triangles) / frames;
   state.counters["draws/frame"] = static_cast<double>(d3d8GetStatistics().drawCalls) / frames;
+  // Above 0, the frame's own programs do not fit the device's cache.
+  state.counters["programsBuilt/frame"] = static_cast<double>(d3d8GetStatistics().programsBuilt) / frames;
   holdEveryKey(false);
 }
 
@@ -91,6 +111,103 @@ void ClearAndPresent(benchmark::State& state) {
   state.counters["fps"] = static_cast<double>(state.iterations()) / (cpuSeconds(CLOCK_MONOTONIC) - before);
 }
 BENCHMARK(ClearAndPresent)->Unit(benchmark::kMillisecond);
+
+// --- Memory under key presses ----------------------------------------------
+
+void memoryCounters(benchmark::State& state) {
+  const struct mallinfo2 heap = mallinfo2();
+  state.counters["residentMiB"] = memoryMiB("VmRSS");
+  state.counters["heapInUseMiB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+  state.counters["picturesMiB"] = static_cast<double>(memHeld(HeldMemory::pictures)) / (1024.0 * 1024.0);
+  state.counters["programsBuilt"] = static_cast<double>(d3d8GetStatistics().programsBuilt);
+  state.counters["programBuildSeconds"] = static_cast<double>(d3d8GetStatistics().programBuildNanoseconds) * 1e-9;
+}
+
+// The scripted user: presses, holds and releases effect keys.
+class KeyScript {
+ public:
+  int presses() const { return made; }
+  // One frame of the script: releases the keys whose time is up, presses
+  // new ones up to three, then draws the frame.
+  void step() {
+    now += kFrame;
+    for (size_t i = 0; i < held.size();) {
+      if (held[i].until > now) {
+        ++i;
+        continue;
+      }
+      send(held[i].key, true);
+      held.erase(held.begin() + static_cast<long>(i));
+    }
+    while (held.size() < 3 && chance(random) < 0.5) press();
+    mode5().frame(kFrame);
+  }
+
+ private:
+  static constexpr double kFrame = 0.1;
+  struct Key {
+    int32_t letter;
+    bool secondBank;
+    bool operator==(const Key& other) const { return letter == other.letter && secondBank == other.secondBank; }
+  };
+  struct Held {
+    Key key;
+    double until;
+  };
+
+  void press() {
+    Key key = randomKey();
+    while (std::any_of(held.begin(), held.end(), [&](const Held& h) { return h.key == key; })) key = randomKey();
+    send(key, false);
+    held.push_back(Held{key, now + 0.1 + 2.9 * chance(random)});
+    ++made;
+  }
+  Key randomKey() {
+    // The first bank's effect letters 'B' to 'Y' less 'V' (the font), and
+    // the second bank's 'A' to 'O'.
+    const int first = 'Y' - 'B', second = EffectTestPart::kSecondBankLast - EffectTestPart::kSecondBankFirst + 1;
+    const int n = std::uniform_int_distribution<int>(0, first + second - 1)(random);
+    if (n >= first) return Key{EffectTestPart::kSecondBankFirst + (n - first), true};
+    const int32_t letter = 'B' + n;
+    return Key{letter >= 'V' ? letter + 1 : letter, false};
+  }
+  static void send(const Key& key, bool released) {
+    EffectTestPart& p = part();
+    if (key.secondBank) p.key(EffectTestPart::kShiftKey, false);
+    p.key(key.letter, released);
+    if (key.secondBank) p.key(EffectTestPart::kShiftKey, true);
+  }
+
+  std::mt19937 random{4711};
+  std::uniform_real_distribution<double> chance{0.0, 1.0};
+  std::vector<Held> held;
+  double now = 0.0;
+  int made = 0;
+};
+
+KeyScript& keyScript() {
+  static KeyScript script;
+  return script;
+}
+
+void Mode5BeforeAnyKey(benchmark::State& state) {
+  mode5();
+  for (auto _ : state) {
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  memoryCounters(state);
+}
+BENCHMARK(Mode5BeforeAnyKey)->Iterations(1)->Unit(benchmark::kSecond);
+
+void Mode5AfterKeyPresses(benchmark::State& state) {
+  mode5();
+  KeyScript& script = keyScript();
+  for (auto _ : state) {
+    while (script.presses() < state.range(0)) script.step();
+  }
+  memoryCounters(state);
+}
+BENCHMARK(Mode5AfterKeyPresses)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // --- The L-system tree -------------------------------------------------------
 

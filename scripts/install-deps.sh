@@ -19,8 +19,9 @@ packages=(
   # a display for tests that want one, with the core X fonts SDL's message
   # boxes are drawn in (without them a box falls back to stderr alone)
   xvfb xauth xfonts-base
-  # the X client library, for the tests that read what the X server holds
-  libx11-dev
+  # the X client library, for the tests that read what the X server holds,
+  # and a window manager that keeps the EWMH lists (stacking, focus) there
+  libx11-dev openbox
   # a sound server of their own for the tests of what is heard (null sinks,
   # recorded with parec), and for the sync benchmark its client library and
   # the load it runs beside

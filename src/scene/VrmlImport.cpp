@@ -827,8 +827,18 @@ void VrmlImport::readQuaternion(const char* field) {
   section.setQuaternion(Quaternion(x, y, z, angle));
 }
 
+// A String field's value is the quoted text right after its name, or the
+// first one of a list ("url [ "wall.jpg" "wall.png" ]"). A name followed by
+// anything else ("url IS wallUrl", "url [ ]") has no value here: the next
+// quote in the file belongs to some other node (a shader's source text).
 void VrmlImport::readString(const char* field) {
   if (!currentIs(field)) return;
+  skipBlanksAndComments();
+  if (position < textLength && text[position] == '[') {
+    nextToken();
+    skipBlanksAndComments();
+  }
+  if (position >= textLength || text[position] != '"') return;
   VrmlSection& section = addField(field);
   section.setType("String");
   section.setString(readQuotedString());

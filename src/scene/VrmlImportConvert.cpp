@@ -489,12 +489,13 @@ int VrmlConverter::convertAppearance(const VrmlSectionList& list, Mesh& mesh) {
 }
 
 // Textures are JPEG pictures: a url of another kind ("wood.png") names the
-// picture "<name>.jpg" of the texture directory, which the user is told.
+// picture "<name>.jpg" of the texture directory, which the user is told
+// when that picture is missing.
 void VrmlConverter::tellPictureLookedFor(const String& url, const String& name, int line) {
   const String extension = urlExtension(url);
   if (extension.length() == 0 || extension.toLower() == "jpg") return;
   String path;
-  buildFilePath(path, name, "jpg", "Textures");
+  if (buildFilePath(path, name, "jpg", "Textures")) return;
   consoleWarning(String("VrmlImport::createMeshContainer - texture url not a .jpg picture, looked for as ") +
                  quotedInput(path) + ":" + quotedInput(url) + importer.atLine(line));
 }

@@ -1,13 +1,16 @@
-// The player's window on an X server of the test's own, without a window
-// manager, as the server holds it: F11 makes the window cover the screen
-// (not only SDL's idea of its size), and F11 again gives it back its place,
-// its size and its frame.
+// The player's window on an X server of the test's own, as the server holds
+// it: without a window manager, F11 makes the window cover the screen (not
+// only SDL's idea of its size), and F11 again gives it back its place, its
+// size and its frame; under one, a fatal error's box comes up above the
+// window, which is kept on top otherwise.
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/PlayerRun.h"
 #include "support/TempDir.h"
@@ -15,6 +18,7 @@
 #include "support/VirtualDisplay.h"
 
 // Last: Xlib's macros (None, Bool, Status) would meet names of the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -38,6 +42,9 @@ class ServerView {
  public:
   explicit ServerView(const std::string& name) : display(XOpenDisplay(name.c_str())) {
     if (display == nullptr) return;
+    // A window read while it goes away (a box answered) reads as nothing;
+    // Xlib's own handler would end the test's process there.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     protocols = XInternAtom(display, "WM_PROTOCOLS", False);
@@ -76,6 +83,29 @@ class ServerView {
     }
     if (children != nullptr) XFree(children);
     return found;
+  }
+
+  // What a window manager keeps on the root window: its check window once
+  // it has taken over, the managed windows bottom first, the focused one.
+  bool managed() const { return !windows(root, "_NET_SUPPORTING_WM_CHECK").empty(); }
+  std::vector<Window> stacking() const { return windows(root, "_NET_CLIENT_LIST_STACKING"); }
+  Window focused() const {
+    const std::vector<Window> active = windows(root, "_NET_ACTIVE_WINDOW");
+    return active.empty() ? None : active[0];
+  }
+
+  // The managed window of that title; None when there is none.
+  Window managedWindow(const std::string& title) const {
+    for (Window window : stacking()) {
+      if (nameOf(window) == title) return window;
+    }
+    return None;
+  }
+
+  bool hasState(Window window, const char* stateName) const {
+    const std::vector<long> states = longs(window, state, XA_ATOM);
+    return std::find(states.begin(), states.end(), static_cast<long>(XInternAtom(display, stateName, False))) !=
+           states.end();
   }
 
   Place place(Window window) const {
@@ -153,6 +183,43 @@ class ServerView {
   }
 
  private:
+  std::vector<long> longs(Window window, Atom property, Atom type) const {
+    Atom typeFound = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &typeFound, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32) {
+      const auto* words = reinterpret_cast<const long*>(data);
+      values.assign(words, words + items);
+    }
+    if (data != nullptr) XFree(data);
+    return values;
+  }
+  std::vector<Window> windows(Window window, const char* property) const {
+    const std::vector<long> ids = longs(window, XInternAtom(display, property, False), XA_WINDOW);
+    return std::vector<Window>(ids.begin(), ids.end());
+  }
+  // The title as written, in whichever encoding (SDL's boxes write UTF-8).
+  std::string nameOf(Window window) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr && format == 8) {
+      name.assign(reinterpret_cast<const char*>(data), items);
+    }
+    if (data != nullptr) XFree(data);
+    return name;
+  }
+
   ::testing::AssertionResult awaitRootMessage(const TimeLimit& limit, const std::string& what,
                                               const std::function<bool(const XClientMessageEvent&)>& wanted) {
     while (true) {
@@ -214,6 +281,46 @@ TEST(PlayerWindow, F11CoversTheScreenAndF11AgainGivesTheWindowBackAsItWas) {
 
   server.typeKey(window, XK_Escape);
   EXPECT_EQ(player.exitStatus(), 0) << player.output();
+}
+
+// A fatal error under a window manager, in a window the manager keeps on
+// top: while the box is up the window is not kept on top, and the box is
+// above it, across its middle, with the focus; Return answers it, and the
+// player ends with the failure.
+TEST(PlayerWindow, AFatalErrorsBoxComesUpAboveTheWindowWithTheFocus) {
+  if (!xvfbInstalled() || !windowManagerInstalled()) GTEST_SKIP() << "Xvfb or openbox is not installed";
+  VirtualDisplay screen("800x600");
+  ASSERT_FALSE(screen.display().empty());
+  WindowManager manager(screen.display());
+  ServerView server(screen.display());
+  ASSERT_TRUE(server.connected()) << screen.display();
+  TimeLimit limit(60);
+  ASSERT_TRUE(waitUntil(limit, "the window manager's start", [&] { return server.managed(); }));
+  TempDir base;
+  PlayerProcess player(base,
+                       "fullScreen false screenWidth 640 screenHeight 480 fastStart true mode 0 "
+                       "demoFileName \"missing\"",
+                       {{"DISPLAY", screen.display()}, {"SDL_VIDEODRIVER", ""}, {"ZD_NO_MESSAGE_BOXES", ""}});
+  const std::string fatal = "wFile::read - error:[" + base.file("missing.dmo") + "]";
+  Window box = None;
+  ASSERT_TRUE(player.waitUntil("the box, focused", [&] {
+    box = server.managedWindow(fatal);
+    return box != None && server.focused() == box;
+  })) << player.output();
+  const Window window = server.managedWindow("TRVN/Ysel");
+  ASSERT_NE(window, static_cast<Window>(None));
+  const std::vector<Window> order = server.stacking();
+  const auto height = [&](Window w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  EXPECT_LT(height(window), height(box)) << "the box is under the window";
+  EXPECT_FALSE(server.hasState(window, "_NET_WM_STATE_ABOVE"));
+  const Place over = server.place(window);
+  const Place shown = server.place(box);
+  EXPECT_NEAR(shown.x + shown.width / 2, over.x + over.width / 2, 2) << "box " << shown.x << ", window " << over.x;
+  EXPECT_GE(shown.y, over.y);
+  EXPECT_LE(shown.y + shown.height, over.y + over.height);
+
+  server.typeKey(box, XK_Return);
+  EXPECT_EQ(player.exitStatus(), 1) << player.output();
 }
 
 }  // namespace

@@ -2,15 +2,18 @@
 // rules, routes, polygons, switches, and broken files giving usable scenes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/FilePaths.h"
+#include "foundation/IniFile.h"
 #include "scene/OneDirectionalLight.h"
 #include "scene/OnePointLight.h"
 #include "scene/OneSpotLight.h"
 #include "scene/VrmlConversionFixture.h"
 #include "support/StopLooks.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -149,10 +152,25 @@ TEST_F(VrmlConversion, ExporterSceneInEngineCoordinates) {
   EXPECT_EQ(scene->getOneMesh(1)->getParent(), &box);
 }
 
+// The texture directory a test's pictures are in, for as long as it runs.
+class TexturePath {
+ public:
+  explicit TexturePath(const std::string& path) : saved(iniFile.getString("texturePath")) {
+    iniFile.setString("texturePath", path.c_str());
+  }
+  ~TexturePath() { iniFile.setString("texturePath", saved); }
+  TexturePath(const TexturePath&) = delete;
+  TexturePath& operator=(const TexturePath&) = delete;
+
+ private:
+  String saved;
+};
+
 // Textures are JPEG pictures of the texture directory, named by the url's
 // file name without its extension: a url of another kind is looked for as
-// "<name>.jpg" there, and the console names that file and the url once; a
-// ".jpg" url in any case and one without an extension are taken silently.
+// "<name>.jpg" there, and when that picture is missing the console names it
+// and the url once; a ".jpg" url in any case, one without an extension and
+// one whose picture is there are taken silently.
 TEST_F(VrmlConversion, ATextureUrlOfAnotherKindNamesThePictureLookedFor) {
   const struct {
     const char* url;
@@ -161,7 +179,11 @@ TEST_F(VrmlConversion, ATextureUrlOfAnotherKindNamesThePictureLookedFor) {
   } rows[] = {
       {"maps\\brick.jpg", "brick", false}, {"Brick.JPG", "Brick", false},        {"brick", "brick", false},
       {"maps/wood.png", "wood", true},     {"C:\\maps\\wood.jpeg", "wood", true}, {"wood.old.jpg", "wood", true},
+      {"maps/stone.png", "stone", false},
   };
+  TempDir pictures;
+  std::ofstream(pictures.file("stone.jpg")) << "a picture";
+  const TexturePath textures(pictures.path());
   debug.expectOnConsole("texture url not a .jpg picture", "urls of other kinds");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.url);

@@ -223,6 +223,10 @@ TEST_F(VrmlReader, ReadsNodesAndFieldsIntoNamedTypedSections) {
                  "specularColor:Vector=(1,1,1) shininess:Float=0.2 transparency:Float=0.5 emissiveColor:Vector=(0,0,1)} "
                  "texture:ImageTexture{url:String=\"tex/wall.jpg\"} "
                  "textureTransform:TextureTransform{rotation:Float=0.5 scale:Vector=(2,3,0) translation:Vector=(0.1,0.2,0)}}")},
+      {"a url without a quoted text of its own takes none from a later node",
+       inShape("appearance Appearance { texture ImageTexture { url [ ] } texture ImageTexture { url IS wall } "
+               "shaders ComposedShader { parts ShaderPart { url \"data:text/plain,c.x /= 5.0;\" } } }"),
+       shapeDump("appearance:Appearance{texture:ImageTexture{} texture:ImageTexture{}}")},
       {"face set", inShape("geometry DEF Box IndexedFaceSet { ccw FALSE solid TRUE "
                            "coord DEF Pts Coordinate { point [ 0 0 0, 1 0 0, 1 1 0 ] } "
                            "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1 ] } normal Normal { vector [ 0 0 1 ] } "

@@ -1,6 +1,8 @@
 #pragma once
 // A display of a test's own: Xvfb on the first free display number, of the
-// given screen size, ended with the test. Header-only.
+// given screen size, ended with the test; and a window manager on it (one
+// that keeps the EWMH lists: the stacking order, the focused window).
+// Header-only.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,6 +17,7 @@
 #include "support/TimeLimit.h"
 
 inline bool xvfbInstalled() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+inline bool windowManagerInstalled() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
 
 class VirtualDisplay {
  public:
@@ -67,4 +70,32 @@ class VirtualDisplay {
  private:
   pid_t server = -1;
   std::string name;
+};
+
+// Openbox on the display, with its own settings, ended with the test. It
+// has taken over once the root window names it (its check window): a window
+// made before that would not be managed.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display) {
+    manager = fork();
+    if (manager == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      setenv("DISPLAY", display.c_str(), 1);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~WindowManager() {
+    if (manager <= 0) return;
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  pid_t manager = -1;
 };

@@ -82,10 +82,12 @@ ProgramCache::~ProgramCache() { clear(); }
 
 FixedFunctionProgram* ProgramCache::find(const ProgramKey& key, bool* built) {
   *built = false;
+  ++finds;
   for (const Recent& r : recent) {
     if (r.key != nullptr && *r.key == key) {
       FixedFunctionProgram* program = r.program;
       remember(r.key, program);
+      if (program != nullptr) program->lastFound = finds;
       return program;
     }
   }
@@ -102,11 +104,29 @@ FixedFunctionProgram* ProgramCache::find(const ProgramKey& key, bool* built) {
       delete program;
       program = nullptr;
     }
+    // Built first, so the program dropped is not the one GL has current.
+    if (program != nullptr && programs.size() >= kLimit) dropLeastRecent(program);
     found = programs.emplace(key, program).first;
   }
   // Map entries stay where they are: their keys can be kept.
   remember(&found->first, found->second);
+  if (found->second != nullptr) found->second->lastFound = finds;
   return found->second;
+}
+
+// A key that failed to build stays, so a draw does not try it again.
+void ProgramCache::dropLeastRecent(const FixedFunctionProgram* kept) {
+  auto oldest = programs.end();
+  for (auto entry = programs.begin(); entry != programs.end(); ++entry) {
+    if (entry->second == nullptr || entry->second == kept) continue;
+    if (oldest == programs.end() || entry->second->lastFound < oldest->second->lastFound) oldest = entry;
+  }
+  if (oldest == programs.end()) return;
+  for (Recent& r : recent) {
+    if (r.key == &oldest->first) r = Recent{};
+  }
+  delete oldest->second;
+  programs.erase(oldest);
 }
 
 void ProgramCache::remember(const ProgramKey* key, FixedFunctionProgram* program) {

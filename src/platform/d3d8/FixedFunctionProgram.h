@@ -47,14 +47,24 @@ class FixedFunctionProgram {
   GLuint id() const { return program; }
   const UniformLocations& uniforms() const { return locations; }
   uint64_t uploadedVersion[kGroupCount] = {};
+  uint64_t lastFound = 0;  // the cache's count of finds when it was last found
 
  private:
   GLuint program = 0;
   UniformLocations locations{};
 };
 
+// The programs built, up to kLimit of them: a program built beyond that
+// takes the place of the one found longest ago, whose driver code (a
+// software driver's compiled variants, a few hundred KiB to some MiB each)
+// goes with it. Set-ups met once in a while (a key pressed in the effect
+// test now and then, the combinations of effects held together) then cost
+// a build when they come back, not memory for the rest of the run; a
+// frame's own set-ups stay far below the limit.
 class ProgramCache {
  public:
+  static constexpr size_t kLimit = 64;
+
   ~ProgramCache();
   // The program of `key`, built on first use (`built` then says so; a new
   // program is left current in GL); NULL when it cannot be built.
@@ -63,6 +73,9 @@ class ProgramCache {
   void clear();
 
  private:
+  // Deletes the program found longest ago, other than `kept`.
+  void dropLeastRecent(const FixedFunctionProgram* kept);
+
   // The programs found last, most recent first: drawing that switches
   // between a few set-ups finds them without hashing the key.
   static constexpr int kRecent = 4;
@@ -74,4 +87,5 @@ class ProgramCache {
 
   std::unordered_map<ProgramKey, FixedFunctionProgram*, ProgramKeyHash> programs;
   Recent recent[kRecent];
+  uint64_t finds = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Message boxes. A real SDL box when a display is there; the text always goes
-// to the console (sysWriteConsoleLine). Headless, while a quit request is pending or after a stop
+// Message boxes. A real SDL box when a display is there, over the window it
+// belongs to; the text always goes to the console (sysWriteConsoleLine). Headless, while a quit request is pending or after a stop
 // signal, the log line is all there is, so a run of fatal errors never
 // stacks up modal boxes.
 #include <functional>
@@ -24,6 +24,11 @@ struct MessageBoxRecord {
 };
 using MessageBoxHook = std::function<void(const MessageBoxRecord&)>;
 void sysSetMessageBoxHook(MessageBoxHook hook);
+
+// The window a box with no owner is shown over: the win layer names its
+// shown window here (null: none, or none on this thread).
+using MessageBoxParentFinder = HWND (*)();
+void sysSetMessageBoxParentFinder(MessageBoxParentFinder finder);
 
 // Whether real boxes may be shown at all (default: when a display is set and
 // ZD_NO_MESSAGE_BOXES is not).

@@ -8,9 +8,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/FaultInjection.h"
+#include "platform/sys/MessageBox.h"
 #include "platform/win/WindowRegistry.h"
 #include "platform/win/WinTestSeam.h"
 
@@ -102,6 +104,20 @@ bool applyStyle(HWND window, DWORD style) {
 
 int positionFor(int coordinate) { return coordinate == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : coordinate; }
 
+std::thread::id& windowsThread() {
+  static std::thread::id id;
+  return id;
+}
+
+// A message box goes over the window shown last, when it is asked for on
+// the thread that runs the windows (SDL's windows are that thread's alone).
+HWND messageBoxParent() {
+  if (std::this_thread::get_id() != windowsThread()) return nullptr;
+  const auto& live = windows();
+  auto shown = std::find_if(live.rbegin(), live.rend(), [](HWND window) { return isVisible(window); });
+  return shown != live.rend() ? *shown : nullptr;
+}
+
 }  // namespace
 
 bool winEnsureVideo() {
@@ -160,6 +176,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   window->style = static_cast<LONG>(style & ~WS_VISIBLE);
   window->exStyle = static_cast<LONG>(exStyle);
   windows().push_back(window);
+  windowsThread() = std::this_thread::get_id();
+  sysSetMessageBoxParentFinder(messageBoxParent);
   if (style & WS_VISIBLE) ShowWindow(window, SW_SHOW);
   return window;
 }

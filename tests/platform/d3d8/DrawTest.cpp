@@ -391,9 +391,11 @@ TEST_F(DrawTest, PointSpritesSpanTheTextureFromTheTopLeft) {
 // edge is a left or top one, to the neighbour when it is a right or bottom
 // one. A corner that float rounding has moved a hair off an integer (here
 // 1/64 pixel right and down, as a full-screen quad placed through a far
-// camera and its inverse lands) is snapped back onto it. Each row draws one
-// rectangle into a target of its own size and compares every pixel of the
-// target.
+// camera and its inverse lands) is snapped back onto it. A corner more than
+// half a 1/16-pixel step past a centre (x = 10.047 snaps to 10 + 1/16, the
+// nearest step) leaves that centre out: a snap that floored would put it
+// back on the centre and take the pixel. Each row draws one rectangle into a
+// target of its own size and compares every pixel of the target.
 struct EdgeCase {
   const char* name;
   UINT width, height;  // of the target
@@ -403,6 +405,7 @@ struct EdgeCase {
 };
 
 constexpr float kRounding = 1.0f / 64.0f;
+constexpr float kPastCentre = 0.047f - 1.0f;  // from 11 to 10.047
 
 const EdgeCase kEdgeCases[] = {
     {"PretransformedRange", 64, 64, 10, 5, 20, 15, EdgeCase::pretransformed, 0},
@@ -419,6 +422,8 @@ const EdgeCase kEdgeCases[] = {
     {"TransformedRangeRoundedOff", 256, 256, 40, 30, 200, 100, EdgeCase::transformed, kRounding},
     {"PretransformedRangeRoundedOff", 256, 256, 40, 30, 200, 100, EdgeCase::pretransformed, kRounding},
     {"ViewportRoundedOff", 37, 23, 3, 7, 30, 16, EdgeCase::viewportQuad, kRounding},
+    {"PretransformedRangeJustPastCentres", 64, 64, 11, 6, 21, 16, EdgeCase::pretransformed, kPastCentre},
+    {"TransformedRangeJustPastCentres", 64, 64, 11, 6, 21, 16, EdgeCase::transformed, kPastCentre},
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }

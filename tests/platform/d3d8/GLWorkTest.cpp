@@ -8,6 +8,7 @@
 #include "DeviceFixture.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/d3d8/DriverPacing.h"
+#include "platform/d3d8/FixedFunctionProgram.h"
 #include "support/StopLooks.h"
 
 namespace {
@@ -260,4 +261,51 @@ TEST_F(GLWorkTest, UnlockingATextureRectangleSendsThatRectangleOnly) {
   EXPECT_TRUE(near(pixelAt(28, 12), {255, 0, 0, 255}, 0));
   device()->SetTexture(0, nullptr);
   texture->Release();
+}
+
+// The programs kept are bounded: a set-up built beyond the cache's limit
+// takes the place of the one found longest ago, which is built again when
+// it comes back and draws as before; a set-up found between all the others
+// (a frame's own) is kept all along.
+TEST_F(GLWorkTest, ProgramsBeyondTheLimitTakeThePlaceOfTheOneFoundLongestAgo) {
+  clear(0xFF000000);
+  device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device()->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device()->SetRenderState(D3DRS_ALPHAREF, 0);
+  device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFF0000);
+  device()->SetTexture(0, nullptr);
+  device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+  auto programsBuiltDrawing = [&](DWORD operation, DWORD alphaFunction) {
+    device()->SetTextureStageState(0, D3DTSS_COLOROP, operation);
+    device()->SetRenderState(D3DRS_ALPHAFUNC, alphaFunction);
+    const uint64_t before = d3d8GetStatistics().programsBuilt;
+    drawRect(0, 0, 8, 8, 0.5f, 0xFF00FF00);
+    return d3d8GetStatistics().programsBuilt - before;
+  };
+  const DWORD operations[] = {D3DTOP_SELECTARG2, D3DTOP_MODULATE,    D3DTOP_MODULATE2X, D3DTOP_MODULATE4X,
+                              D3DTOP_ADD,        D3DTOP_ADDSIGNED,   D3DTOP_SUBTRACT,   D3DTOP_ADDSMOOTH,
+                              D3DTOP_SELECTARG1, D3DTOP_ADDSIGNED2X};
+  const DWORD functions[] = {D3DCMP_ALWAYS, D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_NOTEQUAL,
+                             D3DCMP_EQUAL,  D3DCMP_LESSEQUAL,    D3DCMP_LESS,    D3DCMP_NEVER};
+  programsBuiltDrawing(D3DTOP_SELECTARG1, D3DCMP_ALWAYS);  // the frame's own
+  size_t others = 0;
+  uint64_t rebuiltOwn = 0;
+  for (DWORD function : functions) {
+    for (DWORD operation : operations) {
+      if (operation == D3DTOP_SELECTARG1 && function == D3DCMP_ALWAYS) continue;
+      EXPECT_EQ(programsBuiltDrawing(operation, function), 1u) << "operation " << operation << " test " << function;
+      rebuiltOwn += programsBuiltDrawing(D3DTOP_SELECTARG1, D3DCMP_ALWAYS);
+      ++others;
+    }
+  }
+  ASSERT_GT(others, ProgramCache::kLimit);
+  EXPECT_EQ(rebuiltOwn, 0u);
+  EXPECT_EQ(programsBuiltDrawing(D3DTOP_SELECTARG2, D3DCMP_ALWAYS), 1u) << "the first of the others, dropped";
+  const Pixel factor = pixelAt(4, 4);
+  EXPECT_EQ(factor.r, 255);
+  EXPECT_EQ(factor.g, 0);
+  EXPECT_EQ(programsBuiltDrawing(D3DTOP_SELECTARG1, D3DCMP_ALWAYS), 0u);
+  EXPECT_EQ(pixelAt(4, 4).g, 255);
 }
