@@ -29,7 +29,7 @@ SettingsReader& runSettings() {
 
 const SettingRow& SettingsReader::row(SettingKey key, SettingType a, SettingType b) {
   const SettingRow& r = settingRow(key);
-  if (r.type != a && r.type != b) fatalError(String("SettingsReader - setting read as another type:") + r.name);
+  if (r.type != a && r.type != b) fatalError(String("SettingsReader::row - setting read as another type:") + r.name);
   readKeys[static_cast<int>(key)] = true;
   reportOtherType(r);
   return r;
@@ -42,7 +42,7 @@ void SettingsReader::reportOtherType(const SettingRow& r) {
   const int32_t type = file.getEntry(i).type;
   if (type == IniEntry::NoValue || type == entryType(r.type)) return;
   reported[static_cast<int>(r.key)] = true;
-  consoleWarning(String("SettingsReader - setting ") + r.name + " in " + fileName + " is not a " +
+  consoleWarning(String("SettingsReader::read - setting ") + r.name + " in " + fileName + " is not a " +
                  settingFileType(r.type) + ", read as " + settingMissingValue(r.type) + ":" + valueText(i));
 }
 

@@ -15,7 +15,7 @@ namespace {
 using SettingsReaderTest = FileLayerTest;
 
 TEST_F(SettingsReaderTest, AValueOfAnotherTypeIsReportedOnceNamingKeyFileAndValue) {
-  const std::string prefix = "SettingsReader - setting ";
+  const std::string prefix = "SettingsReader::read - setting ";
   const struct {
     const char* text;
     SettingKey key;
