@@ -19,7 +19,6 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,7 @@ class JackServer {
                           dir.file("server.log"));
     TimeLimit limit(20);
     up = server > 0 && waitUntil(limit, "the JACK server's start", [&] { return answers() || ended(); }) && !ended();
-    if (!up) reason = "the JACK server did not start: " + readAll(dir.file("server.log.err"));
+    if (!up) reason = "the JACK server did not start: " + pulse::fileText(dir.file("server.log.err"));
   }
   ~JackServer() {
     end();
@@ -83,13 +82,6 @@ class JackServer {
     int status = 0;
     return server <= 0 || waitpid(server, &status, WNOHANG) == server;
   }
-  static std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
   TempDir dir;
   std::string name;
   pid_t server = -1;

@@ -52,6 +52,12 @@ inline int runToEnd(const std::vector<std::string>& arguments, const std::string
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What a file holds (a server's log), empty when it cannot be read.
+inline std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 inline bool onPath(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -103,7 +109,7 @@ class PulseServer {
     TimeLimit limit(20);
     up = server > 0 && waitUntil(limit, "the sound server's start", [&] { return answers() || ended(); }) && !ended();
     if (!up) {
-      reason = "the sound server did not start: " + readAll(dir.file("server.log.err"));
+      reason = "the sound server did not start: " + pulse::fileText(dir.file("server.log.err"));
       return;
     }
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
@@ -145,11 +151,6 @@ class PulseServer {
     waitpid(server, nullptr, 0);
     server = -1;
   }
-  static std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   TempDir dir;
   std::string socket;
   pid_t server = -1;
