@@ -9,8 +9,8 @@ namespace {
 MidiServices defaults() {
   MidiServices services;
   services.peekTime = [] { return Clock::peekTime(); };
-  services.getString = [](SettingKey key) { return runSettings().readString(key); };
-  services.getBool = [](SettingKey key) { return runSettings().readBool(key); };
+  services.getString = [](StringSetting key) { return runSettings().readString(key); };
+  services.getBool = [](BoolSetting key) { return runSettings().readBool(key); };
   services.buildFilePath = [](const String& name, const char* extension, const char* category) {
     String path;
     buildFilePath(path, name, extension, category);

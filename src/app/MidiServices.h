@@ -10,8 +10,8 @@
 
 struct MidiServices {
   std::function<double()> peekTime;
-  std::function<String(SettingKey key)> getString;
-  std::function<bool(SettingKey key)> getBool;
+  std::function<String(StringSetting key)> getString;
+  std::function<bool(BoolSetting key)> getBool;
   std::function<String(const String& name, const char* extension, const char* category)> buildFilePath;
   std::function<void(const String& path)> registerUsedFile;
   // On disk or in the loaded container.

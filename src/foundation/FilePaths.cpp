@@ -37,20 +37,20 @@ void dropFinalDirectory(String& directory, const char* name) {
   directory.erase(start, wanted.length() + 1);
 }
 
-// The directory setting of a category, or SettingKey::count for none.
-SettingKey settingOfCategory(const String& category) {
+// The directory setting of a category; null for none.
+const DirectorySetting* settingOfCategory(const String& category) {
   static const struct {
     const char* category;
-    SettingKey key;
+    DirectorySetting key;
   } table[] = {
       {"vyn", SettingKey::objectPath},   {"demo", SettingKey::demoPath},         {"level", SettingKey::levelPath},
       {"misc", SettingKey::miscPath},    {"music", SettingKey::musicPath},       {"textures", SettingKey::texturePath},
       {"vrml", SettingKey::vrmlPath},
   };
   for (const auto& row : table) {
-    if (category == row.category) return row.key;
+    if (category == row.category) return &row.key;
   }
-  return SettingKey::count;
+  return nullptr;
 }
 
 bool isAbsoluteDirectory(const String& directory) {
@@ -78,8 +78,8 @@ void initFileIO() {
 String categoryDirectory(const String& category) {
   String lower = category.toLower();
   if (lower == "main") return baseDirectory;
-  const SettingKey key = settingOfCategory(lower);
-  String directory = key != SettingKey::count ? runSettings().readString(key) : String();
+  const DirectorySetting* key = settingOfCategory(lower);
+  String directory = key != nullptr ? runSettings().readString(*key) : String();
   if (isAbsoluteDirectory(directory)) return directory;
   return baseDirectory + directory;
 }

@@ -27,23 +27,19 @@ SettingsReader& runSettings() {
   return reader;
 }
 
-const SettingRow& SettingsReader::row(SettingKey key, SettingType a, SettingType b) {
+// A NoValue entry (a number that is not finite) was reported as the file
+// was read.
+const SettingRow& SettingsReader::read(SettingKey key) {
   const SettingRow& r = settingRow(key);
-  if (r.type != a && r.type != b) fatalError(String("SettingsReader::row - setting read as another type:") + r.name);
-  readKeys[static_cast<int>(key)] = true;
-  reportOtherType(r);
-  return r;
-}
-
-// NoValue (a number that is not finite) was reported as the file was read.
-void SettingsReader::reportOtherType(const SettingRow& r) {
+  readKeys[key.index()] = true;
   const int i = firstEntry(file, r.name);
-  if (i < 0 || reported[static_cast<int>(r.key)]) return;
+  if (i < 0 || reported[key.index()]) return r;
   const int32_t type = file.getEntry(i).type;
-  if (type == IniEntry::NoValue || type == entryType(r.type)) return;
-  reported[static_cast<int>(r.key)] = true;
+  if (type == IniEntry::NoValue || type == entryType(r.type)) return r;
+  reported[key.index()] = true;
   consoleWarning(String("SettingsReader::read - setting ") + r.name + " in " + fileName + " is not a " +
                  settingFileType(r.type) + ", read as " + settingMissingValue(r.type) + ":" + valueText(i));
+  return r;
 }
 
 String SettingsReader::valueText(int entry) const {
@@ -53,34 +49,28 @@ String SettingsReader::valueText(int entry) const {
   return quotedInput(String("\"") + e.stringValue + "\"");
 }
 
-bool SettingsReader::readBool(SettingKey key) {
-  return file.getBool(row(key, SettingType::Bool, SettingType::Bool).name);
-}
+bool SettingsReader::readBool(BoolSetting key) { return file.getBool(read(key).name); }
 
-float SettingsReader::readNumber(SettingKey key) {
-  return file.getFloat(row(key, SettingType::Number, SettingType::Number).name);
-}
+float SettingsReader::readNumber(NumberSetting key) { return file.getFloat(read(key).name); }
 
-int SettingsReader::readInteger(SettingKey key) {
-  return file.getInt(row(key, SettingType::Integer, SettingType::Integer).name);
-}
+int SettingsReader::readInteger(IntegerSetting key) { return file.getInt(read(key).name); }
 
-String SettingsReader::readString(SettingKey key) {
-  return file.getString(row(key, SettingType::String, SettingType::Directory).name);
-}
+String SettingsReader::readString(StringSetting key) { return file.getString(read(key).name); }
 
-bool SettingsReader::readPlainName(SettingKey key, String& value) {
-  const SettingRow& r = row(key, SettingType::PlainName, SettingType::PlainName);
+String SettingsReader::readString(DirectorySetting key) { return file.getString(read(key).name); }
+
+bool SettingsReader::readPlainName(PlainNameSetting key, String& value) {
+  const SettingRow& r = read(key);
   value = file.getString(r.name);
   if (isPlainName(value)) return true;
-  consoleWarning(String("readPlainNameSetting - setting ") + r.name +
+  consoleWarning(String("SettingsReader::readPlainName - setting ") + r.name +
                  " is not a plain file name (no directory, no \"..\"), refused:" + quotedInput(value));
   value = String("");
   return false;
 }
 
 void SettingsReader::forgetReads() {
-  for (bool& read : readKeys) read = false;
+  for (bool& wasRead : readKeys) wasRead = false;
 }
 
-void SettingsReader::setString(SettingKey key, const String& value) { file.setString(settingName(key), value); }
+void SettingsReader::setText(SettingKey key, const String& value) { file.setString(settingName(key), value); }

@@ -4,7 +4,7 @@
 #include "scene/RM_Object.h"
 #include "scene/SkyBox.h"
 
-RefPtr<MeshContainer> PlainNameSettings::loadObject(Renderer* renderer, SettingKey key) {
+RefPtr<MeshContainer> PlainNameSettings::loadObject(Renderer* renderer, PlainNameSetting key) {
   String name;
   if (runSettings().readPlainName(key, name)) return rmObject.getShownObject(name);
   RefPtr<MeshContainer> empty(new MeshContainer(renderer));
@@ -12,7 +12,7 @@ RefPtr<MeshContainer> PlainNameSettings::loadObject(Renderer* renderer, SettingK
   return empty;
 }
 
-bool PlainNameSettings::initSkyBox(SkyBox& skyBox, SettingKey key) {
+bool PlainNameSettings::initSkyBox(SkyBox& skyBox, PlainNameSetting key) {
   String name;
   if (!runSettings().readPlainName(key, name)) return false;
   skyBox.init(name);

@@ -17,8 +17,8 @@ class PlainNameSettings {
   // (RM_Object::getShownObject), or an empty linked scene when the name is
   // refused. A plain name that names no object is the object manager's own
   // error.
-  static RefPtr<MeshContainer> loadObject(Renderer* renderer, SettingKey key);
+  static RefPtr<MeshContainer> loadObject(Renderer* renderer, PlainNameSetting key);
   // Builds the sky box with the picture the setting names; false, leaving
   // it unbuilt (it then draws nothing), when the name is refused.
-  static bool initSkyBox(SkyBox& skyBox, SettingKey key);
+  static bool initSkyBox(SkyBox& skyBox, PlainNameSetting key);
 };

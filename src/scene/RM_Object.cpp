@@ -58,7 +58,7 @@ RefPtr<MeshContainer> RM_Object::getShownObject(const String& name) {
   return loaded.object;
 }
 
-bool RM_Object::setting(SettingKey key) {
+bool RM_Object::setting(BoolSetting key) {
   if (settings == nullptr) return runSettings().readBool(key);
   return SettingsReader(*settings, "the object manager's own settings").readBool(key);
 }

@@ -59,7 +59,7 @@ class RM_Object {
   RefPtr<MeshContainer> emptyObject(const String& name);
   // The empty object a load gives after it reported a fault.
   LoadedObject faultTold(const String& name, LoadOutcome outcome);
-  bool setting(SettingKey key);
+  bool setting(BoolSetting key);
 
   Renderer* renderer = nullptr;
   IniFile* settings = nullptr;

@@ -135,8 +135,8 @@ TEST(FilePaths, FileNameSettingsTakePlainNamesOnly) {
     String read;
     EXPECT_EQ(runSettings().readPlainName(SettingKey::containerFileName, read), c.plain) << c.value;
     EXPECT_STREQ(read.getChars(), c.plain ? c.value : "") << c.value;
-    const std::string warning = std::string("readPlainNameSetting - setting containerFileName is not a plain file name "
-                                            "(no directory, no \"..\"), refused:") +
+    const std::string warning = std::string("SettingsReader::readPlainName - setting containerFileName is not a "
+                                            "plain file name (no directory, no \"..\"), refused:") +
                                 c.value;
     // A user sees it: on the console too.
     EXPECT_EQ(debug.consoleLines(), c.plain ? std::vector<std::string>{} : std::vector<std::string>{warning})

@@ -216,7 +216,7 @@ const ConsoleCase kFaultCases[] = {
      {"RM_Object::loadObjectIntern - Object not found:nosuchobject in {base}data/vrml/ or {base}data/objects/"}},
     // A refused setting the show survives.
     {"refusedSkyBox", 2, "skyBoxFileName \"../himmel\"\n", 0,
-     {"readPlainNameSetting - setting skyBoxFileName is not a plain file name (no directory, no \"..\"), "
+     {"SettingsReader::readPlainName - setting skyBoxFileName is not a plain file name (no directory, no \"..\"), "
       "refused:../himmel"}},
     // A picture that several effects load, each load a fatal error.
     {"missingPictureOfSixEffects", 5, "", 1, {"Image::loadJPG - file not found:FARBVERL2"},

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 const std::string kBareRun = "fullScreen false screenWidth 64 screenHeight 48 fastStart true createMidi true mode 0 ";
 
 std::string refusal(const std::string& key, const std::string& value) {
-  return "readPlainNameSetting - setting " + key + " is not a plain file name (no directory, no \"..\"), refused:" +
-         value;
+  return "SettingsReader::readPlainName - setting " + key +
+         " is not a plain file name (no directory, no \"..\"), refused:" + value;
 }
 
 std::string notFinite(const std::string& key) {

@@ -5,16 +5,24 @@
 
 #include "foundation/SettingsReader.h"
 
+namespace settingTextOf {
+inline std::string text(SettingsReader& reader, BoolSetting key) { return reader.readBool(key) ? "true" : "false"; }
+inline std::string text(SettingsReader& reader, NumberSetting key) { return std::to_string(reader.readNumber(key)); }
+inline std::string text(SettingsReader& reader, IntegerSetting key) { return std::to_string(reader.readInteger(key)); }
+inline std::string text(SettingsReader& reader, StringSetting key) { return reader.readString(key).getChars(); }
+inline std::string text(SettingsReader& reader, DirectorySetting key) { return reader.readString(key).getChars(); }
+inline std::string text(SettingsReader& reader, PlainNameSetting key) {
+  String value;
+  reader.readPlainName(key, value);
+  return value.getChars();
+}
+}  // namespace settingTextOf
+
+// Any key, by the reader of its own type.
 inline std::string settingText(SettingsReader& reader, SettingKey key) {
-  switch (settingRow(key).type) {
-    case SettingType::Bool: return reader.readBool(key) ? "true" : "false";
-    case SettingType::Number: return std::to_string(reader.readNumber(key));
-    case SettingType::Integer: return std::to_string(reader.readInteger(key));
-    case SettingType::PlainName: {
-      String value;
-      reader.readPlainName(key, value);
-      return value.getChars();
-    }
-    default: return reader.readString(key).getChars();
-  }
+#define ZD_SETTING_TEXT(id, name, type, readIn) \
+  if (key == SettingKey::id) return settingTextOf::text(reader, SettingKey::id);
+  ZD_SETTINGS(ZD_SETTING_TEXT)
+#undef ZD_SETTING_TEXT
+  return "";
 }

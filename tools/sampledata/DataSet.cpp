@@ -199,16 +199,16 @@ void addSettings(std::vector<DataFile>& files) {
 
 const std::vector<Category>& categories() {
   static const std::vector<Category> list = {
-      {"main", SettingKey::count, ""},
-      {"textures", SettingKey::texturePath, "data/textures/"},
-      {"vrml", SettingKey::vrmlPath, "data/vrml/"},
-      {"vyn", SettingKey::objectPath, "data/objects/"},
-      {"misc", SettingKey::miscPath, "data/misc/"},
-      {"demo", SettingKey::demoPath, "data/demo/"},
-      {"music", SettingKey::musicPath, "data/music/"},
-      {"level", SettingKey::levelPath, "data/level/"},
+      {"main", nullptr, ""},
+      {"textures", &SettingKey::texturePath, "data/textures/"},
+      {"vrml", &SettingKey::vrmlPath, "data/vrml/"},
+      {"vyn", &SettingKey::objectPath, "data/objects/"},
+      {"misc", &SettingKey::miscPath, "data/misc/"},
+      {"demo", &SettingKey::demoPath, "data/demo/"},
+      {"music", &SettingKey::musicPath, "data/music/"},
+      {"level", &SettingKey::levelPath, "data/level/"},
       // Not one of the file layer's: the settings files of the modes.
-      {"settings", SettingKey::count, "cfg/"},
+      {"settings", nullptr, "cfg/"},
   };
   return list;
 }

@@ -33,7 +33,7 @@ constexpr const char* container = "sample";
 // folder of the settings files, which has no key.
 struct Category {
   const char* name;
-  SettingKey settingsKey;  // SettingKey::count: none
+  const DirectorySetting* settingsKey;  // null: none
   const char* directory;
 };
 const std::vector<Category>& categories();

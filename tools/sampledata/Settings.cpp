@@ -25,7 +25,7 @@ std::string quoted(const std::string& value) { return "\"" + value + "\""; }
 std::vector<Value> sharedValues() {
   std::vector<Value> list;
   for (const Category& c : categories()) {
-    if (c.settingsKey != SettingKey::count) list.push_back({c.settingsKey, quoted(c.directory)});
+    if (c.settingsKey != nullptr) list.push_back({*c.settingsKey, quoted(c.directory)});
   }
   const std::vector<Value> rest = {
       {SettingKey::generateContainer, "false"},
@@ -72,18 +72,22 @@ std::vector<Value> sharedValues() {
 
 // The comment that opens a group of the shared block, at its first key.
 const char* groupComment(SettingKey key) {
-  switch (key) {
-    case SettingKey::objectPath: return "Data directories, below the directory of the player.";
-    case SettingKey::generateContainer:
-      return "The container of the data files (\"containerFileName\".pkd beside the player).";
-    case SettingKey::fullScreen: return "Start dialog: its presets; \"fastStart\" presses start at once.";
-    case SettingKey::createMidi:
-      return "MIDI: false replays the recorded stream \"demoFileName\", true reads the keyboard.";
-    case SettingKey::noRender: return "Rendering.";
-    case SettingKey::vrmlEveryTime: return "Objects: VRML files may be converted to VYN files as they are loaded.";
-    case SettingKey::waitForFader: return "The parts.";
-    default: return "";
+  static const struct {
+    SettingKey first;
+    const char* comment;
+  } groups[] = {
+      {SettingKey::objectPath, "Data directories, below the directory of the player."},
+      {SettingKey::generateContainer, "The container of the data files (\"containerFileName\".pkd beside the player)."},
+      {SettingKey::fullScreen, "Start dialog: its presets; \"fastStart\" presses start at once."},
+      {SettingKey::createMidi, "MIDI: false replays the recorded stream \"demoFileName\", true reads the keyboard."},
+      {SettingKey::noRender, "Rendering."},
+      {SettingKey::vrmlEveryTime, "Objects: VRML files may be converted to VYN files as they are loaded."},
+      {SettingKey::waitForFader, "The parts."},
+  };
+  for (const auto& group : groups) {
+    if (group.first == key) return group.comment;
   }
+  return "";
 }
 
 const Value* valueOf(const std::vector<Value>& values, SettingKey key) {
