@@ -81,50 +81,56 @@ FixedFunctionProgram::~FixedFunctionProgram() {
 ProgramCache::~ProgramCache() { clear(); }
 
 FixedFunctionProgram* ProgramCache::find(const ProgramKey& key, bool* built) {
-  *built = false;
   ++finds;
+  FixedFunctionProgram* entry = findKept(key);
+  *built = entry == nullptr;
+  if (entry == nullptr) entry = build(key);
+  entry->lastFound = finds;
+  return entry->isValid() ? entry : nullptr;
+}
+
+FixedFunctionProgram* ProgramCache::findKept(const ProgramKey& key) {
   for (const Recent& r : recent) {
     if (r.key != nullptr && *r.key == key) {
       FixedFunctionProgram* program = r.program;
-      remember(r.key, program);
-      if (program != nullptr) program->lastFound = finds;
+      remember(r.key, program);  // moves the entries of `recent`
       return program;
     }
   }
   auto found = programs.find(key);
-  if (found == programs.end()) {
-    *built = true;
-    LoadPhases::Scope phase(LoadPhase::programsLinked);
-    const auto start = std::chrono::steady_clock::now();
-    auto* program = new FixedFunctionProgram(key);
-    const auto took = std::chrono::steady_clock::now() - start;
-    d3d8Counters().programBuildNanoseconds +=
-        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
-    if (!program->isValid()) {
-      delete program;
-      program = nullptr;
-    }
-    // Built first, so the program dropped is not the one GL has current.
-    if (program != nullptr && programs.size() >= kLimit) dropLeastRecent(program);
-    found = programs.emplace(key, program).first;
-  }
-  // Map entries stay where they are: their keys can be kept.
+  if (found == programs.end()) return nullptr;
   remember(&found->first, found->second);
-  if (found->second != nullptr) found->second->lastFound = finds;
   return found->second;
 }
 
-// A key that failed to build stays, so a draw does not try it again.
-void ProgramCache::dropLeastRecent(const FixedFunctionProgram* kept) {
+FixedFunctionProgram* ProgramCache::build(const ProgramKey& key) {
+  LoadPhases::Scope phase(LoadPhase::programsLinked);
+  const auto start = std::chrono::steady_clock::now();
+  auto* program = new FixedFunctionProgram(key);
+  const auto took = std::chrono::steady_clock::now() - start;
+  d3d8Counters().programBuildNanoseconds +=
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
+  // Built first, so the program dropped is not the one GL has current.
+  const bool working = program->isValid();
+  if ((working ? size() : failures) >= kLimit) dropLeastRecent(working);
+  if (!working) ++failures;
+  // Map entries stay where they are: their keys can be kept.
+  auto entry = programs.emplace(key, program).first;
+  remember(&entry->first, program);
+  return program;
+}
+
+void ProgramCache::dropLeastRecent(bool working) {
   auto oldest = programs.end();
   for (auto entry = programs.begin(); entry != programs.end(); ++entry) {
-    if (entry->second == nullptr || entry->second == kept) continue;
+    if (entry->second->isValid() != working) continue;
     if (oldest == programs.end() || entry->second->lastFound < oldest->second->lastFound) oldest = entry;
   }
   if (oldest == programs.end()) return;
   for (Recent& r : recent) {
     if (r.key == &oldest->first) r = Recent{};
   }
+  if (!working) --failures;
   delete oldest->second;
   programs.erase(oldest);
 }
@@ -144,5 +150,6 @@ void ProgramCache::remember(const ProgramKey* key, FixedFunctionProgram* program
 void ProgramCache::clear() {
   for (auto& entry : programs) delete entry.second;
   programs.clear();
+  failures = 0;
   for (Recent& r : recent) r = Recent{};
 }

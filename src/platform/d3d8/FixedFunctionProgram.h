@@ -61,6 +61,11 @@ class FixedFunctionProgram {
 // test now and then, the combinations of effects held together) then cost
 // a build when they come back, not memory for the rest of the run; a
 // frame's own set-ups stay far below the limit.
+//
+// A key whose program failed to build is kept too, so that a draw does not
+// try it again, but apart: up to kLimit failed keys besides the programs, the
+// one found longest ago making room for a new one. Failures never take a
+// working program's place.
 class ProgramCache {
  public:
   static constexpr size_t kLimit = 64;
@@ -69,12 +74,18 @@ class ProgramCache {
   // The program of `key`, built on first use (`built` then says so; a new
   // program is left current in GL); NULL when it cannot be built.
   FixedFunctionProgram* find(const ProgramKey& key, bool* built);
-  size_t size() const { return programs.size(); }
+  // The programs kept, and the keys kept that failed to build.
+  size_t size() const { return programs.size() - failures; }
+  size_t failedKeys() const { return failures; }
   void clear();
 
  private:
-  // Deletes the program found longest ago, other than `kept`.
-  void dropLeastRecent(const FixedFunctionProgram* kept);
+  // The kept entry of `key` (a failed one too), or NULL.
+  FixedFunctionProgram* findKept(const ProgramKey& key);
+  FixedFunctionProgram* build(const ProgramKey& key);
+  // Deletes the entry found longest ago among the working programs, or
+  // among the failed keys.
+  void dropLeastRecent(bool working);
 
   // The programs found last, most recent first: drawing that switches
   // between a few set-ups finds them without hashing the key.
@@ -85,7 +96,9 @@ class ProgramCache {
   };
   void remember(const ProgramKey* key, FixedFunctionProgram* program);
 
+  // Every kept entry; one that failed holds no GL program.
   std::unordered_map<ProgramKey, FixedFunctionProgram*, ProgramKeyHash> programs;
+  size_t failures = 0;
   Recent recent[kRecent];
   uint64_t finds = 0;
 };

@@ -3,12 +3,15 @@
 // index of an index buffer, and texture uploads of the locked rectangle.
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DeviceFixture.h"
 #include "platform/d3d8/D3D8TestSeam.h"
 #include "platform/d3d8/DriverPacing.h"
 #include "platform/d3d8/FixedFunctionProgram.h"
+#include "platform/sys/LayerErrors.h"
 #include "support/StopLooks.h"
 
 namespace {
@@ -32,6 +35,26 @@ IDirect3DVertexBuffer8* filledBuffer(IDirect3DDevice8* device, const void* bytes
   std::memcpy(data, bytes, size);
   vb->Unlock();
   return vb;
+}
+
+// Colour operations and alpha tests, each pair a program of its own.
+const DWORD kOperations[] = {D3DTOP_SELECTARG2, D3DTOP_MODULATE,  D3DTOP_MODULATE2X, D3DTOP_MODULATE4X,
+                             D3DTOP_ADD,        D3DTOP_ADDSIGNED, D3DTOP_SUBTRACT,   D3DTOP_ADDSMOOTH,
+                             D3DTOP_SELECTARG1, D3DTOP_ADDSIGNED2X};
+const DWORD kAlphaFunctions[] = {D3DCMP_ALWAYS, D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_NOTEQUAL,
+                                 D3DCMP_EQUAL,  D3DCMP_LESSEQUAL,    D3DCMP_LESS,    D3DCMP_NEVER};
+
+// The states around the programs of kOperations and kAlphaFunctions: stage
+// 0 combines the diffuse colour and the texture factor, the alpha test on.
+void programsSetUp(IDirect3DDevice8* device) {
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAREF, 0);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFF0000);
+  device->SetTexture(0, nullptr);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
 }
 
 uint64_t glCallsOf(const std::function<void()>& work) {
@@ -269,14 +292,7 @@ TEST_F(GLWorkTest, UnlockingATextureRectangleSendsThatRectangleOnly) {
 // (a frame's own) is kept all along.
 TEST_F(GLWorkTest, ProgramsBeyondTheLimitTakeThePlaceOfTheOneFoundLongestAgo) {
   clear(0xFF000000);
-  device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  device()->SetRenderState(D3DRS_LIGHTING, FALSE);
-  device()->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  device()->SetRenderState(D3DRS_ALPHAREF, 0);
-  device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFF0000);
-  device()->SetTexture(0, nullptr);
-  device()->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  device()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+  programsSetUp(device());
   auto programsBuiltDrawing = [&](DWORD operation, DWORD alphaFunction) {
     device()->SetTextureStageState(0, D3DTSS_COLOROP, operation);
     device()->SetRenderState(D3DRS_ALPHAFUNC, alphaFunction);
@@ -284,16 +300,11 @@ TEST_F(GLWorkTest, ProgramsBeyondTheLimitTakeThePlaceOfTheOneFoundLongestAgo) {
     drawRect(0, 0, 8, 8, 0.5f, 0xFF00FF00);
     return d3d8GetStatistics().programsBuilt - before;
   };
-  const DWORD operations[] = {D3DTOP_SELECTARG2, D3DTOP_MODULATE,    D3DTOP_MODULATE2X, D3DTOP_MODULATE4X,
-                              D3DTOP_ADD,        D3DTOP_ADDSIGNED,   D3DTOP_SUBTRACT,   D3DTOP_ADDSMOOTH,
-                              D3DTOP_SELECTARG1, D3DTOP_ADDSIGNED2X};
-  const DWORD functions[] = {D3DCMP_ALWAYS, D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_NOTEQUAL,
-                             D3DCMP_EQUAL,  D3DCMP_LESSEQUAL,    D3DCMP_LESS,    D3DCMP_NEVER};
   programsBuiltDrawing(D3DTOP_SELECTARG1, D3DCMP_ALWAYS);  // the frame's own
   size_t others = 0;
   uint64_t rebuiltOwn = 0;
-  for (DWORD function : functions) {
-    for (DWORD operation : operations) {
+  for (DWORD function : kAlphaFunctions) {
+    for (DWORD operation : kOperations) {
       if (operation == D3DTOP_SELECTARG1 && function == D3DCMP_ALWAYS) continue;
       EXPECT_EQ(programsBuiltDrawing(operation, function), 1u) << "operation " << operation << " test " << function;
       rebuiltOwn += programsBuiltDrawing(D3DTOP_SELECTARG1, D3DCMP_ALWAYS);
@@ -308,4 +319,66 @@ TEST_F(GLWorkTest, ProgramsBeyondTheLimitTakeThePlaceOfTheOneFoundLongestAgo) {
   EXPECT_EQ(factor.g, 0);
   EXPECT_EQ(programsBuiltDrawing(D3DTOP_SELECTARG1, D3DCMP_ALWAYS), 0u);
   EXPECT_EQ(pixelAt(4, 4).g, 255);
+}
+
+// A set-up whose program fails to build (here every vertex source made
+// unreadable through the seam) is kept apart from the programs: more
+// failures than the cache holds leave its whole limit to working programs;
+// a failed set-up is not built again at its next draw, and the one that
+// failed longest ago makes room for newer failures. On a device of its own,
+// so that the set-ups left failed reach no other test.
+TEST_F(GLWorkTest, SetUpsThatFailToBuildTakeNoWorkingProgramsPlace) {
+  IDirect3DDevice8* own = nullptr;
+  D3DPRESENT_PARAMETERS pp = parameters();
+  ASSERT_EQ(direct3D()->CreateDevice(0, D3DDEVTYPE_HAL, window(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &own),
+            D3D_OK);
+  ScreenVertex v[6];
+  rectangleVertices(v, 0xFF00FF00);
+  IDirect3DVertexBuffer8* vb = filledBuffer(own, v, sizeof v, 0);
+  ASSERT_NE(vb, nullptr);
+  own->SetStreamSource(0, vb, sizeof(ScreenVertex));
+  own->SetVertexShader(kScreenFvf);
+  programsSetUp(own);
+  struct Drawn {
+    uint64_t built;
+    HRESULT result;
+  };
+  auto draw = [&](DWORD operation, DWORD alphaFunction) {
+    own->SetTextureStageState(0, D3DTSS_COLOROP, operation);
+    own->SetRenderState(D3DRS_ALPHAFUNC, alphaFunction);
+    const uint64_t before = d3d8GetStatistics().programsBuilt;
+    own->BeginScene();
+    const HRESULT result = own->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    own->EndScene();
+    return Drawn{d3d8GetStatistics().programsBuilt - before, result};
+  };
+  d3d8EditVertexShaders([](std::string& source) { source += "\nnot a shader\n"; });
+  std::vector<std::pair<DWORD, DWORD>> failed;
+  for (DWORD function : kAlphaFunctions) {
+    if (function == D3DCMP_ALWAYS) continue;
+    for (DWORD operation : kOperations) {
+      EXPECT_EQ(draw(operation, function).result, D3DERR_INVALIDCALL);
+      failed.emplace_back(operation, function);
+    }
+  }
+  ASSERT_GT(failed.size(), ProgramCache::kLimit);
+  const std::vector<std::string> driverErrors = sysTakeLayerErrors();  // the failures provoked
+  ASSERT_FALSE(driverErrors.empty());
+  EXPECT_NE(driverErrors.front().find("glCompileShader"), std::string::npos) << driverErrors.front();
+  d3d8EditVertexShaders({});
+  for (DWORD operation : kOperations) EXPECT_EQ(draw(operation, D3DCMP_ALWAYS).built, 1u) << "operation " << operation;
+  for (DWORD operation : kOperations) {
+    const Drawn again = draw(operation, D3DCMP_ALWAYS);
+    EXPECT_EQ(again.built, 0u) << "operation " << operation << ": kept beside the failures";
+    EXPECT_EQ(again.result, D3D_OK);
+  }
+  const Drawn lastFailed = draw(failed.back().first, failed.back().second);
+  EXPECT_EQ(lastFailed.built, 0u) << "a failure is not built again";
+  EXPECT_EQ(lastFailed.result, D3DERR_INVALIDCALL);
+  const Drawn firstFailed = draw(failed.front().first, failed.front().second);
+  EXPECT_EQ(firstFailed.built, 1u) << "the failure found longest ago made room for the others";
+  EXPECT_EQ(firstFailed.result, D3D_OK);
+  own->SetStreamSource(0, nullptr, 0);
+  vb->Release();
+  own->Release();
 }
