@@ -239,17 +239,48 @@ std::vector<double> bell(int note, double velocity) {
 // ---------------------------------------------------------------------------
 // The score.
 
+// The form, in bars. The opening is fixed: an intro, the groove (drums and
+// bass), the backbeat and arpeggio, the first theme, a breakdown and a
+// build. The drop's full groove then runs on until the ending, which the
+// music's length places: the last phrase over the cadence, half-time drums
+// and the last chord ringing for two bars. A longer piece (kMusicBeats) is
+// a longer drop, the rest of the score moving with its end.
+constexpr int kBeatsPerBar = 4;
+constexpr int kBars = kMusicBeats / kBeatsPerBar;
+constexpr int kGrooveBar = 2;
+constexpr int kBackbeatBar = 6;
+constexpr int kThemeBar = 8;
+constexpr int kBreakdownBar = 12;
+constexpr int kBuildBar = 14;
+constexpr int kDropBar = 16;
+constexpr int kCadenceBars = 6;
+constexpr int kCadenceBar = kBars - kCadenceBars;
+constexpr int kLastChordBar = kBars - 2;
+constexpr int kEndingBar = kLastChordBar - 2;
+static_assert(kMusicBeats % kBeatsPerBar == 0, "the music (kMusicBeats) ends on a bar line");
+static_assert(kCadenceBar >= kDropBar + 4, "the music (kMusicBeats) lasts until the drop's phrase has ended");
+
+constexpr double beatOfBar(int bar) { return bar * kBeatsPerBar; }
+constexpr bool inBreakdown(int bar) { return bar >= kBreakdownBar && bar < kBuildBar; }
+constexpr bool inBuild(int bar) { return bar >= kBuildBar && bar < kDropBar; }
+
 struct Chord {
   int root;  // bass note
   int tones[3];
 };
 
+// The opening's chords bar by bar, the drop's four over and over, then the
+// cadence's to the end.
 const Chord& chordOfBar(int bar) {
   static const Chord am{45, {57, 60, 64}}, f{41, {57, 60, 65}}, c{48, {55, 60, 64}}, g{43, {55, 59, 62}},
       dm{50, {57, 62, 65}}, e{40, {56, 59, 64}};
-  static const Chord* const bars[26] = {&am, &f, &am, &f,  &c, &g, &am, &f,  &am, &f, &c, &g,  &dm,
-                                        &am, &f, &e,  &am, &f, &c, &g,  &am, &f,  &g, &e, &am, &am};
-  return *bars[std::min(bar, 25)];
+  static const Chord* const opening[kDropBar] = {&am, &f, &am, &f, &c, &g, &am, &f,
+                                                 &am, &f, &c,  &g, &dm, &am, &f, &e};
+  static const Chord* const drop[] = {&am, &f, &c, &g};
+  static const Chord* const cadence[kCadenceBars] = {&am, &f, &g, &e, &am, &am};
+  if (bar < kDropBar) return *opening[bar];
+  if (bar < kCadenceBar) return *drop[static_cast<size_t>(bar - kDropBar) % std::size(drop)];
+  return *cadence[std::min(bar - kCadenceBar, kCadenceBars - 1)];
 }
 
 struct Melody {
@@ -287,16 +318,16 @@ void playPhrase(Mix& mix, const std::vector<Melody>& phrase, double startBeat, d
 void drums(Mix& mix, Random& noise) {
   const Send kickSend{0.9, 0, 0, 0.03}, snareSend{0.45, 0.05, 0, 0.2}, hatSend{0.18, 0.35, 0, 0.05},
       crashSend{0.3, -0.3, 0, 0.3};
-  for (int bar = 2; bar < 24; ++bar) {
-    const bool breakdown = bar == 12 || bar == 13, build = bar == 14 || bar == 15, full = bar >= 16 && bar < 22;
-    const bool ending = bar >= 22;
-    for (int beat = 0; beat < 4; ++beat) {
-      const double at = bar * 4 + beat;
-      const bool kickHere = ending ? beat % 2 == 0 : !breakdown && !(build && bar == 14);
+  for (int bar = kGrooveBar; bar < kLastChordBar; ++bar) {
+    const bool breakdown = inBreakdown(bar), build = inBuild(bar), full = bar >= kDropBar && bar < kEndingBar;
+    const bool ending = bar >= kEndingBar;
+    for (int beat = 0; beat < kBeatsPerBar; ++beat) {
+      const double at = beatOfBar(bar) + beat;
+      const bool kickHere = ending ? beat % 2 == 0 : !breakdown && bar != kBuildBar;
       if (kickHere) mix.add(beatTime(at), kick(1), kickSend);
-      if (bar >= 6 && !breakdown && !build && (beat == 1 || beat == 3))
+      if (bar >= kBackbeatBar && !breakdown && !build && (beat == 1 || beat == 3))
         mix.add(beatTime(at), snare(0.9, noise), snareSend);
-      if (bar >= 2) mix.add(beatTime(at + 0.5), hat(0.8, beat == 3 && bar >= 6 ? 0.12 : 0.025, noise), hatSend);
+      mix.add(beatTime(at + 0.5), hat(0.8, beat == 3 && bar >= kBackbeatBar ? 0.12 : 0.025, noise), hatSend);
       if (full) {
         mix.add(beatTime(at + 0.25), hat(0.45, 0.02, noise), hatSend);
         mix.add(beatTime(at + 0.75), hat(0.45, 0.02, noise), hatSend);
@@ -304,67 +335,73 @@ void drums(Mix& mix, Random& noise) {
     }
     if (build) {
       // A snare roll that thickens towards the drop.
-      const int hits = bar == 14 ? 8 : 16;
+      const int hits = bar == kBuildBar ? 8 : 16;
       for (int h = 0; h < hits; ++h) {
-        double at = bar * 4 + h * 4.0 / hits;
-        mix.add(beatTime(at), snare(0.3 + 0.6 * (at - 56) / 8, noise), snareSend);
+        double at = beatOfBar(bar) + h * 4.0 / hits;
+        mix.add(beatTime(at), snare(0.3 + 0.6 * (at - beatOfBar(kBuildBar)) / 8, noise), snareSend);
       }
     }
   }
-  for (double at : {8.0, 51.0, 53.0, 64.0, 96.0}) mix.add(beatTime(at), crash(at == 53.0 ? 0.7 : 1, noise), crashSend);
-  mix.add(beatTime(96), kick(1.1), kickSend);
-  mix.add(beatTime(4), riser(beatTime(4), noise), Send{0.35, 0, 0, 0.3});
-  mix.add(beatTime(60), riser(beatTime(4), noise), Send{0.35, 0, 0, 0.3});
+  // Crashes where the groove starts, two in the breakdown, at the drop and
+  // on the last chord; a riser into the groove and one into the drop.
+  const struct {
+    double beat, velocity;
+  } crashes[] = {{beatOfBar(kGrooveBar), 1},
+                 {beatOfBar(kBreakdownBar) + 3, 1},
+                 {beatOfBar(kBreakdownBar) + 5, 0.7},
+                 {beatOfBar(kDropBar), 1},
+                 {beatOfBar(kLastChordBar), 1}};
+  for (const auto& c : crashes) mix.add(beatTime(c.beat), crash(c.velocity, noise), crashSend);
+  mix.add(beatTime(beatOfBar(kLastChordBar)), kick(1.1), kickSend);
+  mix.add(beatTime(beatOfBar(kGrooveBar - 1)), riser(beatTime(4), noise), Send{0.35, 0, 0, 0.3});
+  mix.add(beatTime(beatOfBar(kDropBar - 1)), riser(beatTime(4), noise), Send{0.35, 0, 0, 0.3});
 }
 
 void harmony(Mix& mix, Random& noise) {
   const Send padSend{0.16, 0, 0, 0.45}, bassSend{0.5, 0, 0, 0.02}, arpSend{0.2, 0, 0.3, 0.15};
-  for (int bar = 0; bar < 26; ++bar) {
+  for (int bar = 0; bar < kBars; ++bar) {
     const Chord& chord = chordOfBar(bar);
-    const bool last = bar == 24;
-    if (bar <= 24) {
+    const bool last = bar == kLastChordBar;
+    if (bar <= kLastChordBar) {
       const double length = beatTime(last ? 8 : 4);
       for (int k = 0; k < 3; ++k) {
-        mix.add(beatTime(bar * 4), pad(chord.tones[k], length, 7 + 3 * k), Send{padSend.gain, -0.5 + 0.5 * k, 0, 0.45});
+        mix.add(beatTime(beatOfBar(bar)), pad(chord.tones[k], length, 7 + 3 * k),
+                Send{padSend.gain, -0.5 + 0.5 * k, 0, 0.45});
       }
     }
-    if (bar >= 2 && bar < 24) {
-      const bool breakdown = bar == 12 || bar == 13;
-      if (breakdown) {
-        mix.add(beatTime(bar * 4), bass(chord.root, beatTime(3.8), 0.7), bassSend);
+    if (bar >= kGrooveBar && bar < kLastChordBar) {
+      if (inBreakdown(bar)) {
+        mix.add(beatTime(beatOfBar(bar)), bass(chord.root, beatTime(3.8), 0.7), bassSend);
       } else {
         for (int eighth = 0; eighth < 8; ++eighth) {
-          int note = chord.root + (eighth % 2 == 1 && bar >= 6 ? 12 : 0);
-          mix.add(beatTime(bar * 4 + eighth * 0.5), bass(note, beatTime(0.42), eighth % 2 == 0 ? 1 : 0.75), bassSend);
+          int note = chord.root + (eighth % 2 == 1 && bar >= kBackbeatBar ? 12 : 0);
+          mix.add(beatTime(beatOfBar(bar) + eighth * 0.5), bass(note, beatTime(0.42), eighth % 2 == 0 ? 1 : 0.75),
+                  bassSend);
         }
       }
     }
-    if (bar >= 6 && bar < 22 && bar != 12 && bar != 13) {
+    if (bar >= kBackbeatBar && bar < kEndingBar && !inBreakdown(bar)) {
       static const int order[8] = {0, 1, 2, 3, 2, 1, 0, 1};
       for (int s = 0; s < 16; ++s) {
         int k = order[s % 8];
         int note = k == 3 ? chord.tones[0] + 24 : chord.tones[k] + 12;
         double pan = (s % 2 == 0) ? -0.4 : 0.4;
-        mix.add(beatTime(bar * 4 + s * 0.25), pluck(note, s % 4 == 0 ? 0.9 : 0.6, noise),
+        mix.add(beatTime(beatOfBar(bar) + s * 0.25), pluck(note, s % 4 == 0 ? 0.9 : 0.6, noise),
                 Send{arpSend.gain, pan, arpSend.delay, arpSend.reverb});
       }
     }
   }
-  // Bells over the opening, the breakdown and the end.
+  // Bells over the opening, the breakdown and the last chord: each a beat
+  // from its bar's start and a note.
   const Send bellSend{0.18, 0.3, 0.4, 0.5};
-  for (const auto& b : std::vector<std::pair<double, int>>{{0, 81},
-                                                           {2, 76},
-                                                           {3, 79},
-                                                           {5, 88},
-                                                           {6, 84},
-                                                           {48, 74},
-                                                           {50, 77},
-                                                           {52, 81},
-                                                           {54, 76},
-                                                           {96, 81},
-                                                           {98, 76},
-                                                           {100, 69}}) {
-    mix.add(beatTime(b.first), bell(b.second, 0.8), bellSend);
+  const struct {
+    int bar;
+    std::vector<std::pair<double, int>> bells;
+  } bellGroups[] = {{0, {{0, 81}, {2, 76}, {3, 79}, {5, 88}, {6, 84}}},
+                    {kBreakdownBar, {{0, 74}, {2, 77}, {4, 81}, {6, 76}}},
+                    {kLastChordBar, {{0, 81}, {2, 76}, {4, 69}}}};
+  for (const auto& group : bellGroups) {
+    for (const auto& b : group.bells) mix.add(beatTime(beatOfBar(group.bar) + b.first), bell(b.second, 0.8), bellSend);
   }
 }
 
@@ -457,9 +494,9 @@ std::string musicWave() {
   Random noise(seedOf("music"));
   drums(mix, noise);
   harmony(mix, noise);
-  playPhrase(mix, phraseA(), 32, 0.8);
-  playPhrase(mix, phraseB(), 64, 0.85);
-  playPhrase(mix, phraseEnd(), 80, 0.85);
+  playPhrase(mix, phraseA(), beatOfBar(kThemeBar), 0.8);
+  playPhrase(mix, phraseB(), beatOfBar(kDropBar), 0.85);
+  playPhrase(mix, phraseEnd(), beatOfBar(kCadenceBar), 0.85);
   applyDelay(mix);
   applyReverb(mix);
   // Level: the loudest sample at 0.9 after a gentle saturation; the last
