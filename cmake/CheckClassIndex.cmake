@@ -1,9 +1,10 @@
 # A directory's map stays true: every class of the directory (a header's
 # name is its class's name) has its row in the directory's README.md, a line
 # beginning "| `Name` |", and every row names a class that is there. Every
-# folder of src/ but the platform's layers keeps such an index (of those,
-# platform/sys and platform/d3d8 do), and so do the benchmarks, a row for
-# each file.
+# folder of src/ that holds a header keeps such an index (tests/CMakeLists.txt
+# checks each), and so do the benchmarks, a row for each file. A folder
+# without its README.md, and each file without a row, is told with the row
+# it lacks.
 #
 #   cmake -DINDEX_DIR=<the directory> [-DINDEX_FILES=<globs>] [-DTEST_DIR=<its tests>]
 #         [-DNAMES_IN=<extension>] -P CheckClassIndex.cmake
@@ -17,8 +18,8 @@
 # backticks must be a word of that file (the benchmarks' baselines). Each
 # file without a row, each row without a file and each name that is not
 # there is listed, and the script then fails.
-if(NOT INDEX_DIR OR NOT EXISTS "${INDEX_DIR}/README.md")
-  message(FATAL_ERROR "CheckClassIndex: INDEX_DIR names no directory with a README.md")
+if(NOT INDEX_DIR OR NOT IS_DIRECTORY "${INDEX_DIR}")
+  message(FATAL_ERROR "CheckClassIndex: INDEX_DIR names no directory")
 endif()
 get_filename_component(INDEX_DIR "${INDEX_DIR}" ABSOLUTE)
 
@@ -34,6 +35,22 @@ foreach(glob ${INDEX_FILES})
     set(file_${class} ${file})
   endforeach()
 endforeach()
+
+# A line for `wrong` that says how the row of `class` begins.
+function(rowOf class out)
+  set(${out} "a row \"| `${class}` | what it is | ...\"" PARENT_SCOPE)
+endfunction()
+
+if(NOT EXISTS "${INDEX_DIR}/README.md")
+  set(missingRows "")
+  foreach(class ${classes})
+    rowOf(${class} row)
+    string(APPEND missingRows "  ${file_${class}}: ${row}\n")
+  endforeach()
+  message(FATAL_ERROR "No README.md, the index of the folder's classes, in\n  ${INDEX_DIR}\n"
+    "Every source folder keeps one (src/platform/sys/README.md is an example), with a row for each class:\n"
+    "${missingRows}")
+endif()
 
 set(tests "")
 if(TEST_DIR)
@@ -106,7 +123,8 @@ endmacro()
 foreach(class ${classes})
   list(FIND rows ${class} at)
   if(at LESS 0)
-    string(APPEND wrong "  ${file_${class}} has no row in README.md\n")
+    rowOf(${class} row)
+    string(APPEND wrong "  ${file_${class}} has no row in README.md: add ${row}\n")
   endif()
 endforeach()
 list(REMOVE_DUPLICATES rows)
