@@ -7,38 +7,42 @@
 // a run that recorded nothing keeps a stream file already there. Live input
 // without a port says so once on the console and runs on without it.
 //
-// A controller's way from the keyboard to what it moves, in eight hops:
-// 1. An ALSA sequencer port or a JACK server's port read through RtMidi
-//    (platform/dmusic/SequencerPorts.cpp), or a test's virtual port
-//    (VirtualMidiPort.cpp), is a `MidiSource` (DirectMusicInternal.h) that
-//    hands out the messages.
-// 2. `InputPort::Read` (InputPort.cpp) packs the messages waiting there into
-//    a `MusicBuffer` (MusicBuffer.cpp), both behind the DirectMusic
-//    interfaces of platform/dmusic/DirectMusic.h.
-// 3. `MidiPort::read` (MidiPort.cpp) copies the buffer's events into a
-//    `MidiEventList` (MidiEventList.h) of `MidiBufferEvent`s
-//    (MidiBufferEvent.h): the device's messages as they came.
-// 4. `MidiPort::applyMessage` sets the state: a controller change its
-//    `MidiController` (MidiController.h, 0 to 1), a note its velocity and the
-//    sync value (a note struck and released within one tick is released at
-//    the next, MidiPort.h). A live run records each message as a `MidiEvent`
-//    (MidiEvent.h) in the `MidiDemo` (MidiDemo.h); a replay skips hops 1 to 3
-//    and applies the recorded events instead (`MidiPort::replay`).
-// 5. `Midi` (this file) answers for port 0: `getController`, `getNote`,
-//    `getSyncValue`.
-// 6. `Application::handOverMidi` (Application.cpp), first in every `tick`,
-//    has port 0 run hops 2 to 4 (`MidiPort::update`), then hands every
-//    controller (`MidiPort::controllerCount`), the sync value and every note
-//    (`MidiPort::noteCount`) to the part.
-// 7. The part's `setController` stores each value in `controllerTable`
-//    (ControllerValues.h), the one table controllers are read from.
-// 8. What reads it: the demo part (mode 1) alone. `DemoPart::setLevels`
-//    (parts/demo/DemoPart.cpp) gives each overlay layer its level from its
-//    controller (MidiAssignments.h), and the fade-glow layer's first rise
-//    ends the black screen `DemoPart::render` shows under the setting
-//    "waitForFader". The other parts store the values and read none: the
-//    one effect that reads the table itself, `ZoomBlur`, is made in modes
-//    2, 4, 5 and 6 but never drawn.
+// A scene key's way from the keyboard to the scene change, in six hops,
+// with what holds the note on each (docs/code.md, "A note, step by step"):
+// 1. Port: a system port (the ALSA sequencer's or a JACK server's, read
+//    through RtMidi) or a test's virtual port hands the platform layer
+//    (platform/dmusic) the bytes the keyboard sent; the layer queues them
+//    until the next reading.
+// 2. Byte stream: the layer cuts the bytes into whole channel messages
+//    (`MidiByteStream`: running status filled in, system messages left
+//    out); a key struck is a note-on: 0x90, the note, the velocity.
+// 3. Buffer event: port 0's `MidiPort::update`, first in every tick, reads
+//    the device. `IDirectMusicPort::Read` packs the waiting messages into
+//    the port's 1024-byte `IDirectMusicBuffer`, and `MidiPort::read` copies
+//    each out as a `MidiBufferEvent` (MidiBufferEvent.h) into the port's
+//    batch, a `MidiEventList` (MidiEventList.h) kept to be applied once more
+//    after the wait for the first sync note.
+// 4. `MidiPort::applyMessage` (MidiPort.cpp): a note-on of 48 to 72 sets
+//    its velocity in the port's note table (`getNote`), a release clears it
+//    (a tick later when struck in the same tick, MidiPort.h), and either
+//    sets the sync value. A live run records each message as a `MidiEvent`
+//    (MidiEvent.h) in the `MidiDemo` (MidiDemo.h); a replay starts here
+//    instead: `MidiPort::replay` applies the recorded events now due.
+// 5. The part: `Application::handOverMidi` (Application.cpp) hands the 50
+//    note slots (slot n is note 48 + n) to the part's `setNote`, which
+//    keeps them (the demo part in its `NoteTable`, parts/NoteTable.h; its
+//    warm-up fills the table with notes of its own); `isNoteOn` reads them.
+// 6. The scene change: `DemoPart::chooseScene` (parts/demo/DemoPart.cpp),
+//    first in the demo part's render, takes the scene of the last held key
+//    of `MidiAssignments::kSceneNotes` (MidiAssignments.h).
+// A controller goes the same way up to hop 4, where `MidiPort` keeps its
+// value from 0 to 1 (`MidiController`, MidiController.h); at hop 5 the
+// part's `setController` stores all 255 in `controllerTable`
+// (ControllerValues.h), from which `DemoPart::setLevels` gives each overlay
+// layer its level and the fade-glow layer's first rise ends the black
+// screen of the setting "waitForFader". The other parts store the values
+// and read none (`ZoomBlur`, the one effect that reads the table, is made
+// in modes 2, 4, 5 and 6 but never drawn).
 #include <cstdint>
 
 #include "app/MidiDemo.h"

@@ -3,13 +3,13 @@
 #include "foundation/System.h"
 
 MidiBufferEvent::MidiBufferEvent(const MidiBufferEvent& other) : Object(other) {
-  assign(other.referenceTime, other.channelGroup, other.length, other.bytes);
+  assign(other.referenceTime, other.channelGroup, other.length, other.getBytes());
 }
 
 MidiBufferEvent& MidiBufferEvent::operator=(const MidiBufferEvent& other) {
   if (&other != this) {
     Object::operator=(other);
-    assign(other.referenceTime, other.channelGroup, other.length, other.bytes);
+    assign(other.referenceTime, other.channelGroup, other.length, other.getBytes());
   }
   return *this;
 }
@@ -22,12 +22,16 @@ void MidiBufferEvent::assign(int64_t time, uint32_t group, uint32_t count, const
   channelGroup = group;
   length = source != nullptr ? count : 0;
   if (length == 0) return;
-  bytes = static_cast<uint8_t*>(memAlloc(length));
-  memCopy(source, bytes, length);
+  if (length <= kHeldInPlace) {
+    memCopy(source, heldBytes, length);
+    return;
+  }
+  block = static_cast<uint8_t*>(memAlloc(length));
+  memCopy(source, block, length);
 }
 
 void MidiBufferEvent::freeBytes() {
-  memFree(bytes);
-  bytes = nullptr;
+  memFree(block);
+  block = nullptr;
   length = 0;
 }

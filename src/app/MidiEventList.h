@@ -12,6 +12,8 @@ class MidiEventList : public Object {
   void add(int64_t time, uint32_t group, uint32_t length, const uint8_t* bytes) {
     events.grow(1)->assign(time, group, length, bytes);
   }
+  // No event, the room for them kept.
+  void empty() { events.setCount(0); }
   int32_t getCount() const { return events.getCount(); }
   const MidiBufferEvent& operator[](int32_t i) const { return events[i]; }
 

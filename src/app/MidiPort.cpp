@@ -48,7 +48,12 @@ MidiPort::~MidiPort() {
 
 RefPtr<MidiEventList> MidiPort::read() {
   RefPtr<MidiEventList> list(new MidiEventList);
-  if (port == nullptr || buffer == nullptr) return list;
+  readInto(*list);
+  return list;
+}
+
+void MidiPort::readInto(MidiEventList& list) {
+  if (port == nullptr || buffer == nullptr) return;
   for (;;) {
     HRESULT result = port->Read(buffer);
     if (result == S_FALSE) break;
@@ -66,12 +71,11 @@ RefPtr<MidiEventList> MidiPort::read() {
       if (result == S_FALSE) break;
       if (result != S_OK) {
         fatalError("MidiPort::read - some read error occured on events");
-        return list;
+        return;
       }
-      list->add(time, group, length, bytes);
+      list.add(time, group, length, bytes);
     }
   }
-  return list;
 }
 
 void MidiPort::update(bool record, bool readDevice) {
@@ -80,10 +84,11 @@ void MidiPort::update(bool record, bool readDevice) {
     replay();
     return;
   }
-  RefPtr<MidiEventList> events = readDevice ? read() : lastBatch;
-  if (events.isNull()) events = RefPtr<MidiEventList>(new MidiEventList);
-  lastBatch = events;
-  for (int32_t i = 0; i < events->getCount(); ++i) applyMessage((*events)[i], record);
+  if (readDevice) {
+    lastBatch.empty();
+    readInto(lastBatch);
+  }
+  for (int32_t i = 0; i < lastBatch.getCount(); ++i) applyMessage(lastBatch[i], record);
 }
 
 void MidiPort::applyMessage(const MidiBufferEvent& message, bool record) {

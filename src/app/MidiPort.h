@@ -60,6 +60,8 @@ class MidiPort : public Object {
   bool hasBuffer() const { return buffer != nullptr; }
 
  private:
+  // Appends every event waiting at the device to `list`.
+  void readInto(MidiEventList& list);
   void applyMessage(const MidiBufferEvent& message, bool record);
   void applyWaitingReleases();
   void setNoteOn(int32_t note, int32_t velocity);
@@ -77,8 +79,9 @@ class MidiPort : public Object {
   Array<MidiController> controllers;
   Array<int32_t> notes;
   int32_t syncValue = noSyncYet;
-  // The batch the last device reading returned, applied again on request.
-  RefPtr<MidiEventList> lastBatch;
+  // The batch the last device reading returned, applied again on request;
+  // each reading refills it, in the room the readings before made.
+  MidiEventList lastBatch;
   // The time of the recorded event the replay applied last.
   float lastReplayTime = 0.0f;
   // By note number: sounding now; struck in this update (not sounding at

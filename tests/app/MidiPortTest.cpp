@@ -179,6 +179,29 @@ TEST_F(MidiLive, TheBatchThatEndsTheSyncWaitIsRecordedOnce) {
   }
 }
 
+// The batch keeps each message whole, whatever its length (one of a
+// channel message's length is held in its event, a longer one beside it),
+// through a reading of more messages than the batch had room for and the
+// batch applied again: each applies as its first three bytes say.
+TEST_F(MidiLive, TheBatchKeepsMessagesOfEveryLengthWhole) {
+  std::unique_ptr<Midi> midi = liveMidi();
+  MidiPort& port = *midi->getPort(0);
+  const std::vector<Bytes> messages = {{0xB0, 1, 11},          {0xB0, 2, 22, 0},       {0xB0, 3, 33, 0, 0},
+                                       {0xB0, 4, 44, 1, 2, 3}, {0x90, 60, 100},        {0xB0, 5, 55, 9, 9, 9, 9, 9},
+                                       {0xB0, 6, 66},          {0x90, 62, 90, 0, 0, 0}, {0xB0, 7, 77}};
+  for (const Bytes& message : messages) play(message);
+  port.update(false, true);
+  for (int c = 1; c <= 7; ++c) EXPECT_FLOAT_EQ(c * 11 / 127.0f, port.getController(c).getValue()) << c;
+  EXPECT_EQ(100, port.getNote(12));
+  EXPECT_EQ(90, port.getNote(14));
+  port.update(true, false);
+  ASSERT_EQ(static_cast<int>(messages.size()), midi->getDemo().getCount());
+  for (int i = 0; i < midi->getDemo().getCount(); ++i) {
+    EXPECT_EQ(messages[static_cast<size_t>(i)][1], midi->getDemo().getEvent(i).number) << i;
+    EXPECT_EQ(messages[static_cast<size_t>(i)][2], midi->getDemo().getEvent(i).value) << i;
+  }
+}
+
 TEST_F(MidiLive, EveryInputPortWithTheWantedDescriptionIsOpenedInOrder) {
   dmusicAddVirtualPort(u"Other");
   dmusicAddVirtualPort(u"Keyboard", DMUS_PC_OUTPUTCLASS);
