@@ -19,10 +19,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/PulseServer.h"
@@ -122,9 +122,10 @@ class JackServer {
 };
 
 // A JACK client with one MIDI output port, "out", sending each queued
-// message as one JACK MIDI event (its bytes as given, so running status and
-// split messages are sent as they are), as many as each period's buffer
-// takes.
+// message (up to 16 bytes) as one JACK MIDI event (its bytes as given, so
+// running status and split messages are sent as they are), as many as each
+// period's buffer takes. Its process callback, on a real-time server at
+// real-time priority, waits for nothing and allocates nothing.
 class JackMidiSender {
  public:
   // A server just started may refuse a client for a moment: tried again
@@ -148,22 +149,31 @@ class JackMidiSender {
   bool ready() const { return client != nullptr; }
   std::string portName() const { return port != nullptr ? jack_port_name(port) : ""; }
 
+  // Queues the messages; waits while the queue is full.
   void send(const std::vector<std::vector<uint8_t>>& messages) {
-    std::lock_guard<std::mutex> guard(lock);
-    waiting.insert(waiting.end(), messages.begin(), messages.end());
+    for (const std::vector<uint8_t>& message : messages) {
+      const size_t at = queued.load(std::memory_order_relaxed);
+      while (at - taken.load(std::memory_order_acquire) == slotCount) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      Slot& slot = slots[at % slotCount];
+      slot.length = std::min(message.size(), sizeof(slot.bytes));
+      std::copy(message.begin(), message.begin() + static_cast<long>(slot.length), slot.bytes);
+      queued.store(at + 1, std::memory_order_release);
+    }
   }
   // Waits until every queued message went out and two more periods ran,
   // so that a client connected to the port has read them all.
   bool delivered() {
     TimeLimit limit(20);
+    long emptiedAt = -1;  // the period count when the queue was seen empty
     return waitUntil(limit, "the MIDI messages' delivery", [&] {
-      std::lock_guard<std::mutex> guard(lock);
-      if (!waiting.empty()) {
+      if (taken.load(std::memory_order_acquire) != queued.load(std::memory_order_acquire)) {
         emptiedAt = -1;
         return false;
       }
-      if (emptiedAt < 0) emptiedAt = periods;
-      return periods >= emptiedAt + 2;
+      if (emptiedAt < 0) emptiedAt = periods.load();
+      return periods.load() >= emptiedAt + 2;
     });
   }
   // The port renamed by its client (its short name), as a patchbay does.
@@ -176,27 +186,35 @@ class JackMidiSender {
   }
 
  private:
+  // On JACK's process thread: waits for nothing, allocates nothing.
   static int process(jack_nframes_t frames, void* self) {
     auto* sender = static_cast<JackMidiSender*>(self);
     void* buffer = jack_port_get_buffer(sender->port, frames);
     jack_midi_clear_buffer(buffer);
-    std::unique_lock<std::mutex> guard(sender->lock, std::try_to_lock);
-    if (!guard.owns_lock()) return 0;
-    while (!sender->waiting.empty()) {
-      const std::vector<uint8_t>& next = sender->waiting.front();
-      if (jack_midi_event_write(buffer, 0, next.data(), next.size()) != 0) break;
-      sender->waiting.pop_front();
+    size_t next = sender->taken.load(std::memory_order_relaxed);
+    const size_t end = sender->queued.load(std::memory_order_acquire);
+    for (; next != end; ++next) {
+      const Slot& slot = sender->slots[next % slotCount];
+      if (jack_midi_event_write(buffer, 0, slot.bytes, slot.length) != 0) break;
     }
-    ++sender->periods;
+    sender->taken.store(next, std::memory_order_release);
+    sender->periods.fetch_add(1, std::memory_order_release);
     return 0;
   }
 
+  // The queue between the test and the process callback: a ring of slots,
+  // one writer and one reader.
+  static constexpr size_t slotCount = 8192;
+  struct Slot {
+    uint8_t bytes[16];
+    size_t length;
+  };
   jack_client_t* client = nullptr;
   jack_port_t* port = nullptr;
-  std::mutex lock;
-  std::deque<std::vector<uint8_t>> waiting;
-  long periods = 0;     // under `lock`
-  long emptiedAt = -1;  // the period count when `waiting` was seen empty
+  std::vector<Slot> slots = std::vector<Slot>(slotCount);
+  std::atomic<size_t> queued{0};
+  std::atomic<size_t> taken{0};
+  std::atomic<long> periods{0};
 };
 
 // An independent JACK client with one MIDI input connected to a port, the

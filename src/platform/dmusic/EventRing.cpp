@@ -9,7 +9,8 @@
 
 namespace dmusic {
 
-EventRing::EventRing() : storage(new uint8_t[capacity]) {}
+// Zeroed, so that the receiving thread meets no page not yet touched.
+EventRing::EventRing() : storage(new uint8_t[capacity]()) {}
 
 void EventRing::copyIn(size_t at, const uint8_t* from, size_t length) {
   if (length == 0) return;

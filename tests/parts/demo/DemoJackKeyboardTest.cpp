@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -348,6 +349,48 @@ class CpuHogs {
   std::vector<pid_t> hogs;
 };
 
+// Message i of the busy run: note on, controller, note off, controller;
+// none of them the same as another of the 400 around it.
+Bytes busyMessage(int i) {
+  const int step = i / 4;
+  const auto note = static_cast<uint8_t>(20 + step % 100);
+  const auto value = static_cast<uint8_t>(step % 128);
+  const Bytes messages[] = {
+      {0x90, note, static_cast<uint8_t>(1 + step % 127)}, {0xB0, 20, value}, {0x80, note, 0}, {0xB0, 21, value}};
+  return messages[i % 4];
+}
+std::string asMessage(const Bytes& bytes) {
+  return std::to_string(bytes[0]) + " " + std::to_string(bytes[1]) + " " + std::to_string(bytes[2]);
+}
+
+// Which of the messages sent a stream holds, matched in order (a match is
+// looked for among the next 64, all different). A message that repeats one
+// of the last 8 matched is a `repeat`: a server whose cycle came late hands
+// a sender's last events over again, to every reader alike. Any other
+// message that matches none is `stray`: out of order, or never sent.
+struct Held {
+  std::vector<bool> sent;
+  size_t repeats = 0;
+  size_t strays = 0;
+};
+Held sentHeld(const std::vector<std::string>& sent, const std::vector<std::string>& stream) {
+  Held held{std::vector<bool>(sent.size(), false)};
+  size_t next = 0;
+  for (const std::string& message : stream) {
+    size_t at = next;
+    while (at < sent.size() && at < next + 64 && sent[at] != message) ++at;
+    if (at < sent.size() && at < next + 64) {
+      held.sent[at] = true;
+      next = at + 1;
+      continue;
+    }
+    bool repeat = false;
+    for (size_t back = 1; back <= 8 && back <= next && !repeat; ++back) repeat = sent[next - back] == message;
+    ++(repeat ? held.repeats : held.strays);
+  }
+  return held;
+}
+
 // A recorded event as the message that made it.
 std::string asMessage(const MidiEvent& event) {
   const int status = event.type == MidiEvent::note ? (event.value != 0.0f ? 0x90 : 0x80) : 0xB0;
@@ -365,7 +408,11 @@ std::string asMessage(const JackMidiReader::Event& event) {
 // (note on, controller, note off, controller) at 20 a second, an
 // independent reader on the same port, and every core busy at normal
 // priority. Every message the reader got is in the recording, in order,
-// and the server never waited in vain for the player's client.
+// and the server never waited in vain for the player's client. (A machine
+// whose server itself comes late, as a shared virtual machine's does, has
+// the server drop or repeat a sender's events for every reader alike: the
+// test counts them and says so, and holds the player to what the reader
+// got.)
 TEST_F(DemoJackKeyboardTest, OnABusyMachineEveryMessageDeliveredIsRecordedInOrderAndThePlayersClientMissesNoCycle) {
   startServer(true);
   if (IsSkipped()) return;
@@ -381,10 +428,7 @@ TEST_F(DemoJackKeyboardTest, OnABusyMachineEveryMessageDeliveredIsRecordedInOrde
       const auto first = std::chrono::steady_clock::now();
       for (int i = 0; i < kMessages; ++i) {
         std::this_thread::sleep_until(first + std::chrono::microseconds(static_cast<int64_t>(i * kApart * 1e6)));
-        const auto note = static_cast<uint8_t>(40 + (i / 4) % 12);
-        const auto value = static_cast<uint8_t>((i / 4) % 128);
-        const Bytes messages[] = {{0x90, note, 100}, {0xB0, 20, value}, {0x80, note, 0}, {0xB0, 21, value}};
-        keys->send({messages[i % 4]});
+        keys->send({busyMessage(i)});
         sent = i + 1;
       }
     });
@@ -400,26 +444,40 @@ TEST_F(DemoJackKeyboardTest, OnABusyMachineEveryMessageDeliveredIsRecordedInOrde
   }
   EXPECT_FALSE(sysIsQuitRequested());
   end();
+  std::vector<std::string> sentMessages;
+  for (int i = 0; i < kMessages; ++i) sentMessages.push_back(asMessage(busyMessage(i)));
   std::vector<std::string> delivered;
   for (const JackMidiReader::Event& event : reader.received()) delivered.push_back(asMessage(event));
   std::vector<std::string> kept;
   for (const MidiEvent& event : recorded()) kept.push_back(asMessage(event));
-  EXPECT_EQ(delivered.size(), static_cast<size_t>(kMessages)) << "the reference reader's count";
-  size_t found = 0;
-  for (size_t i = 0; i < kept.size() && found < delivered.size(); ++i) {
-    if (kept[i] == delivered[found]) ++found;
+  const Held byReader = sentHeld(sentMessages, delivered);
+  const Held byPlayer = sentHeld(sentMessages, kept);
+  int both = 0;
+  int readerOnly = 0;
+  int playerOnly = 0;
+  for (size_t i = 0; i < sentMessages.size(); ++i) {
+    both += byReader.sent[i] && byPlayer.sent[i];
+    readerOnly += byReader.sent[i] && !byPlayer.sent[i];
+    playerOnly += !byReader.sent[i] && byPlayer.sent[i];
   }
-  EXPECT_EQ(found, delivered.size()) << "recorded in order: " << found << " of the " << delivered.size()
-                                     << " messages delivered; " << kept.size() << " recorded";
+  EXPECT_EQ(readerOnly, 0) << "messages the reader got and the recording lacks";
+  EXPECT_EQ(byPlayer.strays, 0u) << "recorded out of order, or never sent";
+  // The server's line for a cycle a client missed: "subgraph starting at
+  // <client> timed out"; counted for each client.
   const std::string log = server->log();
-  size_t timeouts = 0;
-  for (size_t at = log.find("starting at ZirivIzozedu"); at != std::string::npos;
-       at = log.find("starting at ZirivIzozedu", at + 1)) {
-    ++timeouts;
+  const std::string missed = "subgraph starting at ";
+  std::map<std::string, int> timeouts;
+  for (size_t at = log.find(missed); at != std::string::npos; at = log.find(missed, at + 1)) {
+    const size_t name = at + missed.size();
+    ++timeouts[log.substr(name, log.find(' ', name) - name)];
   }
-  EXPECT_EQ(timeouts, 0u) << "cycles in which the server waited in vain for the player's client";
-  std::printf("delivered %zu, recorded %zu, in order %zu, player's client timed out %zu times\n", delivered.size(),
-              kept.size(), found, timeouts);
+  std::string counts;
+  for (const auto& client : timeouts) counts += " " + client.first + ": " + std::to_string(client.second);
+  EXPECT_EQ(timeouts["ZirivIzozedu"], 0) << "cycles the server waited in vain for the player's client";
+  std::printf("sent %d; the reader got %zu, the recording holds %zu: %d by both, %d by the reader alone, %d by the "
+              "player alone; repeated: %zu to the reader, %zu to the player; cycles missed:%s\n",
+              kMessages, delivered.size(), kept.size(), both, readerOnly, playerOnly, byReader.repeats,
+              byPlayer.repeats, counts.empty() ? " none" : counts.c_str());
 }
 
 }  // namespace
