@@ -39,7 +39,7 @@ std::u16string describe(const std::string& portName) {
 
 class JackMidiSource final : public SystemMidiSource {
  public:
-  explicit JackMidiSource(const PortEntry& entry) : SystemMidiSource(entry) {}
+  explicit JackMidiSource(const PortEntry& opened) : SystemMidiSource(opened) {}
   ~JackMidiSource() override { closeClient(); }
   JackMidiSource(const JackMidiSource&) = delete;
   JackMidiSource& operator=(const JackMidiSource&) = delete;

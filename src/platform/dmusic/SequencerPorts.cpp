@@ -54,7 +54,7 @@ std::unique_ptr<RtMidiIn> newInput() {
 // is looked for in the sequencer's list once a second.
 class AlsaSequencerSource final : public SystemMidiSource {
  public:
-  explicit AlsaSequencerSource(const PortEntry& entry) : SystemMidiSource(entry) {}
+  explicit AlsaSequencerSource(const PortEntry& opened) : SystemMidiSource(opened) {}
   ~AlsaSequencerSource() override { input.reset(); }
   AlsaSequencerSource(const AlsaSequencerSource&) = delete;
   AlsaSequencerSource& operator=(const AlsaSequencerSource&) = delete;
