@@ -88,8 +88,9 @@ class JackServer {
     TimeLimit limit(20);
     up = server > 0 && waitUntil(limit, "the JACK server's start", [&] { return answers() || ended(); }) && !ended();
     if (!up) reason = "the JACK server did not start: " + log();
-    // JACK 1 goes on without real-time scheduling where it is refused.
-    if (up && realtime && log().find("cannot use real-time scheduling") != std::string::npos) {
+    // The server goes on without real-time scheduling where it is refused
+    // ("cannot use real-time scheduling", JACK 2 with a capital C).
+    if (up && realtime && log().find("annot use real-time scheduling") != std::string::npos) {
       up = false;
       reason = "real-time scheduling refused: " + log();
       end();

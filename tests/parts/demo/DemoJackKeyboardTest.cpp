@@ -330,9 +330,11 @@ TEST_F(DemoJackKeyboardTest, APortRenamedByItsClientIsReadOnAndNothingIsSaid) {
 // player's main thread is preempted often.
 class CpuHogs {
  public:
+  // Each ends by itself too when the test's process is gone.
   explicit CpuHogs(const std::string& log) {
+    const std::string loop = "while kill -0 " + std::to_string(getpid()) + " 2>/dev/null; do :; done";
     for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
-      hogs.push_back(pulse::spawn({"sh", "-c", "while :; do :; done"}, log));
+      hogs.push_back(pulse::spawn({"sh", "-c", loop}, log));
     }
   }
   ~CpuHogs() {
@@ -433,7 +435,8 @@ TEST_F(DemoJackKeyboardTest, OnABusyMachineEveryMessageDeliveredIsRecordedInOrde
       }
     });
     auto last = std::chrono::steady_clock::now();
-    while (sent < kMessages) {
+    TimeLimit limit(kMessages * kApart + 60);
+    while (sent < kMessages && !limit.reached()) {
       const auto now = std::chrono::steady_clock::now();
       mode->frame(std::chrono::duration<double>(now - last).count());
       last = now;
@@ -472,8 +475,12 @@ TEST_F(DemoJackKeyboardTest, OnABusyMachineEveryMessageDeliveredIsRecordedInOrde
     ++timeouts[log.substr(name, log.find(' ', name) - name)];
   }
   std::string counts;
-  for (const auto& client : timeouts) counts += " " + client.first + ": " + std::to_string(client.second);
-  EXPECT_EQ(timeouts["ZirivIzozedu"], 0) << "cycles the server waited in vain for the player's client";
+  int player = 0;  // the player's client, "ZirivIzozedu" with the suffix the server may give it
+  for (const auto& client : timeouts) {
+    counts += " " + client.first + ": " + std::to_string(client.second);
+    if (client.first.rfind("ZirivIzozedu", 0) == 0) player += client.second;
+  }
+  EXPECT_EQ(player, 0) << "cycles the server waited in vain for the player's client";
   std::printf("sent %d; the reader got %zu, the recording holds %zu: %d by both, %d by the reader alone, %d by the "
               "player alone; repeated: %zu to the reader, %zu to the player; cycles missed:%s\n",
               kMessages, delivered.size(), kept.size(), both, readerOnly, playerOnly, byReader.repeats,
