@@ -6,8 +6,9 @@
 // wall clock. One clock for everything, CLOCK_MONOTONIC (the layer's own).
 //
 //  - `KeyToPictureOnJack`: the notes sent from a client of a JACK server of
-//    the benchmark's own (the dummy backend, 256 frames at 44.1 kHz: a
-//    period of 5.8 ms), each logged as it is handed to the client.
+//    the benchmark's own, real-time as a performer's runs (the dummy
+//    backend, 256 frames at 44.1 kHz: a period of 5.8 ms), each logged as
+//    it is handed to the client.
 //  - `KeyToPictureOnVirtualPort`, the baseline: the same notes on the
 //    in-process virtual port, each readable from its logged moment on.
 //
@@ -133,7 +134,7 @@ void report(benchmark::State& state, const Figures& figures) {
 
 void KeyToPictureOnJack(benchmark::State& state) {
   for (auto _ : state) {
-    JackServer server;
+    JackServer server(true);
     if (!server.ready()) {
       state.SkipWithError(server.whyNot().c_str());
       return;

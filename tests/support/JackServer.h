@@ -30,11 +30,11 @@
 
 class JackServer {
  public:
-  // `realtime`: the server and its clients' process threads at real-time
-  // priority (jackd -R), as a performer's server runs; whyNot() says so
-  // where the system refuses it.
-  explicit JackServer(bool realtime = false)
-      : name("zd-test-" + std::to_string(getpid()) + "-" + std::to_string(serial()++)), realtime(realtime) {
+  // `realtimeServer`: the server and its clients' process threads at
+  // real-time priority (jackd -R), as a performer's server runs; whyNot()
+  // says so where the system refuses it.
+  explicit JackServer(bool realtimeServer = false)
+      : name("zd-test-" + std::to_string(getpid()) + "-" + std::to_string(serial()++)), realtime(realtimeServer) {
     if (!pulse::onPath("jackd")) {
       reason = "jackd is not installed (Debian: jackd1)";
       return;
