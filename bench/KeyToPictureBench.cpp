@@ -6,14 +6,17 @@
 // wall clock. One clock for everything, CLOCK_MONOTONIC (the layer's own).
 //
 //  - `KeyToPictureOnJack`: the notes sent from a client of a JACK server of
-//    the benchmark's own (the dummy backend, 256 frames at 44.1 kHz: a
-//    period of 5.8 ms), each logged as it is handed to the client.
+//    the benchmark's own, real-time as a performer's runs (the dummy
+//    backend, 256 frames at 44.1 kHz: a period of 5.8 ms), each logged as
+//    it is handed to the client.
 //  - `KeyToPictureOnVirtualPort`, the baseline: the same notes on the
 //    in-process virtual port, each readable from its logged moment on.
 //
 // Counters: the median and 95th percentile in ms, and the median frame
 // interval of the same run; the table after the run gives the JACK figures
-// less the virtual port's in frame intervals (the goal: within one).
+// less the virtual port's in frame intervals (the goal: within one). A run
+// that did not see every note's scene says so, and then there is no
+// verdict.
 //
 // Needs jackd (Debian: jackd1). Build in a Release tree and run:
 //   cmake --build build-rel --target KeyToPictureBench && build-rel/bench/KeyToPictureBench
@@ -131,7 +134,7 @@ void report(benchmark::State& state, const Figures& figures) {
 
 void KeyToPictureOnJack(benchmark::State& state) {
   for (auto _ : state) {
-    JackServer server;
+    JackServer server(true);
     if (!server.ready()) {
       state.SkipWithError(server.whyNot().c_str());
       return;
@@ -172,6 +175,13 @@ void KeyToPictureOnVirtualPort(benchmark::State& state) {
   report(state, virtualFigures);
 }
 
+// A run that did not see every note's scene gives no figure to compare.
+bool whole(const char* run, const Figures& figures) {
+  if (figures.notes == kNotes) return true;
+  std::printf("the %s run saw %d of the %d notes: no verdict\n", run, figures.notes, kNotes);
+  return false;
+}
+
 void printTable() {
   const double frame = virtualFigures.frameMs > 0.0 ? virtualFigures.frameMs : 1.0;
   std::printf("\nKey to picture     median ms   p95 ms   frame ms   notes\n");
@@ -179,9 +189,12 @@ void printTable() {
               jackFigures.frameMs, jackFigures.notes);
   std::printf("virtual port       %9.1f %8.1f %10.1f %7d\n", virtualFigures.medianMs, virtualFigures.p95Ms,
               virtualFigures.frameMs, virtualFigures.notes);
-  std::printf("JACK less virtual, in frame intervals: median %.2f, p95 %.2f (goal: within 1)\n",
-              (jackFigures.medianMs - virtualFigures.medianMs) / frame,
-              (jackFigures.p95Ms - virtualFigures.p95Ms) / frame);
+  const bool jackWhole = whole("JACK", jackFigures);
+  if (!whole("virtual port", virtualFigures) || !jackWhole) return;
+  const double median = (jackFigures.medianMs - virtualFigures.medianMs) / frame;
+  const double p95 = (jackFigures.p95Ms - virtualFigures.p95Ms) / frame;
+  std::printf("JACK less virtual, in frame intervals: median %.2f, p95 %.2f (goal: within 1): %s\n", median, p95,
+              median <= 1.0 && p95 <= 1.0 ? "met" : "missed");
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #pragma once
 // The DirectMusic subset the MIDI input uses, over RtMidi on the ALSA
-// sequencer and on a JACK server: the DirectMusic object made by
+// sequencer and over libjack on a JACK server: the DirectMusic object made by
 // CoCreateInstance, the input ports it enumerates and opens, and the event
 // buffers a port is read into.
 //
 // Ports are enumerated in this order: the virtual in-process ports
 // (VirtualMidiPort.h), then the sequencer's readable ports, then the JACK
-// server's MIDI outputs. A sequencer port's description is RtMidi's
+// server's MIDI outputs (read through libjack directly). A sequencer port's description is RtMidi's
 // "client:port" name without the trailing client and port numbers, which
 // change from one boot to the next; a JACK port's is its full name and the
 // server's: "client:port (JACK default)". Without a sequencer (no
@@ -15,9 +15,14 @@
 // is tried.
 //
 // A system port hands over whole channel messages (running status filled
-// in, system messages left out) and holds up to 4096 between two readings;
-// what arrives beyond is dropped and the console says how many. A system
-// port that goes away is said once on the console; it reads nothing more.
+// in, system messages left out) and holds up to 4096 events between two
+// readings; what arrives beyond is dropped and the console says how many.
+// The thread that receives them (JACK's process callback) never waits for
+// the reading. A system port that goes away is said once on the console and
+// the notes it left held are released; it is looked for once a second (on
+// a fresh client where the JACK server itself ended), and when a port of
+// the same description is there again it is read on, said once too. A
+// JACK port renamed by its client is read on under its new name.
 //
 // A port collects its messages between readings; each Read moves as many as
 // fit into the 1024-byte buffer, the rest wait for the next Read, so a burst

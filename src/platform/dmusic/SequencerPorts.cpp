@@ -1,29 +1,20 @@
-// The system's ports through RtMidi: the ALSA sequencer's and a JACK
-// server's. RtMidi reports its errors by exceptions, or through the error
-// callback once one is set; either way they become "no port" here, and
-// every message of RtMidi goes to the debug channel.
+// The system's ports: the ALSA sequencer's through RtMidi, then a JACK
+// server's (JackMidiSource.cpp). RtMidi reports its errors by exceptions,
+// or through the error callback once one is set; either way they become
+// "no port" here, and every message of RtMidi goes to the debug channel.
 #include <RtMidi.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include "platform/dmusic/DirectMusicInternal.h"
-#include "platform/dmusic/VirtualMidiPort.h"
-#include "platform/sys/Console.h"
 #include "platform/sys/DebugOutput.h"
 
 namespace dmusic {
 namespace {
 
 constexpr const char* clientName = "ZirivIzozedu";
-// The messages a port holds between two readings; a larger burst between
-// two frames loses the rest, and the console says how many.
-constexpr size_t queueLimit = 4096;
-// How often the opened port is looked for in its server's list: nothing
-// tells when an ALSA port goes away (a JACK server does, at once).
-constexpr double lookSeconds = 1.0;
 
 bool sequencerPresent() { return access("/dev/snd/seq", R_OK | W_OK) == 0; }
 
@@ -47,74 +38,28 @@ bool rtMidiCalls(Calls&& calls) {
   return !rtMidiFailed;
 }
 
-// RtMidi's port name as the port's description.
-std::string describe(PortKind kind, const std::string& name) {
-  return kind == PortKind::jackServer ? jackPortDescription(name, jackServerName()) : stableSequencerName(name);
-}
-
-// A client of the port's kind; null where its server does not run.
-std::unique_ptr<RtMidiIn> newInput(PortKind kind) {
-  const bool jack = kind == PortKind::jackServer;
-  if (jack ? !jackServerRunning() : !sequencerPresent()) return nullptr;
-  if (jack) prepareJackClients();
+// A sequencer client; null where there is no sequencer.
+std::unique_ptr<RtMidiIn> newInput() {
+  if (!sequencerPresent()) return nullptr;
   std::unique_ptr<RtMidiIn> input;
   const bool made = rtMidiCalls([&] {
-    input = std::make_unique<RtMidiIn>(jack ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA, clientName);
+    input = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName);
     input->setErrorCallback(rtMidiMessage);
   });
   return made ? std::move(input) : nullptr;
 }
 
-// The messages the reader thread of RtMidi hands over, kept for the next
-// reading: a ring of fixed slots, so the reader thread allocates nothing.
-class MessageQueue {
+// An ALSA sequencer port through RtMidi, whose reader thread puts each
+// message's bytes into the ring. Nothing tells when the port goes away: it
+// is looked for in the sequencer's list once a second.
+class AlsaSequencerSource final : public SystemMidiSource {
  public:
-  // On the reader thread.
-  void push(const uint8_t* bytes, size_t length) {
-    std::lock_guard<std::mutex> guard(lock);
-    if (count == queueLimit) {
-      ++dropped;
-      return;
-    }
-    Slot& slot = slots[(first + count) % queueLimit];
-    std::copy(bytes, bytes + length, slot.bytes);
-    slot.length = static_cast<uint8_t>(length);
-    ++count;
-  }
-  bool pop(std::vector<uint8_t>& bytes) {
-    std::lock_guard<std::mutex> guard(lock);
-    if (count == 0) return false;
-    const Slot& slot = slots[first];
-    bytes.assign(slot.bytes, slot.bytes + slot.length);
-    first = (first + 1) % queueLimit;
-    --count;
-    return true;
-  }
-  size_t takeDropped() {
-    std::lock_guard<std::mutex> guard(lock);
-    size_t lost = dropped;
-    dropped = 0;
-    return lost;
-  }
+  explicit AlsaSequencerSource(const PortEntry& opened) : SystemMidiSource(opened) {}
+  ~AlsaSequencerSource() override { input.reset(); }
+  AlsaSequencerSource(const AlsaSequencerSource&) = delete;
+  AlsaSequencerSource& operator=(const AlsaSequencerSource&) = delete;
 
- private:
-  struct Slot {
-    uint8_t bytes[MidiByteStream::longestMessage];
-    uint8_t length;
-  };
-  std::mutex lock;
-  std::vector<Slot> slots = std::vector<Slot>(queueLimit);
-  size_t first = 0;
-  size_t count = 0;
-  size_t dropped = 0;
-};
-
-class SequencerSource final : public MidiSource {
- public:
-  SequencerSource(PortEntry opened, std::unique_ptr<JackPortWatch> jackWatch)
-      : entry(std::move(opened)), watch(std::move(jackWatch)), lastLook(dmusicTime()) {}
-
-  // Opens RtMidi's port `number` on `opened`; false when RtMidi refuses.
+  // Opens RtMidi's port `number` with `opened`; false when RtMidi refuses.
   bool open(std::unique_ptr<RtMidiIn> opened, unsigned number) {
     input = std::move(opened);
     return rtMidiCalls([&] {
@@ -124,86 +69,66 @@ class SequencerSource final : public MidiSource {
     });
   }
 
-  bool take(MidiMessage& message) override {
-    reportDropped();
-    if (queue.pop(message.bytes)) {
-      message.time = static_cast<REFERENCE_TIME>(dmusicTime() * 1e7);
-      return true;
-    }
-    if (!gone && sourceGone()) {
-      gone = true;
-      sysWriteConsoleLine(("IDirectMusicPort::Read - the MIDI input port went away, the show goes on without live "
-                           "input: \"" +
-                           narrow(entry.description) + "\"")
-                              .c_str());
-    }
-    return false;
-  }
-
  private:
   static void arrived(double, std::vector<unsigned char>* bytes, void* self) {
-    auto* source = static_cast<SequencerSource*>(self);
-    source->stream.feed(bytes->data(), bytes->size(),
-                        [source](const uint8_t* message, size_t length) { source->queue.push(message, length); });
+    static_cast<AlsaSequencerSource*>(self)->ring().push(bytes->data(), bytes->size());
   }
 
-  void reportDropped() {
-    size_t lost = queue.takeDropped();
-    if (lost == 0) return;
-    sysWriteConsoleLine(("IDirectMusicPort::Read - " + std::to_string(lost) +
-                         " MIDI messages dropped: more arrived between two readings than the port holds (" +
-                         std::to_string(queueLimit) + ")")
-                            .c_str());
+  bool portGone(bool look) override { return look && !listedAt(); }
+
+  bool reopen() override {
+    const int number = listedAt();
+    if (number < 0) return false;
+    return rtMidiCalls([&] {
+      input->closePort();
+      input->openPort(static_cast<unsigned>(number), "input");
+    });
   }
 
-  // Whether the port left its server's list (or the server ended).
-  bool sourceGone() {
-    if (watch != nullptr && (watch->serverEnded() || watch->portGone())) return true;
-    double now = dmusicTime();
-    if (now - lastLook < lookSeconds) return false;
-    lastLook = now;
-    return !listed();
-  }
-
-  bool listed() {
-    bool found = false;
+  // RtMidi's number of the port of this description; -1 where none is.
+  int listedAt() {
+    int found = -1;
     const bool asked = rtMidiCalls([&] {
       unsigned count = input->getPortCount();
-      for (unsigned i = 0; i < count && !found; ++i) {
-        found = utf8ToUtf16(describe(entry.kind, input->getPortName(i))) == entry.description;
+      for (unsigned i = 0; i < count && found < 0; ++i) {
+        if (utf8ToUtf16(stableSequencerName(input->getPortName(i))) == portEntry().description) {
+          found = static_cast<int>(i);
+        }
       }
     });
-    return asked && found;
+    return asked ? found : -1;
   }
 
-  static std::string narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t unit : text) out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-    return out;
-  }
-
-  PortEntry entry;
-  MessageQueue queue;
-  MidiByteStream stream;
-  std::unique_ptr<JackPortWatch> watch;
-  double lastLook;
-  bool gone = false;
-  // Last, so that it ends (and calls back no more) first.
   std::unique_ptr<RtMidiIn> input;
 };
 
-void appendPorts(PortKind kind, std::vector<PortEntry>& entries) {
-  std::unique_ptr<RtMidiIn> probe = newInput(kind);
+void appendAlsaPorts(std::vector<PortEntry>& entries) {
+  std::unique_ptr<RtMidiIn> probe = newInput();
   if (probe == nullptr) return;
   const size_t before = entries.size();
   const bool listed = rtMidiCalls([&] {
     unsigned count = probe->getPortCount();
     for (unsigned i = 0; i < count; ++i) {
-      entries.push_back(
-          {utf8ToUtf16(describe(kind, probe->getPortName(i))), DMUS_PC_INPUTCLASS, kind, static_cast<int>(i)});
+      entries.push_back({utf8ToUtf16(stableSequencerName(probe->getPortName(i))), DMUS_PC_INPUTCLASS,
+                         PortKind::alsaSequencer, static_cast<int>(i)});
     }
   });
   if (!listed) entries.resize(before);
+}
+
+std::unique_ptr<MidiSource> openAlsaSource(const PortEntry& entry) {
+  std::unique_ptr<RtMidiIn> input = newInput();
+  if (input == nullptr) return nullptr;
+  auto number = static_cast<unsigned>(entry.id);
+  // The port list may have changed since it was enumerated.
+  std::string portName;
+  const bool asked = rtMidiCalls([&] {
+    if (number < input->getPortCount()) portName = input->getPortName(number);
+  });
+  if (!asked || utf8ToUtf16(stableSequencerName(portName)) != entry.description) return nullptr;
+  auto source = std::make_unique<AlsaSequencerSource>(entry);
+  if (!source->open(std::move(input), number)) return nullptr;
+  return source;
 }
 
 }  // namespace
@@ -228,27 +153,14 @@ std::string jackPortDescription(const std::string& portName, const std::string& 
 
 std::vector<PortEntry> sequencerPorts() {
   std::vector<PortEntry> entries;
-  appendPorts(PortKind::alsaSequencer, entries);
-  appendPorts(PortKind::jackServer, entries);
+  appendAlsaPorts(entries);
+  std::vector<PortEntry> jack = jackPorts();
+  entries.insert(entries.end(), jack.begin(), jack.end());
   return entries;
 }
 
 std::unique_ptr<MidiSource> openSequencerSource(const PortEntry& entry) {
-  std::unique_ptr<RtMidiIn> input = newInput(entry.kind);
-  if (input == nullptr) return nullptr;
-  auto number = static_cast<unsigned>(entry.id);
-  // The port list may have changed since it was enumerated.
-  std::string portName;
-  const bool asked = rtMidiCalls([&] {
-    if (number < input->getPortCount()) portName = input->getPortName(number);
-  });
-  const bool same = utf8ToUtf16(describe(entry.kind, portName)) == entry.description;
-  if (!asked || !same) return nullptr;
-  std::unique_ptr<JackPortWatch> watch;
-  if (entry.kind == PortKind::jackServer && (watch = JackPortWatch::open(portName)) == nullptr) return nullptr;
-  auto source = std::make_unique<SequencerSource>(entry, std::move(watch));
-  if (!source->open(std::move(input), number)) return nullptr;
-  return source;
+  return entry.kind == PortKind::jackServer ? openJackSource(entry) : openAlsaSource(entry);
 }
 
 std::u16string utf8ToUtf16(const std::string& text) {

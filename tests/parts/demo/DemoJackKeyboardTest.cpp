@@ -4,14 +4,24 @@
 // between the frames of a stepped clock. What the scene keys and a
 // controller choose, and their recording replayed; running status and the
 // messages the player ignores in one stream; a burst larger than the
-// port's queue; the port going away during the show.
+// port's queue; the port going away during the show, its held notes
+// released, and coming back; a port renamed; and on a busy machine with a
+// real-time server, every message recorded and no cycle of the player's
+// client missed. The recordings go to a directory of the test's own.
 #include <SDL.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,14 +31,15 @@
 #include "app/MidiAssignments.h"
 #include "app/MidiDemo.h"
 #include "app/MidiPort.h"
+#include "foundation/IniFile.h"
 #include "foundation/wFile.h"
 #include "parts/demo/DemoPart.h"
 #include "platform/dmusic/VirtualMidiPort.h"
 #include "platform/sys/Quit.h"
 #include "support/DebugCapture.h"
-#include "support/DefaultData.h"
 #include "support/JackServer.h"
 #include "support/ModeApplication.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -52,16 +63,18 @@ class DemoJackKeyboardTest : public ::testing::Test {
     mode.reset();
     keys.reset();
     server.reset();
-    std::remove(defaultDataPath("data/demo/" + stream + ".dmo").c_str());
     sysTakeQuitRequest();
     DemoPart::resetRunFlags();
   }
 
-  void startServer() {
+  void startServer(bool realtime = false) {
     keys.reset();
     server.reset();
-    server = std::make_unique<JackServer>();
+    server = std::make_unique<JackServer>(realtime);
     if (!server->ready()) GTEST_SKIP() << server->whyNot();
+    startKeys();
+  }
+  void startKeys() {
     keys = std::make_unique<JackMidiSender>("zd-keys");
     ASSERT_TRUE(keys->ready());
   }
@@ -73,6 +86,7 @@ class DemoJackKeyboardTest : public ::testing::Test {
     const std::string lines = "musicOn false\nsaveDemo true\ndemoFileName \"" + stream + "\"\nmidiInputPort \"" +
                               portDescription() + "\"\n";
     mode = ModeApplication::settingsFirst(1, lines, replay);
+    iniFile.setString("demoPath", scratch.path().c_str());
     dmusicUseSystemPorts(true);
     ASSERT_TRUE(mode->create(64, 48));
     part = dynamic_cast<DemoPart*>(application->getPart());
@@ -94,7 +108,7 @@ class DemoJackKeyboardTest : public ::testing::Test {
   }
   // The events of the stream file the live run wrote.
   std::vector<MidiEvent> recorded() {
-    wFile file(String(defaultDataPath("data/demo/" + stream + ".dmo").c_str()), false);
+    wFile file(String(scratch.file(stream + ".dmo").c_str()), false);
     MidiDemo demo;
     demo.import(file);
     if (file.isOpened()) file.close();
@@ -103,6 +117,7 @@ class DemoJackKeyboardTest : public ::testing::Test {
     return events;
   }
 
+  TempDir scratch;
   std::unique_ptr<JackServer> server;
   std::unique_ptr<JackMidiSender> keys;
   std::unique_ptr<ModeApplication> mode;
@@ -228,41 +243,248 @@ TEST_F(DemoJackKeyboardTest, ABurstOf5000MessagesBetweenTwoFramesKeepsTheQueuesW
   EXPECT_FALSE(sysIsQuitRequested());
 }
 
-TEST_F(DemoJackKeyboardTest, APortThatGoesAwayIsSaidOnceTheShowGoesOnAndTheRecordingIsKept) {
+// The port goes away with a scene key held: said once, the key released
+// (in the show and in the recording), the show goes on with the scene last
+// chosen; the port comes back: said once, read on, recorded in the same
+// stream.
+TEST_F(DemoJackKeyboardTest, APortThatGoesAwayReleasesItsHeldKeysAndOneThatComesBackPlaysOn) {
   const struct {
     const char* what;
     std::function<void()> goAway;
+    std::function<void()> comeBack;
   } rows[] = {
-      {"the sending client quits", [this] { keys->quit(); }},
-      {"the server ends", [this] { server->end(); }},
+      {"the sending client quits and returns", [this] { keys->quit(); }, [this] { startKeys(); }},
+      {"the server ends and another starts under its name", [this] { server->end(); },
+       [this] {
+         ASSERT_TRUE(server->restart()) << server->whyNot();
+         startKeys();
+       }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     if (&row != rows) startServer();
     start(false);
+    const int32_t heldSlot = sceneNote(1) - MidiPort::firstNote;
     play({{0x90, sceneNote(1), 100}});
+    ASSERT_EQ(application->getMidi()->getNote(heldSlot), 100);
     DebugCapture capture;
-    const std::string line =
+    const std::string gone =
         "IDirectMusicPort::Read - the MIDI input port went away, the show goes on without live input: \"" +
         portDescription() + "\"";
-    capture.expectOnConsole(line, row.what);
+    const std::string back = "IDirectMusicPort::Read - the MIDI input port is back: \"" + portDescription() + "\"";
+    capture.expectOnConsole(gone, row.what);
+    capture.expectOnConsole(back, row.what);
     row.goAway();
     TimeLimit limit(20);
     ASSERT_TRUE(waitUntil(limit, "the line of the port gone", [&] {
       play({});
-      return capture.consoleContains(line);
+      return capture.consoleContains(gone);
     }));
-    for (int i = 0; i < 10; ++i) play({});
-    EXPECT_EQ(capture.consoleCount(line), 1);
-    EXPECT_EQ(capture.consoleLines().size(), 1u) << "nothing else said";
+    play({});
+    EXPECT_EQ(application->getMidi()->getNote(heldSlot), 0) << "the key held at the going released";
     EXPECT_EQ(part->getSceneIndex(), 1) << "the show goes on with the scene last chosen";
+    row.comeBack();
+    ASSERT_TRUE(waitUntil(limit, "the line of the port back", [&] {
+      play({});
+      return capture.consoleContains(back);
+    }));
+    play({{0x90, sceneNote(2), 100}, {0x80, sceneNote(2), 0}});
+    for (int i = 0; i < 3; ++i) play({});
+    EXPECT_EQ(part->getSceneIndex(), 2) << "the keyboard back plays on";
+    EXPECT_EQ(capture.consoleCount(gone), 1);
+    EXPECT_EQ(capture.consoleCount(back), 1);
+    EXPECT_EQ(capture.consoleLines().size(), 2u) << "nothing else said";
     EXPECT_FALSE(sysIsQuitRequested());
     end();
     const std::vector<MidiEvent> events = recorded();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].number, sceneNote(1));
-    EXPECT_EQ(events[0].value, 100.0f);
+    ASSERT_EQ(events.size(), 4u);
+    const std::pair<int, float> expected[] = {{sceneNote(1), 100.0f}, {sceneNote(1), 0.0f}, {sceneNote(2), 100.0f},
+                                              {sceneNote(2), 0.0f}};
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].type, MidiEvent::note) << i;
+      EXPECT_EQ(events[i].number, expected[i].first) << i;
+      EXPECT_EQ(events[i].value, expected[i].second) << i;
+    }
   }
+}
+
+// A port renamed by its client (as a patchbay renames it) is the same port:
+// read on, nothing said.
+TEST_F(DemoJackKeyboardTest, APortRenamedByItsClientIsReadOnAndNothingIsSaid) {
+  start(false);
+  DebugCapture capture;
+  play({{0x90, sceneNote(1), 100}});
+  ASSERT_TRUE(keys->rename("renamed"));
+  // More than a second: the port was looked for at least once.
+  const auto renamedAt = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - renamedAt < std::chrono::milliseconds(1500)) play({});
+  play({{0x80, sceneNote(1), 0}, {0x90, sceneNote(2), 100}});
+  play({});
+  EXPECT_EQ(part->getSceneIndex(), 2);
+  EXPECT_TRUE(capture.consoleLines().empty()) << capture.consoleLines().front();
+  end();
+  EXPECT_EQ(recorded().size(), 3u);
+}
+
+// Busy loops at normal priority on every core while it lives, so that the
+// player's main thread is preempted often.
+class CpuHogs {
+ public:
+  // Each ends by itself too when the test's process is gone.
+  explicit CpuHogs(const std::string& log) {
+    const std::string loop = "while kill -0 " + std::to_string(getpid()) + " 2>/dev/null; do :; done";
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+      hogs.push_back(pulse::spawn({"sh", "-c", loop}, log));
+    }
+  }
+  ~CpuHogs() {
+    for (pid_t hog : hogs) {
+      if (hog <= 0) continue;
+      ::kill(hog, SIGKILL);
+      waitpid(hog, nullptr, 0);
+    }
+  }
+  CpuHogs(const CpuHogs&) = delete;
+  CpuHogs& operator=(const CpuHogs&) = delete;
+
+ private:
+  std::vector<pid_t> hogs;
+};
+
+// Message i of the busy run: note on, controller, note off, controller;
+// none of them the same as another of the 400 around it.
+Bytes busyMessage(int i) {
+  const int step = i / 4;
+  const auto note = static_cast<uint8_t>(20 + step % 100);
+  const auto value = static_cast<uint8_t>(step % 128);
+  const Bytes messages[] = {
+      {0x90, note, static_cast<uint8_t>(1 + step % 127)}, {0xB0, 20, value}, {0x80, note, 0}, {0xB0, 21, value}};
+  return messages[i % 4];
+}
+std::string asMessage(const Bytes& bytes) {
+  return std::to_string(bytes[0]) + " " + std::to_string(bytes[1]) + " " + std::to_string(bytes[2]);
+}
+
+// Which of the messages sent a stream holds, matched in order (a match is
+// looked for among the next 64, all different). A message that repeats one
+// of the last 8 matched is a `repeat`: a server whose cycle came late hands
+// a sender's last events over again, to every reader alike. Any other
+// message that matches none is `stray`: out of order, or never sent.
+struct Held {
+  std::vector<bool> sent;
+  size_t repeats = 0;
+  size_t strays = 0;
+};
+Held sentHeld(const std::vector<std::string>& sent, const std::vector<std::string>& stream) {
+  Held held{std::vector<bool>(sent.size(), false)};
+  size_t next = 0;
+  for (const std::string& message : stream) {
+    size_t at = next;
+    while (at < sent.size() && at < next + 64 && sent[at] != message) ++at;
+    if (at < sent.size() && at < next + 64) {
+      held.sent[at] = true;
+      next = at + 1;
+      continue;
+    }
+    bool repeat = false;
+    for (size_t back = 1; back <= 8 && back <= next && !repeat; ++back) repeat = sent[next - back] == message;
+    ++(repeat ? held.repeats : held.strays);
+  }
+  return held;
+}
+
+// A recorded event as the message that made it.
+std::string asMessage(const MidiEvent& event) {
+  const int status = event.type == MidiEvent::note ? (event.value != 0.0f ? 0x90 : 0x80) : 0xB0;
+  return std::to_string(status) + " " + std::to_string(event.number) + " " +
+         std::to_string(static_cast<int>(event.value));
+}
+std::string asMessage(const JackMidiReader::Event& event) {
+  const int status = event.bytes[0] == 0x90 && event.bytes[2] == 0 ? 0x80 : event.bytes[0];
+  return std::to_string(status) + " " + std::to_string(event.bytes[1]) + " " +
+         std::to_string(status == 0x80 ? 0 : event.bytes[2]);
+}
+
+// As a performer plays on stage: a real-time server, the whole player live
+// in mode 1 recording with its frames on the wall clock, 2000 messages
+// (note on, controller, note off, controller) at 20 a second, an
+// independent reader on the same port, and every core busy at normal
+// priority. Every message the reader got is in the recording, in order,
+// and the server never waited in vain for the player's client. (A machine
+// whose server itself comes late, as a shared virtual machine's does, has
+// the server drop or repeat a sender's events for every reader alike: the
+// test counts them and says so, and holds the player to what the reader
+// got.)
+TEST_F(DemoJackKeyboardTest, OnABusyMachineEveryMessageDeliveredIsRecordedInOrderAndThePlayersClientMissesNoCycle) {
+  startServer(true);
+  if (IsSkipped()) return;
+  JackMidiReader reader("zd-reader", keys->portName());
+  ASSERT_TRUE(reader.ready());
+  start(false);
+  constexpr int kMessages = 2000;
+  constexpr double kApart = 0.05;
+  std::atomic<int> sent{0};
+  {
+    CpuHogs hogs(scratch.file("hogs.log"));
+    std::thread sender([&] {
+      const auto first = std::chrono::steady_clock::now();
+      for (int i = 0; i < kMessages; ++i) {
+        std::this_thread::sleep_until(first + std::chrono::microseconds(static_cast<int64_t>(i * kApart * 1e6)));
+        keys->send({busyMessage(i)});
+        sent = i + 1;
+      }
+    });
+    auto last = std::chrono::steady_clock::now();
+    TimeLimit limit(kMessages * kApart + 60);
+    while (sent < kMessages && !limit.reached()) {
+      const auto now = std::chrono::steady_clock::now();
+      mode->frame(std::chrono::duration<double>(now - last).count());
+      last = now;
+    }
+    sender.join();
+    ASSERT_TRUE(keys->delivered());
+    for (int i = 0; i < 5; ++i) mode->frame(kFrame);
+  }
+  EXPECT_FALSE(sysIsQuitRequested());
+  end();
+  std::vector<std::string> sentMessages;
+  for (int i = 0; i < kMessages; ++i) sentMessages.push_back(asMessage(busyMessage(i)));
+  std::vector<std::string> delivered;
+  for (const JackMidiReader::Event& event : reader.received()) delivered.push_back(asMessage(event));
+  std::vector<std::string> kept;
+  for (const MidiEvent& event : recorded()) kept.push_back(asMessage(event));
+  const Held byReader = sentHeld(sentMessages, delivered);
+  const Held byPlayer = sentHeld(sentMessages, kept);
+  int both = 0;
+  int readerOnly = 0;
+  int playerOnly = 0;
+  for (size_t i = 0; i < sentMessages.size(); ++i) {
+    both += byReader.sent[i] && byPlayer.sent[i];
+    readerOnly += byReader.sent[i] && !byPlayer.sent[i];
+    playerOnly += !byReader.sent[i] && byPlayer.sent[i];
+  }
+  EXPECT_EQ(readerOnly, 0) << "messages the reader got and the recording lacks";
+  EXPECT_EQ(byPlayer.strays, 0u) << "recorded out of order, or never sent";
+  // The server's line for a cycle a client missed: "subgraph starting at
+  // <client> timed out"; counted for each client.
+  const std::string log = server->log();
+  const std::string missed = "subgraph starting at ";
+  std::map<std::string, int> timeouts;
+  for (size_t at = log.find(missed); at != std::string::npos; at = log.find(missed, at + 1)) {
+    const size_t name = at + missed.size();
+    ++timeouts[log.substr(name, log.find(' ', name) - name)];
+  }
+  std::string counts;
+  int player = 0;  // the player's client, "ZirivIzozedu" with the suffix the server may give it
+  for (const auto& client : timeouts) {
+    counts += " " + client.first + ": " + std::to_string(client.second);
+    if (client.first.rfind("ZirivIzozedu", 0) == 0) player += client.second;
+  }
+  EXPECT_EQ(player, 0) << "cycles the server waited in vain for the player's client";
+  std::printf("sent %d; the reader got %zu, the recording holds %zu: %d by both, %d by the reader alone, %d by the "
+              "player alone; repeated: %zu to the reader, %zu to the player; cycles missed:%s\n",
+              kMessages, delivered.size(), kept.size(), both, readerOnly, playerOnly, byReader.repeats,
+              byPlayer.repeats, counts.empty() ? " none" : counts.c_str());
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The DirectMusic layer over virtual and sequencer ports: enumeration,
 // opening, reading in buffers (bursts, timed and oversized messages),
-// injected faults, the system ports' bytes cut into messages, and the JACK
-// server's ports beside them where one runs (and nothing where none does).
+// injected faults, the system ports' bytes cut into messages, the ring
+// their receiving thread fills, and the JACK server's ports beside them
+// where one runs (and nothing where none does, nor where only PipeWire
+// does without pw-jack).
 #include "platform/dmusic/DirectMusic.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dmusic/DirectMusicInternal.h"
@@ -15,6 +20,7 @@
 #include "platform/sys/FaultInjection.h"
 #include "support/DebugCapture.h"
 #include "support/JackServer.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -320,6 +326,81 @@ TEST_F(DirectMusicTest, AJackServersMidiOutputsAreItsPortsAndWithoutOneNothingCh
   keys.send({{0x90, 60, 100}, {61, 90}});
   ASSERT_TRUE(keys.delivered());
   EXPECT_EQ((std::vector<Bytes>{{0x90, 60, 100}, {0x90, 61, 90}}), drain());
+}
+
+// The ring between a port's receiving thread and the frame: events back in
+// order and whole across the wrap of its storage, what does not fit
+// dropped and counted, and a producer thread against a reader losing
+// nothing.
+TEST(DirectMusicRing, EventsComeBackWholeInOrderAndWhatDoesNotFitIsCounted) {
+  dmusic::EventRing ring;
+  Bytes event;
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < dmusic::EventRing::eventLimit; ++i) {
+      const Bytes sent(1 + i % 13, static_cast<uint8_t>(i));
+      ASSERT_TRUE(ring.push(sent.data(), sent.size()));
+    }
+    const Bytes more = {0x90, 1, 2};
+    EXPECT_FALSE(ring.push(more.data(), more.size())) << "past the event limit";
+    EXPECT_EQ(ring.takeDropped(), 1u);
+    EXPECT_EQ(ring.takeDropped(), 0u);
+    for (size_t i = 0; i < dmusic::EventRing::eventLimit; ++i) {
+      ASSERT_TRUE(ring.pop(event));
+      ASSERT_EQ(event, Bytes(1 + i % 13, static_cast<uint8_t>(i))) << "round " << round << ", event " << i;
+    }
+    EXPECT_FALSE(ring.pop(event));
+  }
+  const Bytes huge(70000, 0xF0);
+  EXPECT_FALSE(ring.push(huge.data(), huge.size()));
+  EXPECT_EQ(ring.takeDropped(), 1u);
+
+  constexpr uint32_t kEvents = 200000;
+  std::thread producer([&ring] {
+    for (uint32_t i = 0; i < kEvents;) {
+      const uint8_t bytes[] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16)};
+      if (ring.push(bytes, 1 + i % 3)) ++i;
+    }
+  });
+  uint32_t next = 0;
+  uint32_t wrong = 0;
+  while (next < kEvents) {
+    if (!ring.pop(event)) continue;
+    const Bytes expected = {static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8),
+                            static_cast<uint8_t>(next >> 16)};
+    if (event != Bytes(expected.begin(), expected.begin() + 1 + next % 3)) ++wrong;
+    ++next;
+  }
+  producer.join();
+  EXPECT_EQ(wrong, 0u);
+}
+
+// Where only a PipeWire server runs and this libjack is not PipeWire's,
+// JACK 1's libjack would start "jackd -l" for every client it opens: no
+// client is opened, so no process starts, and the console says once how
+// PipeWire's JACK ports are reached.
+TEST_F(DirectMusicTest, WithOnlyPipeWireRunningNoProcessStartsAndTheConsoleSaysOnceToUsePwJack) {
+  TempDir scratch;
+  const std::string ran = scratch.file("jackd-ran");
+  {
+    std::ofstream jackd(scratch.file("jackd"));
+    jackd << "#!/bin/sh\necho \"$@\" >> " << ran << "\n";
+  }
+  chmod(scratch.file("jackd").c_str(), 0755);
+  std::ofstream(scratch.file("pipewire-0")).put('\n');
+  const EnvironmentScope path("PATH", scratch.path() + ":" + std::getenv("PATH"));
+  const EnvironmentScope runtime("XDG_RUNTIME_DIR", scratch.path());
+  const EnvironmentScope server("JACK_DEFAULT_SERVER", "zd-no-such-server");
+  dmusicUseSystemPorts(true);
+  create();
+  DebugCapture capture;
+  const std::string line =
+      "IDirectMusic::EnumPort - a PipeWire server runs, but its JACK ports are read only with the player run under "
+      "pw-jack (\"pw-jack bash scripts/run-player.sh\")";
+  capture.expectOnConsole(line, "PipeWire without pw-jack");
+  DMUS_PORTCAPS caps;
+  for (int walk = 0; walk < 2; ++walk) EXPECT_EQ(S_FALSE, enumerate(0, caps));
+  EXPECT_EQ(capture.consoleCount(line), 1);
+  EXPECT_EQ(access(ran.c_str(), F_OK), -1) << "no process started";
 }
 
 TEST(DirectMusicNames, Utf8NamesBecomeUtf16) {
