@@ -1,5 +1,7 @@
 #include "app/Midi.h"
 
+#include <string>
+
 #include "app/MidiServices.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/System.h"
@@ -20,17 +22,46 @@ String portName(const DMUS_PORTCAPS& caps) {
   return name;
 }
 
+// The JACK server a port's description names: "client:port (JACK mine)"
+// gives "mine"; empty for a port of another kind.
+String jackServerOf(const String& description) {
+  const std::string text = description.getChars();
+  const std::string opening = " (JACK ";
+  const size_t at = text.rfind(opening);
+  if (at == std::string::npos || text.empty() || text.back() != ')') return String();
+  return String(text.substr(at + opening.size(), text.size() - at - opening.size() - 1).c_str());
+}
+
+// What the enumeration found, for a performer whose port did not open: the
+// input ports by name, and a JACK server other than the listed one's.
+String foundPortsText(const String& wanted, const Array<String>& found) {
+  if (found.getCount() == 0) return "; no MIDI input port was found";
+  String text = "; the ports found:";
+  bool listed = false;
+  const String wantedServer = jackServerOf(wanted);
+  for (int32_t i = 0; i < found.getCount(); ++i) {
+    text = text + (i == 0 ? " \"" : ", \"") + quotedInput(found[i]) + "\"";
+    if (jackServerOf(found[i]) == wantedServer) listed = true;
+  }
+  if (wantedServer.length() > 0 && !listed) {
+    text = text + "; the JACK ports listed are the server's that JACK_DEFAULT_SERVER names, not the server \"" +
+           quotedInput(wantedServer) + "\"";
+  }
+  return text;
+}
+
 // The line of live input without a port: the port asked for by name, or that
 // none was (no port has an empty description, so an empty setting is one
-// not set).
-String noPortLine(const String& wanted) {
+// not set), and what was found instead.
+String noPortLine(const String& wanted, const Array<String>& found) {
   if (wanted.length() == 0) {
-    return "Midi::init - no MIDI input port opened, the setting \"midiInputPort\" is not set: the show runs without "
-           "live input";
+    return String("Midi::init - no MIDI input port opened, the setting \"midiInputPort\" is not set: the show runs "
+                  "without live input") +
+           foundPortsText(wanted, found);
   }
   return String("Midi::init - no MIDI input port opened for the setting \"midiInputPort\", the show runs without "
                 "live input:") +
-         quotedInput(wanted);
+         quotedInput(wanted) + foundPortsText(wanted, found);
 }
 
 }  // namespace
@@ -50,12 +81,13 @@ void Midi::init() {
   }
   // Live input was asked for: without a port the show runs on, untouched
   // by any keyboard, and the user should know why.
-  if (ports.getCount() == 0) consoleWarning(noPortLine(midiServices().getString(SettingKey::midiInputPort)));
+  if (ports.getCount() == 0) consoleWarning(noPortLine(midiServices().getString(SettingKey::midiInputPort), foundPorts));
 }
 
 void Midi::getInPorts() {
   if (directMusic == nullptr) return;
   String wanted = midiServices().getString(SettingKey::midiInputPort);
+  foundPorts.clear();
   for (DWORD i = 0;; ++i) {
     DMUS_PORTCAPS caps{};
     caps.dwSize = sizeof(DMUS_PORTCAPS);
@@ -63,6 +95,7 @@ void Midi::getInPorts() {
     if (result != S_OK) break;
     String name = portName(caps);
     trace(String("found port:") + quotedInput(name));
+    if (caps.dwClass == DMUS_PC_INPUTCLASS) foundPorts.add(name);
     if (caps.dwClass != DMUS_PC_INPUTCLASS || name != wanted) continue;
     trace(String("using port:") + quotedInput(wanted));
     DMUS_PORTPARAMS parameters{};

@@ -86,6 +86,9 @@ class Midi : public Object {
  private:
   IDirectMusic* directMusic = nullptr;
   Array<RefPtr<MidiPort>> ports;
+  // The input ports the last enumeration found, for the line that says
+  // none opened.
+  Array<String> foundPorts;
   bool replay = false;
   MidiDemo demo;
   String demoPath;

@@ -234,12 +234,14 @@ TEST_F(MidiLive, DescriptionsAreComparedNarrowedToTheirLowBytes) {
     dmusicAddVirtualPort(c.description);
     inputPort = c.setting;
     DebugCapture capture;
-    capture.expectOnConsole(noPortLine(c.setting), "a description that differs");
+    // The failed cases all find the one port, named as "Keyboard" here.
+    const std::string line = noPortLine(c.setting, {"Keyboard"});
+    capture.expectOnConsole(line, "a description that differs");
     std::unique_ptr<Midi> midi = liveMidi();
     EXPECT_EQ(c.opened, midi->getPort(0) != nullptr) << c.setting;
     // Live input without its port is said once, quoting the name asked for.
     EXPECT_EQ(capture.consoleLines(), c.opened ? std::vector<std::string>{}
-                                               : std::vector<std::string>{noPortLine(c.setting)})
+                                               : std::vector<std::string>{line})
         << c.setting;
   }
 }
@@ -247,15 +249,52 @@ TEST_F(MidiLive, DescriptionsAreComparedNarrowedToTheirLowBytes) {
 TEST_F(MidiLive, WithoutAMatchingPortEveryValueReadsZero) {
   inputPort = "Piano";
   DebugCapture capture;
-  capture.expectOnConsole(noPortLine("Piano"), "no port of that name");
+  capture.expectOnConsole(noPortLine("Piano", {"Keyboard"}), "no port of that name");
   std::unique_ptr<Midi> midi = liveMidi();
   play({0xB0, 7, 127});
   EXPECT_EQ(nullptr, midi->getPort(0));
-  EXPECT_TRUE(capture.consoleContains(noPortLine("Piano")));
+  EXPECT_TRUE(capture.consoleContains(noPortLine("Piano", {"Keyboard"})));
   EXPECT_EQ(0.0f, midi->getController(0, 7));
   EXPECT_EQ(0, midi->getSyncValue());
   EXPECT_EQ(0, midi->getNote(12));
   EXPECT_FALSE(sysIsQuitRequested());
+}
+
+// A performer whose port did not open is told what was there: every input
+// port found (an output is none), and, for a JACK port of a server other than
+// the one listed (JACK_DEFAULT_SERVER's), that the server differs.
+TEST_F(MidiLive, WithoutItsPortTheConsoleNamesThePortsFoundAndAnotherJackServer) {
+  const std::string head =
+      "Midi::init - no MIDI input port opened for the setting \"midiInputPort\", the show runs without live input:";
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> ports;
+    std::string setting;
+    std::string line;
+  } cases[] = {
+      {"no port at all", {}, "Piano", head + "Piano; no MIDI input port was found"},
+      {"two inputs", {u"Keyboard", u"Pads"}, "Piano", head + "Piano; the ports found: \"Keyboard\", \"Pads\""},
+      {"a port of another JACK server",
+       {u"keys:out (JACK default)"},
+       "keys:out (JACK stage)",
+       head + "keys:out (JACK stage); the ports found: \"keys:out (JACK default)\"; the JACK ports listed are the "
+              "server's that JACK_DEFAULT_SERVER names, not the server \"stage\""},
+      {"the same JACK server, another port",
+       {u"keys:out (JACK stage)"},
+       "pads:out (JACK stage)",
+       head + "pads:out (JACK stage); the ports found: \"keys:out (JACK stage)\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dmusicRemoveVirtualPorts();
+    dmusicAddVirtualPort(u"Speaker", DMUS_PC_OUTPUTCLASS);
+    for (const std::u16string& port : c.ports) dmusicAddVirtualPort(port);
+    inputPort = c.setting;
+    DebugCapture capture;
+    capture.expectOnConsole(c.line, c.what);
+    std::unique_ptr<Midi> midi = liveMidi();
+    EXPECT_EQ(capture.consoleLines(), std::vector<std::string>{c.line});
+  }
 }
 
 TEST_F(MidiLive, FailuresOfTheDeviceGiveTheirFatalErrors) {
@@ -273,10 +312,13 @@ TEST_F(MidiLive, FailuresOfTheDeviceGiveTheirFatalErrors) {
   for (const Case& c : cases) {
     sysInjectFault(c.fault);
     DebugCapture capture;
-    capture.expectOnConsole(noPortLine(inputPort), c.fault);
+    // Without the DirectMusic object nothing is enumerated at all.
+    const std::vector<std::string> found =
+        std::string(c.fault) == "CoCreateInstance" ? std::vector<std::string>{} : std::vector<std::string>{"Keyboard"};
+    capture.expectOnConsole(noPortLine(inputPort, found), c.fault);
     std::unique_ptr<Midi> midi = liveMidi();
     EXPECT_EQ(c.portOpened, midi->getPort(0) != nullptr) << c.fault;
-    EXPECT_EQ(!c.portOpened, capture.consoleContains(noPortLine(inputPort))) << c.fault;
+    EXPECT_EQ(!c.portOpened, capture.consoleContains(noPortLine(inputPort, found))) << c.fault;
     if (c.error != nullptr) {
       EXPECT_TRUE(capture.contains(c.error)) << c.fault;
     }

@@ -178,10 +178,10 @@ TEST_F(MidiReplay, ALiveRunReplacesAStreamOnlyWithARecording) {
       {"no key played keeps the stream", "Keyboard", nullptr, false, true, Left::Previous, {kept}},
       {"no key played, no stream yet: an empty one", "Keyboard", nullptr, false, false, Left::EmptyStream, {empty}},
       {"a port no device has keeps the stream", "Piano", nullptr, true, true, Left::Previous,
-       {noPortLine("Piano"), kept}},
-      {"no port asked for, no stream yet", "", nullptr, true, false, Left::EmptyStream, {noPortLine(""), empty}},
+       {noPortLine("Piano", {"Keyboard"}), kept}},
+      {"no port asked for, no stream yet", "", nullptr, true, false, Left::EmptyStream, {noPortLine("", {"Keyboard"}), empty}},
       {"no MIDI service at all keeps the stream", "Keyboard", "CoCreateInstance", true, true, Left::Previous,
-       {noPortLine("Keyboard"), kept}},
+       {noPortLine("Keyboard", {}), kept}},
   };
   saveDemoSetting = true;
   const Bytes previous = streamBytes({{1, 7, 64.0f, 0.25f}, {2, 60, 100.0f, 0.5f}});

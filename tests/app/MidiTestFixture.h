@@ -21,14 +21,20 @@
 using Bytes = std::vector<uint8_t>;
 
 // The console line of live input without a port: quoting the port asked
-// for, or saying that "midiInputPort" is not set.
-inline std::string noPortLine(const std::string& wanted) {
-  if (wanted.empty()) {
-    return "Midi::init - no MIDI input port opened, the setting \"midiInputPort\" is not set: the show runs without "
-           "live input";
-  }
-  return "Midi::init - no MIDI input port opened for the setting \"midiInputPort\", the show runs without live input:" +
-         wanted;
+// for, or saying that "midiInputPort" is not set, then the input ports the
+// layer found (`found`, as the settings compare them).
+inline std::string noPortLine(const std::string& wanted, const std::vector<std::string>& found) {
+  std::string line =
+      wanted.empty()
+          ? "Midi::init - no MIDI input port opened, the setting \"midiInputPort\" is not set: the show runs without "
+            "live input"
+          : "Midi::init - no MIDI input port opened for the setting \"midiInputPort\", the show runs without live "
+            "input:" +
+                wanted;
+  if (found.empty()) return line + "; no MIDI input port was found";
+  line += "; the ports found:";
+  for (size_t i = 0; i < found.size(); ++i) line += (i == 0 ? " \"" : ", \"") + found[i] + "\"";
+  return line;
 }
 // The sync value before the first note-on.
 constexpr int32_t kNoSync = MidiPort::noSyncYet;
