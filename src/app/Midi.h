@@ -9,10 +9,12 @@
 //
 // A scene key's way from the keyboard to the scene change, in six hops,
 // with what holds the note on each (docs/code.md, "A note, step by step"):
-// 1. Port: a system port (the ALSA sequencer's or a JACK server's, read
-//    through RtMidi) or a test's virtual port hands the platform layer
-//    (platform/dmusic) the bytes the keyboard sent; the layer queues them
-//    until the next reading.
+// 1. Port: a JACK server's output connected to the player's own client
+//    (its process callback copies the raw bytes into a lock-free ring), an
+//    ALSA sequencer port read through RtMidi (its reader thread fills the
+//    same ring) or a test's virtual port hands the platform layer
+//    (platform/dmusic) the bytes the keyboard sent; they wait there until
+//    the next reading.
 // 2. Byte stream: the layer cuts the bytes into whole channel messages
 //    (`MidiByteStream`: running status filled in, system messages left
 //    out); a key struck is a note-on: 0x90, the note, the velocity.
