@@ -16,11 +16,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -114,6 +116,10 @@ class PulseServer {
     }
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    // A null sink just loaded asks its first stream for more only about a
+    // second later (seen with PulseAudio 16): a server that ran a while, as
+    // a user's does, asks at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   }
   ~PulseServer() {
     stop();

@@ -1,18 +1,20 @@
 // The sound layer on a real sound server: a PulseAudio server of the test's
-// own with null sinks, through SDL's pulseaudio driver, what the sinks play
+// own with null sinks, played through libpulse, what the sinks play
 // read back from their monitors. The default music reaches the default
 // sink as decoded, where the machine let it play on; a pause, a resume, a
 // close and a stop heard before the process ends ramp the music instead of
-// cutting it; the server's loss is told
-// once. No verdict on timing: a busy machine may drop out, and what is
+// cutting it; every loss of the server and every return is told. No verdict
+// on timing: a busy machine may drop out, and what is
 // checked holds around the dropouts.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -239,29 +241,120 @@ TEST_F(PulseOutput, AStopHeardBeforeTheProcessEndsRampsTheMusic) {
   EXPECT_EQ(ramps.down, 1) << "the stop's";
 }
 
-TEST_F(PulseOutput, TheServersLossIsToldOnceAndTheMusicTimeGoesOn) {
+constexpr const char* kLost = "the audio device was lost: playing on without music";
+constexpr const char* kBack = "the audio device is back";
+
+// The console's lines while it lives; the sound layer's worker writes them.
+class ConsoleLines {
+ public:
+  ConsoleLines() {
+    sysForgetConsoleLines();
+    sysSetConsoleSink(
+        [this](const std::string& line) {
+          std::lock_guard<std::mutex> hold(lock);
+          lines.push_back(line);
+        },
+        false);
+  }
+  ~ConsoleLines() { sysSetConsoleSink(nullptr); }
+  ConsoleLines(const ConsoleLines&) = delete;
+  ConsoleLines& operator=(const ConsoleLines&) = delete;
+
+  int64_t count(const std::string& line) {
+    std::lock_guard<std::mutex> hold(lock);
+    return std::count(lines.begin(), lines.end(), line);
+  }
+  std::string all() {
+    std::lock_guard<std::mutex> hold(lock);
+    return ::testing::PrintToString(lines);
+  }
+  // Waits until `line` has been written `times` times, reading the position
+  // meanwhile as the frame loop does (though the layer does not need it).
+  ::testing::AssertionResult waitFor(const std::string& line, int64_t times, FSOUND_STREAM* stream) {
+    TimeLimit limit(30);
+    if (waitUntil(limit, line, [&] {
+          FSOUND_Stream_GetTime(stream);
+          return count(line) >= times;
+        })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "lines: " << all();
+  }
+
+ private:
+  std::mutex lock;
+  std::vector<std::string> lines;
+};
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The position with the moments just before and after it was read.
+struct TimedPosition {
+  double before;
+  int ms;
+  double after;
+};
+
+TimedPosition readPosition(FSOUND_STREAM* stream) {
+  TimedPosition reading{steadySeconds(), 0, 0.0};
+  reading.ms = FSOUND_Stream_GetTime(stream);
+  reading.after = steadySeconds();
+  return reading;
+}
+
+// With the server gone the loss is told at once, without the position being
+// read, and the music's position runs on at the wall clock's pace.
+TEST_F(PulseOutput, TheServersLossIsToldAndTheMusicTimeRunsOnWithTheWallClock) {
   PulseServer server({"out"});
   if (!server.ready()) GTEST_SKIP() << server.whyNot();
-  std::vector<std::string> lines;
-  sysForgetConsoleLines();
-  sysSetConsoleSink([&](const std::string& line) { lines.push_back(line); }, false);
+  ConsoleLines lines;
   startMusic();
   playUntil(500);
   server.kill();
-  const int lost = FSOUND_Stream_GetTime(stream);
-  playUntil(lost + 1000);
-  sysSetConsoleSink(nullptr);
-  const auto told = std::count(lines.begin(), lines.end(), "the audio device was lost: playing on without music");
-  EXPECT_EQ(told, 1) << "lines: " << ::testing::PrintToString(lines);
+  TimeLimit limit(30);
+  ASSERT_TRUE(waitUntil(limit, "the loss told", [&] { return lines.count(kLost) == 1; })) << lines.all();
+  const TimedPosition first = readPosition(stream);
+  Sleep(500);
+  const TimedPosition second = readPosition(stream);
+  const double ran = second.ms - first.ms;
+  EXPECT_GE(ran, (second.before - first.after) * 1000 - 1) << "the music's position ran slow";
+  EXPECT_LE(ran, (second.after - first.before) * 1000 + 1) << "the music's position ran fast";
+  EXPECT_EQ(lines.count(kLost), 1) << lines.all();
+}
+
+// Each loss and each return is a change of state: a second one in the same
+// show is told again.
+TEST_F(PulseOutput, ASecondLossAndReturnAreToldAgain) {
+  ConsoleLines lines;
+  {
+    PulseServer first({"out"});
+    if (!first.ready()) GTEST_SKIP() << first.whyNot();
+    startMusic();
+    playUntil(300);
+    first.kill();
+    ASSERT_TRUE(lines.waitFor(kLost, 1, stream));
+  }
+  {
+    PulseServer second({"out"});
+    ASSERT_TRUE(second.ready()) << second.whyNot();
+    ASSERT_TRUE(lines.waitFor(kBack, 1, stream));
+    second.kill();
+    ASSERT_TRUE(lines.waitFor(kLost, 2, stream));
+  }
+  PulseServer third({"out"});
+  ASSERT_TRUE(third.ready()) << third.whyNot();
+  ASSERT_TRUE(lines.waitFor(kBack, 2, stream));
+  EXPECT_EQ(lines.count(kLost), 2) << lines.all();
+  EXPECT_EQ(lines.count(kBack), 2) << lines.all();
 }
 
 // The server started again: the device is tried again off the caller's
 // thread, and once it opens the music plays on there from where it stood,
 // told once.
 TEST_F(PulseOutput, WhenTheServerComesBackTheMusicPlaysOnThere) {
-  std::vector<std::string> lines;
-  sysForgetConsoleLines();
-  sysSetConsoleSink([&](const std::string& line) { lines.push_back(line); }, false);
+  ConsoleLines lines;
   {
     PulseServer lost({"out"});
     if (!lost.ready()) GTEST_SKIP() << lost.whyNot();
@@ -274,18 +367,12 @@ TEST_F(PulseOutput, WhenTheServerComesBackTheMusicPlaysOnThere) {
   ASSERT_TRUE(back.ready()) << back.whyNot();
   SinkRecording out(back, "out");
   ASSERT_TRUE(out.started());
-  const char* const kBack = "the audio device is back";
-  TimeLimit limit(30);
-  ASSERT_TRUE(waitUntil(limit, "the device back", [&] {
-    FSOUND_Stream_GetTime(stream);
-    return std::count(lines.begin(), lines.end(), kBack) > 0;
-  }));
+  ASSERT_TRUE(lines.waitFor(kBack, 1, stream));
   const int resumedAt = FSOUND_Stream_GetTime(stream);
   playUntil(resumedAt + 1500);
-  sysSetConsoleSink(nullptr);
   FSOUND_Close();
   stream = nullptr;
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), kBack), 1) << "lines: " << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.count(kBack), 1) << lines.all();
   // What the sink played is the music from about where it stood.
   const std::vector<int16_t> played = out.stop();
   const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());

@@ -1,0 +1,33 @@
+#pragma once
+// Music on an SDL audio device, where no PulseAudio-protocol server runs
+// (ALSA alone, SDL's dummy driver): SDL's callback fills the device's
+// buffer of 4096 frames, and what is heard is told from the callbacks
+// (DeviceTimeline.h). SDL's audio subsystem runs while it is open.
+#include <SDL.h>
+
+#include "platform/fsound/AudioPlayback.h"
+#include "platform/fsound/DeviceTimeline.h"
+
+class SdlPlayback : public AudioPlayback {
+ public:
+  explicit SdlPlayback(Filler filler) : AudioPlayback(filler) {}
+  ~SdlPlayback() override;
+
+  bool open(const char* name, int rate) override;
+  void lock() override;
+  void unlock() override;
+  double musicHeard() override;
+  bool handedPast(int64_t frame) override;
+  bool playedPast(int64_t frame) override;
+  void startMusic() override;
+  bool lost() override;
+  double latencySeconds() override;
+
+ private:
+  static void onCallback(void* self, Uint8* out, int bytes);
+
+  SDL_AudioDeviceID device = 0;
+  int rate = 44100;
+  int64_t bufferFrames = 0;
+  DeviceTimeline timeline;
+};
