@@ -21,7 +21,7 @@ class AudioPlayback {
   // nothing, calls no system function.
   using Filler = Fill (*)(int16_t* out, int frames, int64_t firstFrame);
 
-  explicit AudioPlayback(Filler filler) : filler(filler) {}
+  explicit AudioPlayback(Filler fillWith) : filler(fillWith) {}
   virtual ~AudioPlayback() = default;
   AudioPlayback(const AudioPlayback&) = delete;
   AudioPlayback& operator=(const AudioPlayback&) = delete;

@@ -224,7 +224,7 @@ bool serverWanted() {
 
 class DeviceLock {
  public:
-  explicit DeviceLock(AudioPlayback* device) : device(device) {
+  explicit DeviceLock(AudioPlayback* locked) : device(locked) {
     if (device != nullptr) device->lock();
   }
   DeviceLock() : DeviceLock(sound().device.get()) {}

@@ -24,7 +24,7 @@ class PulsePlayback : public AudioPlayback {
   // The server's sinks, when one answers (it is never started for this).
   static bool listSinks(std::vector<Sink>& sinks);
 
-  explicit PulsePlayback(Filler filler) : AudioPlayback(filler) {}
+  explicit PulsePlayback(Filler fillWith) : AudioPlayback(fillWith) {}
   ~PulsePlayback() override;
 
   bool open(const char* name, int rate) override;

@@ -10,7 +10,7 @@
 
 class SdlPlayback : public AudioPlayback {
  public:
-  explicit SdlPlayback(Filler filler) : AudioPlayback(filler) {}
+  explicit SdlPlayback(Filler fillWith) : AudioPlayback(fillWith) {}
   ~SdlPlayback() override;
 
   bool open(const char* name, int rate) override;
