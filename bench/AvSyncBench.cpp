@@ -22,10 +22,12 @@
 // Each run is reported on its own: five on a quiet machine; the demo's
 // process stopped for 0.4 s just after its device opened (while the part
 // loads), 5 s after and 40 s after; beside `stress-ng --cpu` on twice the
-// processors; the sound server stopped (SIGSTOP) for 0.2 s three times.
+// processors; the sound server stopped (SIGSTOP) for 0.2 s three times;
+// one on PipeWire's PulseAudio server.
 //
-// Needs pulseaudio and stress-ng (Debian: pulseaudio pulseaudio-utils
-// stress-ng). Build in a Release tree and run:
+// Needs pulseaudio (or pipewire, pipewire-pulse, wireplumber) and stress-ng
+// (Debian: pulseaudio pulseaudio-utils stress-ng). Build in a Release tree
+// and run:
 //   cmake --build build-rel --target AvSyncBench && build-rel/bench/AvSyncBench
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -387,6 +389,7 @@ struct Load {
   double demoStopAt = -1;
   int busyProcessors = 0;
   std::vector<double> serverStopsAt;
+  PulseKind server = PulseKind::kMachines;
 };
 
 // Stops the server for 0.2 s at each moment, from a thread of its own.
@@ -405,7 +408,7 @@ std::thread stopTheServer(pid_t server, const std::vector<double>& moments) {
 
 Outcome runSideBySide(const std::vector<int16_t>& music, const Load& load) {
   Outcome out;
-  PulseServer server({"player", "plain"});
+  PulseServer server({"player", "plain"}, load.server);
   if (!server.ready()) {
     out.error = server.whyNot();
     return out;
@@ -508,6 +511,9 @@ void DemoStopped5sAfterItsDeviceOpened(benchmark::State& state) { runWith(state,
 void DemoStopped40sAfterItsDeviceOpened(benchmark::State& state) { runWith(state, Load{40.0, 0, {}}); }
 void DemoBesideTwiceTheProcessorsBusy(benchmark::State& state) { runWith(state, Load{-1, twiceTheProcessors(), {}}); }
 void DemoWithTheServerStoppedThreeTimes(benchmark::State& state) { runWith(state, Load{-1, 0, {12.0, 27.0, 45.0}}); }
+// PipeWire's PulseAudio server (pipewire-pulse), where it is installed; the
+// row says why not where it is not.
+void DemoOnPipeWire(benchmark::State& state) { runWith(state, Load{-1, 0, {}, PulseKind::kPipeWire}); }
 // Every run reported on its own: each keeps its own offset from start to end.
 BENCHMARK(DemoOnAQuietMachine)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(DemoStoppedJustAfterItsDeviceOpened)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -515,6 +521,7 @@ BENCHMARK(DemoStopped5sAfterItsDeviceOpened)->Iterations(1)->Unit(benchmark::kSe
 BENCHMARK(DemoStopped40sAfterItsDeviceOpened)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(DemoBesideTwiceTheProcessorsBusy)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(DemoWithTheServerStoppedThreeTimes)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(DemoOnPipeWire)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
