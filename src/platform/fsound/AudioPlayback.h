@@ -47,6 +47,12 @@ class AudioPlayback {
   virtual bool lost() = 0;
   // About how long a frame handed now takes to be heard.
   virtual double latencySeconds() = 0;
+  // Whether anyone hears what it plays (SDL's dummy output plays to nobody).
+  virtual bool heard() { return true; }
+  // At the process's end: stops asking for frames, and says whether the
+  // device is to be left open for the process's end to close, where a close
+  // would only wait for what the device still plays.
+  virtual bool silenceForProcessEnd() { return false; }
 
  protected:
   // The filler's frames while active, else silence where the music stood.

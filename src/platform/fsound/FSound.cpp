@@ -175,6 +175,8 @@ struct SoundState {
   double wallFrom = 0.0;
   double wallAt = 0.0;
   std::unique_ptr<AudioPlayback> replacement;
+  // Silenced and left open at the process's end, for the process to close.
+  std::unique_ptr<AudioPlayback> keptToEnd;
 
   // Shared with the audio thread, under the device lock.
   FSOUND_STREAM* playing = nullptr;
@@ -888,6 +890,9 @@ signed char FSOUND_Init(int mixRate, int, unsigned int) {
   if (s.initialized) return fail(FMOD_ERR_BUSY);
   if (mixRate <= 0) return fail(FMOD_ERR_INVALID_PARAM);
   std::lock_guard<std::recursive_mutex> hold(s.control);
+  // A device left to the process's end goes first: some of SDL's outputs
+  // open only once.
+  s.keptToEnd.reset();
   s.deviceRate = mixRate;
   if (s.output == FSOUND_OUTPUT_DSOUND) {
     if (sysShouldFail("FSOUND_Init")) return fail(FMOD_ERR_INIT);
@@ -1008,7 +1013,12 @@ signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
 }
 
 void fsoundWaitUntilHeard() {
-  std::lock_guard<std::recursive_mutex> hold(sound().control);
+  SoundState& s = sound();
+  std::lock_guard<std::recursive_mutex> hold(s.control);
+  if (s.device != nullptr && !s.device->heard()) {
+    startFadeOut();
+    return;
+  }
   fadeOutPlaying(musicStillSounding);
 }
 
@@ -1022,13 +1032,13 @@ signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
   return 1;
 }
 
-void FSOUND_Close() {
+namespace {
+
+// Closes the layer once the worker has stopped: the device (unless it was
+// left to the process's end), the streams, and SDL's audio where nothing
+// is left open on it.
+void closeLayer() {
   SoundState& s = sound();
-  {
-    std::lock_guard<std::recursive_mutex> hold(s.control);
-    fadeOutPlaying(rampNotYetWritten);
-  }
-  stopWorker();
   std::lock_guard<std::recursive_mutex> hold(s.control);
   s.device.reset();
   s.playing = nullptr;
@@ -1042,8 +1052,38 @@ void FSOUND_Close() {
   s.onWall = false;
   resetPosition();
   s.driverNames.clear();
-  if (s.audioStarted) {
+  if (s.audioStarted && s.keptToEnd == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.audioStarted = false;
   }
+}
+
+}  // namespace
+
+void FSOUND_Close() {
+  SoundState& s = sound();
+  {
+    std::lock_guard<std::recursive_mutex> hold(s.control);
+    fadeOutPlaying(rampNotYetWritten);
+  }
+  stopWorker();
+  {
+    std::lock_guard<std::recursive_mutex> hold(s.control);
+    s.keptToEnd.reset();
+  }
+  closeLayer();
+}
+
+void fsoundCloseAtProcessEnd() {
+  SoundState& s = sound();
+  {
+    std::lock_guard<std::recursive_mutex> hold(s.control);
+    if (s.device != nullptr && s.device->heard()) fadeOutPlaying(rampNotYetWritten);
+  }
+  stopWorker();
+  {
+    std::lock_guard<std::recursive_mutex> hold(s.control);
+    if (s.device != nullptr && s.device->silenceForProcessEnd()) s.keptToEnd = std::move(s.device);
+  }
+  closeLayer();
 }

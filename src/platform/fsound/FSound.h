@@ -102,6 +102,7 @@ signed char FSOUND_IsPlaying(int channel);
 signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream);
 // Ramps the playing stream down (if it plays) and waits until the device
 // has played the ramp, for at most 2 s: for a process that ends at once.
+// A device nobody hears (SDL's dummy output) is not waited for.
 void fsoundWaitUntilHeard();
 // Closes the playing stream once its ramp down went to the device, which
 // plays it out.
@@ -110,3 +111,8 @@ signed char FSOUND_Stream_Close(FSOUND_STREAM* stream);
 // ramp down went to the device; closing the device waits for it to play
 // what it was given.
 void FSOUND_Close();
+// FSOUND_Close for the process's end: the ramp down waits only where someone
+// hears the device, and a device whose close would wait for what it still
+// plays (SDL's) is silenced and left for the process's end to close. A
+// later FSOUND_Init or FSOUND_Close (a test's) closes it first.
+void fsoundCloseAtProcessEnd();

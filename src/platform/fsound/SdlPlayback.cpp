@@ -1,5 +1,7 @@
 #include "platform/fsound/SdlPlayback.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int kChannels = 2;
@@ -70,3 +72,15 @@ void SdlPlayback::startMusic() { timeline.startMusic(); }
 bool SdlPlayback::lost() { return device == 0 || SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED; }
 
 double SdlPlayback::latencySeconds() { return static_cast<double>(timeline.heldFrames()) / rate; }
+
+bool SdlPlayback::heard() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return driver == nullptr || std::strcmp(driver, "dummy") != 0;
+}
+
+bool SdlPlayback::silenceForProcessEnd() {
+  if (device == 0) return false;
+  // Waits for a callback that runs, so that none runs after this.
+  SDL_PauseAudioDevice(device, 1);
+  return true;
+}

@@ -221,36 +221,46 @@ TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
   EXPECT_EQ(ramps.up, 1) << "the resume's";
 }
 
-// A process that ends at once (a stop signal) stops its music and waits
-// until that has been heard: the sink plays the ramp, not a cut. The
-// process is this test run again with kStoppingProcess set.
+// A process that ends at once stops its music and waits until that has
+// been heard: the sink plays the ramp, not a cut. Both ends: a stop signal's
+// (a stop, then the wait) and the end of a run (the layer closed for the
+// process's end, which leaves SDL's device open but not the server's
+// stream). The process is this test run again with kStoppingProcess set to
+// the end it takes.
 constexpr const char* kStoppingProcess = "ZD_TEST_STOPPING_PROCESS";
 
 TEST_F(PulseOutput, AStopHeardBeforeTheProcessEndsRampsTheMusic) {
-  if (std::getenv(kStoppingProcess) != nullptr) {
+  if (const char* end = std::getenv(kStoppingProcess)) {
     startMusic();
     playUntil(1500);
-    FSOUND_Stream_Stop(stream);
-    fsoundWaitUntilHeard();
+    if (std::string(end) == "signal") {
+      FSOUND_Stream_Stop(stream);
+      fsoundWaitUntilHeard();
+    } else {
+      fsoundCloseAtProcessEnd();
+    }
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
-  PulseServer server({"out"});
-  if (!server.ready()) GTEST_SKIP() << server.whyNot();
-  SinkRecording out(server, "out");
-  ASSERT_TRUE(out.started());
-  TempDir dir;
-  pid_t child = -1;
-  {
-    const EnvironmentScope stopping(kStoppingProcess, "1");
-    child = pulse::spawn({"/proc/self/exe", "--gtest_filter=PulseOutput.AStopHeardBeforeTheProcessEndsRampsTheMusic"},
-                         dir.file("output.txt"));
+  for (const char* end : {"signal", "run"}) {
+    SCOPED_TRACE(end);
+    PulseServer server({"out"});
+    if (!server.ready()) GTEST_SKIP() << server.whyNot();
+    SinkRecording out(server, "out");
+    ASSERT_TRUE(out.started());
+    TempDir dir;
+    pid_t child = -1;
+    {
+      const EnvironmentScope stopping(kStoppingProcess, end);
+      child = pulse::spawn({"/proc/self/exe", "--gtest_filter=PulseOutput.AStopHeardBeforeTheProcessEndsRampsTheMusic"},
+                           dir.file("output.txt"));
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the playing process failed";
+    const Ramps ramps = expectRamped(out.stop());
+    EXPECT_EQ(ramps.down, 1) << "the stop's";
   }
-  ASSERT_GT(child, 0);
-  int status = -1;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the playing process failed";
-  const Ramps ramps = expectRamped(out.stop());
-  EXPECT_EQ(ramps.down, 1) << "the stop's";
 }
 
 constexpr const char* kLost = "the audio device was lost: playing on without music";
