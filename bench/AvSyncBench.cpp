@@ -19,12 +19,15 @@
 //    stream is timed on, and the lead over those beats (the lead plus it).
 //  - Dropouts: silence the sinks played within the music, per minute.
 //
-// Each run is reported on its own: five on a quiet machine, one with the
-// demo's process stopped for 0.4 s just after its device opened (while the
-// part loads), one with `stress-ng --cpu 8` beside.
+// Each run is reported on its own: five on a quiet machine; the demo's
+// process stopped for 0.4 s just after its device opened (while the part
+// loads), 5 s after and 40 s after; beside `stress-ng --cpu` on twice the
+// processors; the sound server stopped (SIGSTOP) for 0.2 s three times;
+// one on PipeWire's PulseAudio server.
 //
-// Needs pulseaudio and stress-ng (Debian: pulseaudio pulseaudio-utils
-// stress-ng). Build in a Release tree and run:
+// Needs pulseaudio (or pipewire, pipewire-pulse, wireplumber) and stress-ng
+// (Debian: pulseaudio pulseaudio-utils stress-ng). Build in a Release tree
+// and run:
 //   cmake --build build-rel --target AvSyncBench && build-rel/bench/AvSyncBench
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -84,17 +87,18 @@ std::string musicPath() { return defaultDataPath("data/music/track.mp3"); }
 // The demo as the player runs it: its settings with music, the replay of
 // its stream, the default output, the real clock, the frame loop's sleep;
 // each frame's Clock reading after the frame goes to `logPath`.
-// `stopAfterOpen`: the process is stopped for 0.4 s, 0.3 s after the
-// device opened.
-int runDemo(const std::string& logPath, bool stopAfterOpen) {
+// `stopAt`: the process is stopped for 0.4 s this many seconds after the
+// device opened (none when negative).
+int runDemo(const std::string& logPath, double stopAt) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("ZD_NO_MESSAGE_BOXES", "1", 0);
   std::unique_ptr<ModeApplication> demo = ModeApplication::settingsFirst(1, "", true);
   soundSystem.init();
   soundSystem.initSetSoundDriver(1);  // the default output, the dialog's choice with music
-  if (stopAfterOpen) {
+  if (stopAt >= 0) {
     const std::string self = std::to_string(getpid());
-    pulse::spawn({"sh", "-c", "sleep 0.3; kill -STOP " + self + "; sleep 0.4; kill -CONT " + self}, "/dev/null");
+    pulse::spawn({"sh", "-c", "sleep " + std::to_string(stopAt) + "; kill -STOP " + self + "; sleep 0.4; kill -CONT " + self},
+                 "/dev/null");
   }
   Clock::setCounterSource(nullptr);
   Clock::reset();
@@ -377,11 +381,34 @@ struct Outcome {
   std::string error;
 };
 
-enum class Load { kQuiet, kStoppedAfterOpen, kEightBusyProcessors };
+// What the run meets: the demo's process stopped `demoStopAt` s after its
+// device opened (none when negative); `stress-ng --cpu` with this many
+// workers beside (none: 0); the sound server stopped 0.2 s at each of
+// `serverStopsAt` (s after the demo started).
+struct Load {
+  double demoStopAt = -1;
+  int busyProcessors = 0;
+  std::vector<double> serverStopsAt;
+  PulseKind server = PulseKind::kMachines;
+};
 
-Outcome runSideBySide(const std::vector<int16_t>& music, Load load) {
+// Stops the server for 0.2 s at each moment, from a thread of its own.
+std::thread stopTheServer(pid_t server, const std::vector<double>& moments) {
+  return std::thread([server, moments] {
+    double now = 0;
+    for (double at : moments) {
+      Sleep(static_cast<DWORD>((at - now) * 1000));
+      kill(server, SIGSTOP);
+      Sleep(200);
+      kill(server, SIGCONT);
+      now = at + 0.2;
+    }
+  });
+}
+
+Outcome runSideBySide(const std::vector<int16_t>& music, const Load& load) {
   Outcome out;
-  PulseServer server({"player", "plain"});
+  PulseServer server({"player", "plain"}, load.server);
   if (!server.ready()) {
     out.error = server.whyNot();
     return out;
@@ -394,17 +421,17 @@ Outcome runSideBySide(const std::vector<int16_t>& music, Load load) {
   }
   const int64_t playerFirst = playClick(server, "player"), plainFirst = playClick(server, "plain");
   pid_t stress = -1;
-  if (load == Load::kEightBusyProcessors) {
-    stress = pulse::spawn({"stress-ng", "--cpu", "8", "--timeout", "200s"}, "/dev/null");
+  if (load.busyProcessors > 0) {
+    stress = pulse::spawn({"stress-ng", "--cpu", std::to_string(load.busyProcessors), "--timeout", "200s"}, "/dev/null");
   }
   TempDir dir;
   const std::string log = dir.file("frames.txt");
-  std::vector<std::string> demoArguments = {"--demo-run", log};
-  if (load == Load::kStoppedAfterOpen) demoArguments.emplace_back("--stop-after-open");
-  const pid_t demo = spawnSelf(demoArguments);
+  const pid_t demo = spawnSelf({"--demo-run", log, std::to_string(load.demoStopAt)});
+  std::thread serverStops = stopTheServer(server.pid(), load.serverStopsAt);
   std::vector<Reading> plainReadings = playPlainly(server, "plain", music, kDemoSeconds);
   int status = 0;
   waitpid(demo, &status, 0);
+  serverStops.join();
   if (stress > 0) {
     kill(stress, SIGTERM);
     waitpid(stress, nullptr, 0);
@@ -472,26 +499,34 @@ const std::vector<int16_t>& decodedMusic() {
   return music;
 }
 
-void DemoOnAQuietMachine(benchmark::State& state) {
-  for (auto _ : state) report(state, runSideBySide(decodedMusic(), Load::kQuiet));
+void runWith(benchmark::State& state, const Load& load) {
+  for (auto _ : state) report(state, runSideBySide(decodedMusic(), load));
 }
-void DemoStoppedJustAfterItsDeviceOpened(benchmark::State& state) {
-  for (auto _ : state) report(state, runSideBySide(decodedMusic(), Load::kStoppedAfterOpen));
-}
-void DemoBesideEightBusyProcessors(benchmark::State& state) {
-  for (auto _ : state) report(state, runSideBySide(decodedMusic(), Load::kEightBusyProcessors));
-}
+
+int twiceTheProcessors() { return 2 * static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN))); }
+
+void DemoOnAQuietMachine(benchmark::State& state) { runWith(state, Load{}); }
+void DemoStoppedJustAfterItsDeviceOpened(benchmark::State& state) { runWith(state, Load{0.3, 0, {}}); }
+void DemoStopped5sAfterItsDeviceOpened(benchmark::State& state) { runWith(state, Load{5.0, 0, {}}); }
+void DemoStopped40sAfterItsDeviceOpened(benchmark::State& state) { runWith(state, Load{40.0, 0, {}}); }
+void DemoBesideTwiceTheProcessorsBusy(benchmark::State& state) { runWith(state, Load{-1, twiceTheProcessors(), {}}); }
+void DemoWithTheServerStoppedThreeTimes(benchmark::State& state) { runWith(state, Load{-1, 0, {12.0, 27.0, 45.0}}); }
+// PipeWire's PulseAudio server (pipewire-pulse), where it is installed; the
+// row says why not where it is not.
+void DemoOnPipeWire(benchmark::State& state) { runWith(state, Load{-1, 0, {}, PulseKind::kPipeWire}); }
 // Every run reported on its own: each keeps its own offset from start to end.
 BENCHMARK(DemoOnAQuietMachine)->Iterations(1)->Repetitions(5)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(DemoStoppedJustAfterItsDeviceOpened)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(DemoBesideEightBusyProcessors)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(DemoStopped5sAfterItsDeviceOpened)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(DemoStopped40sAfterItsDeviceOpened)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(DemoBesideTwiceTheProcessorsBusy)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(DemoWithTheServerStoppedThreeTimes)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(DemoOnPipeWire)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::string(argv[1]) == "--demo-run") {
-    return runDemo(argv[2], argc == 4 && std::string(argv[3]) == "--stop-after-open");
-  }
+  if (argc == 4 && std::string(argv[1]) == "--demo-run") return runDemo(argv[2], std::atof(argv[3]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

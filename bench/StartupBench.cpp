@@ -13,20 +13,33 @@
 // thread's processor time; the table at the end prints them side by side
 // with the machine's load.
 //
+// A row of whole runs (BM_PlayerRun): the player itself, exec to exit, for
+// one frame (ZD_FRAME_LIMIT=1) in modes 1 and 6, with its music and with
+// "musicOn false" as the baseline, in interleaved pairs in a folder of its
+// own; SDL's dummy audio unless SDL_AUDIODRIVER names another output (on a
+// PulseAudio-protocol server, "pulseaudio": the libpulse path). It gives
+// the median of each and what the music adds.
+//
 // The driver's on-disk shader cache stays as the environment has it: run
 // once with MESA_SHADER_CACHE_DISABLE=true for a newcomer's first start
 // (every program and driver variant compiled), once without for a warm
 // cache. The table names which one ran.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +123,123 @@ BENCHMARK(BM_ModeStart)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// --- Whole runs of the player, with and without its music. ---
+#ifdef ZD_PLAYER_PATH
+
+constexpr int kRunPairs = 3;
+
+// A folder holding a copy of the player (it reads its settings beside
+// itself) and the default data set by a link.
+class RunFolder {
+ public:
+  RunFolder() {
+    namespace fs = std::filesystem;
+    char name[] = "/tmp/zd-player-run-XXXXXX";
+    if (mkdtemp(name) == nullptr) return;
+    path = name;
+    std::error_code error;
+    fs::copy_file(ZD_PLAYER_PATH, path / "player", error);
+    if (!error) fs::create_directory_symlink(fs::path(ZD_DEFAULT_DATA_ROOT) / "data", path / "data", error);
+    ready = !error;
+  }
+  ~RunFolder() {
+    std::error_code error;
+    if (!path.empty()) std::filesystem::remove_all(path, error);
+  }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+
+  // The mode's settings, with its music or without.
+  bool writeSettings(int mode, bool music) const {
+    std::ifstream in(std::string(ZD_DEFAULT_DATA_ROOT) + "cfg/mode" + std::to_string(mode) + ".cfg");
+    if (!in) return false;
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("musicOn ", 0) == 0) line = music ? "musicOn true" : "musicOn false";
+      out << line << "\n";
+    }
+    std::ofstream(path / "demo.cfg") << out.str();
+    return true;
+  }
+
+  // Exec to exit, in seconds; negative when the run failed.
+  double runOnce() const {
+    const std::string player = (path / "player").string();
+    setenv("ZD_FRAME_LIMIT", "1", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", audioDriver().c_str(), 1);
+    char* argv[] = {const_cast<char*>(player.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto before = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, player.c_str(), &actions, nullptr, argv, environ);
+    int status = 0;
+    if (spawned == 0) waitpid(child, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    posix_spawn_file_actions_destroy(&actions);
+    unsetenv("ZD_FRAME_LIMIT");
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    return seconds;
+  }
+
+  static std::string audioDriver() {
+    static const std::string driver = [] {
+      const char* named = std::getenv("SDL_AUDIODRIVER");
+      return std::string(named != nullptr && *named != '\0' ? named : "dummy");
+    }();
+    return driver;
+  }
+
+  bool ready = false;
+
+ private:
+  std::filesystem::path path;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_PlayerRun(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  RunFolder folder;
+  if (!folder.ready) {
+    state.SkipWithError("no folder for the player");
+    return;
+  }
+  std::vector<double> withMusic;
+  std::vector<double> without;
+  for (auto _ : state) {
+    for (int i = 0; i < kRunPairs; ++i) {
+      for (bool music : {true, false}) {
+        const double seconds = folder.writeSettings(mode, music) ? folder.runOnce() : -1.0;
+        if (seconds < 0.0) {
+          state.SkipWithError("the player's run failed");
+          return;
+        }
+        (music ? withMusic : without).push_back(seconds);
+      }
+    }
+    state.SetIterationTime(median(withMusic));
+  }
+  state.counters["musicOnSeconds"] = median(withMusic);
+  state.counters["musicOffSeconds"] = median(without);
+  state.counters["musicAdds"] = median(withMusic) - median(without);
+  state.counters["loadAverage"] = loadAverage();
+  std::printf("player run, mode %d, %s audio, exec to exit (s): music on", mode, RunFolder::audioDriver().c_str());
+  for (double s : withMusic) std::printf(" %.3f", s);
+  std::printf(" / off");
+  for (double s : without) std::printf(" %.3f", s);
+  std::printf(" (load %.1f)\n", loadAverage());
+}
+BENCHMARK(BM_PlayerRun)->ArgName("mode")->Arg(1)->Arg(6)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+#endif
 
 void printPhases() {
   if (fastest.count(0) == 0) return;

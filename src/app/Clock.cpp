@@ -1,5 +1,7 @@
 #include "app/Clock.h"
 
+#include <algorithm>
+
 #include "app/SoundSystem.h"
 #include "platform/sys/Timing.h"
 
@@ -26,6 +28,13 @@ double syncInterval = 1.0;
 double offset = 0.0;
 bool paused = false;
 bool firstSync = true;
+// While the music plays, a re-base onto it never takes the show time back:
+// it holds at what it showed until the music has caught up (a device that
+// stalled, or an estimate a little ahead). Before the music starts and after
+// it ends there is no floor.
+double floorTime = 0.0;
+bool floorHolds = false;
+bool playedAtLastSync = false;
 
 struct Reading {
   int64_t counter;
@@ -48,6 +57,8 @@ double rawTimeOf(const Reading& reading) {
   return static_cast<double>(reading.counter - startCounter) / static_cast<double>(reading.frequency);
 }
 
+double shown(double raw) { return floorHolds ? std::max(raw + offset, floorTime) : raw + offset; }
+
 void syncIfDue(double raw) {
   if (raw - lastSync >= syncInterval || firstSync) Clock::syncToMusic(raw);
 }
@@ -59,7 +70,7 @@ double takeReading(bool sync) {
   double raw = rawTimeOf(reading);
   lastCounter = reading.counter;
   if (sync) syncIfDue(raw);
-  return raw + offset;
+  return shown(raw);
 }
 
 }  // namespace
@@ -78,6 +89,9 @@ void Clock::reset() {
   offset = 0.0;
   paused = false;
   firstSync = true;
+  floorTime = 0.0;
+  floorHolds = false;
+  playedAtLastSync = false;
 }
 
 double Clock::getTime() { return takeReading(true); }
@@ -86,7 +100,7 @@ double Clock::peekTime() {
   Reading reading = readCounter();
   double raw = rawTimeOf(reading);
   syncIfDue(raw);
-  return raw + offset;
+  return shown(raw);
 }
 
 double Clock::getDeltaTime() {
@@ -97,7 +111,17 @@ double Clock::getDeltaTime() {
 void Clock::syncToMusic(double rawTime) {
   if (!soundSystem.isNoSound()) {
     // After the music's end its position stands still: the clock runs on.
-    if (!soundSystem.isMusicOver()) offset = static_cast<double>(soundSystem.getTime()) / 1000.0 - rawTime;
+    if (!soundSystem.isMusicOver()) {
+      const double shownBefore = shown(rawTime);
+      const bool playingNow = soundSystem.isMusicPlaying();
+      offset = static_cast<double>(soundSystem.getTime()) / 1000.0 - rawTime;
+      floorHolds = playingNow && playedAtLastSync;
+      floorTime = floorHolds ? shownBefore : 0.0;
+      playedAtLastSync = playingNow;
+    } else {
+      floorHolds = false;
+      playedAtLastSync = false;
+    }
     lastSync = rawTime;
   } else if (firstSync) {
     offset = -rawTime;

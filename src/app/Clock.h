@@ -2,8 +2,11 @@
 // Clock: the program's one time base. It runs on the performance counter
 // (or the millisecond timer when there is none), gives each frame its time
 // step, and while music plays is pulled back onto the music's play position
-// once a second (after the music's end it runs on), so that scenes and recorded MIDI events keep in step with
-// the music. It pauses together with the music. No instances: all static.
+// once a second (after the music's end it runs on), so that scenes and
+// recorded MIDI events keep in step with the music. While the music plays
+// the time never runs back: a re-base onto music heard behind it holds the
+// time until the music has caught up. It pauses together with the music.
+// No instances: all static.
 #include <cstdint>
 
 class Clock {

@@ -46,9 +46,14 @@ const char* getFmodErrorText(int code) {
 
 SoundSystem::SoundSystem() = default;
 
+// Only at the process's end (the one sound system is a static): the music
+// that still plays has had its ramp down where it is heard, and no close
+// waits for what nobody hears.
 SoundSystem::~SoundSystem() {
+  fsoundCloseAtProcessEnd();
+  // The layer has freed the stream.
+  stream = nullptr;
   closeStream();
-  FSOUND_Close();
 }
 
 void SoundSystem::init() {

@@ -33,6 +33,8 @@ class SoundSystem {
   uint32_t getTime();
   // Whether the music played to its end and was heard there.
   bool isMusicOver();
+  // Whether the music plays now (started, not paused).
+  bool isMusicPlaying() const { return !noSound && playing && !paused; }
   // The music fades out now, on its own (the quit was decided); the time
   // stays where it was heard.
   void fadeOut();

@@ -118,11 +118,30 @@ TEST_F(ClockTest, RebasesOnTheMusicOnceASecond) {
   EXPECT_NEAR(Clock::getTime(), 61.734, 1e-9);
   advance(0.4);
   EXPECT_NEAR(Clock::peekTime(), 62.134, 1e-9);
-  fsoundScriptStreamTime(62300);
+  fsoundScriptStreamTime(62400);
   advance(0.2);
-  EXPECT_NEAR(Clock::getTime(), 62.3, 1e-9) << "re-based after a second";
+  EXPECT_NEAR(Clock::getTime(), 62.4, 1e-9) << "re-based after a second";
   advance(0.25);
-  EXPECT_NEAR(Clock::getTime(), 62.55, 1e-9);
+  EXPECT_NEAR(Clock::getTime(), 62.65, 1e-9);
+}
+
+// Music heard behind the clock (a device that stalled, a server's estimate
+// a little ahead before) holds the time until the music has caught up: the
+// show never steps back.
+TEST_F(ClockTest, WhileTheMusicPlaysARebaseNeverTakesTheTimeBack) {
+  startWithMusic(true);
+  fsoundScriptStreamTime(10000);
+  EXPECT_NEAR(Clock::getTime(), 10.0, 1e-9);
+  advance(1.1);
+  fsoundScriptStreamTime(10500);  // 0.6 s behind the clock
+  EXPECT_NEAR(Clock::getTime(), 11.1, 1e-9) << "held where it was";
+  advance(0.3);
+  EXPECT_NEAR(Clock::getTime(), 11.1, 1e-9) << "held until the music reaches it";
+  advance(0.4);
+  EXPECT_NEAR(Clock::getTime(), 11.2, 1e-9) << "on with the music";
+  advance(1.0);
+  fsoundScriptStreamTime(12230);
+  EXPECT_NEAR(Clock::getTime(), 12.23, 1e-9) << "a re-base forward is taken at once";
 }
 
 TEST_F(ClockTest, HeldAtZeroUntilTheMusicPlays) {

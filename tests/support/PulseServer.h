@@ -1,8 +1,10 @@
 #pragma once
-// A PulseAudio server of the test's own, for the tests of what a real sound
-// server plays: null sinks (16-bit stereo at 44.1 kHz, what they play is
-// read back from their monitors) in a private runtime directory, the
-// process's own SDL pointed at it, and the server ended with the test.
+// A PulseAudio-protocol server of the test's own, for the tests of what a
+// real sound server plays: PulseAudio where it is installed, else PipeWire
+// with pipewire-pulse (PulseKind); null sinks (16-bit stereo at 44.1 kHz,
+// what they play is read back from their monitors) in a private runtime
+// directory, the process's clients pointed at it, and the server ended with
+// the test.
 // `SinkRecording` records a sink's monitor with parec. Header-only.
 //
 //   PulseServer server({"out"});
@@ -16,11 +18,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -89,31 +93,27 @@ class EnvironmentScope {
   std::string old;
 };
 
+// Which server: the machine's (PulseAudio where it is installed, else
+// PipeWire with its PulseAudio server), or PipeWire's whatever is installed.
+enum class PulseKind { kMachines, kPipeWire };
+
 class PulseServer {
  public:
-  explicit PulseServer(const std::vector<std::string>& sinks) {
-    if (!pulse::onPath("pulseaudio") || !pulse::onPath("pactl") || !pulse::onPath("parec")) {
-      reason = "pulseaudio, pactl or parec is not installed (Debian: pulseaudio pulseaudio-utils)";
+  explicit PulseServer(const std::vector<std::string>& sinks, PulseKind kind = PulseKind::kMachines) {
+    if (!pulse::onPath("pactl") || !pulse::onPath("parec")) {
+      reason = "pactl or parec is not installed (Debian: pulseaudio-utils)";
       return;
     }
-    socket = dir.file("native");
-    std::vector<std::string> arguments = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                          "--disallow-exit", "--use-pid-file=no", "--log-target=stderr"};
-    for (const std::string& sink : sinks) {
-      arguments.push_back("--load=module-null-sink sink_name=" + sink + " rate=44100 format=s16le channels=2");
-    }
-    arguments.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket);
-    // The server's own files go below the test's directory.
-    const EnvironmentScope runtime("XDG_RUNTIME_DIR", dir.path()), home("HOME", dir.path());
-    server = pulse::spawn(arguments, dir.file("server.log"));
-    TimeLimit limit(20);
-    up = server > 0 && waitUntil(limit, "the sound server's start", [&] { return answers() || ended(); }) && !ended();
-    if (!up) {
-      reason = "the sound server did not start: " + pulse::fileText(dir.file("server.log.err"));
-      return;
-    }
+    pipeWire = kind == PulseKind::kPipeWire || !pulse::onPath("pulseaudio");
+    up = pipeWire ? startPipeWire(sinks) : startPulseAudio(sinks);
+    if (!up) return;
+    setDefaultSink(sinks.front());
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    // A null sink just loaded asks its first stream for more only about a
+    // second later (seen with PulseAudio 16): a server that ran a while, as
+    // a user's does, asks at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   }
   ~PulseServer() {
     stop();
@@ -126,6 +126,9 @@ class PulseServer {
   bool ready() const { return up; }
   const std::string& whyNot() const { return reason; }
   std::string address() const { return "unix:" + socket; }
+  // The process that speaks the protocol.
+  pid_t pid() const { return server; }
+  bool isPipeWire() const { return pipeWire; }
 
   bool setDefaultSink(const std::string& sink) { return pactl({"set-default-sink", sink}) == 0; }
   // The server gone at once, as when it is killed.
@@ -135,6 +138,59 @@ class PulseServer {
   }
 
  private:
+  bool startPulseAudio(const std::vector<std::string>& sinks) {
+    socket = dir.file("native");
+    std::vector<std::string> arguments = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                          "--disallow-exit", "--use-pid-file=no", "--log-target=stderr"};
+    for (const std::string& sink : sinks) {
+      arguments.push_back("--load=module-null-sink sink_name=" + sink + " rate=44100 format=s16le channels=2");
+    }
+    arguments.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket);
+    // The server's own files go below the test's directory.
+    const EnvironmentScope runtime("XDG_RUNTIME_DIR", dir.path()), home("HOME", dir.path());
+    server = pulse::spawn(arguments, dir.file("server.log"));
+    return waitForAnswer("server.log.err");
+  }
+
+  // PipeWire, its session manager and its PulseAudio server, on a session
+  // bus of their own (the session manager wants one), then the null sinks.
+  bool startPipeWire(const std::vector<std::string>& sinks) {
+    for (const char* program : {"pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon"}) {
+      if (!pulse::onPath(program)) {
+        reason = std::string(program) + " is not installed (Debian: pipewire pipewire-pulse wireplumber dbus)";
+        return false;
+      }
+    }
+    socket = dir.file("pulse/native");
+    const std::string bus = "unix:path=" + dir.file("bus");
+    const EnvironmentScope runtime("XDG_RUNTIME_DIR", dir.path()), home("HOME", dir.path()),
+        pipeWireRuntime("PIPEWIRE_RUNTIME_DIR", dir.path()), session("DBUS_SESSION_BUS_ADDRESS", bus),
+        display("DISPLAY", "");
+    helpers.push_back(pulse::spawn({"dbus-daemon", "--session", "--nofork", "--address=" + bus}, dir.file("bus.log")));
+    TimeLimit limit(20);
+    waitUntil(limit, "the session bus", [&] { return access(dir.file("bus").c_str(), F_OK) == 0; });
+    helpers.push_back(pulse::spawn({"pipewire"}, dir.file("pipewire.log")));
+    waitUntil(limit, "PipeWire", [&] { return access(dir.file("pipewire-0").c_str(), F_OK) == 0; });
+    helpers.push_back(pulse::spawn({"wireplumber"}, dir.file("wireplumber.log")));
+    server = pulse::spawn({"pipewire-pulse"}, dir.file("server.log"));
+    if (!waitForAnswer("server.log.err")) return false;
+    for (const std::string& sink : sinks) {
+      if (pactl({"load-module", "module-null-sink", "sink_name=" + sink, "rate=44100", "format=s16le", "channels=2"}) !=
+          0) {
+        reason = "PipeWire's server did not load a null sink";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool waitForAnswer(const std::string& log) {
+    TimeLimit limit(20);
+    const bool answered =
+        server > 0 && waitUntil(limit, "the sound server's start", [&] { return answers() || ended(); }) && !ended();
+    if (!answered) reason = "the sound server did not start: " + pulse::fileText(dir.file(log));
+    return answered;
+  }
   int pactl(const std::vector<std::string>& command) {
     std::vector<std::string> arguments = {"pactl", "--server=unix:" + socket};
     arguments.insert(arguments.end(), command.begin(), command.end());
@@ -146,15 +202,24 @@ class PulseServer {
     return server <= 0 || waitpid(server, &status, WNOHANG) == server;
   }
   void stop() {
-    if (server <= 0) return;
-    ::kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    server = -1;
+    if (server > 0) {
+      ::kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+      server = -1;
+    }
+    for (auto helper = helpers.rbegin(); helper != helpers.rend(); ++helper) {
+      if (*helper <= 0) continue;
+      ::kill(*helper, SIGTERM);
+      waitpid(*helper, nullptr, 0);
+    }
+    helpers.clear();
   }
   TempDir dir;
   std::string socket;
   pid_t server = -1;
+  std::vector<pid_t> helpers;  // PipeWire's other processes, started in this order
   bool up = false;
+  bool pipeWire = false;
   std::string reason;
 };
 

@@ -12,51 +12,37 @@ constexpr double kFollowing = 0.1;
 }  // namespace
 
 void DeviceTimeline::open(int64_t buffer, int deviceRate, double opened) {
-  count = 0;
-  newest = -1;
+  music.clear();
   bufferFrames = buffer;
   rate = deviceRate;
-  handedFrames = 0;
   openedAt = opened;
+  firstCallbackAt = opened;
+  ownSilenceTaken = false;
+  beyondInARow = 0;
+  ranDry = false;
   stretchAt = opened;
   stretchFrame = 0;
   heldCount = 0;
   heldNext = 0;
   held = buffer;
-  learning = true;
   anchorFrame = static_cast<double>(-buffer);
   anchorAt = opened;
   followed = -1;  // the first callback sets it
 }
 
-void DeviceTimeline::startMusic() {
-  for (int age = 0; age < count; ++age) {
-    Chunk& chunk = chunks[static_cast<size_t>((newest - age + kKept) % kKept)];
-    chunk.musicFrames = 0;
-    chunk.musicFrom = 0.0;
-    chunk.musicTo = 0.0;
-  }
-}
-
-void DeviceTimeline::keep(const Chunk& chunk) {
-  newest = (newest + 1) % kKept;
-  chunks[static_cast<size_t>(newest)] = chunk;
-  count = std::min(count + 1, kKept);
-  handedFrames += chunk.frames;
-}
-
-const DeviceTimeline::Chunk& DeviceTimeline::kept(int age) const {
-  return chunks[static_cast<size_t>((newest - age + kKept) % kKept)];
-}
+void DeviceTimeline::startMusic() { music.startMusic(); }
 
 // SDL's device thread writes a chunk of silence of its own when it runs
 // before the device is unpaused; the device then starts on that one, at the
 // open, and the first callback waits for room behind it. A first callback
 // later than a quarter of the buffer after the open tells it.
 bool DeviceTimeline::learn(double handedAt) {
+  const int64_t handedFrames = music.framesHanded();
   if (handedFrames == 0) {
-    if ((handedAt - openedAt) * rate > static_cast<double>(bufferFrames) / 4) {
-      keep(Chunk{0, bufferFrames, 0, 0.0, 0.0});
+    firstCallbackAt = handedAt;
+    ownSilenceTaken = (handedAt - openedAt) * rate > static_cast<double>(bufferFrames) / 4;
+    if (ownSilenceTaken) {
+      music.keep(bufferFrames, 0, 0.0, 0.0);
       stretchAt = openedAt;
     } else {
       stretchAt = handedAt;
@@ -67,18 +53,32 @@ bool DeviceTimeline::learn(double handedAt) {
   heldNow = static_cast<double>(handedFrames - stretchFrame) - (handedAt - stretchAt) * rate;
   if (heldNow < 0.0) {
     // It played out all it had, and goes on with the silence it holds
-    // instead: the chunk handed now plays once that has gone.
-    // Where it stands in what it plays is now told by the figure itself,
-    // so what the callbacks tell from here on says nothing new of it.
-    learning = false;
+    // instead: the chunk handed now plays once that has gone, and a new
+    // stretch begins.
+    ownSilenceTaken = false;
+    ranDry = true;
     stretchAt = handedAt;
     stretchFrame = handedFrames;
-    const double musicEnd = kept(0).musicTo;
-    keep(Chunk{handedFrames, held, 0, musicEnd, musicEnd});
+    const double musicEnd = music.newest().musicTo;
+    music.keep(held, 0, musicEnd, musicEnd);
     return true;
   }
-  if (learning && heldNow <= static_cast<double>(bufferFrames)) tellHeld();
+  undoOwnSilenceWhenBeyond(handedAt);
+  if (heldNow <= static_cast<double>(bufferFrames) && (!ranDry || heldCount < kHeldWindow)) tellHeld();
   return false;
+}
+
+// The chunk of silence taken for SDL's own was never played when callback
+// after callback tells the device holds more than its buffer: the device
+// began with the first callback's chunk, whose first frame follows it.
+void DeviceTimeline::undoOwnSilenceWhenBeyond(double handedAt) {
+  if (!ownSilenceTaken) return;
+  beyondInARow = heldNow > static_cast<double>(bufferFrames) ? beyondInARow + 1 : 0;
+  if (beyondInARow < kBeyondToUndo) return;
+  ownSilenceTaken = false;
+  stretchAt = firstCallbackAt;
+  stretchFrame = bufferFrames;
+  heldNow = static_cast<double>(music.framesHanded() - stretchFrame) - (handedAt - stretchAt) * rate;
 }
 
 // The mean of the middle half of what the callbacks in the window told: a
@@ -99,7 +99,7 @@ void DeviceTimeline::tellHeld() {
 // stretch's start.
 void DeviceTimeline::follow(double handedAt, bool stretchBegan) {
   const double told = stretchBegan ? static_cast<double>(stretchFrame) + (handedAt - stretchAt) * rate
-                                   : static_cast<double>(kept(0).firstFrame - held);
+                                   : static_cast<double>(music.newest().firstFrame - held);
   const double runOn = anchorFrame + (handedAt - anchorAt) * rate;
   anchorAt = handedAt;
   const auto buffer = static_cast<double>(bufferFrames);
@@ -109,7 +109,7 @@ void DeviceTimeline::follow(double handedAt, bool stretchBegan) {
     return;
   }
   anchorFrame = runOn;
-  if (learning && std::fabs(heldNow - static_cast<double>(held)) > buffer / 8) return;
+  if (!ranDry && std::fabs(heldNow - static_cast<double>(held)) > buffer / 8) return;
   // The mean of what the callbacks since it was set told, then a tenth.
   ++followed;
   anchorFrame += std::max(kFollowing, 1.0 / (followed + 1)) * (told - runOn);
@@ -117,29 +117,19 @@ void DeviceTimeline::follow(double handedAt, bool stretchBegan) {
 
 void DeviceTimeline::handed(double handedAt, int64_t frames, int64_t musicFrames, double musicFrom, double musicTo) {
   const bool stretchBegan = learn(handedAt);
-  keep(Chunk{handedFrames, frames, musicFrames, musicFrom, musicTo});
+  music.keep(frames, musicFrames, musicFrom, musicTo);
   follow(handedAt, stretchBegan);
 }
 
 int64_t DeviceTimeline::heldFrames() const { return held; }
 
 double DeviceTimeline::frameHeardAt(double now) const {
-  if (count == 0) return static_cast<double>(-heldFrames());
-  const Chunk& last = kept(0);
+  if (music.empty()) return static_cast<double>(-heldFrames());
+  const MusicChunks::Chunk& last = music.newest();
   const double runOn = anchorFrame + std::max(0.0, now - anchorAt) * rate;
   return std::min(runOn, static_cast<double>(last.firstFrame + last.frames));
 }
 
 double DeviceTimeline::musicHeardAt(double now) const {
-  if (count == 0) return 0.0;
-  const double frame = frameHeardAt(now);
-  for (int age = 0; age < count; ++age) {
-    const Chunk& chunk = kept(age);
-    if (frame < static_cast<double>(chunk.firstFrame)) continue;
-    const double intoMusic = frame - static_cast<double>(chunk.firstFrame);
-    if (chunk.musicFrames <= 0 || intoMusic >= static_cast<double>(chunk.musicFrames)) return chunk.musicTo;
-    return chunk.musicFrom + (chunk.musicTo - chunk.musicFrom) * intoMusic / static_cast<double>(chunk.musicFrames);
-  }
-  // Before the oldest chunk kept: where it started.
-  return kept(count - 1).musicFrom;
+  return music.empty() ? 0.0 : music.musicAt(frameHeardAt(now));
 }

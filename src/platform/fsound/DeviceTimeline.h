@@ -32,8 +32,13 @@
 // holds (a sound server keeps its latency through a dropout, or part of
 // it): what is heard stands at the music's end for that long, and the
 // callbacks after it, each telling the frame heard by the figure, pull it
-// to where the device is. Where such a stretch began is not known, so the
-// figure stays as it was learnt before the first dropout.
+// to where the device is. A new stretch begins there, and the figure is
+// learnt on from it until its window is full: a dropout within the first
+// callbacks (a busy machine's loading screen) never freezes it on a few.
+//
+// A first callback late after the open is taken for SDL's own chunk of
+// silence played first; when the callbacks after it tell more held than the
+// buffer, there was none, and the stretch begins at the first callback.
 //
 // The chunks kept here (music, then silence where the music paused, ended or
 // faded out) turn the device's frame into a moment of the music: seconds in
@@ -41,6 +46,8 @@
 // device locked.
 #include <array>
 #include <cstdint>
+
+#include "platform/fsound/MusicChunks.h"
 
 class DeviceTimeline {
  public:
@@ -61,39 +68,35 @@ class DeviceTimeline {
   // The moment of the music heard at `now`: where the music heard last
   // stopped during silence, 0 before any is heard.
   double musicHeardAt(double now) const;
-  int64_t framesHanded() const { return handedFrames; }
+  int64_t framesHanded() const { return music.framesHanded(); }
   // The frames the device holds ahead of what is heard.
   int64_t heldFrames() const;
 
  private:
-  struct Chunk {
-    int64_t firstFrame;
-    int64_t frames;
-    int64_t musicFrames;
-    double musicFrom;
-    double musicTo;
-  };
-  // Enough for the frames the device holds several times over.
-  static constexpr int kKept = 16;
   // The callbacks whose figures of the frames held count: about 3 s of a
   // 4096-frame buffer at 44.1 kHz.
   static constexpr int kHeldWindow = 32;
 
-  void keep(const Chunk& chunk);
-  const Chunk& kept(int age) const;
+  // The callbacks that, one after another, must tell more held than the
+  // buffer to undo the chunk of silence taken for SDL's own.
+  static constexpr int kBeyondToUndo = 4;
+
   // Whether a stretch begins with this callback: the first, or the device
   // ran dry before it.
   bool learn(double handedAt);
+  void undoOwnSilenceWhenBeyond(double handedAt);
   void tellHeld();
   void follow(double handedAt, bool stretchBegan);
 
-  std::array<Chunk, kKept> chunks{};
-  int count = 0;
-  int newest = -1;
+  MusicChunks music;
   int64_t bufferFrames = 0;
   int rate = 44100;
-  int64_t handedFrames = 0;
   double openedAt = 0.0;
+  double firstCallbackAt = 0.0;
+  bool ownSilenceTaken = false;
+  int beyondInARow = 0;
+  // The device ran dry since it opened: each callback pulls the frame heard.
+  bool ranDry = false;
   // The stretch played without a break: frame `stretchFrame` was heard at
   // `stretchAt`.
   double stretchAt = 0.0;
@@ -102,7 +105,6 @@ class DeviceTimeline {
   int heldCount = 0;
   int heldNext = 0;
   int64_t held = 0;
-  bool learning = true;  // until the device first ran dry
   double heldNow = 0.0;  // what the callback just handed told
   // The frame heard at `anchorAt`, from which it runs on.
   double anchorFrame = 0.0;

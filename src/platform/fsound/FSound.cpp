@@ -1,16 +1,27 @@
-// The sound-library subset over SDL2 audio and libmpg123. One device, one
-// channel: the playing stream is decoded on SDL's audio thread, straight
-// from the caller's memory, and converted to the device's rate and layout.
-// Everything the audio thread touches is guarded by the device lock.
+// The sound-library subset over libmpg123 and an audio device: libpulse's
+// playback stream where a PulseAudio-protocol server runs, else an SDL
+// audio device (PulsePlayback.h, SdlPlayback.h). One device, one channel.
 //
-// The device runs from FSOUND_Init to FSOUND_Close; the callback hands it
-// silence while nothing plays, so that every frame the device plays went
-// through the callback and the timeline of what it handed tells what is
-// being heard (DeviceTimeline.h). A pause, a close and a resume are not cut:
-// the callback ramps the music's gain down before the silence and up again
-// after it. A close waits until the ramp went to the device (SDL's close
-// then waits two buffers for the device to play it); a process that ends
-// without closing waits until it has been heard.
+// The playing stream is decoded straight from the caller's memory,
+// converted to the device's rate and layout, into a ring of decoded frames
+// (DecodedRing.h), which the audio thread plays from. On a sound server the
+// sound layer's worker decodes ahead, off the audio thread; an SDL device's
+// own thread decodes what it is short of. The audio thread waits for nothing,
+// allocates nothing and calls no system function; what it shares with the
+// caller (the stream playing, the pause, the gain) is guarded by the
+// device's lock, and what the worker shares with the caller by the layer's
+// own lock, always taken before the device's.
+//
+// The device runs from FSOUND_Init to FSOUND_Close and is handed silence
+// while nothing plays, so that every frame it plays was handed and the
+// device tells what is being heard. A pause, a close and a resume are not
+// cut: the audio thread ramps the music's gain down before the silence and
+// up again after it.
+//
+// The worker also watches the device: its loss is told on the console at
+// once, and from then on the music's position runs on with the wall clock;
+// the device is opened again about once a second, and once it is, the
+// music plays on there from where the position has come to, ramped up.
 //
 // Streams joined byte for byte (radio rips, concatenated files) change rate
 // or channels where they meet. Each stretch of one format has a converter
@@ -21,17 +32,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/fsound/DeviceTimeline.h"
+#include "platform/fsound/DecodedRing.h"
 #include "platform/fsound/FSound.h"
 #include "platform/fsound/FSoundTestSeam.h"
+#include "platform/fsound/PulsePlayback.h"
+#include "platform/fsound/SdlPlayback.h"
 #include "platform/sys/Console.h"
 #include "platform/sys/FaultInjection.h"
 
@@ -85,17 +102,37 @@ namespace {
 constexpr float kVersion = 3.75f;
 constexpr int kDeviceChannels = 2;
 constexpr int kBytesPerDeviceFrame = kDeviceChannels * kBytesPerSample;
-// About 93 ms at 44.1 kHz: a busy machine seldom starves a buffer this long,
-// and the play position takes it off.
-constexpr Uint16 kDeviceBufferFrames = 4096;
 // The gain ramps over 8 ms before a pause or close and after a resume.
 constexpr double kRampSeconds = 0.008;
 // Room for the ended frames of a stretch as the decoder usually leaves them,
-// so that a change of format seldom grows the queue on the audio thread.
+// so that a change of format seldom grows the queue.
 constexpr size_t kEndedReserve = 64 * 1024;
 // A close waits for its ramp to be heard for at most this long (a device
 // starved on a busy machine, or one that stopped).
-constexpr Uint32 kCloseWaitLimitMs = 2000;
+constexpr auto kCloseWaitLimit = std::chrono::milliseconds(2000);
+// The worker decodes in pieces of this many device frames, and looks again
+// this often.
+constexpr int kPieceFrames = 2048;
+constexpr auto kWorkerLook = std::chrono::milliseconds(5);
+// A lost device is tried again this often.
+constexpr double kRetrySeconds = 1.0;
+// Decoded ahead when a stream starts, so that its first frames are there
+// for the device's first asking.
+constexpr int64_t kStartFrames = 4 * kPieceFrames;
+// Music heard this much further behind the show than the device holds, after
+// a device came back, skips to the show.
+constexpr double kChaseAfterSeconds = 0.1;
+// Decoded at most in one look while the music catches up with the show
+// after a device came back, so that the caller never waits long.
+constexpr int kCatchUpPieces = 16;
+
+constexpr const char* kLostLine = "the audio device was lost: playing on without music";
+constexpr const char* kBackLine = "the audio device is back";
+
+double secondsNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 struct SoundState {
   float versionOverride = 0.0f;
@@ -106,33 +143,51 @@ struct SoundState {
   bool audioStarted = false;  // we started SDL's audio subsystem
   std::string audioError;     // why it did not start
   bool initialized = false;
-  SDL_AudioDeviceID device = 0;
-  int deviceRate = 44100;
-  int64_t bufferFrames = 0;
+  // A PulseAudio-protocol server answered when the drivers were listed:
+  // the music plays on it; its sinks by name.
+  bool onServer = false;
+  std::vector<PulsePlayback::Sink> sinks;
   std::vector<std::string> driverNames;
   std::set<FSOUND_STREAM*> streams;
-  bool lossTold = false;
-  // The device asked for, to open it again once it was lost: its name (none
-  // for the default output) and spec.
+  // The output asked for (none: the default), to open it again once lost.
   std::string deviceName;
-  SDL_AudioSpec wanted{};
-  // While the device is lost, a thread tries it again about once a second;
-  // what it opened waits there for the main thread. The lost device closes
-  // on a thread of its own (a close waits for its buffers).
-  std::thread reopener;
-  std::atomic<bool> stopReopening{false};
-  std::atomic<SDL_AudioDeviceID> reopened{0};
-  SDL_AudioSpec reopenedSpec{};
-  std::vector<std::thread> closers;
+  int deviceRate = 44100;
+
+  // The layer's lock: the caller's side and the worker's.
+  std::recursive_mutex control;
+  std::unique_ptr<AudioPlayback> device;
+  std::thread worker;
+  std::atomic<bool> stopWorking{false};
+  // The decoding side, under `decoding`: the ring's music ends at
+  // `decodedUntil`; once the stream has nothing more, `decodeEnded`.
+  std::mutex decoding;
+  DecodedRing ring;
+  int16_t piece[kPieceFrames * kDeviceChannels] = {};
+  std::atomic<double> decodedUntil{0.0};
+  std::atomic<bool> decodeEnded{false};
+  std::atomic<double> passLength{0.0};
+  // The device's loss: told, and the music's position on the wall clock
+  // (`wallFrom` at `wallAt`) until the music is heard again on a device
+  // that came back (`replacement` until it has caught up with the show).
+  bool lost = false;
+  double lastTry = 0.0;
+  bool onWall = false;
+  double wallFrom = 0.0;
+  double wallAt = 0.0;
+  std::unique_ptr<AudioPlayback> replacement;
+  // Silenced and left open at the process's end, for the process to close.
+  std::unique_ptr<AudioPlayback> keptToEnd;
+
   // Shared with the audio thread, under the device lock.
   FSOUND_STREAM* playing = nullptr;
   bool streamPaused = true;
   bool closing = false;
   double gain = 0.0;
-  double musicTaken = 0.0;  // the music time where what was taken ends
+  double musicTaken = 0.0;       // the music time where what was taken ends
   int64_t musicHandedUntil = 0;  // the device frame after the last music handed
-  DeviceTimeline timeline;
-  // Main-thread side.
+  double skipTo = 0.0;           // the music is to play on from here (0: where it is)
+
+  // The caller's side.
   double frozen = 0.0;
   double lastReported = 0.0;
 };
@@ -160,23 +215,29 @@ bool startAudio() {
   return true;
 }
 
-double secondsNow() {
-  return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+// A user who chose another of SDL's drivers (the dummy one, ALSA) is not
+// taken to a sound server.
+bool serverWanted() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver == nullptr || *driver == '\0') return true;
+  const std::string name = driver;
+  return name == "pulseaudio" || name == "pulse" || name == "pipewire";
 }
 
 class DeviceLock {
  public:
-  DeviceLock() : device(sound().device) {
-    if (device != 0) SDL_LockAudioDevice(device);
+  explicit DeviceLock(AudioPlayback* locked) : device(locked) {
+    if (device != nullptr) device->lock();
   }
+  DeviceLock() : DeviceLock(sound().device.get()) {}
   ~DeviceLock() {
-    if (device != 0) SDL_UnlockAudioDevice(device);
+    if (device != nullptr) device->unlock();
   }
   DeviceLock(const DeviceLock&) = delete;
   DeviceLock& operator=(const DeviceLock&) = delete;
 
  private:
-  SDL_AudioDeviceID device;
+  AudioPlayback* device;
 };
 
 // --- The decoder reads the caller's memory. ---
@@ -262,7 +323,7 @@ bool seekToStart(mpg123_handle* decoder) {
   return mpg123_seek(decoder, 0, SEEK_SET) >= 0 && mpg123_seek(decoder, 0, SEEK_SET) >= 0;
 }
 
-// --- Audio thread. ---
+// --- Decoding, on the worker (or at a stream's start). ---
 
 // Device frames that `sourceFrames` frames at `rate` last.
 int64_t atDeviceRate(int64_t sourceFrames, long rate, int deviceRate) { return sourceFrames * deviceRate / rate; }
@@ -415,13 +476,82 @@ int takeConverted(FSOUND_STREAM* stream, Uint8* out, int bytes) {
   return fromEnded + fresh;
 }
 
+// --- Decoding ahead: the worker, and a stream's start. Under the layer's lock. ---
+
+// Whether the stream has nothing left to play.
+bool musicOver() {
+  SoundState& s = sound();
+  return s.decodeEnded.load(std::memory_order_acquire) && s.ring.ready() == 0;
+}
+
+// One piece of the playing stream into the ring, if there is room; whether
+// one went in. With `decoding` held.
+bool decodePiece() {
+  SoundState& s = sound();
+  FSOUND_STREAM* stream = s.playing;
+  if (stream == nullptr || s.decodeEnded || s.ring.room() < kPieceFrames) return false;
+  decodeAhead(stream, kPieceFrames * kBytesPerDeviceFrame, s.deviceRate);
+  const int frames = takeConverted(stream, reinterpret_cast<Uint8*>(s.piece), kPieceFrames * kBytesPerDeviceFrame) /
+                     kBytesPerDeviceFrame;
+  const double until = musicTakenUntil(stream, s.deviceRate);
+  s.ring.put(s.piece, frames, s.decodedUntil, until);
+  s.decodedUntil = until;
+  s.passLength = stream->passLength;
+  if (frames < kPieceFrames && stream->decoderDone && convertedReady(stream) == 0) {
+    s.decodeEnded.store(true, std::memory_order_release);
+  }
+  return frames > 0;
+}
+
+void decodeWhileRoom() {
+  std::lock_guard<std::mutex> hold(sound().decoding);
+  while (decodePiece()) {
+  }
+}
+
+// An SDL device may run faster than real time (the disk driver), faster than
+// a worker could keep up with: its audio thread decodes what it is short
+// of, as it always has, from the caller's memory (no system call), unless
+// the stream is being started or caught up at that moment (it never waits).
+void decodeWhenShort(int64_t wanted) {
+  SoundState& s = sound();
+  if (s.onServer || s.ring.ready() >= wanted) return;
+  std::unique_lock<std::mutex> hold(s.decoding, std::try_to_lock);
+  if (!hold.owns_lock()) return;
+  while (s.ring.ready() < wanted && decodePiece()) {
+  }
+}
+
+// Back to the file's start, nothing decoded. The stretch keeps the format
+// the decoder last gave: the decoder tells when the file's start differs
+// from it. With the device locked.
+void rewind(FSOUND_STREAM* stream) {
+  SoundState& s = sound();
+  seekToStart(stream->decoder);
+  SDL_AudioStreamClear(stream->converter);
+  stream->stretchFramesIn = 0;
+  stream->stretchFramesOut = 0;
+  stream->stretchFramesKept = -1;
+  stream->waitingBytes = 0;
+  stream->ended.clear();
+  stream->endedTaken = 0;
+  stream->decoderDone = false;
+  stream->stretchStart = 0.0;
+  stream->passStart = 0.0;
+  s.ring.clear();
+  s.decodedUntil = 0.0;
+  s.decodeEnded = false;
+  s.passLength = 0.0;
+}
+
+// --- Audio thread. ---
+
 double rampStep(int deviceRate) { return 1.0 / (kRampSeconds * deviceRate); }
 
 // Moves the gain frame by frame toward full (`up`) or silence.
-void applyGain(SoundState& s, Uint8* out, int frames, bool up) {
+void applyGain(SoundState& s, int16_t* samples, int64_t frames, bool up) {
   const double step = rampStep(s.deviceRate);
-  auto* samples = reinterpret_cast<int16_t*>(out);
-  for (int f = 0; f < frames; ++f) {
+  for (int64_t f = 0; f < frames; ++f) {
     s.gain = up ? std::min(1.0, s.gain + step) : std::max(0.0, s.gain - step);
     for (int c = 0; c < kDeviceChannels; ++c) {
       int16_t& sample = samples[f * kDeviceChannels + c];
@@ -437,42 +567,57 @@ int musicFramesWanted(const SoundState& s, bool audible, int frames) {
   return std::min(frames, static_cast<int>(std::ceil(s.gain / rampStep(s.deviceRate))));
 }
 
-void fillAudio(void*, Uint8* out, int bytes) {
+AudioPlayback::Fill fillAudio(int16_t* out, int frames, int64_t firstFrame) {
   SoundState& s = sound();
-  const int frames = bytes / kBytesPerDeviceFrame;
   const double musicFrom = s.musicTaken;
-  int music = 0;
+  int64_t music = 0;
   const bool audible = s.playing != nullptr && !s.streamPaused && !s.closing;
   // The music's first frames play at full gain: nothing sounded before them.
   if (audible && s.musicTaken == 0.0) s.gain = 1.0;
+  if (audible && s.skipTo > 0.0) {
+    s.ring.skipUntil(s.skipTo, s.musicTaken);
+    s.skipTo = 0.0;
+    s.gain = 0.0;
+  }
   const int wanted = s.playing != nullptr ? musicFramesWanted(s, audible, frames) : 0;
   if (wanted > 0) {
-    decodeAhead(s.playing, wanted * kBytesPerDeviceFrame, s.deviceRate);
-    music = takeConverted(s.playing, out, wanted * kBytesPerDeviceFrame) / kBytesPerDeviceFrame;
+    decodeWhenShort(wanted);
+    music = s.ring.take(out, wanted, s.musicTaken);
     if (audible ? s.gain < 1.0 : s.gain > 0.0) applyGain(s, out, music, audible);
-    if (!audible && music < wanted) s.gain = 0.0;  // the music ended within the ramp
-    s.musicTaken = musicTakenUntil(s.playing, s.deviceRate);
+    // The music ended, or the decoder fell behind, within the ramp.
+    if (!audible && music < wanted) s.gain = 0.0;
   }
-  std::memset(out + music * kBytesPerDeviceFrame, 0, static_cast<size_t>(bytes - music * kBytesPerDeviceFrame));
-  s.timeline.handed(secondsNow(), frames, music, musicFrom, s.musicTaken);
-  if (music > 0) s.musicHandedUntil = s.timeline.framesHanded() - frames + music;
+  std::memset(out + music * kDeviceChannels, 0, static_cast<size_t>((frames - music) * kBytesPerDeviceFrame));
+  if (music > 0) s.musicHandedUntil = firstFrame + music;
+  return AudioPlayback::Fill{music, musicFrom, s.musicTaken};
 }
 
-// --- Play position. ---
+// --- Play position. Under the layer's lock. ---
 
-// The music time heard by now. Called with the device locked.
-double musicHeardNow() {
+double wallPosition() {
   SoundState& s = sound();
-  return s.timeline.musicHeardAt(secondsNow());
+  double position = s.wallFrom + (secondsNow() - s.wallAt);
+  if (s.decodeEnded) position = std::min(position, s.decodedUntil.load());
+  return position;
 }
 
+// The music time heard by now: the device's, or the wall clock's while
+// there is none, until the device heard again has reached it.
 double musicHeard() {
   SoundState& s = sound();
-  if (s.device == 0 || s.streamPaused) return s.frozen;
+  if (s.device == nullptr || s.streamPaused) return s.frozen;
   double heard = 0.0;
-  {
+  if (!s.lost) {
     DeviceLock lock;
-    heard = musicHeardNow();
+    heard = s.device->musicHeard();
+  }
+  if (s.onWall) {
+    const double wall = wallPosition();
+    if (s.lost || heard < wall) {
+      heard = wall;
+    } else {
+      s.onWall = false;
+    }
   }
   s.lastReported = std::max(s.lastReported, heard);
   return s.lastReported;
@@ -483,52 +628,46 @@ void resetPosition() {
   SoundState& s = sound();
   s.musicTaken = 0.0;
   s.musicHandedUntil = 0;
-  s.timeline.startMusic();
+  s.skipTo = 0.0;
+  if (s.device != nullptr) s.device->startMusic();
   s.frozen = 0.0;
   s.lastReported = 0.0;
+  s.wallFrom = 0.0;
+  s.wallAt = secondsNow();
 }
 
 void setStreamPaused(bool paused) {
   SoundState& s = sound();
   if (paused == s.streamPaused) return;
   if (paused) s.frozen = musicHeard();
+  s.wallFrom = s.frozen;
+  s.wallAt = secondsNow();
   DeviceLock lock;
   s.streamPaused = paused;
 }
 
-// Whether the stream has nothing left to play.
-bool musicOver(FSOUND_STREAM* stream) { return stream->decoderDone && convertedReady(stream) == 0; }
+// Whether the audio thread has not yet ramped the playing music down.
+bool rampStillToCome(const SoundState& s) { return s.gain > 0.0 && !musicOver(); }
 
-// Whether the callback has not yet ramped the playing music down.
-bool rampStillToCome(const SoundState& s) { return s.gain > 0.0 && !musicOver(s.playing); }
-
-// Whether the ramp down (or the music's end) has not yet gone to the
-// device: SDL's thread writes a chunk to it after the callback that filled
-// it, so once the callback after it came, it is on its way. What SDL's
-// thread wrote plays out before a close ends: it waits two buffers for it.
+// Whether the ramp down (or the music's end) has not yet gone to the device.
 bool rampNotYetWritten() {
   SoundState& s = sound();
   DeviceLock lock;
-  return rampStillToCome(s) || s.timeline.framesHanded() < s.musicHandedUntil + s.bufferFrames;
+  return rampStillToCome(s) || !s.device->handedPast(s.musicHandedUntil);
 }
 
-// Whether music handed to the device is still to be heard, or the callback
-// has not yet ramped it down. The device has played it once the frame heard
-// has passed it and two buffers of silence went after it: a device takes a
-// chunk only once the one before is in its buffer, so then the music is
-// more than a buffer deep in what it played, dropouts or not.
+// Whether music handed to the device is still to be heard, or the audio
+// thread has not yet ramped it down.
 bool musicStillSounding() {
   SoundState& s = sound();
   DeviceLock lock;
-  if (rampStillToCome(s)) return true;
-  return s.timeline.frameHeardAt(secondsNow()) < static_cast<double>(s.musicHandedUntil) ||
-         s.timeline.framesHanded() < s.musicHandedUntil + 2 * s.bufferFrames;
+  return rampStillToCome(s) || !s.device->playedPast(s.musicHandedUntil);
 }
 
-// Lets the callback ramp the playing music down.
+// Lets the audio thread ramp the playing music down.
 void startFadeOut() {
   SoundState& s = sound();
-  if (s.device == 0 || s.playing == nullptr) return;
+  if (s.device == nullptr || s.playing == nullptr) return;
   DeviceLock lock;
   s.closing = true;
 }
@@ -538,26 +677,12 @@ void startFadeOut() {
 // end) does not cut it off; bounded, for a device that has stopped playing.
 void fadeOutPlaying(bool (*stillGoing)()) {
   SoundState& s = sound();
-  if (s.device == 0 || s.playing == nullptr) return;
+  if (s.device == nullptr || s.playing == nullptr || s.lost) return;
   startFadeOut();
-  const Uint32 start = SDL_GetTicks();
-  while (stillGoing() && SDL_GetTicks() - start < kCloseWaitLimitMs) SDL_Delay(5);
-}
-
-// Back to the file's start. The stretch keeps the format the decoder last
-// gave: the decoder tells when the file's start differs from it.
-void rewind(FSOUND_STREAM* stream) {
-  seekToStart(stream->decoder);
-  SDL_AudioStreamClear(stream->converter);
-  stream->stretchFramesIn = 0;
-  stream->stretchFramesOut = 0;
-  stream->stretchFramesKept = -1;
-  stream->waitingBytes = 0;
-  stream->ended.clear();
-  stream->endedTaken = 0;
-  stream->decoderDone = false;
-  stream->stretchStart = 0.0;
-  stream->passStart = 0.0;
+  const auto start = std::chrono::steady_clock::now();
+  while (stillGoing() && std::chrono::steady_clock::now() - start < kCloseWaitLimit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 void detachPlaying() {
@@ -570,76 +695,149 @@ void detachPlaying() {
   s.gain = 0.0;
 }
 
-const char* deviceNameOrDefault() {
-  SoundState& s = sound();
-  return s.deviceName.empty() ? nullptr : s.deviceName.c_str();
-}
+// --- The device, and its loss. ---
 
-// Off the frame loop: the device asked for, tried about once a second
-// until it opens (paused, as SDL opens it) or the library closes.
-void reopenUntilBack() {
+std::unique_ptr<AudioPlayback> openDevice(bool active) {
   SoundState& s = sound();
-  constexpr Uint32 kRetryMs = 1000, kLookMs = 50;
-  while (!s.stopReopening) {
-    for (Uint32 waited = 0; waited < kRetryMs && !s.stopReopening; waited += kLookMs) SDL_Delay(kLookMs);
-    if (s.stopReopening) return;
-    SDL_AudioSpec obtained{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(deviceNameOrDefault(), 0, &s.wanted, &obtained, 0);
-    if (device != 0) {
-      s.reopenedSpec = obtained;
-      s.reopened.store(device, std::memory_order_release);
-      return;
-    }
+  std::unique_ptr<AudioPlayback> device;
+  if (s.onServer) {
+    device = std::make_unique<PulsePlayback>(fillAudio);
+  } else {
+    device = std::make_unique<SdlPlayback>(fillAudio);
   }
+  device->setActive(active);
+  if (!device->open(s.deviceName.empty() ? nullptr : s.deviceName.c_str(), s.deviceRate)) return nullptr;
+  return device;
 }
 
-void stopReopening() {
+// The device's loss (a sound server gone, a device unplugged) is told, and
+// the music's position runs on with the wall clock from where it was heard.
+void noticeLoss() {
   SoundState& s = sound();
-  s.stopReopening = true;
-  if (s.reopener.joinable()) s.reopener.join();
-  s.stopReopening = false;
-  if (const SDL_AudioDeviceID device = s.reopened.exchange(0)) SDL_CloseAudioDevice(device);
-  for (std::thread& closer : s.closers) closer.join();
-  s.closers.clear();
+  if (s.lost || s.device == nullptr || !s.device->lost()) return;
+  s.frozen = musicHeard();
+  {
+    // SDL goes on calling back in a lost device's time: it takes no music.
+    DeviceLock lock;
+    s.device->setActive(false);
+  }
+  s.lost = true;
+  s.onWall = true;
+  s.wallFrom = s.frozen;
+  s.wallAt = secondsNow();
+  s.lastTry = s.wallAt;
+  sysWriteConsoleStateLine(kLostLine);
 }
 
-// The device opened again: the music plays on there from where it stands
-// (the stream went on in the lost device's time), ramped up; the lost
-// device's callback no longer runs once it is paused.
-void takeReopenedDevice() {
+// Decodes on from where the ring stands until its music reaches where the
+// show will be once the device plays it; whether it got there.
+bool catchUp() {
   SoundState& s = sound();
-  s.reopener.join();
-  const SDL_AudioDeviceID lost = s.device;
-  SDL_PauseAudioDevice(lost, 1);
-  s.device = s.reopened.exchange(0);
-  s.deviceRate = s.reopenedSpec.freq;
-  s.bufferFrames = s.reopenedSpec.samples;
+  const double target = (s.streamPaused ? s.frozen : wallPosition()) + s.replacement->latencySeconds();
+  std::lock_guard<std::mutex> hold(s.decoding);
+  for (int piece = 0; piece < kCatchUpPieces; ++piece) {
+    if (s.ring.skipUntil(target, s.musicTaken)) return true;
+    if (!decodePiece() && s.ring.ready() == 0) return s.decodeEnded || s.playing == nullptr;
+  }
+  return false;
+}
+
+// The device that opened again takes the lost one's place once the music
+// has caught up with the show: it plays on from there, ramped up. The lost
+// one goes to `gone`, to be closed off the layer's lock.
+void comeBack(std::unique_ptr<AudioPlayback>& gone) {
+  SoundState& s = sound();
+  if (!catchUp()) return;
+  gone = std::move(s.device);
+  s.device = std::move(s.replacement);
   {
     DeviceLock lock;
-    s.timeline.open(s.bufferFrames, s.deviceRate, secondsNow());
     s.musicHandedUntil = 0;
     s.gain = 0.0;
+    s.skipTo = 0.0;
+    if (s.musicTaken == 0.0) s.musicTaken = std::nextafter(0.0, 1.0);  // not the music's first frames
+    s.device->setActive(true);
   }
-  s.closers.emplace_back([lost] { SDL_CloseAudioDevice(lost); });
-  s.lossTold = false;
-  SDL_PauseAudioDevice(s.device, 0);
-  sysWriteConsoleLine("the audio device is back");
+  s.lost = false;
+  sysWriteConsoleStateLine(kBackLine);
 }
 
-// The device's loss (a sound server gone, a device unplugged) is told once;
-// SDL goes on calling back in the device's time, so the show keeps its time,
-// while the device is tried again off the frame loop. Its return is told too.
-void followTheDevice() {
+// A device that came back may hold back what it was handed for a while (a
+// sound server just started): the show has gone on meanwhile, so the music
+// skips to where it is, ramped up again.
+void chaseTheShow() {
   SoundState& s = sound();
-  if (s.device == 0) return;
-  if (s.reopened.load(std::memory_order_acquire) != 0) {
-    takeReopenedDevice();
+  if (!s.onWall || s.lost || s.streamPaused || s.device == nullptr) return;
+  const double wall = wallPosition();
+  DeviceLock lock;
+  const double behind = wall - s.device->musicHeard();
+  if (behind > s.device->latencySeconds() + kChaseAfterSeconds && s.skipTo == 0.0) {
+    s.skipTo = wall + s.device->latencySeconds();
+  }
+}
+
+// The worker: decodes ahead, watches the device, and opens a lost one again.
+void work() {
+  SoundState& s = sound();
+  while (!s.stopWorking) {
+    std::unique_ptr<AudioPlayback> gone;
+    bool tryAgain = false;
+    {
+      std::lock_guard<std::recursive_mutex> hold(s.control);
+      if (s.replacement != nullptr) {
+        comeBack(gone);
+      } else {
+        if (s.onServer) decodeWhileRoom();
+        noticeLoss();
+        chaseTheShow();
+        tryAgain = s.lost && secondsNow() - s.lastTry >= kRetrySeconds;
+        if (tryAgain) s.lastTry = secondsNow();
+      }
+    }
+    gone.reset();
+    if (tryAgain) {
+      std::unique_ptr<AudioPlayback> fresh = openDevice(false);
+      std::lock_guard<std::recursive_mutex> hold(s.control);
+      s.replacement = std::move(fresh);
+    }
+    std::this_thread::sleep_for(kWorkerLook);
+  }
+}
+
+void stopWorker() {
+  SoundState& s = sound();
+  s.stopWorking = true;
+  if (s.worker.joinable()) s.worker.join();
+  s.stopWorking = false;
+  s.replacement.reset();
+}
+
+void listDrivers() {
+  SoundState& s = sound();
+  s.driverNames.clear();
+  s.onServer = serverWanted() && PulsePlayback::listSinks(s.sinks) && !s.sinks.empty();
+  if (s.onServer) {
+    s.driverNames.emplace_back(kDefaultOutputName);
+    for (const PulsePlayback::Sink& sink : s.sinks) s.driverNames.push_back(sink.description);
     return;
   }
-  if (s.lossTold || SDL_GetAudioDeviceStatus(s.device) != SDL_AUDIO_STOPPED) return;
-  s.lossTold = true;
-  sysWriteConsoleLine("the audio device was lost: playing on without music");
-  if (!s.reopener.joinable()) s.reopener = std::thread(reopenUntilBack);
+  if (!startAudio()) return;
+  int count = SDL_GetNumAudioDevices(0);
+  if (count <= 0) return;
+  s.driverNames.emplace_back(kDefaultOutputName);
+  for (int i = 0; i < count; ++i) {
+    const char* name = SDL_GetAudioDeviceName(i, 0);
+    s.driverNames.emplace_back(name != nullptr ? name : "");
+  }
+}
+
+// The name a driver opens by: none for the default output (so it follows
+// what the user set), and for a driver that lists no device.
+std::string deviceNameOf(int driver) {
+  SoundState& s = sound();
+  if (driver < 1 || driver >= static_cast<int>(s.driverNames.size())) return "";
+  if (s.onServer) return s.sinks[static_cast<size_t>(driver - 1)].name;
+  return s.driverNames[static_cast<size_t>(driver)];
 }
 
 }  // namespace
@@ -654,23 +852,14 @@ signed char FSOUND_SetOutput(int outputType) {
   SoundState& s = sound();
   if (s.initialized) return fail(FMOD_ERR_BUSY);
   s.output = outputType;
-  if (outputType == FSOUND_OUTPUT_DSOUND) startAudio();
   return 1;
 }
 
-// The system's default output first (opened without a name, so it follows
-// what the user set), then every device SDL lists by name.
 int FSOUND_GetNumDrivers() {
   SoundState& s = sound();
   s.driverNames.clear();
-  if (s.output != FSOUND_OUTPUT_DSOUND || !startAudio()) return 0;
-  int count = SDL_GetNumAudioDevices(0);
-  if (count <= 0) return 0;
-  s.driverNames.emplace_back(kDefaultOutputName);
-  for (int i = 0; i < count; ++i) {
-    const char* name = SDL_GetAudioDeviceName(i, 0);
-    s.driverNames.emplace_back(name != nullptr ? name : "");
-  }
+  if (s.output != FSOUND_OUTPUT_DSOUND) return 0;
+  listDrivers();
   return static_cast<int>(s.driverNames.size());
 }
 
@@ -686,7 +875,7 @@ const char* FSOUND_GetDriverName(int driver) {
 
 const char* fsoundNoDriverReason() {
   SoundState& s = sound();
-  return s.audioStarted ? "" : s.audioError.c_str();
+  return s.audioStarted || s.onServer ? "" : s.audioError.c_str();
 }
 
 signed char FSOUND_SetDriver(int driver) {
@@ -700,36 +889,27 @@ signed char FSOUND_Init(int mixRate, int, unsigned int) {
   SoundState& s = sound();
   if (s.initialized) return fail(FMOD_ERR_BUSY);
   if (mixRate <= 0) return fail(FMOD_ERR_INVALID_PARAM);
-  s.bufferFrames = 0;
+  std::lock_guard<std::recursive_mutex> hold(s.control);
+  // A device left to the process's end goes first: some of SDL's outputs
+  // open only once.
+  s.keptToEnd.reset();
+  s.deviceRate = mixRate;
   if (s.output == FSOUND_OUTPUT_DSOUND) {
-    if (sysShouldFail("FSOUND_Init") || !startAudio()) return fail(FMOD_ERR_INIT);
+    if (sysShouldFail("FSOUND_Init")) return fail(FMOD_ERR_INIT);
     if (s.driverNames.empty()) FSOUND_GetNumDrivers();
-    // The default output, and a driver that lists no device, open by no name.
-    const char* name = nullptr;
-    if (s.driver >= 1 && s.driver < static_cast<int>(s.driverNames.size())) {
-      name = s.driverNames[static_cast<size_t>(s.driver)].c_str();
-    }
-    s.deviceName = name != nullptr ? name : "";
-    s.wanted = SDL_AudioSpec{};
-    s.wanted.freq = mixRate;
-    s.wanted.format = AUDIO_S16SYS;
-    s.wanted.channels = kDeviceChannels;
-    s.wanted.samples = kDeviceBufferFrames;
-    s.wanted.callback = fillAudio;
-    SDL_AudioSpec obtained{};
-    s.device = SDL_OpenAudioDevice(name, 0, &s.wanted, &obtained, 0);
-    if (s.device == 0) return fail(FMOD_ERR_INIT);
-    s.deviceRate = obtained.freq;
-    s.bufferFrames = obtained.samples;
+    if (!s.onServer && !startAudio()) return fail(FMOD_ERR_INIT);
+    s.deviceName = deviceNameOf(s.driver);
+    s.device = openDevice(true);
+    if (s.device == nullptr) return fail(FMOD_ERR_INIT);
   }
-  s.timeline.open(s.bufferFrames, s.deviceRate, secondsNow());
   s.initialized = true;
   s.streamPaused = true;
   s.closing = false;
   s.gain = 0.0;
-  s.lossTold = false;
+  s.lost = false;
+  s.onWall = false;
   resetPosition();
-  if (s.device != 0) SDL_PauseAudioDevice(s.device, 0);
+  if (s.device != nullptr) s.worker = std::thread(work);
   return 1;
 }
 
@@ -763,6 +943,7 @@ FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* data, unsigned int mode, int l
     return nullptr;
   }
   stream->ended.reserve(kEndedReserve);
+  std::lock_guard<std::recursive_mutex> hold(s.control);
   s.streams.insert(stream);
   return stream;
 }
@@ -773,6 +954,7 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT*, si
     fail(FMOD_ERR_UNINITIALIZED);
     return -1;
   }
+  std::lock_guard<std::recursive_mutex> hold(s.control);
   if (s.streams.count(stream) == 0 || (channel != FSOUND_FREE && channel != 0)) {
     fail(FMOD_ERR_INVALID_PARAM);
     return -1;
@@ -780,9 +962,12 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT*, si
   detachPlaying();
   {
     DeviceLock lock;
+    std::lock_guard<std::mutex> decodingHeld(s.decoding);
     rewind(stream);
     s.playing = stream;
     resetPosition();
+    while (s.ring.ready() < kStartFrames && decodePiece()) {
+    }
   }
   setStreamPaused(startPaused != 0);
   return 0;
@@ -791,6 +976,7 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT*, si
 signed char FSOUND_SetPaused(int channel, signed char paused) {
   SoundState& s = sound();
   if (!s.initialized) return fail(FMOD_ERR_UNINITIALIZED);
+  std::lock_guard<std::recursive_mutex> hold(s.control);
   if (channel != 0 || s.playing == nullptr) return fail(FMOD_ERR_INVALID_PARAM);
   setStreamPaused(paused != 0);
   return 1;
@@ -798,39 +984,47 @@ signed char FSOUND_SetPaused(int channel, signed char paused) {
 
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream) {
   SoundState& s = sound();
+  std::lock_guard<std::recursive_mutex> hold(s.control);
   if (stream == nullptr || stream != s.playing) return 0;
-  followTheDevice();
   if (s.scriptedTime >= 0) return s.scriptedTime;
   double seconds = musicHeard();
-  // The audio thread learns a pass's length.
-  double passLength = 0.0;
-  {
-    DeviceLock lock;
-    passLength = stream->passLength;
-  }
+  const double passLength = s.passLength;
   if (passLength > 0.0) seconds = std::fmod(seconds, passLength);
   return static_cast<int>(seconds * 1000.0);
 }
 
 signed char FSOUND_IsPlaying(int channel) {
   SoundState& s = sound();
-  if (!s.initialized || channel != 0 || s.playing == nullptr) return 0;
+  if (!s.initialized || channel != 0) return 0;
+  std::lock_guard<std::recursive_mutex> hold(s.control);
+  if (s.playing == nullptr) return 0;
+  if (s.lost || s.onWall) return s.decodeEnded && musicHeard() >= s.decodedUntil ? 0 : 1;
   DeviceLock lock;
-  const bool endHeard = musicOver(s.playing) && s.timeline.frameHeardAt(secondsNow()) >= s.musicHandedUntil;
+  const bool endHeard = musicOver() && s.device != nullptr && s.device->playedPast(s.musicHandedUntil);
   return endHeard ? 0 : 1;
 }
 
 signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream) {
   SoundState& s = sound();
+  std::lock_guard<std::recursive_mutex> hold(s.control);
   if (s.streams.count(stream) == 0) return fail(FMOD_ERR_INVALID_PARAM);
   if (stream == s.playing) startFadeOut();
   return 1;
 }
 
-void fsoundWaitUntilHeard() { fadeOutPlaying(musicStillSounding); }
+void fsoundWaitUntilHeard() {
+  SoundState& s = sound();
+  std::lock_guard<std::recursive_mutex> hold(s.control);
+  if (s.device != nullptr && !s.device->heard()) {
+    startFadeOut();
+    return;
+  }
+  fadeOutPlaying(musicStillSounding);
+}
 
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
   SoundState& s = sound();
+  std::lock_guard<std::recursive_mutex> hold(s.control);
   if (s.streams.count(stream) == 0) return fail(FMOD_ERR_INVALID_PARAM);
   if (stream == s.playing) detachPlaying();
   s.streams.erase(stream);
@@ -838,14 +1032,15 @@ signed char FSOUND_Stream_Close(FSOUND_STREAM* stream) {
   return 1;
 }
 
-void FSOUND_Close() {
+namespace {
+
+// Closes the layer once the worker has stopped: the device (unless it was
+// left to the process's end), the streams, and SDL's audio where nothing
+// is left open on it.
+void closeLayer() {
   SoundState& s = sound();
-  stopReopening();
-  fadeOutPlaying(rampNotYetWritten);
-  if (s.device != 0) {
-    SDL_CloseAudioDevice(s.device);
-    s.device = 0;
-  }
+  std::lock_guard<std::recursive_mutex> hold(s.control);
+  s.device.reset();
   s.playing = nullptr;
   for (FSOUND_STREAM* stream : s.streams) freeStream(stream);
   s.streams.clear();
@@ -853,11 +1048,42 @@ void FSOUND_Close() {
   s.streamPaused = true;
   s.closing = false;
   s.gain = 0.0;
-  s.bufferFrames = 0;
+  s.lost = false;
+  s.onWall = false;
   resetPosition();
   s.driverNames.clear();
-  if (s.audioStarted) {
+  if (s.audioStarted && s.keptToEnd == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.audioStarted = false;
   }
+}
+
+}  // namespace
+
+void FSOUND_Close() {
+  SoundState& s = sound();
+  {
+    std::lock_guard<std::recursive_mutex> hold(s.control);
+    fadeOutPlaying(rampNotYetWritten);
+  }
+  stopWorker();
+  {
+    std::lock_guard<std::recursive_mutex> hold(s.control);
+    s.keptToEnd.reset();
+  }
+  closeLayer();
+}
+
+void fsoundCloseAtProcessEnd() {
+  SoundState& s = sound();
+  {
+    std::lock_guard<std::recursive_mutex> hold(s.control);
+    if (s.device != nullptr && s.device->heard()) fadeOutPlaying(rampNotYetWritten);
+  }
+  stopWorker();
+  {
+    std::lock_guard<std::recursive_mutex> hold(s.control);
+    if (s.device != nullptr && s.device->silenceForProcessEnd()) s.keptToEnd = std::move(s.device);
+  }
+  closeLayer();
 }

@@ -2,15 +2,18 @@
 // The sound-library functions the program plays its music with: driver
 // list, start-up at a mixing rate, one MP3 stream held in memory, played on
 // a channel, paused and resumed, its play position, close. MP3 decoding is
-// libmpg123's; the output is an SDL audio device.
+// libmpg123's; the output is a playback stream on a PulseAudio-protocol
+// server (PulseAudio, PipeWire's pipewire-pulse) through libpulse where one
+// answers (and SDL_AUDIODRIVER names no other driver), else an SDL audio
+// device.
 //
-// The play position is what is being heard: the music the device has taken
-// less what the device holds ahead of it (learnt from its callbacks all
-// along, at most its buffer), running on with the wall clock between two
-// callbacks (never past what it was handed). It counts the stream's own
-// frames at the file's rate, so that no rounding of the rate converter
-// makes it drift; it is monotonic, stands still while paused and stays at
-// the end once the music is over.
+// The play position is what is being heard: on a sound server, what the
+// server says it has played; on an SDL device, the music the device has
+// taken less what it holds ahead of it (learnt from its callbacks). It
+// counts the stream's own frames at the file's rate, so that no rounding of
+// the rate converter makes it drift; it is monotonic, stands still while
+// paused and stays at the end once the music is over. While the device is
+// lost it runs on with the wall clock.
 //
 // A pause, a close and a resume ramp the music's gain over a few
 // milliseconds instead of cutting it.
@@ -83,11 +86,12 @@ FSOUND_STREAM* FSOUND_Stream_OpenFile(const char* data, unsigned int mode, int l
 int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT* dsp, signed char startPaused);
 signed char FSOUND_SetPaused(int channel, signed char paused);
 // Milliseconds of the stream heard so far; 0 for a stream that is not
-// playing. The first reading after the device was lost (a sound server gone)
-// says so once on the console; the position goes on in the device's time,
-// and the device is tried again about once a second, off the caller's
-// thread. The first reading after it opened again moves the music there,
-// from where it stands, and says "the audio device is back".
+// playing. A device lost (a sound server gone) is told on the console as
+// soon as it goes, off the caller's thread, whether the position is read or
+// not; the position then runs on with the wall clock, and the device is
+// tried again about once a second. Once it opened again the music plays on
+// there from where the position has come to, ramped up, and "the audio
+// device is back" is told. Each loss and each return is told.
 int FSOUND_Stream_GetTime(FSOUND_STREAM* stream);
 // Whether the channel's stream is still to be heard: true while it plays or
 // is paused, false once the end of a stream that does not loop was heard
@@ -98,6 +102,7 @@ signed char FSOUND_IsPlaying(int channel);
 signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream);
 // Ramps the playing stream down (if it plays) and waits until the device
 // has played the ramp, for at most 2 s: for a process that ends at once.
+// A device nobody hears (SDL's dummy output) is not waited for.
 void fsoundWaitUntilHeard();
 // Closes the playing stream once its ramp down went to the device, which
 // plays it out.
@@ -106,3 +111,8 @@ signed char FSOUND_Stream_Close(FSOUND_STREAM* stream);
 // ramp down went to the device; closing the device waits for it to play
 // what it was given.
 void FSOUND_Close();
+// FSOUND_Close for the process's end: the ramp down waits only where someone
+// hears the device, and a device whose close would wait for what it still
+// plays (SDL's) is silenced and left for the process's end to close. A
+// later FSOUND_Init or FSOUND_Close (a test's) closes it first.
+void fsoundCloseAtProcessEnd();

@@ -39,6 +39,15 @@ void sysWriteStderrLine(const std::string& line) {
   }
 }
 
+namespace {
+
+void writeConsole(const ConsoleState& state, const std::string& line) {
+  if (!state.sink || state.echo) sysWriteStderrLine(line);
+  if (state.sink) state.sink(line);
+}
+
+}  // namespace
+
 void sysWriteConsoleLine(const char* text) {
   ConsoleState& state = console();
   std::lock_guard<std::recursive_mutex> hold(state.lock);
@@ -46,8 +55,13 @@ void sysWriteConsoleLine(const char* text) {
   // A fault met again (one missing picture that several effects load) was
   // told with its first line.
   if (!state.linesWritten.insert(line).second) return;
-  if (!state.sink || state.echo) sysWriteStderrLine(line);
-  if (state.sink) state.sink(line);
+  writeConsole(state, line);
+}
+
+void sysWriteConsoleStateLine(const char* text) {
+  ConsoleState& state = console();
+  std::lock_guard<std::recursive_mutex> hold(state.lock);
+  writeConsole(state, text ? text : "");
 }
 
 void sysSetConsoleSink(ConsoleLineSink sink, bool echo) {

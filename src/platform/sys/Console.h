@@ -9,6 +9,9 @@
 // One line on the console (stderr), in one write, unless the same line was
 // written before.
 void sysWriteConsoleLine(const char* text);
+// A change of state (a device lost, a device back) is no repeated fault:
+// its line is written every time it happens.
+void sysWriteConsoleStateLine(const char* text);
 
 // Test seam: receives every console line written (nullptr stops), without
 // its line break. With `echo` false the sink writes what it wants shown

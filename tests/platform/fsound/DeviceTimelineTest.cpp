@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         FakeDevice{"stalled later", kBuffer * 7 / 10, 2, false, 0, 0, 0, 3.0, 0.4},
         FakeDevice{"moved to a sink that holds less", kBuffer * 7 / 10, 2, false, 0, 3.0, kBuffer * 3 / 10},
         FakeDevice{"moved to a sink that holds more", kBuffer * 3 / 10, 2, false, 0, 3.0, kBuffer * 8 / 10},
+        // The figure is not frozen by a dropout among the first callbacks.
+        FakeDevice{"stalled early, then moved to a sink that holds more", kBuffer * 3 / 10, 2, false, 0, 1.0,
+                   kBuffer * 8 / 10, 0.25, 0.4},
         FakeDevice{"a callback a whole buffer late every second", kBuffer * 7 / 10, 2, false, 0, 0, 0, 0.5,
                    kBufferSeconds, 1.0}),
     [](const ::testing::TestParamInfo<FakeDevice>& device) {

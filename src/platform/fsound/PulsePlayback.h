@@ -1,0 +1,58 @@
+#pragma once
+// Music on a PulseAudio-protocol server (PulseAudio, or PipeWire's
+// pipewire-pulse) through libpulse: an asynchronous playback stream on a
+// threaded main loop, written from the loop's thread as the server asks.
+// What is heard is what the server says it has played (the stream's time,
+// updated by the server and interpolated between updates), turned into a
+// moment of the music by the chunks written. The server's loss (its
+// connection gone) is seen on any thread at once.
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/fsound/AudioPlayback.h"
+#include "platform/fsound/MusicChunks.h"
+
+class PulsePlayback : public AudioPlayback {
+ public:
+  struct Sink {
+    std::string name;
+    std::string description;
+  };
+  // The server's sinks, when one answers (it is never started for this).
+  static bool listSinks(std::vector<Sink>& sinks);
+
+  explicit PulsePlayback(Filler fillWith) : AudioPlayback(fillWith) {}
+  ~PulsePlayback() override;
+
+  bool open(const char* name, int rate) override;
+  void lock() override;
+  void unlock() override;
+  double musicHeard() override;
+  bool handedPast(int64_t frame) override;
+  bool playedPast(int64_t frame) override;
+  void startMusic() override;
+  bool lost() override;
+  double latencySeconds() override;
+
+ private:
+  static void onContextState(pa_context* context, void* self);
+  static void onStreamState(pa_stream* stream, void* self);
+  static void onWrite(pa_stream* stream, size_t bytes, void* self);
+
+  bool connect();
+  bool connectStream(const char* name);
+  // The frame the server says is being heard (the last it told while it
+  // tells nothing).
+  double frameHeard();
+
+  pa_threaded_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+  int rate = 44100;
+  MusicChunks chunks;
+  double lastFrameHeard = 0.0;
+  std::atomic<bool> failed{false};
+};
