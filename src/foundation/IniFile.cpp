@@ -1,7 +1,10 @@
 #include "foundation/IniFile.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
@@ -39,7 +42,7 @@ void IniFile::parseEntries() {
     // Only blanks and comments were left.
     if (entry.name.length() == 0 && pos >= tokenizer.getSize()) break;
     readValue(entry, pos);
-    entries.add(entry);
+    append(entry);
   }
 }
 
@@ -51,7 +54,7 @@ void IniFile::readValue(IniEntry& entry, int32_t& pos) {
     return;
   }
   String token = tokenizer.nextToken(pos);
-  int earlier = findQuietly(token);
+  int earlier = findEntry(token);
   if (earlier >= 0) {
     const IniEntry& source = entries[earlier];
     entry.type = source.type;
@@ -79,11 +82,37 @@ bool isNonFiniteWord(const String& token) {
          std::strcmp(text, "infinity") == 0;
 }
 
+// The number reader takes an exponent of at most 9 (ten to its power in 32
+// bits): one past that, as in 1e12 or 1e39, gives the value as written,
+// which may lie past the float range. False when the token has no such
+// exponent.
+bool readWithALargeExponent(const String& token, float& value) {
+  const char* text = token.getChars();
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p == '.') ++p;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p != 'e') return false;
+  const char* exponentText = p + 1;
+  const bool negative = *exponentText == '-';
+  if (*exponentText == '+' || *exponentText == '-') ++exponentText;
+  int exponent = 0;
+  for (; *exponentText >= '0' && *exponentText <= '9'; ++exponentText) {
+    if (exponent < 1000) exponent = exponent * 10 + (*exponentText - '0');
+  }
+  if (exponent <= 9) return false;
+  const auto mantissa = static_cast<double>(String::parseFloat(text, static_cast<int>(p - text)));
+  const double written = mantissa * std::pow(10.0, negative ? -exponent : exponent);
+  value = std::fabs(written) > static_cast<double>(FLT_MAX) ? INFINITY : static_cast<float>(written);
+  return true;
+}
+
 }  // namespace
 
 void IniFile::readNumber(IniEntry& entry, const String& token) {
   entry.type = IniEntry::Float;
-  entry.floatValue = token.getFloat();
+  if (!readWithALargeExponent(token, entry.floatValue)) entry.floatValue = token.getFloat();
   if (std::isfinite(entry.floatValue) && !isNonFiniteWord(token)) return;
   consoleWarning(String("IniFile::readValue - setting ") + quotedInput(entry.name) +
                  " is not a finite number, read as missing");
@@ -91,15 +120,29 @@ void IniFile::readNumber(IniEntry& entry, const String& token) {
   entry.floatValue = 0.0f;
 }
 
-int IniFile::findQuietly(const String& key) const {
-  for (int32_t i = 0; i < entries.getCount(); ++i) {
-    if (entries[i].name == key) return i;
+namespace {
+
+size_t keyHash(const String& key) {
+  return std::hash<std::string_view>()(std::string_view(key.getChars(), static_cast<size_t>(key.length())));
+}
+
+}  // namespace
+
+void IniFile::append(const IniEntry& entry) {
+  if (findEntry(entry.name) < 0) firstEntries.emplace(keyHash(entry.name), entries.getCount());
+  entries.add(entry);
+}
+
+int IniFile::findEntry(const String& key) const {
+  const auto range = firstEntries.equal_range(keyHash(key));
+  for (auto it = range.first; it != range.second; ++it) {
+    if (entries[it->second].name == key) return it->second;
   }
   return -1;
 }
 
 int IniFile::searchEntry(const String& key) {
-  int i = findQuietly(key);
+  int i = findEntry(key);
   if (i < 0) trace(String("IniFile::searchEntry - IniFile variable not found:") + key);
   return i;
 }
@@ -135,7 +178,7 @@ void IniFile::setString(const String& key, const String& value) {
     entry.name = key;
     entry.type = IniEntry::StringType;
     entry.stringValue = value;
-    entries.add(entry);
+    append(entry);
     return;
   }
   if (entries[i].type != IniEntry::StringType) {
