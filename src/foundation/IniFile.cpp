@@ -11,6 +11,14 @@
 
 IniFile iniFile;
 
+namespace {
+
+size_t keyHash(const String& key) {
+  return std::hash<std::string_view>()(std::string_view(key.getChars(), static_cast<size_t>(key.length())));
+}
+
+}  // namespace
+
 void IniFile::loadIniFile(const String& name) {
   String path;
   if (!buildFilePath(path, name, "cfg", "main")) {
@@ -34,24 +42,32 @@ void IniFile::parseText(const char* text, int32_t count) {
   tokenizer.freeBuffer();
 }
 
+// Each entry is made in its place at the end of `entries` (no copy), then
+// indexed.
 void IniFile::parseEntries() {
   int32_t pos = 0;
   while (pos < tokenizer.getSize()) {
-    IniEntry entry;
-    entry.name = tokenizer.nextToken(pos);
+    String name = tokenizer.nextToken(pos);
     // Only blanks and comments were left.
-    if (entry.name.length() == 0 && pos >= tokenizer.getSize()) break;
+    if (name.length() == 0 && pos >= tokenizer.getSize()) break;
+    const int32_t slot = entries.getCount();
+    IniEntry& entry = *entries.grow(1);
+    entry.name = name;
     readValue(entry, pos);
-    append(entry);
+    if (findEntry(entry.name) < 0) firstEntries.emplace(keyHash(entry.name), slot);
   }
 }
 
 void IniFile::readValue(IniEntry& entry, int32_t& pos) {
-  String quoted = tokenizer.nextQuotedString(pos);
-  if (quoted != "-empty-") {
-    entry.type = IniEntry::StringType;
-    entry.stringValue = quoted;
-    return;
+  // A value that is no quoted string is read as a token straight away.
+  const int32_t at = tokenizer.nextTokenAt(pos);
+  if (at >= tokenizer.getSize() || tokenizer.isQuoteAt(at)) {
+    String quoted = tokenizer.nextQuotedString(pos);
+    if (quoted != "-empty-") {
+      entry.type = IniEntry::StringType;
+      entry.stringValue = quoted;
+      return;
+    }
   }
   String token = tokenizer.nextToken(pos);
   int earlier = findEntry(token);
@@ -75,6 +91,9 @@ namespace {
 // sign): a user who writes them means a number, which the reading would
 // otherwise take as 0 without a word.
 bool isNonFiniteWord(const String& token) {
+  const char* first = token.getChars();
+  if (*first == '+' || *first == '-') ++first;
+  if (*first != 'n' && *first != 'N' && *first != 'i' && *first != 'I') return false;
   String word = token.toLower();
   const char* text = word.getChars();
   if (*text == '+' || *text == '-') ++text;
@@ -120,13 +139,6 @@ void IniFile::readNumber(IniEntry& entry, const String& token) {
   entry.floatValue = 0.0f;
 }
 
-namespace {
-
-size_t keyHash(const String& key) {
-  return std::hash<std::string_view>()(std::string_view(key.getChars(), static_cast<size_t>(key.length())));
-}
-
-}  // namespace
 
 void IniFile::append(const IniEntry& entry) {
   if (findEntry(entry.name) < 0) firstEntries.emplace(keyHash(entry.name), entries.getCount());

@@ -290,7 +290,7 @@ bool clearTheManifestsWay(const Run& run, const std::string& listed) {
       good = false;
       break;
     }
-    copies.push_back({place.ownName, kept});
+    copies.push_back({place.ownName, kept, false, Fingerprint()});
   }
   reportKept(copies);
   return good;
