@@ -1,9 +1,13 @@
 // The start dialog: its procedure, its three lists and its loop.
 #include "app/StartDialog.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "app/ApplicationGlobals.h"
 #include "app/SoundSystem.h"
 #include "foundation/Diagnostics.h"
+#include "foundation/IniFile.h"
 #include "foundation/SettingsReader.h"
 #include "foundation/String.h"
 #include "platform/d3d8/d3d8.h"
@@ -32,6 +36,14 @@ namespace {
 
 // How long one pass of the dialog loop waits for input at most.
 constexpr int kDialogIdleMs = 10;
+
+// The resolution the dialog starts at where the settings give no size a
+// window can have, and the largest side of its list of windowed sizes.
+constexpr int32_t kDefaultWidth = 640;
+constexpr int32_t kDefaultHeight = 480;
+constexpr int32_t kLargestListedSide = 1024;
+// The largest side when the display's own size is not known.
+constexpr int32_t kLargestWindowSide = 16384;
 
 bool* optionOf(int id) {
   switch (id) {
@@ -130,6 +142,41 @@ void addWindowedSizes() {
   static const int32_t sizes[][2] = {{23, 23},   {100, 100}, {320, 200},   {640, 480},
                                      {480, 640}, {500, 500}, {1000, 1000}, {1024, 1024}};
   for (const auto& size : sizes) displayModes.add(DisplayMode(size[0], size[1]));
+}
+
+// The largest window the display allows: its largest mode, and at least
+// the largest listed size.
+void largestWindow(int32_t& width, int32_t& height) {
+  const UINT count = direct3DInterface != nullptr ? direct3DInterface->GetAdapterModeCount(0) : 0;
+  width = height = count > 0 ? kLargestListedSide : kLargestWindowSide;
+  for (UINT i = 0; i < count; ++i) {
+    D3DDISPLAYMODE mode{};
+    if (FAILED(direct3DInterface->EnumAdapterModes(0, i, &mode))) continue;
+    width = std::max(width, static_cast<int32_t>(mode.Width));
+    height = std::max(height, static_cast<int32_t>(mode.Height));
+  }
+}
+
+// A window size the settings give that no window can have (0, negative,
+// past the display) is said once on the console, naming each such setting,
+// and the dialog's default resolution is wished instead. Settings that give
+// none at all keep the list as it is.
+void checkWishedSize() {
+  int32_t widest = 0, highest = 0;
+  largestWindow(widest, highest);
+  String refused;
+  for (const auto& side : {std::make_pair(SettingKey::screenWidth, std::make_pair(wishedWidth, widest)),
+                           std::make_pair(SettingKey::screenHeight, std::make_pair(wishedHeight, highest))}) {
+    const int32_t value = side.second.first;
+    if (iniFile.findEntry(settingName(side.first)) < 0 || (value > 0 && value <= side.second.second)) continue;
+    refused += String(refused.length() > 0 ? " and " : "") + settingName(side.first) + " " + String(value);
+  }
+  if (refused.length() == 0) return;
+  consoleWarning(String("StartDialog::openStartDialog - setting ") + refused +
+                 ": no window the display can show, the window is " + String(kDefaultWidth) + " x " +
+                 String(kDefaultHeight) + " instead");
+  wishedWidth = kDefaultWidth;
+  wishedHeight = kDefaultHeight;
 }
 
 String entryText(const DisplayMode& mode) {
@@ -267,6 +314,7 @@ HWND openStartDialog(HINSTANCE instance) {
   presets[6] = runSettings().readBool(SettingKey::textures16Bit);
   wishedWidth = runSettings().readInteger(SettingKey::screenWidth);
   wishedHeight = runSettings().readInteger(SettingKey::screenHeight);
+  checkWishedSize();
   startedFullScreen = presets[0];
 
   // Ticking a box toggles its flag through the dialog procedure, so flag

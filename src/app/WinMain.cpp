@@ -50,6 +50,13 @@ StartSettings settingsFromDialog(HINSTANCE instance) {
   return settings;
 }
 
+// A stop signal while the settings are read (a huge file) ends the run
+// there: nothing has been made yet that a quit would save.
+[[noreturn]] void endWhileReadingSettings() {
+  trace("WinMain - stop signal: ending while the settings are read");
+  sysEndProcess(sysStopSignalExitStatus());
+}
+
 // A stop signal while the application is made (the part loading its
 // files) ends the run where it is, with the saving of a quit at that point:
 // the container generated so far (the MIDI recording begins only with the
@@ -152,7 +159,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int) {
   Clock::reset();
   initFileIO();
   soundSystem.init();
+  sysSetStopRoutine(endWhileReadingSettings);
   iniFile.loadIniFile("demo");
+  sysSetStopRoutine(nullptr);
   setUpContainer();
   takeCommandLine(commandLine != nullptr ? commandLine : "");
   removeStaleWrites();

@@ -1,12 +1,23 @@
 #include "foundation/IniFile.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
 
 IniFile iniFile;
+
+namespace {
+
+size_t keyHash(const String& key) {
+  return std::hash<std::string_view>()(std::string_view(key.getChars(), static_cast<size_t>(key.length())));
+}
+
+}  // namespace
 
 void IniFile::loadIniFile(const String& name) {
   String path;
@@ -31,27 +42,35 @@ void IniFile::parseText(const char* text, int32_t count) {
   tokenizer.freeBuffer();
 }
 
+// Each entry is made in its place at the end of `entries` (no copy), then
+// indexed.
 void IniFile::parseEntries() {
   int32_t pos = 0;
   while (pos < tokenizer.getSize()) {
-    IniEntry entry;
-    entry.name = tokenizer.nextToken(pos);
+    String name = tokenizer.nextToken(pos);
     // Only blanks and comments were left.
-    if (entry.name.length() == 0 && pos >= tokenizer.getSize()) break;
+    if (name.length() == 0 && pos >= tokenizer.getSize()) break;
+    const int32_t slot = entries.getCount();
+    IniEntry& entry = *entries.grow(1);
+    entry.name = name;
     readValue(entry, pos);
-    entries.add(entry);
+    if (findEntry(entry.name) < 0) firstEntries.emplace(keyHash(entry.name), slot);
   }
 }
 
 void IniFile::readValue(IniEntry& entry, int32_t& pos) {
-  String quoted = tokenizer.nextQuotedString(pos);
-  if (quoted != "-empty-") {
-    entry.type = IniEntry::StringType;
-    entry.stringValue = quoted;
-    return;
+  // A value that is no quoted string is read as a token straight away.
+  const int32_t at = tokenizer.nextTokenAt(pos);
+  if (at >= tokenizer.getSize() || tokenizer.isQuoteAt(at)) {
+    String quoted = tokenizer.nextQuotedString(pos);
+    if (quoted != "-empty-") {
+      entry.type = IniEntry::StringType;
+      entry.stringValue = quoted;
+      return;
+    }
   }
   String token = tokenizer.nextToken(pos);
-  int earlier = findQuietly(token);
+  int earlier = findEntry(token);
   if (earlier >= 0) {
     const IniEntry& source = entries[earlier];
     entry.type = source.type;
@@ -72,6 +91,9 @@ namespace {
 // sign): a user who writes them means a number, which the reading would
 // otherwise take as 0 without a word.
 bool isNonFiniteWord(const String& token) {
+  const char* first = token.getChars();
+  if (*first == '+' || *first == '-') ++first;
+  if (*first != 'n' && *first != 'N' && *first != 'i' && *first != 'I') return false;
   String word = token.toLower();
   const char* text = word.getChars();
   if (*text == '+' || *text == '-') ++text;
@@ -79,11 +101,37 @@ bool isNonFiniteWord(const String& token) {
          std::strcmp(text, "infinity") == 0;
 }
 
+// The number reader takes an exponent of at most 9 (ten to its power in 32
+// bits): one past that, as in 1e12 or 1e39, gives the value as written,
+// which may lie past the float range. False when the token has no such
+// exponent.
+bool readWithALargeExponent(const String& token, float& value) {
+  const char* text = token.getChars();
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p == '.') ++p;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p != 'e') return false;
+  const char* exponentText = p + 1;
+  const bool negative = *exponentText == '-';
+  if (*exponentText == '+' || *exponentText == '-') ++exponentText;
+  int exponent = 0;
+  for (; *exponentText >= '0' && *exponentText <= '9'; ++exponentText) {
+    if (exponent < 1000) exponent = exponent * 10 + (*exponentText - '0');
+  }
+  if (exponent <= 9) return false;
+  const auto mantissa = static_cast<double>(String::parseFloat(text, static_cast<int>(p - text)));
+  const double written = mantissa * std::pow(10.0, negative ? -exponent : exponent);
+  value = std::fabs(written) > static_cast<double>(FLT_MAX) ? INFINITY : static_cast<float>(written);
+  return true;
+}
+
 }  // namespace
 
 void IniFile::readNumber(IniEntry& entry, const String& token) {
   entry.type = IniEntry::Float;
-  entry.floatValue = token.getFloat();
+  if (!readWithALargeExponent(token, entry.floatValue)) entry.floatValue = token.getFloat();
   if (std::isfinite(entry.floatValue) && !isNonFiniteWord(token)) return;
   consoleWarning(String("IniFile::readValue - setting ") + quotedInput(entry.name) +
                  " is not a finite number, read as missing");
@@ -91,15 +139,22 @@ void IniFile::readNumber(IniEntry& entry, const String& token) {
   entry.floatValue = 0.0f;
 }
 
-int IniFile::findQuietly(const String& key) const {
-  for (int32_t i = 0; i < entries.getCount(); ++i) {
-    if (entries[i].name == key) return i;
+
+void IniFile::append(const IniEntry& entry) {
+  if (findEntry(entry.name) < 0) firstEntries.emplace(keyHash(entry.name), entries.getCount());
+  entries.add(entry);
+}
+
+int IniFile::findEntry(const String& key) const {
+  const auto range = firstEntries.equal_range(keyHash(key));
+  for (auto it = range.first; it != range.second; ++it) {
+    if (entries[it->second].name == key) return it->second;
   }
   return -1;
 }
 
 int IniFile::searchEntry(const String& key) {
-  int i = findQuietly(key);
+  int i = findEntry(key);
   if (i < 0) trace(String("IniFile::searchEntry - IniFile variable not found:") + key);
   return i;
 }
@@ -135,7 +190,7 @@ void IniFile::setString(const String& key, const String& value) {
     entry.name = key;
     entry.type = IniEntry::StringType;
     entry.stringValue = value;
-    entries.add(entry);
+    append(entry);
     return;
   }
   if (entries[i].type != IniEntry::StringType) {

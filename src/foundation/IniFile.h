@@ -8,10 +8,17 @@
 // string, the name of an earlier key (its value is copied), true / false /
 // TRUE / FALSE, or a number. There is no '=' between key and value.
 //
-// A number that is not finite (nan, inf, or digits past the float range) is
-// reported naming the key, and the key then reads as a missing one does
-// (its entry keeps its place, so a later line of the same key still loses).
+// A number that is not finite (nan, inf, digits or an exponent past the
+// float range) is reported naming the key, and the key then reads as a
+// missing one does (its entry keeps its place, so a later line of the same
+// key still loses).
+//
+// Every lookup, the value references of the read included, goes through an
+// index by key to each key's first entry, so reading a file takes time in
+// proportion to its length.
 #include <cstdint>
+#include <cstddef>
+#include <unordered_map>
 
 #include "foundation/Array.h"
 #include "foundation/Object.h"
@@ -45,6 +52,8 @@ class IniFile : public Object {
   void setString(const String& key, const String& value);
   // The first entry named exactly `key`, or -1 (with a trace).
   int searchEntry(const String& key);
+  // The same without the trace of a miss.
+  int findEntry(const String& key) const;
   void debugOutput();
 
   int32_t getEntryCount() const { return entries.getCount(); }
@@ -54,10 +63,13 @@ class IniFile : public Object {
   void parseEntries();
   void readValue(IniEntry& entry, int32_t& pos);
   static void readNumber(IniEntry& entry, const String& token);
-  int findQuietly(const String& key) const;
+  void append(const IniEntry& entry);
 
   ScriptTokenizer tokenizer;
   Array<IniEntry> entries;
+  // Each key's first entry, by the hash of the key's text (a lookup
+  // allocates nothing).
+  std::unordered_multimap<size_t, int32_t> firstEntries;
 };
 
 // The one settings file of the run.

@@ -23,6 +23,7 @@ void ScriptTokenizer::freeBuffer() {
   size = 0;
   lineStart = 0;
   lineNumber = 1;
+  stopCheck = StopCheck{tokensPerStopLook};  // each text counts its reads afresh
 }
 
 int32_t ScriptTokenizer::lineAt(int32_t pos) const {

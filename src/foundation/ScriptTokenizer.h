@@ -9,9 +9,9 @@
 // The reading position belongs to the caller: every read takes it by
 // reference and advances it, so a caller can save it to look ahead.
 //
-// Every tokensPerStopLook reads look at the stop request
+// Every tokensPerStopLook reads of a text look at the stop request
 // (sysHonourStopSignal), so reading a huge text is a long step a stop
-// signal can end.
+// signal can end; a small one (the usual settings file) never looks.
 #include <cstdint>
 
 #include "foundation/Object.h"

@@ -13,12 +13,7 @@ int32_t entryType(SettingType type) {
 }
 
 // The first entry named `name`, without the getters' trace of a miss.
-int firstEntry(const IniFile& file, const char* name) {
-  for (int32_t i = 0; i < file.getEntryCount(); ++i) {
-    if (file.getEntry(i).name == name) return i;
-  }
-  return -1;
-}
+int firstEntry(const IniFile& file, const char* name) { return file.findEntry(name); }
 
 }  // namespace
 

@@ -130,6 +130,45 @@ TEST_F(StartDialogTest, TheResolutionListFollowsTheOptionsAndTheWishedSize) {
   }
 }
 
+// A window size the settings give that no window can have is said once,
+// naming the setting, and the dialog starts at its default resolution: a
+// window the user can see. The display's largest mode here is 1280 x 1024.
+TEST_F(StartDialogTest, AWindowSizeNoWindowCanHaveIsSaidAndTheDefaultIsUsed) {
+  const std::string instead = ": no window the display can show, the window is 640 x 480 instead";
+  const struct {
+    const char* settings;
+    std::string said;  // the settings named, "" for none
+    const char* first;
+  } rows[] = {
+      {"screenWidth 0 screenHeight 480", "screenWidth 0", "640x480"},
+      {"screenWidth -800 screenHeight 600", "screenWidth -800", "640x480"},
+      {"screenWidth \"800\" screenHeight 600", "screenWidth 0", "640x480"},  // a quoted number reads 0
+      {"screenWidth 1e39 screenHeight 480", "screenWidth 0", "640x480"},     // read as missing
+      {"screenWidth 800 screenHeight 100000", "screenHeight 100000", "640x480"},
+      {"screenWidth 0 screenHeight -1", "screenWidth 0 and screenHeight -1", "640x480"},
+      {"screenWidth 1280 screenHeight 1024", "", "1280x1024"},
+      {"screenWidth 1024 screenHeight 1024", "", "1024x1024"},
+      {"", "", "23x23"},  // no size given: the list as it is
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.settings);
+    DebugCapture debug;
+    ASSERT_NE(open(row.settings), nullptr);
+    fillResolutionList(dialog);
+    EXPECT_EQ(resolutions().front(), row.first);
+    EXPECT_EQ(selected(), 0);
+    int said = 0;
+    for (const std::string& line : debug.consoleLines()) {
+      if (line.find("no window the display") == std::string::npos) continue;
+      ++said;
+      EXPECT_EQ(line, "StartDialog::openStartDialog - setting " + row.said + instead);
+    }
+    EXPECT_EQ(said, row.said.empty() ? 0 : 1);
+    winResetForTest();
+    resetStartDialogState();
+  }
+}
+
 TEST_F(StartDialogTest, AFullScreenListUsesTheWishedSizeUpAndNoWindowOfMinusOneIsOffered) {
   ASSERT_NE(open("screenWidth 800 screenHeight 600"), nullptr);
   fillResolutionList(dialog);

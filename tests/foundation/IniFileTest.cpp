@@ -2,6 +2,7 @@
 // wrong types, where it is loaded from, and a missing file.
 #include "foundation/IniFile.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,15 +69,20 @@ TEST_F(IniFileTest, NumbersThatAreNotFiniteAreReportedAndReadAsMissing) {
       {"inf", true, 0.0f},       {"+INF", true, 0.0f},      {"-infinity", true, 0.0f},     {"Infinity", true, 0.0f},
       {beyondFloats, true, 0.0f}, {"-" + beyondFloats, true, 0.0f},
       {"nano", false, 0.0f},     {"info", false, 0.0f},     {"3.5", false, 3.5f},
+      // An exponent past the number reader's 9 is taken as written: past
+      // the float range it is reported, within it it is the value.
+      {"1e39", true, 0.0f},      {"-1e39", true, 0.0f},     {"9e38", true, 0.0f},          {"2.5e100", true, 0.0f},
+      {"1e99999999999", true, 0.0f}, {"1e9", false, 1e9f},  {"1e12", false, 1e12f},        {"-1.5e20", false, -1.5e20f},
+      {"1e-12", false, 1e-12f},  {"1e-99", false, 0.0f},
   };
   const std::vector<std::string> warning{"IniFile::readValue - setting ObjectBright is not a finite number, read as missing"};
   for (const auto& c : cases) {
     IniFile settings;
     debug.clear();
     parse(settings, "ObjectBright " + c.value + "\nObjectBright 2\ncopy ObjectBright\n");
-    EXPECT_EQ(settings.getFloat("ObjectBright"), c.read) << c.value;
-    EXPECT_EQ(settings.getInt("ObjectBright"), static_cast<int>(c.read)) << c.value;
-    EXPECT_EQ(settings.getFloat("copy"), c.read) << c.value;
+    EXPECT_FLOAT_EQ(settings.getFloat("ObjectBright"), c.read) << c.value;
+    if (std::fabs(c.read) < 2147483648.0f) EXPECT_EQ(settings.getInt("ObjectBright"), static_cast<int>(c.read)) << c.value;
+    EXPECT_FLOAT_EQ(settings.getFloat("copy"), c.read) << c.value;
     EXPECT_EQ(debug.consoleLines(), c.reported ? warning : std::vector<std::string>{}) << c.value;
   }
 }
@@ -144,4 +150,38 @@ TEST_F(IniFileTest, MissingFileIsFatalAndGivesNoEntries) {
   EXPECT_TRUE(debug.contains("IniFile::loadIniFile - file not found:absent"));
   EXPECT_TRUE(sysTakeQuitRequest());
   EXPECT_EQ(settings.getEntryCount(), 0);
+}
+
+// A settings file of a megabyte: every kind of line many times over, each
+// key defined twice (the first wins) and referring to earlier keys, both
+// near and far back; every value as the small file's rules give it, and
+// the same trace for a missing key.
+TEST_F(IniFileTest, AMegabyteFileReadsEveryValue) {
+  constexpr int kKeys = 20000;
+  std::string text = "# a megabyte of settings\n";
+  for (int i = 0; i < kKeys; ++i) {
+    const std::string n = std::to_string(i);
+    text += "number" + n + " " + n + ".5\n";
+    text += "flag" + n + (i % 2 == 0 ? " true\n" : " FALSE\n");
+    text += "name" + n + " \"text " + n + "\"  # a comment\n";
+    text += "copy" + n + " number" + std::to_string(i / 2) + "\n";
+    text += "number" + n + " 7\n";
+  }
+  ASSERT_GT(text.size(), 1000000u);
+  writeBytes(path("demo.cfg"), text);
+  IniFile settings;
+  settings.loadIniFile("demo");
+  ASSERT_EQ(settings.getEntryCount(), 5 * kKeys);
+  for (int i = 0; i < kKeys; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_FLOAT_EQ(settings.getFloat(("number" + n).c_str()), static_cast<float>(i) + 0.5f) << n;
+    ASSERT_EQ(settings.getBool(("flag" + n).c_str()), i % 2 == 0) << n;
+    ASSERT_EQ(settings.getString(("name" + n).c_str()), ("text " + n).c_str()) << n;
+    ASSERT_FLOAT_EQ(settings.getFloat(("copy" + n).c_str()), static_cast<float>(i / 2) + 0.5f) << n;
+  }
+  debug.clear();
+  EXPECT_EQ(settings.searchEntry("number20000"), -1);
+  EXPECT_TRUE(debug.contains("IniFile::searchEntry - IniFile variable not found:number20000"));
+  settings.setString("added", "value");
+  EXPECT_EQ(settings.searchEntry("added"), 5 * kKeys) << "an entry added later is found too";
 }

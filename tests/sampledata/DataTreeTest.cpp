@@ -13,6 +13,7 @@
 #include "RequestedNames.h"
 #include "foundation/FilePaths.h"
 #include "foundation/Image.h"
+#include "foundation/wFile.h"
 #include "platform/sys/FileShim.h"
 #include "support/DefaultData.h"
 
@@ -119,6 +120,34 @@ TEST(DefaultData, TheManifestDescribesTheTreeAndEveryRequestedName) {
     EXPECT_TRUE(listed) << f.name << "." << f.extension;
   }
   EXPECT_LT(total, 8ll << 20) << "the whole set stays under 8 MB";
+}
+
+// A base of a test's own made of links to the set (DefaultDataLinks) takes
+// what a run writes, and the set stays as it is: a file written over a
+// linked one (the file layer's replacing write) puts a file of its own in
+// the link's place, a new file lands in the base's own folder.
+TEST(DefaultData, ALinkedBaseTakesWhatARunWritesAndTheSetStaysAsItIs) {
+  const std::string listed = "data/misc/texte.txt", added = "data/misc/mine.txt";
+  const std::string before = bytesOf(defaultDataPath(listed).c_str());
+  DefaultDataLinks links;
+  {
+    DefaultDataScope data(links.root());
+    for (const std::string& name : {listed, added}) {
+      String path;
+      ASSERT_TRUE(buildFilePath(path, fs::path(name).stem().string().c_str(), "txt", "misc") || name == added);
+      wFile file(path, true);
+      ASSERT_TRUE(file.isOpened()) << name;
+      file.write("mine", 4);
+      file.close();
+    }
+  }
+  EXPECT_EQ(bytesOf(defaultDataPath(listed).c_str()), before);
+  EXPECT_FALSE(fs::exists(defaultDataPath(added)));
+  for (const std::string& name : {listed, added}) {
+    EXPECT_FALSE(fs::is_symlink(links.file(name))) << name;
+    EXPECT_NE(bytesOf(links.file(name).c_str()).find("mine"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(fs::is_symlink(links.file("data/misc/FONT1.rlc"))) << "the rest stays linked";
 }
 
 }  // namespace

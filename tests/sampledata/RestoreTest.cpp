@@ -22,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/DefaultData.h"
 #include "support/LeakSuppressions.h"
@@ -41,6 +42,12 @@ std::string bytesOf(const std::string& path) {
 
 void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+int occurrencesOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
 }
 
 // Compares without printing the bytes (the music is most of a megabyte).
@@ -240,15 +247,18 @@ std::string formerManifest(const std::string& manifest, const std::string& path,
   return former;
 }
 
-// The traps a user's recording over the set's "demo.dmo" met, each ending
-// with the recording's bytes where the build said it kept them, the set's
-// own in its place, and no other copy made.
+// The traps a user's recording over the set's "demo.dmo" met, and a user's
+// file at the manifest's name in another letter case, each ending with the
+// user's bytes where the build said it kept them, the set's own in their
+// place, and no other copy made.
 TEST_F(DefaultDataRestore, AUsersFileAtAListedNameIsKeptWhereTheBuildSays) {
   enum class Trap { noManifest, cutManifest, unwritableFolder, link, otherCaseFile, otherCaseFolder, fifo };
   const struct {
     const char* what;
     Trap trap;
     const char* mine = nullptr;  // what the player opens under the listed name, when not spelt as listed
+    const char* name = "data/demo/demo.dmo";  // the listed name
+    const char* second = nullptr;  // another spelling of the user's, reached once `mine` is moved aside
   } rows[] = {
       {"no manifest", Trap::noManifest},
       {"a manifest cut short before the file's line", Trap::cutManifest},
@@ -257,12 +267,17 @@ TEST_F(DefaultDataRestore, AUsersFileAtAListedNameIsKeptWhereTheBuildSays) {
       {"a file spelt in another letter case", Trap::otherCaseFile, "data/demo/DEMO.DMO"},
       {"a folder spelt in another letter case", Trap::otherCaseFolder, "data/demo/Demo.dmo"},
       {"a FIFO, which no one writes into", Trap::fifo},
+      {"a manifest of the user's spelt in lower case, none as listed", Trap::otherCaseFile, "data/manifest.txt",
+       "data/MANIFEST.txt"},
+      {"two files at the manifest's name in other letter cases", Trap::otherCaseFile, "data/MANIFEST.TXT",
+       "data/MANIFEST.txt", "data/Manifest.TXT"},
   };
-  const std::string listed = "data/demo/demo.dmo", recording = "a recording of my own";
+  const std::string recording = "a recording of my own";
   const std::string manifestPath = base + "data/MANIFEST.txt", outside = scratch.file("outside/victim.dmo");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     copyTheSet();
+    const std::string listed = row.name;
     const std::string manifest = bytesOf(manifestPath), mine = row.mine != nullptr ? row.mine : listed;
     const bool folder = row.trap == Trap::otherCaseFolder;
     if (row.trap == Trap::link) {
@@ -277,6 +292,7 @@ TEST_F(DefaultDataRestore, AUsersFileAtAListedNameIsKeptWhereTheBuildSays) {
       fs::remove(base + listed);
       if (folder) fs::create_directory(base + mine);
       writeBytes(base + mine + (folder ? "/notes.txt" : ""), recording);
+      if (row.second != nullptr) writeBytes(base + row.second, recording + " too");
     }
     if (row.trap == Trap::noManifest) fs::remove(manifestPath);
     if (row.trap == Trap::cutManifest) writeBytes(manifestPath, manifest.substr(0, manifest.find(listed) + 5));
@@ -290,7 +306,8 @@ TEST_F(DefaultDataRestore, AUsersFileAtAListedNameIsKeptWhereTheBuildSays) {
       fs::permissions(base + "data/demo", fs::perms::owner_write, fs::perm_options::add);
       writeBytes(manifestPath, formerManifest(bytesOf(manifestPath), "", ""));
     }
-    const bool encodesTheMusic = row.trap == Trap::noManifest || row.trap == Trap::cutManifest;
+    const bool encodesTheMusic =
+        row.trap == Trap::noManifest || row.trap == Trap::cutManifest || listed == "data/MANIFEST.txt";
     const ::testing::AssertionResult built = runBuildStep(!encodesTheMusic);
     EXPECT_TRUE(built);
     const std::string said = mine + " differed from the default data set, kept as ";
@@ -308,9 +325,17 @@ TEST_F(DefaultDataRestore, AUsersFileAtAListedNameIsKeptWhereTheBuildSays) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(base + listed)));
     if (fs::is_regular_file(base + listed)) EXPECT_TRUE(sameBytes(defaultDataPath(listed), base + listed));
     if (row.trap == Trap::link) EXPECT_TRUE(fs::is_symlink(base + kept)) << "the link itself kept";
+    std::string secondKept = kept;
+    if (row.second != nullptr) {
+      secondKept = std::string(row.second) + ".changed";
+      EXPECT_NE(stepOutput.find(std::string(row.second) + " differed from the default data set, kept as " + secondKept),
+                std::string::npos)
+          << stepOutput;
+      EXPECT_EQ(bytesOf(base + secondKept), recording + " too");
+    }
     for (const auto& entry : fs::recursive_directory_iterator(base)) {
       const std::string name = entry.path().string().substr(base.size());  // a link not followed
-      if (name.find(".changed") != std::string::npos && name.rfind(kept, 0) != 0) {
+      if (name.find(".changed") != std::string::npos && name.rfind(kept, 0) != 0 && name != secondKept) {
         ADD_FAILURE() << name << " was kept too";
       }
     }
@@ -356,16 +381,79 @@ TEST_F(DefaultDataRestore, AFullDiskFailsTheStepNamingEachFileAndLeavesNoTempora
     SCOPED_TRACE(row.folder);
     copyTheSet();
     const std::string folder = base + row.folder;
+    const std::string manifest = bytesOf(base + "data/MANIFEST.txt");
     if (!mountSmallDisk(folder)) GTEST_SKIP() << "this process may not mount a small disk";
     fillDisk(folder + "filler");
     EXPECT_FALSE(runBuildStep(true));
-    const std::string said = "sampledata: cannot write " + base + row.file + " (writing to the disk failed)\n";
-    EXPECT_NE(stepOutput.find(said), std::string::npos) << stepOutput;
-    EXPECT_NE(stepOutput.find("the default data set in " + base + " is incomplete"), std::string::npos) << stepOutput;
+    // One cause, one line: the first file that met it (the pool's threads
+    // take the folder's files in any order), then the step's end with the
+    // count of files not written, every file of the folder.
+    const std::string said = "sampledata: cannot write " + base + row.folder;
+    EXPECT_EQ(occurrencesOf(stepOutput, "sampledata: cannot write "), 1) << stepOutput;
+    const size_t at = stepOutput.find(said);
+    ASSERT_NE(at, std::string::npos) << stepOutput;
+    EXPECT_EQ(stepOutput.substr(stepOutput.find(" (", at), stepOutput.find('\n', at) - stepOutput.find(" (", at)),
+              " (writing to the disk failed)");
+    const int listedInFolder = occurrencesOf(manifest, "\n" + std::string(row.folder));
+    const std::string stopped = "the default data set in " + base +
+                                " is incomplete: writing to the disk failed, so the step stopped, and " +
+                                std::to_string(listedInFolder) + (listedInFolder == 1 ? " file was" : " files were") +
+                                " not written\n";
+    EXPECT_NE(stepOutput.find(stopped), std::string::npos) << stepOutput;
     for (const auto& entry : fs::directory_iterator(folder)) {
       if (entry.path().filename() != "filler") ADD_FAILURE() << entry.path() << " was left on the full disk";
     }
     unmountSmallDisk(folder);
+  }
+}
+
+// The music on a disk with room for the wave lame encodes, not for the
+// music: the disk is said, as for every other file, not lame's failure.
+TEST_F(DefaultDataRestore, TheMusicOnAFullDiskSaysTheDisk) {
+  const std::string manifest = bytesOf(base + "data/MANIFEST.txt");
+  const std::string line = manifest.substr(manifest.find("\ndata/music/track.mp3\t") + 1);
+  std::vector<std::string> fields;
+  for (size_t from = 0, tab = 0; fields.size() < 5; from = tab + 1) {
+    tab = line.find('\t', from);
+    fields.push_back(line.substr(from, tab - from));
+  }
+  const size_t waveBytes = std::stoul(fields[4].substr(0, fields[4].find(':')));
+  const std::string folder = base + "data/music/";
+  if (!mountSmallDisk(folder, waveBytes + 16 * 1024)) GTEST_SKIP() << "this process may not mount a small disk";
+  EXPECT_FALSE(runBuildStep(false));
+  EXPECT_NE(stepOutput.find("sampledata: cannot write " + folder + "track.mp3 (writing to the disk failed)\n"),
+            std::string::npos)
+      << stepOutput;
+  EXPECT_EQ(stepOutput.find("lame"), std::string::npos) << stepOutput;
+  EXPECT_EQ(occurrencesOf(stepOutput, "\n"), 2) << "the file's line and the step's end:\n" << stepOutput;
+  unmountSmallDisk(folder);
+}
+
+// A run killed between moving a file aside and writing the set's own in its
+// place (the music's encoding takes seconds) left the set's own bytes as
+// "<name>.changed", a copy the user did not make: the next run writes the
+// file again and removes that copy, whether the last manifest vouches for
+// those bytes or there is none. A user's copy of other bytes stays.
+TEST_F(DefaultDataRestore, ACopyOfTheSetsOwnFileThatAKilledRunLeftGoes) {
+  const struct {
+    const char* what;
+    const char* path;
+    bool manifest;
+  } rows[] = {
+      {"a picture, the manifest vouching for its bytes", "data/textures/kreis.jpg", true},
+      {"the music, no manifest", "data/music/track.mp3", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    copyTheSet();
+    fs::rename(base + row.path, base + row.path + ".changed");
+    writeBytes(base + "data/demo/demo.dmo.changed", "a recording of my own");
+    if (!row.manifest) fs::remove(base + "data/MANIFEST.txt");
+    ASSERT_TRUE(runBuildStep(row.manifest));
+    EXPECT_TRUE(sameBytes(defaultDataPath(row.path), base + row.path));
+    EXPECT_FALSE(fs::exists(base + row.path + ".changed")) << stepOutput;
+    EXPECT_EQ(bytesOf(base + "data/demo/demo.dmo.changed"), "a recording of my own");
+    EXPECT_EQ(stepOutput.find("kept as"), std::string::npos) << stepOutput;
   }
 }
 

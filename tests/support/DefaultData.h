@@ -10,6 +10,15 @@
 //   rmObject.getObject("viewertest");  // with a renderer set
 //
 // Settings of a mode for a player run: defaultDataSettings("mode2").
+//
+// No test writes into the default data set, which every other test reads:
+// a test whose run may write (a recording, a screenshot, a picture saved,
+// a converted object, a container) works on `DefaultDataLinks`, a base
+// directory of its own laid out as the set, each file a link to the set's:
+//
+//   DefaultDataLinks links;            // data/, cfg/ and demo.cfg
+//   DefaultDataScope data(links.root());
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +26,7 @@
 #include "foundation/FilePaths.h"
 #include "foundation/Image.h"
 #include "foundation/IniFile.h"
+#include "support/TempDir.h"
 
 #ifndef ZD_DEFAULT_DATA_ROOT
 #error "ZD_DEFAULT_DATA_ROOT names the build's bin directory; tests/CMakeLists.txt sets it for zd_test_support"
@@ -37,14 +47,50 @@ inline std::string defaultDataSettings(const std::string& name) {
   return text.str();
 }
 
-// While it lives, the file layer works on the default data as the player
-// does: the base directory is the data's root, the directory settings are
+// A base directory of the test's own holding the default data set as
+// links: its folders made afresh below it, each file a link to the set's
+// file (demo.cfg a copy, since a run may write it). What a run writes there
+// stays there: a new file is the folder's own, and the file layer's
+// replacing write puts a file of its own in a link's place instead of
+// writing through it.
+class DefaultDataLinks {
+ public:
+  DefaultDataLinks() {
+    namespace fs = std::filesystem;
+    const fs::path from = defaultDataRoot();
+    for (const char* top : {"data", "cfg"}) {
+      fs::create_directories(fs::path(dir.file(top)));
+      for (const auto& entry : fs::recursive_directory_iterator(from / top)) {
+        const fs::path there = fs::path(dir.path()) / fs::relative(entry.path(), from);
+        if (entry.is_directory()) {
+          fs::create_directories(there);
+        } else {
+          fs::create_symlink(entry.path(), there);
+        }
+      }
+    }
+    fs::copy_file(from / "demo.cfg", dir.file("demo.cfg"));
+  }
+  DefaultDataLinks(const DefaultDataLinks&) = delete;
+  DefaultDataLinks& operator=(const DefaultDataLinks&) = delete;
+
+  // The base directory, with its trailing '/'.
+  const std::string& root() const { return dir.path(); }
+  std::string file(const std::string& relative) const { return dir.file(relative); }
+
+ private:
+  TempDir dir;
+};
+
+// While it lives, the file layer works on the default data (or the links
+// to it at `root`) as the player does: the base directory is the data's root, the directory settings are
 // those of its settings files, pictures come from its texture directory,
 // and nothing is recorded for a container. Everything is put back at the
 // end (the picture locator to the default one).
 class DefaultDataScope {
  public:
-  DefaultDataScope() : savedBase(baseDirectory), savedRecord(recordUsedFiles) {
+  explicit DefaultDataScope(const std::string& root = defaultDataRoot())
+      : savedBase(baseDirectory), savedRecord(recordUsedFiles) {
     const std::string text = defaultDataSettings("mode2");
     IniFile settings;
     settings.parseText(text.data(), static_cast<int32_t>(text.size()));
@@ -52,7 +98,7 @@ class DefaultDataScope {
       saved[i] = currentValue(kKeys[i]);
       iniFile.setString(kKeys[i], settings.getString(kKeys[i]));
     }
-    baseDirectory = defaultDataRoot().c_str();
+    baseDirectory = root.c_str();
     recordUsedFiles = false;
     const String textures = baseDirectory + settings.getString("texturePath");
     setPictureLocator([textures](String& path, const String& name) {

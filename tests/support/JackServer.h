@@ -1,6 +1,7 @@
 #pragma once
 // A JACK server of the test's own, for the tests of live MIDI through a
-// real MIDI server: jackd with the dummy backend (no sound card) under a
+// real MIDI server: the machine's jackd (jackd2's or jackd1's, which take
+// the same options) with the dummy backend (no sound card) under a
 // private server name, which the process's JACK clients reach while it
 // lives (JACK_DEFAULT_SERVER), ended with the test (or restarted under
 // the same name), its log kept. `JackMidiSender` is a client with one MIDI
@@ -36,7 +37,7 @@ class JackServer {
   explicit JackServer(bool realtimeServer = false)
       : name("zd-test-" + std::to_string(getpid()) + "-" + std::to_string(serial()++)), realtime(realtimeServer) {
     if (!pulse::onPath("jackd")) {
-      reason = "jackd is not installed (Debian: jackd1)";
+      reason = "jackd is not installed (Debian: jackd2, or jackd1)";
       return;
     }
     // A client whose server ended meets broken pipes.
@@ -69,7 +70,8 @@ class JackServer {
     return pulse::fileText(logFile()) + pulse::fileText(logFile() + ".err");
   }
 
-  // The server ended (its clients told so), its files removed.
+  // The server ended (its clients told so), its files removed: jackd1's
+  // folder of the name, jackd2's files named "jack_..._<name>_...".
   void end() {
     if (server > 0) {
       ::kill(server, SIGTERM);
@@ -78,6 +80,11 @@ class JackServer {
     }
     std::error_code ignored;
     std::filesystem::remove_all("/dev/shm/jack-" + std::to_string(getuid()) + "/" + name, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+      if (entry.path().filename().string().find("_" + name + "_") != std::string::npos) {
+        std::filesystem::remove(entry.path(), ignored);
+      }
+    }
   }
 
  private:

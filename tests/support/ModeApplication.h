@@ -13,6 +13,9 @@
 //
 // A caller that changes the settings before the application is made starts
 // it in two steps: ModeApplication::settingsFirst(6), then create(w, h).
+// A mode that writes (a recording, a screenshot) runs on a base directory
+// of its own laid out as the default data (DefaultDataLinks), given as
+// settingsFirst's `root`.
 #include <SDL.h>
 
 #include <cstdint>
@@ -57,10 +60,12 @@ class ModeApplication {
     create(width, height);
   }
   // The first step of a two-step start: the mode's settings and its data
-  // directories, which the caller may change before `create`.
+  // directories, which the caller may change before `create`; the data's
+  // base directory is `root`.
   static std::unique_ptr<ModeApplication> settingsFirst(int mode, const std::string& firstLines = "",
-                                                        bool replay = false) {
-    return std::unique_ptr<ModeApplication>(new ModeApplication(mode, replay, firstLines));
+                                                        bool replay = false,
+                                                        const std::string& root = defaultDataRoot()) {
+    return std::unique_ptr<ModeApplication>(new ModeApplication(mode, replay, firstLines, root));
   }
   // The application in a width x height window; false when it has no part.
   bool create(int width, int height) {
@@ -93,7 +98,8 @@ class ModeApplication {
   }
 
  private:
-  ModeApplication(int mode, bool replay, const std::string& firstLines) {
+  ModeApplication(int mode, bool replay, const std::string& firstLines,
+                  const std::string& root = defaultDataRoot()) {
     initMath();  // the sine table, as the player's start-up fills it
     seedRandom(kRandomSeed);  // instead of the clock's seed of the start-up
     dmusicUseSystemPorts(false);
@@ -104,7 +110,7 @@ class ModeApplication {
     Clock::setCounterSource(steppedCounter);
     Clock::reset();
     useSettingsText(firstLines + "\n" + defaultDataSettings("mode" + std::to_string(mode)));
-    data = std::make_unique<DefaultDataScope>();
+    data = std::make_unique<DefaultDataScope>(root);
   }
 
   static int64_t& ticks() {

@@ -1,6 +1,6 @@
 #pragma once
 // A small file system of a test's own, for the writes that must fail as on
-// a full or read-only disk: a 64 KiB tmpfs mounted at an empty directory,
+// a full or read-only disk: a tmpfs of 64 KiB (or a size given) mounted at an empty directory,
 // in a mount namespace of this process's own, so nothing outside the test
 // sees it. Mounting needs the right to make mounts; where it is not given,
 // mountSmallDisk says false and the test leaves that case to an injected
@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
-// False where mounting is not allowed.
-inline bool mountSmallDisk(const std::string& path) {
+// False where mounting is not allowed. `bytes`: the disk's size, rounded
+// up to whole pages.
+inline bool mountSmallDisk(const std::string& path, size_t bytes = 64 * 1024) {
   static const bool privateMounts =
       unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  return privateMounts && mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+  const std::string size = "size=" + std::to_string(bytes);
+  return privateMounts && mount("tmpfs", path.c_str(), "tmpfs", 0, size.c_str()) == 0;
 }
 
 // The disk made read-only, its files kept.

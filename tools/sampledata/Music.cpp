@@ -1,9 +1,13 @@
 #include "Music.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -486,6 +490,39 @@ std::string encodingNote() {
   return chunk + comment;
 }
 
+// Runs lame from the wave file to the mp3 file; what it says on stderr
+// comes back in `said`. False when it could not run or failed.
+bool runLame(const std::string& wavePath, const std::string& mp3Path, std::string& said) {
+  std::vector<const char*> arguments = {"lame"};
+  arguments.insert(arguments.end(), std::begin(kEncoderOptions), std::end(kEncoderOptions));
+  arguments.insert(arguments.end(), {wavePath.c_str(), mp3Path.c_str(), nullptr});
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  pid_t child = 0;
+  const bool spawned =
+      posix_spawnp(&child, "lame", &actions, nullptr, const_cast<char* const*>(arguments.data()), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  char chunk[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) != 0;) {
+    if (n > 0) said.append(chunk, static_cast<size_t>(n));
+    if (n < 0 && errno != EINTR) break;
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  return spawned && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether the file system of `path` has no room left.
+bool diskIsFull(const std::string& path) {
+  struct statvfs disk {};
+  const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  return statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 && disk.f_bavail == 0;
+}
+
 }  // namespace
 
 std::string musicWave() {
@@ -546,18 +583,20 @@ bool encodeMusic(const std::string& mp3Path, const std::string& wave) {
   } else if (std::fwrite(wave.data(), 1, wave.size(), input.stream) != wave.size() || std::fflush(input.stream) != 0) {
     failure = "writing to the disk failed";
   } else {
-    std::vector<const char*> arguments = {"lame"};
-    arguments.insert(arguments.end(), std::begin(kEncoderOptions), std::end(kEncoderOptions));
-    arguments.insert(arguments.end(), {input.temp.c_str(), output.temp.c_str(), nullptr});
-    pid_t child = 0;
-    int status = 0;
-    const bool encoded =
-        posix_spawnp(&child, "lame", nullptr, nullptr, const_cast<char* const*>(arguments.data()), environ) == 0 &&
-        waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!encoded) failure = "the lame command could not encode it";
+    std::string said;
+    if (!runLame(input.temp, output.temp, said)) {
+      // lame's own line names no file: on a full disk the disk is said,
+      // otherwise lame's words follow.
+      if (diskIsFull(output.temp)) {
+        failure = kDiskFailed;
+      } else {
+        std::fputs(said.c_str(), stderr);
+        failure = "the lame command could not encode it";
+      }
+    }
   }
   sysAbandonReplace(input);
-  if (failure == nullptr && !sysCommitReplace(output)) failure = "writing to the disk failed";
+  if (failure == nullptr && !sysCommitReplace(output)) failure = kDiskFailed;
   if (failure == nullptr) return true;
   sysAbandonReplace(output);
   return cannotWrite(mp3Path, failure);

@@ -136,6 +136,26 @@ void putBack(const Run& run, Outcome& out) {
   }
 }
 
+// A run stopped (killed) between moving a file aside and writing the set's
+// own in its place left the copy: "<path>.changed", "-2", ... holding the
+// bytes just written or those the last manifest lists for the path. Such a
+// copy is the set's own, never a user's, and goes once the file is back.
+void removeOwnCopies(const Run& run, const Outcome& out) {
+  const ManifestEntry* listed = run.last.find(out.entry.path);
+  for (int n = 1;; ++n) {
+    const std::string name = out.entry.path + ".changed" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(run.base / name, error))) return;
+    const bool keptNow = std::any_of(out.kept.begin(), out.kept.end(), [&](const Kept& k) { return k.to == name; });
+    Fingerprint print;
+    if (keptNow || !fs::is_regular_file(fs::symlink_status(run.base / name, error)) ||
+        !fingerprintFile((run.base / name).string(), print)) {
+      continue;
+    }
+    if (print == out.entry.file || (listed != nullptr && print == listed->file)) std::remove((run.base / name).c_str());
+  }
+}
+
 // Writes the set's own file at the outcome's path. A present file that no
 // manifest line vouches for is moved aside first, and the copy stays unless
 // it held the bytes written.
@@ -163,6 +183,7 @@ void writeOwn(const DataFile& file, const std::string& material, const Run& run,
     if (!setsOwn || std::remove((run.base / kept.to).c_str()) != 0) stay.push_back(kept);
   }
   out.kept = stay;
+  removeOwnCopies(run, out);
 }
 
 Outcome settle(const DataFile& file, const Run& run) {
@@ -175,6 +196,12 @@ Outcome settle(const DataFile& file, const Run& run) {
     out.entry.file = listed->file;
     out.entry.hasMaterial = listed->hasMaterial;
     out.entry.material = listed->material;
+    removeOwnCopies(run, out);
+    return out;
+  }
+  // After the disk refused a write, nothing more is written.
+  if (writesStopped()) {
+    out.good = false;
     return out;
   }
   std::string material;
@@ -184,6 +211,7 @@ Outcome settle(const DataFile& file, const Run& run) {
     out.entry.material = fingerprintOf(material);
     if (intact && listed->hasMaterial && listed->material == out.entry.material) {
       out.entry.file = listed->file;
+      removeOwnCopies(run, out);
       return out;
     }
   }
@@ -223,6 +251,7 @@ bool settleText(const fs::path& path, const std::string& text, bool& changed) {
 // file there, in whatever letter case, is the user's and stays as it is.
 bool settleCurrentSettings(const fs::path& base, std::vector<std::string>& changedPaths) {
   if (placeOf(base.string(), "demo.cfg").present) return true;
+  if (writesStopped()) return false;
   for (const SettingsFile& file : settingsFiles()) {
     if (file.name != defaultSettingsName()) continue;
     changedPaths.push_back("demo.cfg");
@@ -231,13 +260,40 @@ bool settleCurrentSettings(const fs::path& base, std::vector<std::string>& chang
   return false;
 }
 
-void reportKeptCopies(const std::vector<Outcome>& outcomes) {
-  for (const Outcome& outcome : outcomes) {
-    for (const Kept& kept : outcome.kept) {
-      std::printf("sampledata: %s differed from the default data set, kept as %s\n", kept.from.c_str(),
-                  kept.to.c_str());
-    }
+void reportKept(const std::vector<Kept>& copies) {
+  for (const Kept& kept : copies) {
+    std::printf("sampledata: %s differed from the default data set, kept as %s\n", kept.from.c_str(),
+                kept.to.c_str());
   }
+}
+
+void reportKeptCopies(const std::vector<Outcome>& outcomes) {
+  for (const Outcome& outcome : outcomes) reportKept(outcome.kept);
+}
+
+// The manifest's name goes by the case rule of every listed name: what the
+// player would open under it is the set's own manifest only when it is
+// spelt as listed and reads as one; anything else there (a user's
+// "manifest.txt", a folder) is moved aside as "<its own name>.changed",
+// said, before the manifest is written. False when one cannot be moved.
+bool clearTheManifestsWay(const Run& run, const std::string& listed) {
+  std::vector<Kept> copies;
+  bool good = true;
+  for (Place place = placeOf(run.base.string(), listed); place.present; place = placeOf(run.base.string(), listed)) {
+    Manifest own;
+    if (place.ownName == listed && place.regular && readManifest(place.path, own) &&
+        (!own.files.empty() || own.generator.bytes > 0)) {
+      break;
+    }
+    const std::string kept = keepCopy(run.base, place.ownName);
+    if (kept.empty()) {
+      good = false;
+      break;
+    }
+    copies.push_back({place.ownName, kept, false, Fingerprint()});
+  }
+  reportKept(copies);
+  return good;
 }
 
 void report(const fs::path& base, const Run& run, const std::vector<std::string>& changedPaths) {
@@ -248,6 +304,21 @@ void report(const fs::path& base, const Run& run, const std::vector<std::string>
     return;
   }
   for (const std::string& path : changedPaths) std::printf("sampledata: wrote %s\n", path.c_str());
+}
+
+// The run's last line; where the disk refused a write, the step stopped
+// there, and the line counts the files it did not write.
+void reportIncomplete(const fs::path& base, const std::vector<Outcome>& outcomes) {
+  if (!writesStopped()) {
+    std::fprintf(stderr, "sampledata: the default data set in %s is incomplete\n", base.string().c_str());
+    return;
+  }
+  const long notWritten =
+      std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& outcome) { return !outcome.good; });
+  std::fprintf(stderr,
+               "sampledata: the default data set in %s is incomplete: writing to the disk failed, so the step "
+               "stopped, and %ld %s not written\n",
+               base.string().c_str(), notWritten, notWritten == 1 ? "file was" : "files were");
 }
 
 }  // namespace
@@ -265,7 +336,8 @@ int main(int argc, char** argv) {
     fs::create_directories(run.base / c.directory, error);
     removeStaleWrites((run.base / c.directory).string());
   }
-  const fs::path manifestPath = run.base / "data" / "MANIFEST.txt";
+  const std::string manifestName = "data/MANIFEST.txt";
+  const fs::path manifestPath = run.base / manifestName;
   readManifest(manifestPath.string(), run.last);
   Manifest now;
   if (!fingerprintFile("/proc/self/exe", now.generator)) now.generator = Fingerprint();
@@ -286,8 +358,9 @@ int main(int argc, char** argv) {
   // The manifest last, and only for a complete set: a run that failed
   // leaves the last one, so the next run checks again what this one wrote.
   bool manifestChanged = false;
-  if (!good || !settleText(manifestPath, manifestText(now), manifestChanged)) {
-    std::fprintf(stderr, "sampledata: the default data set in %s is incomplete\n", run.base.string().c_str());
+  if (!good || !clearTheManifestsWay(run, manifestName) ||
+      !settleText(manifestPath, manifestText(now), manifestChanged)) {
+    reportIncomplete(run.base, outcomes);
     return 1;
   }
   return 0;

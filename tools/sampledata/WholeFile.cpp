@@ -1,9 +1,20 @@
 #include "WholeFile.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "foundation/wFile.h"
 #include "platform/sys/FileShim.h"
+
+const char* const kDiskFailed = "writing to the disk failed";
+
+namespace {
+
+std::atomic<bool> diskFailed{false};
+
+}  // namespace
+
+bool writesStopped() { return diskFailed.load(); }
 
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
   SysReplaceFile file;
@@ -15,7 +26,7 @@ bool writeWholeFile(const std::string& path, const std::string& bytes) {
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size();
   if (written && sysCommitReplace(file)) return true;
   sysAbandonReplace(file);
-  return cannotWrite(path, "writing to the disk failed");
+  return cannotWrite(path, kDiskFailed);
 }
 
 bool writeStoredForm(const std::string& path, Object& object) {
@@ -30,6 +41,7 @@ bool writeStoredForm(const std::string& path, Object& object) {
 }
 
 bool cannotWrite(const std::string& path, const std::string& why) {
+  if (why == kDiskFailed && diskFailed.exchange(true)) return false;
   std::fprintf(stderr, "sampledata: cannot write %s (%s)\n", path.c_str(), why.c_str());
   return false;
 }
