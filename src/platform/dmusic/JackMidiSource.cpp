@@ -58,7 +58,12 @@ class JackMidiSource final : public SystemMidiSource {
 
  private:
   bool portGone(bool look) override {
-    if (serverEnded.load(std::memory_order_acquire)) return true;
+    // The client of an ended server is closed at once: JACK 2's libjack
+    // crashes closing it once another server runs under the same name.
+    if (serverEnded.load(std::memory_order_acquire)) {
+      closeClient();
+      return true;
+    }
     const unsigned seen = changes.load(std::memory_order_acquire);
     if (seen == changesLooked && !look) return false;
     changesLooked = seen;

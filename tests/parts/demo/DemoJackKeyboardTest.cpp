@@ -256,6 +256,10 @@ TEST_F(DemoJackKeyboardTest, APortThatGoesAwayReleasesItsHeldKeysAndOneThatComes
       {"the sending client quits and returns", [this] { keys->quit(); }, [this] { startKeys(); }},
       {"the server ends and another starts under its name", [this] { server->end(); },
        [this] {
+         // The keyboard's own client goes with its server, as a keyboard
+         // program that quits when its server ends (JACK 2's libjack
+         // crashes closing a client whose server name is in use again).
+         keys.reset();
          ASSERT_TRUE(server->restart()) << server->whyNot();
          startKeys();
        }},
