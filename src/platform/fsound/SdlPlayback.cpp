@@ -79,7 +79,10 @@ bool SdlPlayback::heard() {
 }
 
 bool SdlPlayback::silenceForProcessEnd() {
-  if (device == 0) return false;
+  // SDL's disk driver goes on writing silence into its file while paused,
+  // for as long as the device is open: that device is closed as before.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (device == 0 || (driver != nullptr && std::strcmp(driver, "disk") == 0)) return false;
   // Waits for a callback that runs, so that none runs after this.
   SDL_PauseAudioDevice(device, 1);
   return true;
