@@ -32,4 +32,12 @@ function(zd_test_timeouts)
   if(jack_tests)
     set_tests_properties(${jack_tests} PROPERTIES RESOURCE_LOCK jack_server)
   endif()
+  # A test of a busy machine brings its own load, one hog per core at the
+  # priority it measures beside; the rest of the suite beside it is load of
+  # another kind, at the measured processes' own priority: it runs alone.
+  set(busy_tests ${ARGN})
+  list(FILTER busy_tests INCLUDE REGEX "OnABusyMachine")
+  if(busy_tests)
+    set_tests_properties(${busy_tests} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
