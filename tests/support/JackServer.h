@@ -136,19 +136,20 @@ class JackServer {
 // real-time priority, waits for nothing and allocates nothing.
 class JackMidiSender {
  public:
-  // A server just started may refuse a client for a moment: tried again
-  // until it takes one.
+  // A server just started may refuse a client, or its activation, for a
+  // moment: the whole set-up is tried again until the server takes it.
   explicit JackMidiSender(const std::string& clientName) {
     TimeLimit limit(20);
     waitUntil(limit, "the JACK server taking the sender", [&] {
       client = jack_client_open(clientName.c_str(),
                                 static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), nullptr);
-      return client != nullptr;
+      if (client == nullptr) return false;
+      port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+      jack_set_process_callback(client, process, this);
+      if (port != nullptr && jack_activate(client) == 0) return true;
+      quit();
+      return false;
     });
-    if (client == nullptr) return;
-    port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    jack_set_process_callback(client, process, this);
-    if (port == nullptr || jack_activate(client) != 0) quit();
   }
   ~JackMidiSender() { quit(); }
   JackMidiSender(const JackMidiSender&) = delete;
