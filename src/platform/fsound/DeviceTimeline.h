@@ -39,6 +39,8 @@
 // A first callback late after the open is taken for SDL's own chunk of
 // silence played first; when the callbacks after it tell more held than the
 // buffer, there was none, and the stretch begins at the first callback.
+// Where the device holds fewer frames than the first callback was late, the
+// callbacks come at the same moments either way and cannot tell.
 //
 // The chunks kept here (music, then silence where the music paused, ended or
 // faded out) turn the device's frame into a moment of the music: seconds in

@@ -32,6 +32,9 @@ struct FakeDevice {
   double stallAt = 0;
   double stallSeconds = 0;
   double stallEvery = 0;
+  // Without a chunk of SDL's own, the first callback comes this late after
+  // the open (a busy machine), and the device starts playing with it.
+  double firstLateMs = 0;
 };
 
 // What a fake device plays: the frames it was handed, in real time, from
@@ -59,6 +62,7 @@ template <typename Check>
 void run(const FakeDevice& device, double seconds, double silenceFrom, DeviceTimeline& timeline, Check check) {
   timeline.open(kBuffer, kRate, 0.0);
   Playback playback;
+  playback.stretchAt = device.ownSilenceFirst ? 0.0 : device.firstLateMs / 1000;
   const int64_t silence = device.ownSilenceFirst ? kBuffer : 0;
   playback.handed = static_cast<double>(silence);
   const auto heldAt = [&](double at) {
@@ -67,7 +71,7 @@ void run(const FakeDevice& device, double seconds, double silenceFrom, DeviceTim
   // A chunk is asked for once the device holds no more than it holds ahead.
   const auto callbackAt = [&](int64_t k) {
     if (device.periodMs > 0) return static_cast<double>(k) * device.periodMs / 1000;
-    if (k == 0 && !device.ownSilenceFirst) return 0.0;
+    if (k == 0 && !device.ownSilenceFirst) return device.firstLateMs / 1000;
     const double due = playback.stretchAt + (playback.handed - playback.stretchFrame) / kRate;
     return afterStalls(device, due - static_cast<double>(heldAt(due)) / kRate + (k % 2 == 0 ? 1 : -1) * device.jitterMs / 1000);
   };
@@ -130,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         FakeDevice{"a sound server holding less than its buffer", kBuffer * 7 / 10, 10, false, 0},
         FakeDevice{"after a chunk of silence of SDL's own", kBuffer * 7 / 10, 5, true, 0},
         FakeDevice{"playing as it is handed", 0, 0, false, 0},
+        // Taken for one after a chunk of SDL's own until callbacks tell more
+        // held than the buffer.
+        FakeDevice{"its first callback late, without a chunk of SDL's own", kBuffer * 6 / 10, 2, false, 0, 0, 0, 0, 0,
+                   0, 26},
         FakeDevice{"stalled within its first callbacks", kBuffer * 7 / 10, 2, false, 0, 0, 0, 0.25, 0.4},
         FakeDevice{"stalled later", kBuffer * 7 / 10, 2, false, 0, 0, 0, 3.0, 0.4},
         FakeDevice{"moved to a sink that holds less", kBuffer * 7 / 10, 2, false, 0, 3.0, kBuffer * 3 / 10},
