@@ -15,8 +15,8 @@
 //
 // A row of whole runs (BM_PlayerRun): the player itself, exec to exit, for
 // one frame (ZD_FRAME_LIMIT=1) in modes 1 and 6, with its music and with
-// "musicOn false" as the baseline, in interleaved pairs in a folder of its
-// own; SDL's dummy audio unless SDL_AUDIODRIVER names another output (on a
+// "musicOn false" as the baseline, in pairs taken in turn either way (after
+// one run that counts for neither) in a folder of its own; SDL's dummy audio unless SDL_AUDIODRIVER names another output (on a
 // PulseAudio-protocol server, "pulseaudio": the libpulse path). It gives
 // the median of each and what the music adds.
 //
@@ -127,7 +127,7 @@ BENCHMARK(BM_ModeStart)
 // --- Whole runs of the player, with and without its music. ---
 #ifdef ZD_PLAYER_PATH
 
-constexpr int kRunPairs = 3;
+constexpr int kRunPairs = 4;
 
 // A folder holding a copy of the player (it reads its settings beside
 // itself) and the default data set by a link.
@@ -203,7 +203,8 @@ class RunFolder {
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  const size_t half = values.size() / 2;
+  return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
 void BM_PlayerRun(benchmark::State& state) {
@@ -216,8 +217,16 @@ void BM_PlayerRun(benchmark::State& state) {
   std::vector<double> withMusic;
   std::vector<double> without;
   for (auto _ : state) {
+    // One run first that counts for neither (the file cache and the
+    // driver's shader cache are filled), then pairs in turn one way and the
+    // other, so that neither side always follows the other.
+    if (!folder.writeSettings(mode, true) || folder.runOnce() < 0.0) {
+      state.SkipWithError("the player's run failed");
+      return;
+    }
     for (int i = 0; i < kRunPairs; ++i) {
-      for (bool music : {true, false}) {
+      for (bool second : {false, true}) {
+        const bool music = (i % 2 == 0) != second;
         const double seconds = folder.writeSettings(mode, music) ? folder.runOnce() : -1.0;
         if (seconds < 0.0) {
           state.SkipWithError("the player's run failed");
