@@ -49,6 +49,9 @@ class AudioPlayback {
   virtual double latencySeconds() = 0;
   // Whether anyone hears what it plays (SDL's dummy output plays to nobody).
   virtual bool heard() { return true; }
+  // Whether it asks for frames no faster than it plays them (SDL's disk
+  // output writes its file as fast as it is handed frames).
+  virtual bool playsInRealTime() { return true; }
   // At the process's end: stops asking for frames, and says whether the
   // device is to be left open for the process's end to close, where a close
   // would only wait for what the device still plays.

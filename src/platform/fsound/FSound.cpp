@@ -4,9 +4,10 @@
 //
 // The playing stream is decoded straight from the caller's memory,
 // converted to the device's rate and layout, into a ring of decoded frames
-// (DecodedRing.h), which the audio thread plays from. On a sound server the
-// sound layer's worker decodes ahead, off the audio thread; an SDL device's
-// own thread decodes what it is short of. The audio thread waits for nothing,
+// (DecodedRing.h), which the audio thread plays from. The sound layer's
+// worker decodes ahead, off the audio thread; only for SDL's disk output,
+// which takes frames faster than real time, does the audio thread decode
+// what it is short of. The audio thread waits for nothing,
 // allocates nothing and calls no system function; what it shares with the
 // caller (the stream playing, the pause, the gain) is guarded by the
 // device's lock, and what the worker shares with the caller by the layer's
@@ -146,6 +147,10 @@ struct SoundState {
   // A PulseAudio-protocol server answered when the drivers were listed:
   // the music plays on it; its sinks by name.
   bool onServer = false;
+  // The device asks no faster than it plays: the worker decodes ahead for it.
+  std::atomic<bool> workerDecodes{false};
+  // Pieces the audio thread decoded itself since the layer started.
+  std::atomic<int64_t> audioThreadPieces{0};
   std::vector<PulsePlayback::Sink> sinks;
   std::vector<std::string> driverNames;
   std::set<FSOUND_STREAM*> streams;
@@ -509,16 +514,17 @@ void decodeWhileRoom() {
   }
 }
 
-// An SDL device may run faster than real time (the disk driver), faster than
-// a worker could keep up with: its audio thread decodes what it is short
-// of, as it always has, from the caller's memory (no system call), unless
-// the stream is being started or caught up at that moment (it never waits).
+// SDL's disk output takes frames far faster than real time, faster than a
+// worker could keep up with: its thread decodes what it is short of, from
+// the caller's memory, unless the stream is being started or caught up at
+// that moment (it never waits). A file is written there, nobody listens.
 void decodeWhenShort(int64_t wanted) {
   SoundState& s = sound();
-  if (s.onServer || s.ring.ready() >= wanted) return;
+  if (s.workerDecodes || s.ring.ready() >= wanted) return;
   std::unique_lock<std::mutex> hold(s.decoding, std::try_to_lock);
   if (!hold.owns_lock()) return;
   while (s.ring.ready() < wanted && decodePiece()) {
+    s.audioThreadPieces.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
@@ -787,7 +793,7 @@ void work() {
       if (s.replacement != nullptr) {
         comeBack(gone);
       } else {
-        if (s.onServer) decodeWhileRoom();
+        if (s.workerDecodes) decodeWhileRoom();
         noticeLoss();
         chaseTheShow();
         tryAgain = s.lost && secondsNow() - s.lastTry >= kRetrySeconds;
@@ -846,6 +852,8 @@ void fsoundOverrideVersion(float version) { sound().versionOverride = version; }
 
 void fsoundScriptStreamTime(int milliseconds) { sound().scriptedTime = milliseconds; }
 
+int64_t fsoundPiecesDecodedOnTheAudioThread() { return sound().audioThreadPieces.load(); }
+
 float FSOUND_GetVersion() { return sound().versionOverride != 0.0f ? sound().versionOverride : kVersion; }
 
 signed char FSOUND_SetOutput(int outputType) {
@@ -901,7 +909,9 @@ signed char FSOUND_Init(int mixRate, int, unsigned int) {
     s.deviceName = deviceNameOf(s.driver);
     s.device = openDevice(true);
     if (s.device == nullptr) return fail(FMOD_ERR_INIT);
+    s.workerDecodes = s.device->playsInRealTime();
   }
+  s.audioThreadPieces = 0;
   s.initialized = true;
   s.streamPaused = true;
   s.closing = false;

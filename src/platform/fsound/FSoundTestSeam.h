@@ -1,9 +1,12 @@
 #pragma once
 // Test seam of the fsound layer. Fault names: "FSOUND_Init" (the device
 // does not open), "FSOUND_Stream_OpenFile" (out of memory).
+#include <cstdint>
 
 // Makes FSOUND_GetVersion answer `version`; 0 restores the real one.
 void fsoundOverrideVersion(float version);
 // Makes FSOUND_Stream_GetTime of the playing stream answer `milliseconds`;
 // a negative value restores the position heard.
 void fsoundScriptStreamTime(int milliseconds);
+// Pieces of music the audio thread decoded itself since FSOUND_Init.
+int64_t fsoundPiecesDecodedOnTheAudioThread();

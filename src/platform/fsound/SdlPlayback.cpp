@@ -10,6 +10,11 @@ constexpr int kFrameBytes = kChannels * static_cast<int>(sizeof(int16_t));
 // and the play position takes it off.
 constexpr Uint16 kBufferFrames = 4096;
 
+bool writesAFile() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return driver != nullptr && std::strcmp(driver, "disk") == 0;
+}
+
 double secondsNow() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -78,11 +83,12 @@ bool SdlPlayback::heard() {
   return driver == nullptr || std::strcmp(driver, "dummy") != 0;
 }
 
+bool SdlPlayback::playsInRealTime() { return !writesAFile(); }
+
 bool SdlPlayback::silenceForProcessEnd() {
   // SDL's disk driver goes on writing silence into its file while paused,
   // for as long as the device is open: that device is closed as before.
-  const char* driver = SDL_GetCurrentAudioDriver();
-  if (device == 0 || (driver != nullptr && std::strcmp(driver, "disk") == 0)) return false;
+  if (device == 0 || writesAFile()) return false;
   // Waits for a callback that runs, so that none runs after this.
   SDL_PauseAudioDevice(device, 1);
   return true;

@@ -26,6 +26,7 @@ class SdlPlayback : public AudioPlayback {
   bool lost() override;
   double latencySeconds() override;
   bool heard() override;
+  bool playsInRealTime() override;
   bool silenceForProcessEnd() override;
 
  private:

@@ -154,6 +154,31 @@ class SoundLayer : public ::testing::Test {
   TempDir dir;
 };
 
+// A device that asks for frames as it plays them takes only what the
+// worker decoded: its audio thread never decodes (mpg123 and SDL's
+// converter may allocate). SDL's disk output asks far faster than a worker
+// keeps up with, and its thread decodes what it is short of.
+TEST_F(SoundLayer, TheAudioThreadDecodesOnlyForTheDiskOutput) {
+  std::vector<char> mp3 = makeMusic(44100, 2, 2.0, "-b 160");
+  for (const bool disk : {false, true}) {
+    if (disk) useDiskDriver();
+    startOutput();
+    FSOUND_STREAM* stream = FSOUND_Stream_OpenFile(mp3.data(), kMusicMode, static_cast<int>(mp3.size()));
+    ASSERT_NE(stream, nullptr) << FSOUND_GetError();
+    ASSERT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 1), 0);
+    ASSERT_TRUE(FSOUND_SetPaused(0, 0));
+    TimeLimit limit(30);
+    EXPECT_TRUE(waitUntil(limit, "a second of the music heard", [&] { return FSOUND_Stream_GetTime(stream) >= 1000; }));
+    if (disk) {
+      EXPECT_GT(fsoundPiecesDecodedOnTheAudioThread(), 0);
+    } else {
+      EXPECT_EQ(fsoundPiecesDecodedOnTheAudioThread(), 0) << "on SDL's dummy output";
+    }
+    FSOUND_Stream_Close(stream);
+    FSOUND_Close();
+  }
+}
+
 TEST_F(SoundLayer, PlaysTheMusicSampleForSample) {
   useDiskDriver();
   std::vector<char> mp3 = makeMusic(44100, 2, 0.6, "-b 160");
