@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -89,8 +90,14 @@ class JackServer {
 
  private:
   void start() {
-    std::vector<std::string> arguments = {"jackd", realtime ? "-R" : "--no-realtime", "-n", name, "-d", "dummy",
-                                          "-r", "44100", "-p", "256"};
+    std::vector<std::string> arguments = {"jackd", realtime ? "-R" : "--no-realtime", "-n", name};
+    // JACK 2 runs a period's clients without waiting for one that is late
+    // (woken late on a loaded machine, even at real-time priority), and the
+    // server loses that client's events of the period; JACK 1 waits for it,
+    // up to its client timeout, and so does JACK 2 in its synchronous mode.
+    // The tests count every event the player is handed: both servers wait.
+    if (isJack2()) arguments.push_back("--sync");
+    arguments.insert(arguments.end(), {"-d", "dummy", "-r", "44100", "-p", "256"});
     server = pulse::spawn(arguments, logFile());
     TimeLimit limit(20);
     up = server > 0 && waitUntil(limit, "the JACK server's start", [&] { return answers() || ended(); }) && !ended();
@@ -107,6 +114,18 @@ class JackServer {
   static int& serial() {
     static int next = 0;
     return next;
+  }
+  static bool isJack2() {
+    static const bool jack2 = [] {
+      FILE* version = popen("jackd --version 2>&1", "r");
+      if (version == nullptr) return false;
+      std::string text;
+      char chunk[256];
+      while (fgets(chunk, sizeof(chunk), version) != nullptr) text += chunk;
+      pclose(version);
+      return text.find("jackdmp") != std::string::npos;
+    }();
+    return jack2;
   }
   static void quiet(const char*) {}
   bool answers() {
