@@ -2,9 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
@@ -13,8 +15,17 @@ IniFile iniFile;
 
 namespace {
 
-size_t keyHash(const String& key) {
-  return std::hash<std::string_view>()(std::string_view(key.getChars(), static_cast<size_t>(key.length())));
+uint32_t keyHash(const char* key, int32_t length) {
+  const size_t hash = std::hash<std::string_view>()(std::string_view(key, static_cast<size_t>(length)));
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+bool isWord(const char* token, int32_t length, const char* word) {
+  return static_cast<size_t>(length) == std::strlen(word) && std::memcmp(token, word, static_cast<size_t>(length)) == 0;
+}
+
+bool isNamed(const IniEntry& entry, const char* key, int32_t length) {
+  return entry.name.length() == length && std::memcmp(entry.name.getChars(), key, static_cast<size_t>(length)) == 0;
 }
 
 }  // namespace
@@ -45,16 +56,24 @@ void IniFile::parseText(const char* text, int32_t count) {
 // Each entry is made in its place at the end of `entries` (no copy), then
 // indexed.
 void IniFile::parseEntries() {
+  // Room for a key in every 16 bytes, as many as a usual file has: its
+  // index is made once.
+  reserveIndex(tokenizer.getSize() / 16 + 1);
   int32_t pos = 0;
   while (pos < tokenizer.getSize()) {
-    String name = tokenizer.nextToken(pos);
+    int32_t length = 0;
+    const char* name = tokenizer.nextTokenInPlace(pos, length);
     // Only blanks and comments were left.
-    if (name.length() == 0 && pos >= tokenizer.getSize()) break;
+    if (length == 0 && pos >= tokenizer.getSize()) break;
+    // The name's slot of the index comes into the cache while the value is
+    // read.
+    const uint32_t hash = keyHash(name, length);
+    __builtin_prefetch(&index[hash & (indexSize - 1)]);
     const int32_t slot = entries.getCount();
     IniEntry& entry = *entries.grow(1);
-    entry.name = name;
+    entry.name = String(name, length);
     readValue(entry, pos);
-    if (findEntry(entry.name) < 0) firstEntries.emplace(keyHash(entry.name), slot);
+    indexEntry(slot, hash);
   }
 }
 
@@ -65,23 +84,27 @@ void IniFile::readValue(IniEntry& entry, int32_t& pos) {
     String quoted = tokenizer.nextQuotedString(pos);
     if (quoted != "-empty-") {
       entry.type = IniEntry::StringType;
-      entry.stringValue = quoted;
+      entry.stringValue = std::move(quoted);
       return;
     }
   }
-  String token = tokenizer.nextToken(pos);
-  int earlier = findEntry(token);
+  int32_t length = 0;
+  const char* token = tokenizer.nextTokenInPlace(pos, length);
+  const int earlier = findEntry(token, length);
   if (earlier >= 0) {
     const IniEntry& source = entries[earlier];
     entry.type = source.type;
     entry.stringValue = source.stringValue;
     entry.floatValue = source.floatValue;
     entry.boolValue = source.boolValue;
-  } else if (token == "true" || token == "false" || token == "TRUE" || token == "FALSE") {
+  } else if (isWord(token, length, "true") || isWord(token, length, "TRUE")) {
     entry.type = IniEntry::Bool;
-    entry.boolValue = token.getBool();
+    entry.boolValue = true;
+  } else if (isWord(token, length, "false") || isWord(token, length, "FALSE")) {
+    entry.type = IniEntry::Bool;
+    entry.boolValue = false;
   } else {
-    readNumber(entry, token);
+    readNumber(entry, String(token, length));
   }
 }
 
@@ -141,16 +164,56 @@ void IniFile::readNumber(IniEntry& entry, const String& token) {
 
 
 void IniFile::append(const IniEntry& entry) {
-  if (findEntry(entry.name) < 0) firstEntries.emplace(keyHash(entry.name), entries.getCount());
   entries.add(entry);
+  indexEntry(entries.getCount() - 1, keyHash(entry.name.getChars(), entry.name.length()));
 }
 
-int IniFile::findEntry(const String& key) const {
-  const auto range = firstEntries.equal_range(keyHash(key));
-  for (auto it = range.first; it != range.second; ++it) {
-    if (entries[it->second].name == key) return it->second;
+void IniFile::indexEntry(int32_t slot, uint32_t hash) {
+  reserveIndex(indexedKeys + 1);
+  const String& name = entries[slot].name;
+  IndexSlot& place = index[probe(name.getChars(), name.length(), hash)];
+  if (place.entryPlusOne > 0) return;
+  place = IndexSlot{hash, slot + 1};
+  ++indexedKeys;
+}
+
+uint32_t IniFile::probe(const char* key, int32_t length, uint32_t hash) const {
+  const uint32_t mask = indexSize - 1;
+  uint32_t at = hash & mask;
+  for (; index[at].entryPlusOne > 0; at = (at + 1) & mask) {
+    if (index[at].hash == hash && isNamed(entries[index[at].entryPlusOne - 1], key, length)) break;
   }
-  return -1;
+  return at;
+}
+
+// A zeroed block of a power of two slots, each key placed again by its kept
+// hash. The pages of a large block that no key reaches are never touched.
+void IniFile::reserveIndex(int32_t keys) {
+  if (static_cast<uint64_t>(keys) * 2 <= indexSize) return;
+  uint32_t size = 64;
+  while (size < static_cast<uint64_t>(keys) * 2) size *= 2;
+  std::unique_ptr<IndexSlot[], FreeBlock> grown(static_cast<IndexSlot*>(std::calloc(size, sizeof(IndexSlot))));
+  if (grown == nullptr) {
+    consoleWarning(String("IniFile::reserveIndex - can't allocate an index of ") + String(static_cast<int>(size)) +
+                   " slots");
+    std::abort();
+  }
+  for (uint32_t i = 0; i < indexSize; ++i) {
+    const IndexSlot& slot = index[i];
+    if (slot.entryPlusOne == 0) continue;
+    uint32_t at = slot.hash & (size - 1);
+    while (grown[at].entryPlusOne > 0) at = (at + 1) & (size - 1);
+    grown[at] = slot;
+  }
+  index = std::move(grown);
+  indexSize = size;
+}
+
+int IniFile::findEntry(const String& key) const { return findEntry(key.getChars(), key.length()); }
+
+int IniFile::findEntry(const char* key, int32_t length) const {
+  if (indexSize == 0) return -1;
+  return index[probe(key, length, keyHash(key, length))].entryPlusOne - 1;
 }
 
 int IniFile::searchEntry(const String& key) {

@@ -1,7 +1,6 @@
 #include "foundation/ScriptTokenizer.h"
 
 #include <cstring>
-#include <string>
 
 #include "foundation/wFile.h"
 
@@ -69,18 +68,31 @@ bool ScriptTokenizer::skipToToken(int32_t& pos) const {
 }
 
 // The bytes from..to as a String; a zero byte in the file ends the text.
-String ScriptTokenizer::textOf(int32_t from, int32_t to) const {
-  std::string text(buffer + from, static_cast<size_t>(to - from));
-  return String(text.c_str());
+String ScriptTokenizer::textOf(int32_t from, int32_t to) const { return String(buffer + from, to - from); }
+
+int32_t ScriptTokenizer::lengthUpToZero(int32_t from, int32_t to) const {
+  const void* zero = std::memchr(buffer + from, '\0', static_cast<size_t>(to - from));
+  return zero != nullptr ? static_cast<int32_t>(static_cast<const char*>(zero) - (buffer + from)) : to - from;
+}
+
+const char* ScriptTokenizer::nextTokenInPlace(int32_t& pos, int32_t& length) {
+  stopCheck.step();
+  length = 0;
+  if (!skipToToken(pos)) return "";
+  const int32_t start = pos;
+  if (isPunctuation(buffer[pos])) {
+    ++pos;
+  } else {
+    while (pos < size && !isBlank(buffer[pos]) && !isPunctuation(buffer[pos])) ++pos;
+  }
+  length = lengthUpToZero(start, pos);
+  return buffer + start;
 }
 
 String ScriptTokenizer::nextToken(int32_t& pos) {
-  stopCheck.step();
-  if (!skipToToken(pos)) return String();
-  if (isPunctuation(buffer[pos])) return String(buffer[pos++]);
-  int32_t start = pos;
-  while (pos < size && !isBlank(buffer[pos]) && !isPunctuation(buffer[pos])) ++pos;
-  return textOf(start, pos);
+  int32_t length = 0;
+  const char* token = nextTokenInPlace(pos, length);
+  return String(token, length);
 }
 
 String ScriptTokenizer::nextQuotedString(int32_t& pos) {
