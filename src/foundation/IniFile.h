@@ -72,9 +72,15 @@ class IniFile : public Object {
     void operator()(IndexSlot* block) const { std::free(block); }
   };
 
+  struct EntryText;
+
   void parseEntries();
-  void readValue(IniEntry& entry, int32_t& pos);
-  static void readNumber(IniEntry& entry, const String& token);
+  // Reads the next entry's tokens; false at the end of the text.
+  bool readEntryText(EntryText& text, int32_t& pos);
+  void makeEntry(EntryText& text);
+  void readValue(IniEntry& entry, const EntryText& text);
+  void prefetchSlot(uint32_t hash) const;
+  static void readNumber(IniEntry& entry, const char* token, int32_t length);
   void append(const IniEntry& entry);
   // Indexes entry `slot` under its name (of hash `hash`), unless an earlier
   // entry has it.

@@ -6,11 +6,22 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// What each byte is to the tokenizer, looked up in one step.
+enum ByteKind : unsigned char { wordByte = 0, blankByte = 1, punctuationByte = 2, zeroByte = 4 };
 
-bool isPunctuation(char c) {
-  return c == '{' || c == '}' || c == '[' || c == ']' || c == '(' || c == ')' || c == '=' || c == ',';
-}
+struct ByteKinds {
+  unsigned char of[256] = {};
+  constexpr ByteKinds() {
+    for (unsigned char c : {' ', '\t', '\r', '\n'}) of[c] = blankByte;
+    for (unsigned char c : {'{', '}', '[', ']', '(', ')', '=', ','}) of[c] = punctuationByte;
+    of[0] = zeroByte;
+  }
+};
+constexpr ByteKinds kByteKinds;
+
+unsigned char kindOf(char c) { return kByteKinds.of[static_cast<unsigned char>(c)]; }
+bool isBlank(char c) { return kindOf(c) == blankByte; }
+bool isPunctuation(char c) { return kindOf(c) == punctuationByte; }
 
 }  // namespace
 
@@ -70,11 +81,6 @@ bool ScriptTokenizer::skipToToken(int32_t& pos) const {
 // The bytes from..to as a String; a zero byte in the file ends the text.
 String ScriptTokenizer::textOf(int32_t from, int32_t to) const { return String(buffer + from, to - from); }
 
-int32_t ScriptTokenizer::lengthUpToZero(int32_t from, int32_t to) const {
-  const void* zero = std::memchr(buffer + from, '\0', static_cast<size_t>(to - from));
-  return zero != nullptr ? static_cast<int32_t>(static_cast<const char*>(zero) - (buffer + from)) : to - from;
-}
-
 const char* ScriptTokenizer::nextTokenInPlace(int32_t& pos, int32_t& length) {
   stopCheck.step();
   length = 0;
@@ -82,10 +88,15 @@ const char* ScriptTokenizer::nextTokenInPlace(int32_t& pos, int32_t& length) {
   const int32_t start = pos;
   if (isPunctuation(buffer[pos])) {
     ++pos;
-  } else {
-    while (pos < size && !isBlank(buffer[pos]) && !isPunctuation(buffer[pos])) ++pos;
+    length = 1;
+    return buffer + start;
   }
-  length = lengthUpToZero(start, pos);
+  // A zero byte ends the token's text; the token itself runs on.
+  int32_t end = -1;
+  for (unsigned char kind; pos < size && ((kind = kindOf(buffer[pos])) & (blankByte | punctuationByte)) == 0; ++pos) {
+    if (kind == zeroByte && end < 0) end = pos;
+  }
+  length = (end < 0 ? pos : end) - start;
   return buffer + start;
 }
 

@@ -62,9 +62,6 @@ class ScriptTokenizer : public Object {
   // Skips blanks and comments; false when the end was reached.
   bool skipToToken(int32_t& pos) const;
   String textOf(int32_t from, int32_t to) const;
-  // The length of the text from..to up to a zero byte in it: a zero byte
-  // in the file ends the token it lies in.
-  int32_t lengthUpToZero(int32_t from, int32_t to) const;
 
   char* buffer = nullptr;
   int32_t size = 0;
