@@ -1,10 +1,11 @@
 #include "foundation/IniFile.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <string_view>
+#include <utility>
 
 #include "foundation/Diagnostics.h"
 #include "foundation/FilePaths.h"
@@ -13,8 +14,36 @@ IniFile iniFile;
 
 namespace {
 
-size_t keyHash(const String& key) {
-  return std::hash<std::string_view>()(std::string_view(key.getChars(), static_cast<size_t>(key.length())));
+// The key's bytes taken eight at a time, each word mixed in by a multiply
+// and a shift (the constants of SplitMix64), so that the low bits that
+// place a key in the index depend on every byte.
+uint32_t keyHash(const char* key, int32_t length) {
+  uint64_t hash = 0x9e3779b97f4a7c15ull ^ static_cast<uint64_t>(length);
+  int32_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, key + at, sizeof word);
+    hash = (hash ^ word) * 0xbf58476d1ce4e5b9ull;
+    hash ^= hash >> 31;
+  }
+  uint64_t tail = 0;
+  for (int32_t k = 0; at + k < length; ++k) tail |= uint64_t(static_cast<unsigned char>(key[at + k])) << (8 * k);
+  hash = (hash ^ tail) * 0x94d049bb133111ebull;
+  hash ^= hash >> 29;
+  hash *= 0xbf58476d1ce4e5b9ull;
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+// The most keys the index makes room for before the keys are read: 64 MB
+// of file, an index of 64 MB whose pages only the keys read touch.
+constexpr int32_t kMostKeysForeseen = int32_t(1) << 22;
+
+bool isWord(const char* token, int32_t length, const char* word) {
+  return static_cast<size_t>(length) == std::strlen(word) && std::memcmp(token, word, static_cast<size_t>(length)) == 0;
+}
+
+bool isNamed(const IniEntry& entry, const char* key, int32_t length) {
+  return entry.name.length() == length && std::memcmp(entry.name.getChars(), key, static_cast<size_t>(length)) == 0;
 }
 
 }  // namespace
@@ -42,58 +71,107 @@ void IniFile::parseText(const char* text, int32_t count) {
   tokenizer.freeBuffer();
 }
 
+// The tokens of one entry, cut out of the text before the entry is made.
+struct IniFile::EntryText {
+  const char* name = nullptr;
+  int32_t nameLength = 0;
+  uint32_t nameHash = 0;
+  bool quoted = false;
+  String quotedValue;
+  // The value when it is no quoted string: where it lies in the text.
+  const char* value = nullptr;
+  int32_t valueLength = 0;
+  uint32_t valueHash = 0;
+};
+
 // Each entry is made in its place at the end of `entries` (no copy), then
-// indexed.
+// indexed. The next entry's tokens are read while one is made, so that the
+// index's slots for them come into the cache meanwhile.
 void IniFile::parseEntries() {
+  // Room for a key in every 16 bytes, as many as a usual file has, so that
+  // its index is made once (a larger file's index grows as its keys come).
+  reserveIndex(std::min(tokenizer.getSize() / 16 + 1, kMostKeysForeseen));
+  EntryText texts[2];
   int32_t pos = 0;
-  while (pos < tokenizer.getSize()) {
-    String name = tokenizer.nextToken(pos);
-    // Only blanks and comments were left.
-    if (name.length() == 0 && pos >= tokenizer.getSize()) break;
-    const int32_t slot = entries.getCount();
-    IniEntry& entry = *entries.grow(1);
-    entry.name = name;
-    readValue(entry, pos);
-    if (findEntry(entry.name) < 0) firstEntries.emplace(keyHash(entry.name), slot);
+  bool more = readEntryText(texts[0], pos);
+  for (int current = 0; more; current ^= 1) {
+    more = readEntryText(texts[current ^ 1], pos);
+    makeEntry(texts[current]);
   }
 }
 
-void IniFile::readValue(IniEntry& entry, int32_t& pos) {
+bool IniFile::readEntryText(EntryText& text, int32_t& pos) {
+  if (pos >= tokenizer.getSize()) return false;
+  text.name = tokenizer.nextTokenInPlace(pos, text.nameLength);
+  // Only blanks and comments were left.
+  if (text.nameLength == 0 && pos >= tokenizer.getSize()) return false;
+  text.nameHash = keyHash(text.name, text.nameLength);
+  prefetchSlot(text.nameHash);
   // A value that is no quoted string is read as a token straight away.
   const int32_t at = tokenizer.nextTokenAt(pos);
+  text.quoted = false;
   if (at >= tokenizer.getSize() || tokenizer.isQuoteAt(at)) {
-    String quoted = tokenizer.nextQuotedString(pos);
-    if (quoted != "-empty-") {
-      entry.type = IniEntry::StringType;
-      entry.stringValue = quoted;
-      return;
-    }
+    text.quotedValue = tokenizer.nextQuotedString(pos);
+    text.quoted = text.quotedValue != "-empty-";
+    if (text.quoted) return true;
   }
-  String token = tokenizer.nextToken(pos);
-  int earlier = findEntry(token);
+  text.value = tokenizer.nextTokenInPlace(pos, text.valueLength);
+  text.valueHash = keyHash(text.value, text.valueLength);
+  prefetchSlot(text.valueHash);
+  return true;
+}
+
+void IniFile::makeEntry(EntryText& text) {
+  const int32_t slot = entries.getCount();
+  IniEntry& entry = *entries.grow(1);
+  entry.name = String(text.name, text.nameLength);
+  if (text.quoted) {
+    entry.type = IniEntry::StringType;
+    entry.stringValue = std::move(text.quotedValue);
+  } else {
+    readValue(entry, text);
+  }
+  indexEntry(slot, text.nameHash);
+}
+
+void IniFile::readValue(IniEntry& entry, const EntryText& text) {
+  const char* token = text.value;
+  const int32_t length = text.valueLength;
+  const int earlier = index[probe(token, length, text.valueHash)].entryPlusOne - 1;
   if (earlier >= 0) {
     const IniEntry& source = entries[earlier];
     entry.type = source.type;
     entry.stringValue = source.stringValue;
     entry.floatValue = source.floatValue;
     entry.boolValue = source.boolValue;
-  } else if (token == "true" || token == "false" || token == "TRUE" || token == "FALSE") {
+  } else if (isWord(token, length, "true") || isWord(token, length, "TRUE")) {
     entry.type = IniEntry::Bool;
-    entry.boolValue = token.getBool();
+    entry.boolValue = true;
+  } else if (isWord(token, length, "false") || isWord(token, length, "FALSE")) {
+    entry.type = IniEntry::Bool;
+    entry.boolValue = false;
   } else {
-    readNumber(entry, token);
+    readNumber(entry, token, length);
   }
 }
 
+void IniFile::prefetchSlot(uint32_t hash) const { __builtin_prefetch(&index[hash & (indexSize - 1)]); }
+
 namespace {
+
+// Whether the token, after its sign, starts as the words below do.
+bool startsLikeANonFiniteWord(const char* token, int32_t length) {
+  const char* first = token;
+  if (length > 0 && (*first == '+' || *first == '-')) ++first;
+  if (first == token + length) return false;
+  return *first == 'n' || *first == 'N' || *first == 'i' || *first == 'I';
+}
 
 // The words C's number readers take for NaN and infinity (any case, with a
 // sign): a user who writes them means a number, which the reading would
 // otherwise take as 0 without a word.
 bool isNonFiniteWord(const String& token) {
-  const char* first = token.getChars();
-  if (*first == '+' || *first == '-') ++first;
-  if (*first != 'n' && *first != 'N' && *first != 'i' && *first != 'I') return false;
+  if (!startsLikeANonFiniteWord(token.getChars(), token.length())) return false;
   String word = token.toLower();
   const char* text = word.getChars();
   if (*text == '+' || *text == '-') ++text;
@@ -129,10 +207,15 @@ bool readWithALargeExponent(const String& token, float& value) {
 
 }  // namespace
 
-void IniFile::readNumber(IniEntry& entry, const String& token) {
+void IniFile::readNumber(IniEntry& entry, const char* token, int32_t length) {
   entry.type = IniEntry::Float;
-  if (!readWithALargeExponent(token, entry.floatValue)) entry.floatValue = token.getFloat();
-  if (std::isfinite(entry.floatValue) && !isNonFiniteWord(token)) return;
+  // A token with no exponent and no word's first letter is read digit by
+  // digit where it lies.
+  const bool plain = std::memchr(token, 'e', static_cast<size_t>(length)) == nullptr &&
+                     !startsLikeANonFiniteWord(token, length);
+  const String text = plain ? String() : String(token, length);
+  if (plain || !readWithALargeExponent(text, entry.floatValue)) entry.floatValue = String::parseFloat(token, length);
+  if (std::isfinite(entry.floatValue) && (plain || !isNonFiniteWord(text))) return;
   consoleWarning(String("IniFile::readValue - setting ") + quotedInput(entry.name) +
                  " is not a finite number, read as missing");
   entry.type = IniEntry::NoValue;
@@ -141,16 +224,56 @@ void IniFile::readNumber(IniEntry& entry, const String& token) {
 
 
 void IniFile::append(const IniEntry& entry) {
-  if (findEntry(entry.name) < 0) firstEntries.emplace(keyHash(entry.name), entries.getCount());
   entries.add(entry);
+  indexEntry(entries.getCount() - 1, keyHash(entry.name.getChars(), entry.name.length()));
 }
 
-int IniFile::findEntry(const String& key) const {
-  const auto range = firstEntries.equal_range(keyHash(key));
-  for (auto it = range.first; it != range.second; ++it) {
-    if (entries[it->second].name == key) return it->second;
+void IniFile::indexEntry(int32_t slot, uint32_t hash) {
+  reserveIndex(indexedKeys + 1);
+  const String& name = entries[slot].name;
+  IndexSlot& place = index[probe(name.getChars(), name.length(), hash)];
+  if (place.entryPlusOne > 0) return;
+  place = IndexSlot{hash, slot + 1};
+  ++indexedKeys;
+}
+
+uint32_t IniFile::probe(const char* key, int32_t length, uint32_t hash) const {
+  const uint32_t mask = indexSize - 1;
+  uint32_t at = hash & mask;
+  for (; index[at].entryPlusOne > 0; at = (at + 1) & mask) {
+    if (index[at].hash == hash && isNamed(entries[index[at].entryPlusOne - 1], key, length)) break;
   }
-  return -1;
+  return at;
+}
+
+// A zeroed block of a power of two slots, each key placed again by its kept
+// hash. The pages of a large block that no key reaches are never touched.
+void IniFile::reserveIndex(int32_t keys) {
+  if (static_cast<uint64_t>(keys) * 2 <= indexSize) return;
+  uint32_t size = 64;
+  while (size < static_cast<uint64_t>(keys) * 2) size *= 2;
+  std::unique_ptr<IndexSlot[], FreeBlock> grown(static_cast<IndexSlot*>(std::calloc(size, sizeof(IndexSlot))));
+  if (grown == nullptr) {
+    consoleWarning(String("IniFile::reserveIndex - can't allocate an index of ") + String(static_cast<int>(size)) +
+                   " slots");
+    std::abort();
+  }
+  for (uint32_t i = 0; i < indexSize; ++i) {
+    const IndexSlot& slot = index[i];
+    if (slot.entryPlusOne == 0) continue;
+    uint32_t at = slot.hash & (size - 1);
+    while (grown[at].entryPlusOne > 0) at = (at + 1) & (size - 1);
+    grown[at] = slot;
+  }
+  index = std::move(grown);
+  indexSize = size;
+}
+
+int IniFile::findEntry(const String& key) const { return findEntry(key.getChars(), key.length()); }
+
+int IniFile::findEntry(const char* key, int32_t length) const {
+  if (indexSize == 0) return -1;
+  return index[probe(key, length, keyHash(key, length))].entryPlusOne - 1;
 }
 
 int IniFile::searchEntry(const String& key) {

@@ -18,7 +18,8 @@
 // proportion to its length.
 #include <cstdint>
 #include <cstddef>
-#include <unordered_map>
+#include <cstdlib>
+#include <memory>
 
 #include "foundation/Array.h"
 #include "foundation/Object.h"
@@ -60,16 +61,45 @@ class IniFile : public Object {
   const IniEntry& getEntry(int32_t i) const { return entries[i]; }
 
  private:
+  // A slot of the index: a key's hash and the key's first entry.
+  struct IndexSlot {
+    uint32_t hash;
+    // The entry's number + 1; 0: the slot is free (zeroed memory is an
+    // empty index).
+    int32_t entryPlusOne;
+  };
+  struct FreeBlock {
+    void operator()(IndexSlot* block) const { std::free(block); }
+  };
+
+  struct EntryText;
+
   void parseEntries();
-  void readValue(IniEntry& entry, int32_t& pos);
-  static void readNumber(IniEntry& entry, const String& token);
+  // Reads the next entry's tokens; false at the end of the text.
+  bool readEntryText(EntryText& text, int32_t& pos);
+  void makeEntry(EntryText& text);
+  void readValue(IniEntry& entry, const EntryText& text);
+  void prefetchSlot(uint32_t hash) const;
+  static void readNumber(IniEntry& entry, const char* token, int32_t length);
   void append(const IniEntry& entry);
+  // Indexes entry `slot` under its name (of hash `hash`), unless an earlier
+  // entry has it.
+  void indexEntry(int32_t slot, uint32_t hash);
+  // findEntry of the `length` bytes at `key`.
+  int findEntry(const char* key, int32_t length) const;
+  // The slot holding `key`, or the free slot where it would go.
+  uint32_t probe(const char* key, int32_t length, uint32_t hash) const;
+  // Makes room in the index for `keys` keys (at most half the slots).
+  void reserveIndex(int32_t keys);
 
   ScriptTokenizer tokenizer;
   Array<IniEntry> entries;
-  // Each key's first entry, by the hash of the key's text (a lookup
-  // allocates nothing).
-  std::unordered_multimap<size_t, int32_t> firstEntries;
+  // Each key's first entry, in a table of a power of two slots kept at most
+  // half full and probed from the key's hash onwards (a lookup allocates
+  // nothing).
+  std::unique_ptr<IndexSlot[], FreeBlock> index;
+  uint32_t indexSize = 0;
+  int32_t indexedKeys = 0;
 };
 
 // The one settings file of the run.

@@ -1,17 +1,27 @@
 #include "foundation/ScriptTokenizer.h"
 
 #include <cstring>
-#include <string>
 
 #include "foundation/wFile.h"
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// What each byte is to the tokenizer, looked up in one step.
+enum ByteKind : unsigned char { wordByte = 0, blankByte = 1, punctuationByte = 2, zeroByte = 4 };
 
-bool isPunctuation(char c) {
-  return c == '{' || c == '}' || c == '[' || c == ']' || c == '(' || c == ')' || c == '=' || c == ',';
-}
+struct ByteKinds {
+  unsigned char of[256] = {};
+  constexpr ByteKinds() {
+    for (unsigned char c : {' ', '\t', '\r', '\n'}) of[c] = blankByte;
+    for (unsigned char c : {'{', '}', '[', ']', '(', ')', '=', ','}) of[c] = punctuationByte;
+    of[0] = zeroByte;
+  }
+};
+constexpr ByteKinds kByteKinds;
+
+unsigned char kindOf(char c) { return kByteKinds.of[static_cast<unsigned char>(c)]; }
+bool isBlank(char c) { return kindOf(c) == blankByte; }
+bool isPunctuation(char c) { return kindOf(c) == punctuationByte; }
 
 }  // namespace
 
@@ -69,18 +79,31 @@ bool ScriptTokenizer::skipToToken(int32_t& pos) const {
 }
 
 // The bytes from..to as a String; a zero byte in the file ends the text.
-String ScriptTokenizer::textOf(int32_t from, int32_t to) const {
-  std::string text(buffer + from, static_cast<size_t>(to - from));
-  return String(text.c_str());
+String ScriptTokenizer::textOf(int32_t from, int32_t to) const { return String(buffer + from, to - from); }
+
+const char* ScriptTokenizer::nextTokenInPlace(int32_t& pos, int32_t& length) {
+  stopCheck.step();
+  length = 0;
+  if (!skipToToken(pos)) return "";
+  const int32_t start = pos;
+  if (isPunctuation(buffer[pos])) {
+    ++pos;
+    length = 1;
+    return buffer + start;
+  }
+  // A zero byte ends the token's text; the token itself runs on.
+  int32_t end = -1;
+  for (unsigned char kind; pos < size && ((kind = kindOf(buffer[pos])) & (blankByte | punctuationByte)) == 0; ++pos) {
+    if (kind == zeroByte && end < 0) end = pos;
+  }
+  length = (end < 0 ? pos : end) - start;
+  return buffer + start;
 }
 
 String ScriptTokenizer::nextToken(int32_t& pos) {
-  stopCheck.step();
-  if (!skipToToken(pos)) return String();
-  if (isPunctuation(buffer[pos])) return String(buffer[pos++]);
-  int32_t start = pos;
-  while (pos < size && !isBlank(buffer[pos]) && !isPunctuation(buffer[pos])) ++pos;
-  return textOf(start, pos);
+  int32_t length = 0;
+  const char* token = nextTokenInPlace(pos, length);
+  return String(token, length);
 }
 
 String ScriptTokenizer::nextQuotedString(int32_t& pos) {

@@ -45,6 +45,10 @@ class ScriptTokenizer : public Object {
   bool isQuoteAt(int32_t pos) const { return pos >= 0 && pos < size && buffer[pos] == '"'; }
   // The next token; "" at or past the end.
   String nextToken(int32_t& pos);
+  // The next token where it lies in the text, without a copy: its first
+  // byte, with its length in `length` (0 at or past the end). Valid until
+  // the text is released.
+  const char* nextTokenInPlace(int32_t& pos, int32_t& length);
   // The text of the next double-quoted string, "-empty-" when the next token
   // is not one (the position then stays on it), "" at or past the end.
   String nextQuotedString(int32_t& pos);

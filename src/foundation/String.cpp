@@ -58,6 +58,15 @@ String::String(const char* text) : chars(nullptr), len(0) { adopt(text, textLeng
 
 String::String(char c) : chars(nullptr), len(0) { adopt(&c, 1); }
 
+String::String(const char* text, int length) : chars(nullptr), len(0) {
+  if (length <= 0) {
+    adopt("", 0);
+    return;
+  }
+  const void* zero = std::memchr(text, '\0', static_cast<size_t>(length));
+  adopt(text, zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - text) : length);
+}
+
 String::String(const String& other) : chars(nullptr), len(0) { adopt(other.chars, other.len); }
 
 String::String(int value) : chars(nullptr), len(0) {
@@ -351,6 +360,14 @@ String String::getPath() const {
 
 String& String::operator=(const String& other) {
   adopt(other.chars, other.len);
+  return *this;
+}
+String& String::operator=(String&& other) noexcept {
+  if (&other == this) return *this;
+  freeBuffer(chars);
+  chars = other.chars;
+  len = other.len;
+  other.release();
   return *this;
 }
 String& String::operator=(const char* text) {

@@ -15,7 +15,12 @@ class String {
   String() : chars(emptyText), len(0) {}
   String(const char* text);  // NOLINT: implicit, as every operand kind converts
   String(char c);            // NOLINT
+  // The first `length` bytes at `text` (which need not be zero-terminated),
+  // up to a zero byte among them: a String's text never holds one.
+  String(const char* text, int length);
   String(const String& other);
+  // Takes the other's characters; the other is left empty.
+  String(String&& other) noexcept : chars(other.chars), len(other.len) { other.release(); }
   String(int value);    // NOLINT
   String(float value);  // NOLINT
   virtual ~String();
@@ -60,6 +65,7 @@ class String {
   String getPath() const;
 
   String& operator=(const String& other);
+  String& operator=(String&& other) noexcept;
   String& operator=(const char* text);
   String& operator=(char c);
   String& operator=(int value);
@@ -90,6 +96,11 @@ class String {
   // shares emptyText, which nothing ever writes.
   static char* newBuffer(int length);
   static void freeBuffer(char* buffer);
+  // Forgets the buffer (now another string's): this string is empty.
+  void release() {
+    chars = emptyText;
+    len = 0;
+  }
   static char emptyText[1];
 
   char* chars;

@@ -87,6 +87,22 @@ TEST_F(IniFileTest, NumbersThatAreNotFiniteAreReportedAndReadAsMissing) {
   }
 }
 
+// A value names only keys defined before its own line, the one just
+// before included, and never its own key: a chain of copies where each
+// key copies the one above, and keys that name themselves.
+TEST_F(IniFileTest, AValueNamesTheKeysAboveIt) {
+  std::string text = "k0 \"start\"\n";
+  for (int i = 1; i < 300; ++i) text += "k" + std::to_string(i) + " k" + std::to_string(i - 1) + "\n";
+  text += "self self\nflag true\nflag2 flag\nflag flag2\n";
+  IniFile settings;
+  parse(settings, text);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(settings.getString(("k" + std::to_string(i)).c_str()), "start") << i;
+  EXPECT_EQ(settings.getEntry(settings.searchEntry("self")).type, IniEntry::Float);
+  EXPECT_EQ(settings.getFloat("self"), 0.0f);
+  EXPECT_TRUE(settings.getBool("flag2"));
+  EXPECT_EQ(settings.searchEntry("flag"), 301) << "the first line of a key is its entry";
+}
+
 TEST_F(IniFileTest, KeyAtTheEndIsAnEmptyString) {
   IniFile settings;
   parse(settings, "a 1\nlast");

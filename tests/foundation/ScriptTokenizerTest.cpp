@@ -49,6 +49,36 @@ TEST(ScriptTokenizer, SplitsWordsPunctuationAndComments) {
   for (const auto& c : cases) EXPECT_EQ(allTokens(c.text), c.tokens) << c.text;
 }
 
+// A token read in place is where it lies in the text, with the length and
+// the end position nextToken gives it: a zero byte ends the token it lies in.
+TEST(ScriptTokenizer, TokensReadInPlaceAreTheTokensOfTheText) {
+  const char bytes[] = "key 1.5 {x}\n# note\nna\0me \"q\" \0";
+  const std::string text(bytes, sizeof bytes - 1);
+  ScriptTokenizer inPlace;
+  ScriptTokenizer copied;
+  load(inPlace, text);
+  load(copied, text);
+  int32_t pos = 0;
+  int32_t copiedPos = 0;
+  const char* first = nullptr;
+  std::vector<std::string> tokens;
+  while (pos < inPlace.getSize()) {
+    const int32_t at = inPlace.nextTokenAt(pos);
+    int32_t length = -1;
+    const char* token = inPlace.nextTokenInPlace(pos, length);
+    if (first == nullptr) first = token;
+    EXPECT_EQ(token - first, at) << "the token lies at its place in the text";
+    const String copy = copied.nextToken(copiedPos);
+    EXPECT_EQ(pos, copiedPos);
+    ASSERT_EQ(length, copy.length()) << copy.getChars();
+    tokens.emplace_back(token, static_cast<size_t>(length));
+  }
+  EXPECT_EQ(tokens, (std::vector<std::string>{"key", "1.5", "{", "x", "}", "na", "\"q\"", ""}));
+  int32_t length = -1;
+  EXPECT_EQ(std::string(inPlace.nextTokenInPlace(pos, length)), "");
+  EXPECT_EQ(length, 0) << "past the end";
+}
+
 TEST(ScriptTokenizer, ReadsAtTheEndGiveTheEmptyText) {
   ScriptTokenizer tokenizer;
   int32_t pos = 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/String.h"
@@ -116,6 +118,42 @@ TEST(StringTest, EmptyStringsStayEmptyWhateverIsDoneToThem) {
   EXPECT_EQ(self, "samesame");
   self = self.getChars() + 4;  // text inside the string's own buffer
   EXPECT_EQ(self, "same");
+}
+
+// A string of the bytes at a pointer takes exactly as many as it is given,
+// up to a zero byte among them; a string moved from leaves its characters
+// to the other and is an empty string that can be used again.
+TEST(StringTest, MadeOfCountedBytesAndMoved) {
+  const char text[] = "key value\0hidden";
+  const struct {
+    int from, length;
+    const char* expected;
+  } rows[] = {{0, 3, "key"}, {4, 5, "value"}, {4, 12, "value"}, {9, 4, ""}, {0, 0, ""}, {0, -2, ""}};
+  for (const auto& row : rows) {
+    const String made(text + row.from, row.length);
+    EXPECT_EQ(made, row.expected) << row.from << " " << row.length;
+    EXPECT_EQ(made.length(), static_cast<int>(std::strlen(row.expected)));
+  }
+  String source("moved text");
+  const char* characters = source.getChars();
+  String target(std::move(source));
+  EXPECT_EQ(target.getChars(), characters) << "the characters change hands without a copy";
+  EXPECT_EQ(source.length(), 0);  // NOLINT: a moved-from string is empty and usable
+  EXPECT_EQ(source.getChars()[0], '\0');
+  source = "again";
+  EXPECT_EQ(source, "again");
+  String assigned("old");
+  assigned = std::move(target);
+  EXPECT_EQ(assigned, "moved text");
+  EXPECT_EQ(target.length(), 0);  // NOLINT
+  String& same = assigned;
+  assigned = std::move(same);
+  EXPECT_EQ(assigned, "moved text") << "a move into itself keeps the text";
+  String empty;
+  assigned = std::move(empty);
+  EXPECT_EQ(assigned.length(), 0);
+  assigned.append("x");
+  EXPECT_EQ(assigned, "x");
 }
 
 TEST(StringTest, BooleanFromTheFirstCharacter) {
