@@ -10,6 +10,7 @@
 #include <pulse/pulseaudio.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -443,10 +444,20 @@ class CpuHog {
 };
 
 // What a sink plays, recorded from its monitor on a stream of its own, and
-// which of its frames the server records at a moment: the recording
-// stream's time, as the server tells it (interpolated between its updates).
+// when the sink plays a click on a playback stream of the same connection
+// (one frame, +16000 left and -16000 right, amid silence): the moment the
+// server says that frame is played. Found in the recording, the click ties
+// its frames to the clock, at the sink's rate.
+//
+// The recording stream's own time is no such tie: on PulseAudio 16 the
+// monitor's latency it is told steps between two values 4.8 ms apart as the
+// null sink renders (its recorded frames stay in place, and a playback
+// stream's time stays within 0.5 ms of the clock), and interpolated between
+// the updates it ran up to 0.25 % fast or slow for seconds.
 class MonitorRecording {
  public:
+  static constexpr int16_t kClick = 16000;
+
   // On the server PULSE_SERVER names.
   MonitorRecording() {
     samples.reserve(static_cast<size_t>(kRate) * 2 * 30);
@@ -456,14 +467,11 @@ class MonitorRecording {
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "monitor");
     pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
     waitLocked([&] { return pa_context_get_state(context) == PA_CONTEXT_READY; });
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(kRate), 2};
-    stream = pa_stream_new(context, "monitor", &spec, nullptr);
+    stream = pa_stream_new(context, "monitor", &kSpec, nullptr);
     pa_stream_set_read_callback(stream, onRead, this);
     pa_buffer_attr attributes{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
                               static_cast<uint32_t>(-1), static_cast<uint32_t>(kRate / 100 * 4)};
-    pa_stream_connect_record(stream, "out.monitor", &attributes,
-                             static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                            PA_STREAM_ADJUST_LATENCY));
+    pa_stream_connect_record(stream, "out.monitor", &attributes, PA_STREAM_ADJUST_LATENCY);
     ready = waitLocked([&] { return pa_stream_get_state(stream) == PA_STREAM_READY; });
     pa_threaded_mainloop_unlock(loop);
   }
@@ -472,15 +480,45 @@ class MonitorRecording {
   MonitorRecording& operator=(const MonitorRecording&) = delete;
 
   bool started() const { return ready; }
-  // The frame of the recording the server records now; -1 while it tells
-  // no time yet.
-  int64_t frameNow() {
+
+  // Plays the click on the sink "out" and waits until it has been played:
+  // the steady clock's seconds when the server says it was; NaN when it
+  // could not tell.
+  double playClick() {
+    constexpr int64_t kClickFrame = kRate / 10;
+    std::vector<int16_t> sound(static_cast<size_t>(2 * kRate * 4 / 10), 0);
+    sound[2 * kClickFrame] = kClick;
+    sound[2 * kClickFrame + 1] = -kClick;
     pa_threaded_mainloop_lock(loop);
-    pa_usec_t time = 0;
-    const bool told = pa_stream_get_time(stream, &time) >= 0;
+    pa_stream* click = pa_stream_new(context, "click", &kSpec, nullptr);
+    double playedAt = std::nan("");
+    if (click != nullptr && pa_stream_connect_playback(click, "out", nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) >= 0 &&
+        waitLocked([&] { return pa_stream_get_state(click) == PA_STREAM_READY; }) &&
+        pa_stream_write(click, sound.data(), sound.size() * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE) >= 0) {
+      double frame = 0, at = 0;
+      waitLocked([&] { return playedFrame(click, frame, at) && frame > kClickFrame + kRate / 20; });
+      if (frame > kClickFrame) playedAt = at - (frame - kClickFrame) / kRate;
+    }
+    if (click != nullptr) {
+      pa_stream_disconnect(click);
+      pa_stream_unref(click);
+    }
     pa_threaded_mainloop_unlock(loop);
-    return told ? static_cast<int64_t>(time) * kRate / 1000000 : -1;
+    return playedAt;
   }
+
+  // Where the click lies in a recording, -1 when it is not there.
+  static int64_t clickIn(const std::vector<int16_t>& recorded) {
+    const auto frames = static_cast<int64_t>(recorded.size() / 2);
+    for (int64_t f = 1; f + 1 < frames; ++f) {
+      if (recorded[size_t(2 * f)] == kClick && recorded[size_t(2 * f + 1)] == -kClick && silentAt(recorded, f - 1) &&
+          silentAt(recorded, f + 1)) {
+        return f;
+      }
+    }
+    return -1;
+  }
+
   std::vector<int16_t> stop() {
     if (loop == nullptr) return samples;
     pa_threaded_mainloop_stop(loop);
@@ -505,6 +543,26 @@ class MonitorRecording {
     }
     return done();
   }
+  static constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, static_cast<uint32_t>(kRate), 2};
+
+  // The frame of a playback stream the server plays, from a timing update
+  // asked for now, and the steady clock's seconds at that moment.
+  bool playedFrame(pa_stream* playback, double& frame, double& at) {
+    pa_operation* update = pa_stream_update_timing_info(playback, nullptr, nullptr);
+    if (update == nullptr) return false;
+    waitLocked([&] { return pa_operation_get_state(update) != PA_OPERATION_RUNNING; });
+    pa_operation_unref(update);
+    const pa_timing_info* told = pa_stream_get_timing_info(playback);
+    if (told == nullptr || told->read_index_corrupt || !told->playing) return false;
+    timeval wall{};
+    gettimeofday(&wall, nullptr);
+    const double sinceTold = static_cast<double>(wall.tv_sec - told->timestamp.tv_sec) +
+                             static_cast<double>(wall.tv_usec - told->timestamp.tv_usec) / 1e6;
+    at = steadySeconds() - sinceTold;
+    frame = static_cast<double>(told->read_index) / 4 - static_cast<double>(told->sink_usec) * kRate / 1e6;
+    return true;
+  }
+
   // A hole in what the server recorded is silence.
   static void onRead(pa_stream* stream, size_t, void* self) {
     auto& recording = *static_cast<MonitorRecording*>(self);
@@ -558,9 +616,10 @@ int64_t closestInMusic(const std::vector<int16_t>& recorded, int64_t first, cons
 }
 
 // The process that plays (this test run again): it reads the layer's
-// position beside the frame the monitor records at that moment, and writes
-// "<position ms> <recorded frame>" a line each, read back to back (a
-// reading taken apart by the machine is dropped).
+// position with the moment of each reading, and writes "<position ms>
+// <place in the music of the frame the sink played then>" a line each (a
+// reading the machine took apart, its two reads more than 2 ms apart, is
+// dropped).
 constexpr const char* kPlayingProcess = "ZD_TEST_POSITION_PROCESS";
 // The place in the music of a reading that fell in a dropout, which the
 // sink played as silence.
@@ -570,8 +629,9 @@ constexpr int kReadings = 40;
 }  // namespace
 
 // What the layer says is heard against what the sink's monitor recorded at
-// the same moment, both as the server counts them: the frame the monitor
-// records, placed in the decoded music, and the position read beside it.
+// the same moment, both as the server counts them: the position read, and
+// the frame the sink played then (counted in the recording from the click,
+// whose moment the server told), placed in the decoded music.
 // Beside a CPU hog on every processor, and with the playing process stopped
 // for 0.2 s in its first second (a dropout early in the show, which froze
 // the old timeline's figure).
@@ -579,26 +639,34 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
   if (const char* out = std::getenv(kPlayingProcess)) {
     FILE* lines = std::fopen(out, "w");
     MonitorRecording monitor;
+    const double clickPlayedAt = monitor.playClick();
     startMusic();
     std::fprintf(lines, "playing\n");
     std::fflush(lines);
     playUntil(1500);
-    std::vector<std::pair<int, int64_t>> readings;
+    std::vector<std::pair<int, double>> readings;
     for (int r = 0; r < kReadings; ++r) {
       Sleep(100);
       const int before = FSOUND_Stream_GetTime(stream);
-      const int64_t frame = monitor.frameNow();
+      const double at = steadySeconds();
       const int after = FSOUND_Stream_GetTime(stream);
-      if (frame >= 0 && after - before <= 2) readings.emplace_back((before + after) / 2, frame);
+      if (after - before <= 2) readings.emplace_back((before + after) / 2, at);
     }
     Sleep(300);
     const std::vector<int16_t> recorded = monitor.stop();
+    const int64_t click = MonitorRecording::clickIn(recorded);
+    if (click < 0 || std::isnan(clickPlayedAt)) {
+      std::fprintf(lines, "the click was not %s\n", click < 0 ? "found in the recording" : "told played");
+      std::fclose(lines);
+      _exit(2);
+    }
     const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
-    for (const auto& [position, frame] : readings) {
+    for (const auto& [position, at] : readings) {
+      const int64_t frame = click + std::llround((at - clickPlayedAt) * kRate);
       const int64_t from = std::max<int64_t>(0, position * kRate / 1000 - kRate / 2);
-      int64_t at = closestInMusic(recorded, frame, music.samples, from);
-      if (at < 0 && silentAt(recorded, frame)) at = kInADropout;
-      std::fprintf(lines, "%d %lld\n", position, static_cast<long long>(at));
+      int64_t inMusic = closestInMusic(recorded, frame, music.samples, from);
+      if (inMusic < 0 && silentAt(recorded, frame)) inMusic = kInADropout;
+      std::fprintf(lines, "%d %lld\n", position, static_cast<long long>(inMusic));
     }
     std::fclose(lines);
     _exit(0);
@@ -626,7 +694,8 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
   kill(child, SIGCONT);
   int status = -1;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << pulse::fileText(dir.file("output.txt"));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << pulse::fileText(out) << pulse::fileText(dir.file("output.txt"));
   std::istringstream in(pulse::fileText(out));
   std::string word;
   in >> word;
@@ -644,11 +713,8 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
   const double median = sorted[sorted.size() / 2];
   std::printf("median lead %.2f ms, readings %zu, from %.2f to %.2f ms\n", median, leads.size(), sorted.front(),
               sorted.back());
-  // On a quiet machine the median is within 2 ms. On a shared one at a load
-  // of 15-20 the two streams' times were seen to part by up to 3 ms a
-  // second over the readings (cause not found); a figure frozen by the
-  // early stop put the old timeline 30-90 ms out.
-  EXPECT_LE(std::fabs(median), 15.0) << "median lead over what was heard, ms: " << ::testing::PrintToString(leads);
+  // A figure frozen by the early stop put the old timeline 25-90 ms out.
+  EXPECT_LE(std::fabs(median), 5.0) << "median lead over what was heard, ms: " << ::testing::PrintToString(leads);
 }
 
 TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnABusyMachine) {
