@@ -10,7 +10,6 @@
 #include <pulse/pulseaudio.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +31,7 @@
 #include "platform/sys/Console.h"
 #include "platform/sys/Timing.h"
 #include "support/DefaultData.h"
+#include "support/PulseClick.h"
 #include "support/PulseServer.h"
 #include "support/TempDir.h"
 #include "support/TimeLimit.h"
@@ -54,20 +54,16 @@ struct Stretch {
   int64_t frames;
 };
 
-bool silentAt(const std::vector<int16_t>& samples, int64_t frame) {
-  return samples[static_cast<size_t>(2 * frame)] == 0 && samples[static_cast<size_t>(2 * frame + 1)] == 0;
-}
-
 std::vector<Stretch> stretchesOf(const std::vector<int16_t>& samples) {
   std::vector<Stretch> stretches;
   const auto frames = static_cast<int64_t>(samples.size() / 2);
   int64_t f = 0;
   while (f < frames) {
-    while (f < frames && silentAt(samples, f)) ++f;
+    while (f < frames && pulse::silentFrame(samples, f)) ++f;
     const int64_t first = f;
     int64_t quiet = 0;
     while (f < frames && quiet < kGapFrames) {
-      quiet = silentAt(samples, f) ? quiet + 1 : 0;
+      quiet = pulse::silentFrame(samples, f) ? quiet + 1 : 0;
       ++f;
     }
     if (f > first) stretches.push_back({first, f - first - quiet});
@@ -119,7 +115,7 @@ class PulseOutput : public ::testing::Test {
 
   // The position read beside the frame a sink's monitor records (the test
   // that uses it).
-  void expectThePositionIsWhatTheSinkPlays(PulseKind kind);
+  void expectThePositionIsWhatTheSinkPlays(PulseKind kind, double boundMs);
 
   std::vector<char> mp3;
   FSOUND_STREAM* stream = nullptr;
@@ -309,10 +305,6 @@ class ConsoleLines {
   std::vector<std::string> lines;
 };
 
-double steadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // The position with the moments just before and after it was read.
 struct TimedPosition {
   double before;
@@ -321,9 +313,9 @@ struct TimedPosition {
 };
 
 TimedPosition readPosition(FSOUND_STREAM* stream) {
-  TimedPosition reading{steadySeconds(), 0, 0.0};
+  TimedPosition reading{pulse::steadySeconds(), 0, 0.0};
   reading.ms = FSOUND_Stream_GetTime(stream);
-  reading.after = steadySeconds();
+  reading.after = pulse::steadySeconds();
   return reading;
 }
 
@@ -443,21 +435,16 @@ class CpuHog {
   std::vector<pid_t> children;
 };
 
-// What a sink plays, recorded from its monitor on a stream of its own, and
-// when the sink plays a click on a playback stream of the same connection
-// (one frame, +16000 left and -16000 right, amid silence): the moment the
-// server says that frame is played. Found in the recording, the click ties
-// its frames to the clock, at the sink's rate.
+// What a sink plays, recorded from its monitor on a stream of its own.
 //
-// The recording stream's own time is no such tie: on PulseAudio 16 the
-// monitor's latency it is told steps between two values 4.8 ms apart as the
-// null sink renders (its recorded frames stay in place, and a playback
-// stream's time stays within 0.5 ms of the clock), and interpolated between
-// the updates it ran up to 0.25 % fast or slow for seconds.
+// Its frames are tied to the clock by a click (support/PulseClick.h), not
+// by the recording stream's own time: on PulseAudio 16 the monitor latency
+// the server tells it steps between two values 4.8 ms apart as the null
+// sink renders (its recorded frames stay in place, and a playback stream's
+// time holds within 0.5 ms of the clock), and interpolated between the
+// server's updates it ran up to 0.25 % fast or slow for seconds.
 class MonitorRecording {
  public:
-  static constexpr int16_t kClick = 16000;
-
   // On the server PULSE_SERVER names.
   MonitorRecording() {
     samples.reserve(static_cast<size_t>(kRate) * 2 * 30);
@@ -480,44 +467,6 @@ class MonitorRecording {
   MonitorRecording& operator=(const MonitorRecording&) = delete;
 
   bool started() const { return ready; }
-
-  // Plays the click on the sink "out" and waits until it has been played:
-  // the steady clock's seconds when the server says it was; NaN when it
-  // could not tell.
-  double playClick() {
-    constexpr int64_t kClickFrame = kRate / 10;
-    std::vector<int16_t> sound(static_cast<size_t>(2 * kRate * 4 / 10), 0);
-    sound[2 * kClickFrame] = kClick;
-    sound[2 * kClickFrame + 1] = -kClick;
-    pa_threaded_mainloop_lock(loop);
-    pa_stream* click = pa_stream_new(context, "click", &kSpec, nullptr);
-    double playedAt = std::nan("");
-    if (click != nullptr && pa_stream_connect_playback(click, "out", nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) >= 0 &&
-        waitLocked([&] { return pa_stream_get_state(click) == PA_STREAM_READY; }) &&
-        pa_stream_write(click, sound.data(), sound.size() * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE) >= 0) {
-      double frame = 0, at = 0;
-      waitLocked([&] { return playedFrame(click, frame, at) && frame > kClickFrame + kRate / 20; });
-      if (frame > kClickFrame) playedAt = at - (frame - kClickFrame) / kRate;
-    }
-    if (click != nullptr) {
-      pa_stream_disconnect(click);
-      pa_stream_unref(click);
-    }
-    pa_threaded_mainloop_unlock(loop);
-    return playedAt;
-  }
-
-  // Where the click lies in a recording, -1 when it is not there.
-  static int64_t clickIn(const std::vector<int16_t>& recorded) {
-    const auto frames = static_cast<int64_t>(recorded.size() / 2);
-    for (int64_t f = 1; f + 1 < frames; ++f) {
-      if (recorded[size_t(2 * f)] == kClick && recorded[size_t(2 * f + 1)] == -kClick && silentAt(recorded, f - 1) &&
-          silentAt(recorded, f + 1)) {
-        return f;
-      }
-    }
-    return -1;
-  }
 
   std::vector<int16_t> stop() {
     if (loop == nullptr) return samples;
@@ -544,24 +493,6 @@ class MonitorRecording {
     return done();
   }
   static constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, static_cast<uint32_t>(kRate), 2};
-
-  // The frame of a playback stream the server plays, from a timing update
-  // asked for now, and the steady clock's seconds at that moment.
-  bool playedFrame(pa_stream* playback, double& frame, double& at) {
-    pa_operation* update = pa_stream_update_timing_info(playback, nullptr, nullptr);
-    if (update == nullptr) return false;
-    waitLocked([&] { return pa_operation_get_state(update) != PA_OPERATION_RUNNING; });
-    pa_operation_unref(update);
-    const pa_timing_info* told = pa_stream_get_timing_info(playback);
-    if (told == nullptr || told->read_index_corrupt || !told->playing) return false;
-    timeval wall{};
-    gettimeofday(&wall, nullptr);
-    const double sinceTold = static_cast<double>(wall.tv_sec - told->timestamp.tv_sec) +
-                             static_cast<double>(wall.tv_usec - told->timestamp.tv_usec) / 1e6;
-    at = steadySeconds() - sinceTold;
-    frame = static_cast<double>(told->read_index) / 4 - static_cast<double>(told->sink_usec) * kRate / 1e6;
-    return true;
-  }
 
   // A hole in what the server recorded is silence.
   static void onRead(pa_stream* stream, size_t, void* self) {
@@ -635,11 +566,11 @@ constexpr int kReadings = 40;
 // Beside a CPU hog on every processor, and with the playing process stopped
 // for 0.2 s in its first second (a dropout early in the show, which froze
 // the old timeline's figure).
-void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
+void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind, double boundMs) {
   if (const char* out = std::getenv(kPlayingProcess)) {
     FILE* lines = std::fopen(out, "w");
     MonitorRecording monitor;
-    const double clickPlayedAt = monitor.playClick();
+    const double clickPlayedAt = pulse::playClick("", "out");
     startMusic();
     std::fprintf(lines, "playing\n");
     std::fflush(lines);
@@ -648,24 +579,24 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
     for (int r = 0; r < kReadings; ++r) {
       Sleep(100);
       const int before = FSOUND_Stream_GetTime(stream);
-      const double at = steadySeconds();
+      const double at = pulse::steadySeconds();
       const int after = FSOUND_Stream_GetTime(stream);
       if (after - before <= 2) readings.emplace_back((before + after) / 2, at);
     }
     Sleep(300);
     const std::vector<int16_t> recorded = monitor.stop();
-    const int64_t click = MonitorRecording::clickIn(recorded);
-    if (click < 0 || std::isnan(clickPlayedAt)) {
-      std::fprintf(lines, "the click was not %s\n", click < 0 ? "found in the recording" : "told played");
+    const std::vector<int64_t> clicks = pulse::clicksIn(recorded);
+    if (clicks.size() != 1 || std::isnan(clickPlayedAt)) {
+      std::fprintf(lines, "the click was not %s\n", clicks.size() != 1 ? "found once in the recording" : "told played");
       std::fclose(lines);
       _exit(2);
     }
     const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
     for (const auto& [position, at] : readings) {
-      const int64_t frame = click + std::llround((at - clickPlayedAt) * kRate);
+      const int64_t frame = clicks.front() + std::llround((at - clickPlayedAt) * kRate);
       const int64_t from = std::max<int64_t>(0, position * kRate / 1000 - kRate / 2);
       int64_t inMusic = closestInMusic(recorded, frame, music.samples, from);
-      if (inMusic < 0 && silentAt(recorded, frame)) inMusic = kInADropout;
+      if (inMusic < 0 && pulse::silentFrame(recorded, frame)) inMusic = kInADropout;
       std::fprintf(lines, "%d %lld\n", position, static_cast<long long>(inMusic));
     }
     std::fclose(lines);
@@ -673,9 +604,6 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
   }
   PulseServer server({"out"}, kind);
   if (!server.ready()) GTEST_SKIP() << server.whyNot();
-  // Measured on PipeWire 0.3.65: the position 40-60 ms ahead of what its
-  // monitor's time says it records; which of the two is off is not known yet.
-  if (server.isPipeWire()) GTEST_SKIP() << "PipeWire's monitor and its playback streams keep times apart";
   TempDir dir;
   const std::string out = dir.file("readings.txt");
   const CpuHog hog;
@@ -714,9 +642,18 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
   std::printf("median lead %.2f ms, readings %zu, from %.2f to %.2f ms\n", median, leads.size(), sorted.front(),
               sorted.back());
   // A figure frozen by the early stop put the old timeline 25-90 ms out.
-  EXPECT_LE(std::fabs(median), 5.0) << "median lead over what was heard, ms: " << ::testing::PrintToString(leads);
+  EXPECT_LE(std::fabs(median), boundMs) << "median lead over what was heard, ms: " << ::testing::PrintToString(leads);
 }
 
 TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnABusyMachine) {
-  expectThePositionIsWhatTheSinkPlays(PulseKind::kMachines);
+  expectThePositionIsWhatTheSinkPlays(PulseKind::kMachines, 5.0);
+}
+
+// The same on PipeWire's PulseAudio server, where PipeWire is installed.
+// Its answers about the stream (pipewire-pulse 0.3.65) were seen to fall
+// behind the frames its monitor recorded by up to 14 ms for seconds beside
+// the hogs, while the recorded frames kept the clock's pace: the layer,
+// which has nothing else to go by, is held to 15 ms there.
+TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnPipeWire) {
+  expectThePositionIsWhatTheSinkPlays(PulseKind::kPipeWire, 15.0);
 }
