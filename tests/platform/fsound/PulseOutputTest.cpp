@@ -649,11 +649,12 @@ TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnABusyMachine) {
   expectThePositionIsWhatTheSinkPlays(PulseKind::kMachines, 5.0);
 }
 
-// The same on PipeWire's PulseAudio server, where PipeWire is installed.
-// Its answers about the stream (pipewire-pulse 0.3.65) were seen to fall
+// The same on PipeWire's PulseAudio server, where PipeWire is installed
+// (run alone as well: with the suite beside it a run read +17.7 ms, against
+// +0.07 to +0.62 ms in five runs alone). Its answers about the stream (pipewire-pulse 0.3.65) were seen to fall
 // behind the frames its monitor recorded by up to 14 ms for seconds beside
 // the hogs, while the recorded frames kept the clock's pace: the layer,
 // which has nothing else to go by, is held to 15 ms there.
-TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnPipeWire) {
+TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnABusyMachineOnPipeWire) {
   expectThePositionIsWhatTheSinkPlays(PulseKind::kPipeWire, 15.0);
 }
