@@ -4,8 +4,9 @@
 // threaded main loop, written from the loop's thread as the server asks.
 // What is heard is what the server says it has played (its answers about
 // the stream, asked for as the position is read, carried on by
-// `PlayedFrames`), turned into a moment of the music by the chunks written. The server's loss (its
-// connection gone) is seen on any thread at once.
+// `PlayedFrames`), turned into a moment of the music by the chunks
+// written. The server's loss (its connection gone) is seen on any thread
+// at once.
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
