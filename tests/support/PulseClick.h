@@ -10,20 +10,21 @@
 //   const std::vector<int64_t> clicks = pulse::clicksIn(samples);
 //
 // The moment: the server's answers about the stream, each the frame played
-// when it answered, are put on one line at the stream's rate, and the
-// lowest is taken. PipeWire's PulseAudio server moves its read index a
-// graph cycle at a time and tells the time of its answer, so an answer
-// stands between the frame played and a cycle ahead; PulseAudio's agree
-// within a fraction of a millisecond. (libpulse's own interpolated time
-// is no tie: from PipeWire's answers it ran up to 0.9 % fast or slow.)
+// when it answered, are put on one line at the stream's rate, and their low
+// end is taken, over the lowest eighth. PipeWire's PulseAudio server moves
+// its read index a graph cycle at a time and tells the time of its answer,
+// so an answer stands between the frame played and a cycle ahead;
+// PulseAudio's agree within a fraction of a millisecond; one the machine
+// kept back tells low. (libpulse's own interpolated time is no tie: from
+// PipeWire's answers it ran up to 0.9 % fast or slow.)
 #include <pulse/pulseaudio.h>
 #include <sys/time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,16 +101,22 @@ class ClickPlayer {
     sound[2 * kClickFrame] = kClick;
     sound[2 * kClickFrame + 1] = -kClick;
     pa_threaded_mainloop_lock(loop);
-    double lowest = std::numeric_limits<double>::infinity(), frame = 0, at = 0;
+    std::vector<double> lines;
+    double frame = 0, at = 0;
     if (pa_stream_write(stream, sound.data(), sound.size() * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE) >= 0) {
       waitLocked([&] {
         if (!playedFrame(frame, at)) return false;
-        lowest = std::min(lowest, frame - at * kRate);
+        lines.push_back(frame - at * kRate);
         return frame > kClickFrame + kRate / 10;
       });
     }
     pa_threaded_mainloop_unlock(loop);
-    return frame > kClickFrame ? (kClickFrame - lowest) / kRate : std::nan("");
+    if (frame <= kClickFrame || lines.empty()) return std::nan("");
+    // An answer the machine kept back tells low: the lowest eighth are
+    // stepped over.
+    const auto low = lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 8);
+    std::nth_element(lines.begin(), low, lines.end());
+    return (kClickFrame - *low) / kRate;
   }
 
  private:
