@@ -57,6 +57,7 @@
 #include "platform/sys/Timing.h"
 #include "support/DefaultData.h"
 #include "support/ModeApplication.h"
+#include "support/PulseClick.h"
 #include "support/PulseServer.h"
 
 extern char** environ;
@@ -185,30 +186,11 @@ class Recorder {
   std::thread thread;
 };
 
-// Plays half a second of silence with a click (one frame +16000 left,
-// -16000 right) on `sink`; the moment the sink plays it, as the server tells.
+// A click played on `sink`: the moment the sink plays it, as the server
+// tells (support/PulseClick.h), in ns of CLOCK_MONOTONIC; -1 when untold.
 int64_t playClick(const PulseServer& server, const std::string& sink) {
-  pa_simple* stream = connect(server, sink, PA_STREAM_PLAYBACK, kRate * 4 / 20, "click");
-  if (stream == nullptr) return -1;
-  int16_t chunk[kChunkFrames * 2];
-  int64_t heardAt = -1;
-  int error = 0;
-  for (int c = 0; c < 50; ++c) {
-    std::fill(std::begin(chunk), std::end(chunk), int16_t{0});
-    const int64_t at = nowNs();
-    const pa_usec_t latency = pa_simple_get_latency(stream, &error);
-    // Only once the stream's timing is known (the latency reads 0 before).
-    const bool click = heardAt < 0 && c >= 20 && latency > 5000;
-    if (click) {
-      chunk[0] = 16000;
-      chunk[1] = -16000;
-      heardAt = at + static_cast<int64_t>(latency) * 1000;
-    }
-    if (pa_simple_write(stream, chunk, sizeof(chunk), &error) < 0) break;
-  }
-  pa_simple_drain(stream, &error);
-  pa_simple_free(stream);
-  return heardAt;
+  const double at = pulse::playClick(server.address(), sink);
+  return std::isnan(at) ? -1 : static_cast<int64_t>(std::llround(at * 1e9));
 }
 
 // The baseline: the decoded music written to `sink` in 10 ms pieces with a
@@ -234,12 +216,7 @@ std::vector<Reading> playPlainly(const PulseServer& server, const std::string& s
 
 // --- What the recordings say. ---
 
-bool silentAt(const std::vector<int16_t>& s, size_t frame) { return s[2 * frame] == 0 && s[2 * frame + 1] == 0; }
-
-bool clickAt(const std::vector<int16_t>& s, size_t frame) {
-  return s[2 * frame] == 16000 && s[2 * frame + 1] == -16000 && (frame == 0 || silentAt(s, frame - 1)) &&
-         (2 * frame + 3 >= s.size() || silentAt(s, frame + 1));
-}
+bool silentAt(const std::vector<int16_t>& s, size_t frame) { return pulse::silentFrame(s, static_cast<int64_t>(frame)); }
 
 // A recording's frames to the moments the sink played them, and to the music.
 struct Heard {
@@ -277,14 +254,10 @@ struct Heard {
 Heard hear(std::vector<int16_t> samples, int64_t firstClickAt, int64_t lastClickAt, const std::vector<int16_t>& music) {
   Heard heard;
   heard.samples = std::move(samples);
-  const size_t frames = heard.samples.size() / 2;
-  std::vector<size_t> clicks;
-  for (size_t f = 0; f < frames; ++f) {
-    if (clickAt(heard.samples, f)) clicks.push_back(f);
-  }
+  const std::vector<int64_t> clicks = pulse::clicksIn(heard.samples);
   if (clicks.size() < 2) return heard;
-  heard.firstClick = clicks.front();
-  heard.lastClick = clicks.back();
+  heard.firstClick = static_cast<size_t>(clicks.front());
+  heard.lastClick = static_cast<size_t>(clicks.back());
   heard.firstClickAt = firstClickAt;
   heard.lastClickAt = lastClickAt;
   // The music lies between the clicks; a gap of 1 ms or more of silence

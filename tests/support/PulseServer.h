@@ -21,9 +21,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -154,6 +156,8 @@ class PulseServer {
 
   // PipeWire, its session manager and its PulseAudio server, on a session
   // bus of their own (the session manager wants one), then the null sinks.
+  // Its graph runs at the sinks' 44.1 kHz: at its own 48 kHz it resamples
+  // every stream, and a recording is then no copy of what was played.
   bool startPipeWire(const std::vector<std::string>& sinks) {
     for (const char* program : {"pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon"}) {
       if (!pulse::onPath(program)) {
@@ -165,7 +169,11 @@ class PulseServer {
     const std::string bus = "unix:path=" + dir.file("bus");
     const EnvironmentScope runtime("XDG_RUNTIME_DIR", dir.path()), home("HOME", dir.path()),
         pipeWireRuntime("PIPEWIRE_RUNTIME_DIR", dir.path()), session("DBUS_SESSION_BUS_ADDRESS", bus),
-        display("DISPLAY", "");
+        display("DISPLAY", ""), config("XDG_CONFIG_HOME", dir.file("config"));
+    if (!writeClockRate(dir.file("config/pipewire/pipewire.conf.d"))) {
+      reason = "PipeWire's settings could not be written below " + dir.path();
+      return false;
+    }
     helpers.push_back(pulse::spawn({"dbus-daemon", "--session", "--nofork", "--address=" + bus}, dir.file("bus.log")));
     TimeLimit limit(20);
     waitUntil(limit, "the session bus", [&] { return access(dir.file("bus").c_str(), F_OK) == 0; });
@@ -182,6 +190,15 @@ class PulseServer {
       }
     }
     return true;
+  }
+
+  static bool writeClockRate(const std::string& folder) {
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (failed) return false;
+    std::ofstream out(folder + "/clock-rate.conf");
+    out << "context.properties = {\n  default.clock.rate = 44100\n  default.clock.allowed-rates = [ 44100 ]\n}\n";
+    return static_cast<bool>(out.flush());
   }
 
   bool waitForAnswer(const std::string& log) {

@@ -1,5 +1,7 @@
 #include "platform/fsound/PulsePlayback.h"
 
+#include <sys/time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -14,6 +16,20 @@ constexpr pa_usec_t kTargetLatencyUs = 60000;
 // none.
 constexpr int kAnswerLimitMs = 2000;
 constexpr const char* kClientName = "zd";
+// How often the position read asks the server where the stream stands.
+constexpr double kAskEverySeconds = 0.025;
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The steady clock's seconds at a moment of the wall clock just past.
+double steadySecondsAt(const timeval& moment) {
+  const auto wall = std::chrono::system_clock::now().time_since_epoch();
+  const double since = std::chrono::duration<double>(wall).count() - static_cast<double>(moment.tv_sec) -
+                       static_cast<double>(moment.tv_usec) / 1e6;
+  return steadySeconds() - since;
+}
 
 bool contextGone(pa_context_state_t state) { return !PA_CONTEXT_IS_GOOD(state); }
 bool streamGone(pa_stream_state_t state) { return !PA_STREAM_IS_GOOD(state); }
@@ -126,6 +142,17 @@ void PulsePlayback::onWrite(pa_stream* stream, size_t bytes, void* self) {
   }
 }
 
+// On the loop's thread, with its lock held: each of the server's answers
+// about the stream, the ones asked for and libpulse's own.
+void PulsePlayback::onTiming(pa_stream* stream, void* self) {
+  auto& playback = *static_cast<PulsePlayback*>(self);
+  const pa_timing_info* told = pa_stream_get_timing_info(stream);
+  if (told == nullptr || told->read_index_corrupt) return;
+  const double frame = static_cast<double>(told->read_index) / kFrameBytes -
+                       static_cast<double>(told->sink_usec) * playback.rate / 1e6;
+  playback.played.tell(steadySecondsAt(told->timestamp), frame, told->playing != 0);
+}
+
 bool PulsePlayback::connect() {
   context = pa_context_new(pa_threaded_mainloop_get_api(loop), kClientName);
   if (context == nullptr) return false;
@@ -140,6 +167,8 @@ bool PulsePlayback::connectStream(const char* name) {
   if (stream == nullptr) return false;
   pa_stream_set_state_callback(stream, onStreamState, this);
   pa_stream_set_write_callback(stream, onWrite, this);
+  pa_stream_set_latency_update_callback(stream, onTiming, this);
+  played.start(rate);
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTargetLatencyUs, &spec));
@@ -174,10 +203,23 @@ void PulsePlayback::lock() { pa_threaded_mainloop_lock(loop); }
 
 void PulsePlayback::unlock() { pa_threaded_mainloop_unlock(loop); }
 
+void PulsePlayback::askWhereItStands(double now) {
+  if (askedAt >= 0.0 && now - askedAt < kAskEverySeconds) return;
+  askedAt = now;
+  // Its answer comes to onTiming; none is asked while the server holds too
+  // many questions.
+  if (pa_operation* asking = pa_stream_update_timing_info(stream, nullptr, nullptr)) pa_operation_unref(asking);
+}
+
 double PulsePlayback::frameHeard() {
-  pa_usec_t played = 0;
-  if (!failed && pa_stream_get_time(stream, &played) >= 0) {
-    lastFrameHeard = static_cast<double>(played) * rate / 1e6;
+  if (failed) return lastFrameHeard;
+  const double now = steadySeconds();
+  askWhereItStands(now);
+  pa_usec_t time = 0;
+  if (played.told()) {
+    lastFrameHeard = played.frameAt(now);
+  } else if (pa_stream_get_time(stream, &time) >= 0) {
+    lastFrameHeard = static_cast<double>(time) * rate / 1e6;
   }
   return lastFrameHeard;
 }

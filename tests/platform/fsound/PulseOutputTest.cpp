@@ -31,6 +31,7 @@
 #include "platform/sys/Console.h"
 #include "platform/sys/Timing.h"
 #include "support/DefaultData.h"
+#include "support/PulseClick.h"
 #include "support/PulseServer.h"
 #include "support/TempDir.h"
 #include "support/TimeLimit.h"
@@ -53,20 +54,16 @@ struct Stretch {
   int64_t frames;
 };
 
-bool silentAt(const std::vector<int16_t>& samples, int64_t frame) {
-  return samples[static_cast<size_t>(2 * frame)] == 0 && samples[static_cast<size_t>(2 * frame + 1)] == 0;
-}
-
 std::vector<Stretch> stretchesOf(const std::vector<int16_t>& samples) {
   std::vector<Stretch> stretches;
   const auto frames = static_cast<int64_t>(samples.size() / 2);
   int64_t f = 0;
   while (f < frames) {
-    while (f < frames && silentAt(samples, f)) ++f;
+    while (f < frames && pulse::silentFrame(samples, f)) ++f;
     const int64_t first = f;
     int64_t quiet = 0;
     while (f < frames && quiet < kGapFrames) {
-      quiet = silentAt(samples, f) ? quiet + 1 : 0;
+      quiet = pulse::silentFrame(samples, f) ? quiet + 1 : 0;
       ++f;
     }
     if (f > first) stretches.push_back({first, f - first - quiet});
@@ -118,7 +115,7 @@ class PulseOutput : public ::testing::Test {
 
   // The position read beside the frame a sink's monitor records (the test
   // that uses it).
-  void expectThePositionIsWhatTheSinkPlays(PulseKind kind);
+  void expectThePositionIsWhatTheSinkPlays(PulseKind kind, double boundMs);
 
   std::vector<char> mp3;
   FSOUND_STREAM* stream = nullptr;
@@ -308,10 +305,6 @@ class ConsoleLines {
   std::vector<std::string> lines;
 };
 
-double steadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // The position with the moments just before and after it was read.
 struct TimedPosition {
   double before;
@@ -320,9 +313,9 @@ struct TimedPosition {
 };
 
 TimedPosition readPosition(FSOUND_STREAM* stream) {
-  TimedPosition reading{steadySeconds(), 0, 0.0};
+  TimedPosition reading{pulse::steadySeconds(), 0, 0.0};
   reading.ms = FSOUND_Stream_GetTime(stream);
-  reading.after = steadySeconds();
+  reading.after = pulse::steadySeconds();
   return reading;
 }
 
@@ -442,9 +435,14 @@ class CpuHog {
   std::vector<pid_t> children;
 };
 
-// What a sink plays, recorded from its monitor on a stream of its own, and
-// which of its frames the server records at a moment: the recording
-// stream's time, as the server tells it (interpolated between its updates).
+// What a sink plays, recorded from its monitor on a stream of its own.
+//
+// Its frames are tied to the clock by a click (support/PulseClick.h), not
+// by the recording stream's own time: on PulseAudio 16 the monitor latency
+// the server tells it steps between two values 4.8 ms apart as the null
+// sink renders (its recorded frames stay in place, and a playback stream's
+// time holds within 0.5 ms of the clock), and interpolated between the
+// server's updates it ran up to 0.25 % fast or slow for seconds.
 class MonitorRecording {
  public:
   // On the server PULSE_SERVER names.
@@ -456,14 +454,11 @@ class MonitorRecording {
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), "monitor");
     pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
     waitLocked([&] { return pa_context_get_state(context) == PA_CONTEXT_READY; });
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(kRate), 2};
-    stream = pa_stream_new(context, "monitor", &spec, nullptr);
+    stream = pa_stream_new(context, "monitor", &kSpec, nullptr);
     pa_stream_set_read_callback(stream, onRead, this);
     pa_buffer_attr attributes{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
                               static_cast<uint32_t>(-1), static_cast<uint32_t>(kRate / 100 * 4)};
-    pa_stream_connect_record(stream, "out.monitor", &attributes,
-                             static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                            PA_STREAM_ADJUST_LATENCY));
+    pa_stream_connect_record(stream, "out.monitor", &attributes, PA_STREAM_ADJUST_LATENCY);
     ready = waitLocked([&] { return pa_stream_get_state(stream) == PA_STREAM_READY; });
     pa_threaded_mainloop_unlock(loop);
   }
@@ -472,15 +467,7 @@ class MonitorRecording {
   MonitorRecording& operator=(const MonitorRecording&) = delete;
 
   bool started() const { return ready; }
-  // The frame of the recording the server records now; -1 while it tells
-  // no time yet.
-  int64_t frameNow() {
-    pa_threaded_mainloop_lock(loop);
-    pa_usec_t time = 0;
-    const bool told = pa_stream_get_time(stream, &time) >= 0;
-    pa_threaded_mainloop_unlock(loop);
-    return told ? static_cast<int64_t>(time) * kRate / 1000000 : -1;
-  }
+
   std::vector<int16_t> stop() {
     if (loop == nullptr) return samples;
     pa_threaded_mainloop_stop(loop);
@@ -505,6 +492,8 @@ class MonitorRecording {
     }
     return done();
   }
+  static constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, static_cast<uint32_t>(kRate), 2};
+
   // A hole in what the server recorded is silence.
   static void onRead(pa_stream* stream, size_t, void* self) {
     auto& recording = *static_cast<MonitorRecording*>(self);
@@ -558,9 +547,10 @@ int64_t closestInMusic(const std::vector<int16_t>& recorded, int64_t first, cons
 }
 
 // The process that plays (this test run again): it reads the layer's
-// position beside the frame the monitor records at that moment, and writes
-// "<position ms> <recorded frame>" a line each, read back to back (a
-// reading taken apart by the machine is dropped).
+// position with the moment of each reading, and writes "<position ms>
+// <place in the music of the frame the sink played then>" a line each (a
+// reading the machine took apart, its two reads more than 2 ms apart, is
+// dropped).
 constexpr const char* kPlayingProcess = "ZD_TEST_POSITION_PROCESS";
 // The place in the music of a reading that fell in a dropout, which the
 // sink played as silence.
@@ -570,44 +560,50 @@ constexpr int kReadings = 40;
 }  // namespace
 
 // What the layer says is heard against what the sink's monitor recorded at
-// the same moment, both as the server counts them: the frame the monitor
-// records, placed in the decoded music, and the position read beside it.
+// the same moment, both as the server counts them: the position read, and
+// the frame the sink played then (counted in the recording from the click,
+// whose moment the server told), placed in the decoded music.
 // Beside a CPU hog on every processor, and with the playing process stopped
 // for 0.2 s in its first second (a dropout early in the show, which froze
 // the old timeline's figure).
-void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
+void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind, double boundMs) {
   if (const char* out = std::getenv(kPlayingProcess)) {
     FILE* lines = std::fopen(out, "w");
     MonitorRecording monitor;
+    const double clickPlayedAt = pulse::playClick("", "out");
     startMusic();
     std::fprintf(lines, "playing\n");
     std::fflush(lines);
     playUntil(1500);
-    std::vector<std::pair<int, int64_t>> readings;
+    std::vector<std::pair<int, double>> readings;
     for (int r = 0; r < kReadings; ++r) {
       Sleep(100);
       const int before = FSOUND_Stream_GetTime(stream);
-      const int64_t frame = monitor.frameNow();
+      const double at = pulse::steadySeconds();
       const int after = FSOUND_Stream_GetTime(stream);
-      if (frame >= 0 && after - before <= 2) readings.emplace_back((before + after) / 2, frame);
+      if (after - before <= 2) readings.emplace_back((before + after) / 2, at);
     }
     Sleep(300);
     const std::vector<int16_t> recorded = monitor.stop();
+    const std::vector<int64_t> clicks = pulse::clicksIn(recorded);
+    if (clicks.size() != 1 || std::isnan(clickPlayedAt)) {
+      std::fprintf(lines, "the click was not %s\n", clicks.size() != 1 ? "found once in the recording" : "told played");
+      std::fclose(lines);
+      _exit(2);
+    }
     const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
-    for (const auto& [position, frame] : readings) {
+    for (const auto& [position, at] : readings) {
+      const int64_t frame = clicks.front() + std::llround((at - clickPlayedAt) * kRate);
       const int64_t from = std::max<int64_t>(0, position * kRate / 1000 - kRate / 2);
-      int64_t at = closestInMusic(recorded, frame, music.samples, from);
-      if (at < 0 && silentAt(recorded, frame)) at = kInADropout;
-      std::fprintf(lines, "%d %lld\n", position, static_cast<long long>(at));
+      int64_t inMusic = closestInMusic(recorded, frame, music.samples, from);
+      if (inMusic < 0 && pulse::silentFrame(recorded, frame)) inMusic = kInADropout;
+      std::fprintf(lines, "%d %lld\n", position, static_cast<long long>(inMusic));
     }
     std::fclose(lines);
     _exit(0);
   }
   PulseServer server({"out"}, kind);
   if (!server.ready()) GTEST_SKIP() << server.whyNot();
-  // Measured on PipeWire 0.3.65: the position 40-60 ms ahead of what its
-  // monitor's time says it records; which of the two is off is not known yet.
-  if (server.isPipeWire()) GTEST_SKIP() << "PipeWire's monitor and its playback streams keep times apart";
   TempDir dir;
   const std::string out = dir.file("readings.txt");
   const CpuHog hog;
@@ -626,7 +622,8 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
   kill(child, SIGCONT);
   int status = -1;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << pulse::fileText(dir.file("output.txt"));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << pulse::fileText(out) << pulse::fileText(dir.file("output.txt"));
   std::istringstream in(pulse::fileText(out));
   std::string word;
   in >> word;
@@ -644,13 +641,20 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind) {
   const double median = sorted[sorted.size() / 2];
   std::printf("median lead %.2f ms, readings %zu, from %.2f to %.2f ms\n", median, leads.size(), sorted.front(),
               sorted.back());
-  // On a quiet machine the median is within 2 ms. On a shared one at a load
-  // of 15-20 the two streams' times were seen to part by up to 3 ms a
-  // second over the readings (cause not found); a figure frozen by the
-  // early stop put the old timeline 30-90 ms out.
-  EXPECT_LE(std::fabs(median), 15.0) << "median lead over what was heard, ms: " << ::testing::PrintToString(leads);
+  // A figure frozen by the early stop put the old timeline 25-90 ms out.
+  EXPECT_LE(std::fabs(median), boundMs) << "median lead over what was heard, ms: " << ::testing::PrintToString(leads);
 }
 
 TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnABusyMachine) {
-  expectThePositionIsWhatTheSinkPlays(PulseKind::kMachines);
+  expectThePositionIsWhatTheSinkPlays(PulseKind::kMachines, 5.0);
+}
+
+// The same on PipeWire's PulseAudio server, where PipeWire is installed
+// (run alone as well: with the suite beside it a run read +17.7 ms, against
+// +0.07 to +0.62 ms in five runs alone). Its answers about the stream (pipewire-pulse 0.3.65) were seen to fall
+// behind the frames its monitor recorded by up to 14 ms for seconds beside
+// the hogs, while the recorded frames kept the clock's pace: the layer,
+// which has nothing else to go by, is held to 15 ms there.
+TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnABusyMachineOnPipeWire) {
+  expectThePositionIsWhatTheSinkPlays(PulseKind::kPipeWire, 15.0);
 }
