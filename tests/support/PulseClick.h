@@ -37,6 +37,18 @@ inline double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Waits, the loop's lock held and let go between looks, until `done`
+// holds (at most 5 s); whether it does.
+template <typename Done>
+bool waitWithTheLoop(pa_threaded_mainloop* loop, Done done) {
+  for (int waited = 0; waited < 5000 && !done(); waited += 2) {
+    pa_threaded_mainloop_unlock(loop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    pa_threaded_mainloop_lock(loop);
+  }
+  return done();
+}
+
 inline bool silentFrame(const std::vector<int16_t>& samples, int64_t frame) {
   return samples[static_cast<size_t>(2 * frame)] == 0 && samples[static_cast<size_t>(2 * frame + 1)] == 0;
 }
@@ -122,12 +134,7 @@ class ClickPlayer {
  private:
   template <typename Done>
   bool waitLocked(Done done) {
-    for (int waited = 0; waited < 5000 && !done(); waited += 2) {
-      pa_threaded_mainloop_unlock(loop);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      pa_threaded_mainloop_lock(loop);
-    }
-    return done();
+    return waitWithTheLoop(loop, done);
   }
 
   // The frame the server played when it answered a question asked now, and

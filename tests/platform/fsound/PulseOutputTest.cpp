@@ -485,12 +485,7 @@ class MonitorRecording {
  private:
   template <typename Done>
   bool waitLocked(Done done) {
-    for (int waited = 0; waited < 5000 && !done(); waited += 2) {
-      pa_threaded_mainloop_unlock(loop);
-      Sleep(2);
-      pa_threaded_mainloop_lock(loop);
-    }
-    return done();
+    return pulse::waitWithTheLoop(loop, done);
   }
   static constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, static_cast<uint32_t>(kRate), 2};
 
