@@ -41,35 +41,31 @@ int lastSeparator(const char* text, int length) {
 
 }  // namespace
 
-char String::emptyText[1] = {'\0'};
-
-char* String::newBuffer(int length) {
-  if (length <= 0) return emptyText;
-  char* buffer = new char[static_cast<size_t>(length) + 1];
-  buffer[length] = '\0';
-  return buffer;
-}
-
-void String::freeBuffer(char* buffer) {
-  if (buffer != emptyText) delete[] buffer;
-}
-
-String::String(const char* text) : chars(nullptr), len(0) { adopt(text, textLength(text)); }
-
-String::String(char c) : chars(nullptr), len(0) { adopt(&c, 1); }
-
-String::String(const char* text, int length) : chars(nullptr), len(0) {
-  if (length <= 0) {
-    adopt("", 0);
-    return;
+char* String::startText(int length) {
+  static_assert(sizeof(char*) <= sizeof storage, "a heap block's address fits where a short text lies");
+  len = length > 0 ? length : 0;
+  char* room = storage;
+  if (len > kInPlace) {
+    room = new char[static_cast<size_t>(len) + 1];
+    std::memcpy(storage, &room, sizeof room);
   }
+  room[len] = '\0';
+  return room;
+}
+
+String::String(const char* text) : String() { adopt(text, textLength(text)); }
+
+String::String(char c) : String() { adopt(&c, 1); }
+
+String::String(const char* text, int length) : String() {
+  if (length <= 0) return;
   const void* zero = std::memchr(text, '\0', static_cast<size_t>(length));
   adopt(text, zero != nullptr ? static_cast<int>(static_cast<const char*>(zero) - text) : length);
 }
 
-String::String(const String& other) : chars(nullptr), len(0) { adopt(other.chars, other.len); }
+String::String(const String& other) : String() { adopt(other.getChars(), other.len); }
 
-String::String(int value) : chars(nullptr), len(0) {
+String::String(int value) : String() {
   // Digits are produced least significant first; the magnitude is taken in
   // 64 bits so the most negative int converts too.
   char digits[16];
@@ -86,7 +82,7 @@ String::String(int value) : chars(nullptr), len(0) {
   adopt(text, n);
 }
 
-String::String(float value) : chars(nullptr), len(0) {
+String::String(float value) : String() {
   bool negative = value < 0.0f;
   char integer[48];
   int n = 0;
@@ -110,34 +106,33 @@ String::String(float value) : chars(nullptr), len(0) {
   adopt(text, t);
 }
 
-String::~String() { freeBuffer(chars); }
+String::~String() { freeText(); }
 
+// The new text is made apart and then moved in, so the bytes may lie in
+// the old one. A text of the same length is written over in its place.
 void String::adopt(const char* text, int count) {
-  // A buffer of the same size is reused; the text may lie inside it.
-  if (chars != nullptr && count == len) {
-    if (count > 0) std::memmove(chars, text, static_cast<size_t>(count));
+  if (count == len) {
+    if (count > 0) std::memmove(this->text(), text, static_cast<size_t>(count));
     return;
   }
-  char* buffer = newBuffer(count);
-  if (count > 0) std::memcpy(buffer, text, static_cast<size_t>(count));
-  freeBuffer(chars);
-  chars = buffer;
-  len = count;
+  String made;
+  if (count > 0) std::memcpy(made.startText(count), text, static_cast<size_t>(count));
+  *this = std::move(made);
 }
 
 void String::splice(int at, const char* text, int count) {
-  char* buffer = newBuffer(len + count);
-  std::memcpy(buffer, chars, static_cast<size_t>(at));
-  if (count > 0) std::memcpy(buffer + at, text, static_cast<size_t>(count));
-  std::memcpy(buffer + at + count, chars + at, static_cast<size_t>(len - at));
-  freeBuffer(chars);
-  chars = buffer;
-  len += count;
+  const char* old = getChars();
+  String made;
+  char* room = made.startText(len + count);
+  std::memcpy(room, old, static_cast<size_t>(at));
+  if (count > 0) std::memcpy(room + at, text, static_cast<size_t>(count));
+  std::memcpy(room + at + count, old + at, static_cast<size_t>(len - at));
+  *this = std::move(made);
 }
 
 void String::serialize(wFile& file) {
   file.write(&len, 4);
-  file.write(chars, len + 1);
+  file.write(getChars(), len + 1);
 }
 
 void String::import(wFile& file) {
@@ -156,23 +151,29 @@ void String::import(wFile& file) {
     adopt("", 0);
     return;
   }
-  char* buffer = newBuffer(n);
-  file.read(buffer, n + 1);
-  buffer[n] = '\0';
-  freeBuffer(chars);
-  chars = buffer;
+  String read;
+  char* room = read.startText(n);
+  file.read(room, n + 1);
+  room[n] = '\0';
   // The stored zero byte ends the text; one inside it cuts it there.
-  len = static_cast<int32_t>(textLength(buffer));
+  const int kept = textLength(room);
+  if (kept == n) {
+    *this = std::move(read);
+  } else {
+    adopt(room, kept);
+  }
 }
 
-int String::find(const String& pattern) const { return findIn(chars, len, pattern.chars, pattern.len); }
-int String::find(const char* pattern) const { return findIn(chars, len, pattern ? pattern : "", textLength(pattern)); }
-int String::find(char c) const { return findIn(chars, len, &c, 1); }
+int String::find(const String& pattern) const { return findIn(getChars(), len, pattern.getChars(), pattern.len); }
+int String::find(const char* pattern) const {
+  return findIn(getChars(), len, pattern ? pattern : "", textLength(pattern));
+}
+int String::find(char c) const { return findIn(getChars(), len, &c, 1); }
 
 void String::insert(const String& text, int pos) {
   String copy(text);  // the text may be this string itself
   if (pos <= 0 || pos > len + 1) return;
-  splice(pos - 1, copy.chars, copy.len);
+  splice(pos - 1, copy.getChars(), copy.len);
 }
 void String::insert(const char* text, int pos) { insert(String(text), pos); }
 void String::insert(char c, int pos) { insert(String(c), pos); }
@@ -186,41 +187,43 @@ void String::replace(const String& what, const String& with) {
 }
 void String::replace(const char* what, const char* with) { replace(String(what), String(with)); }
 
-// splice copies the text before it frees the old buffer, so the text may
+// splice copies the text before it lets the old one go, so the text may
 // be this string itself.
-void String::append(const String& text) { splice(len, text.chars, text.len); }
+void String::append(const String& text) { splice(len, text.getChars(), text.len); }
 void String::append(const char* text) { splice(len, text ? text : "", textLength(text)); }
 void String::append(char c) { splice(len, &c, 1); }
 
 void String::erase(int pos, int count) {
   if (len == 0 || pos >= len || pos < 0 || count <= 0) return;
   if (count > len - pos) count = len - pos;
-  char* buffer = newBuffer(len - count);
-  std::memcpy(buffer, chars, static_cast<size_t>(pos));
-  std::memcpy(buffer + pos, chars + pos + count, static_cast<size_t>(len - pos - count));
-  freeBuffer(chars);
-  chars = buffer;
-  len -= count;
+  const char* old = getChars();
+  String made;
+  char* room = made.startText(len - count);
+  std::memcpy(room, old, static_cast<size_t>(pos));
+  std::memcpy(room + pos, old + pos + count, static_cast<size_t>(len - pos - count));
+  *this = std::move(made);
 }
 
 String String::toLower() const {
   String out(*this);
+  char* text = out.text();
   for (int i = 0; i < out.len; ++i) {
-    if (out.chars[i] >= 'A' && out.chars[i] <= 'Z') out.chars[i] = static_cast<char>(out.chars[i] - 'A' + 'a');
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
   }
   return out;
 }
 
 String String::toUpper() const {
   String out(*this);
+  char* text = out.text();
   for (int i = 0; i < out.len; ++i) {
-    if (out.chars[i] >= 'a' && out.chars[i] <= 'z') out.chars[i] = static_cast<char>(out.chars[i] - 'a' + 'A');
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
   }
   return out;
 }
 
-float String::getFloat() const { return parseFloat(chars, len); }
-int String::getInt() const { return parseInt(chars, len); }
+float String::getFloat() const { return parseFloat(getChars(), len); }
+int String::getInt() const { return parseInt(getChars(), len); }
 
 namespace {
 
@@ -321,7 +324,7 @@ int String::parseInt(const char* text, int length) {
 }
 
 bool String::getBool() const {
-  char c = chars[0];
+  char c = getChars()[0];
   if (c == '0' || c == 'f' || c == 'F') return false;
   if (c == '1' || c == 't' || c == 'T') return true;
   trace("String::getBool - fq");
@@ -329,6 +332,7 @@ bool String::getBool() const {
 }
 
 String String::getFileName() const {
+  const char* chars = getChars();
   if (len == 0 || isSeparator(chars[len - 1])) return String();
   int start = lastSeparator(chars, len) + 1;
   int end = start;
@@ -339,6 +343,7 @@ String String::getFileName() const {
 }
 
 String String::getExtension() const {
+  const char* chars = getChars();
   if (len == 0) return String();
   for (int i = len - 1; i >= 0; --i) {
     if (chars[i] == '.') {
@@ -351,6 +356,7 @@ String String::getExtension() const {
 }
 
 String String::getPath() const {
+  const char* chars = getChars();
   int i = lastSeparator(chars, len);
   if (i < 0) return String();
   String out;
@@ -359,15 +365,14 @@ String String::getPath() const {
 }
 
 String& String::operator=(const String& other) {
-  adopt(other.chars, other.len);
+  adopt(other.getChars(), other.len);
   return *this;
 }
 String& String::operator=(String&& other) noexcept {
   if (&other == this) return *this;
-  freeBuffer(chars);
-  chars = other.chars;
+  freeText();
   len = other.len;
-  other.release();
+  takeFrom(other);
   return *this;
 }
 String& String::operator=(const char* text) {
@@ -415,10 +420,10 @@ String String::operator+(int value) const { return *this + String(value); }
 String String::operator+(float value) const { return *this + String(value); }
 
 bool String::operator==(const String& other) const {
-  return len == other.len && std::memcmp(chars, other.chars, static_cast<size_t>(len)) == 0;
+  return len == other.len && std::memcmp(getChars(), other.getChars(), static_cast<size_t>(len)) == 0;
 }
 
 bool String::operator==(const char* text) const {
   const char* other = text ? text : "";
-  return std::strcmp(chars, other) == 0;
+  return std::strcmp(getChars(), other) == 0;
 }

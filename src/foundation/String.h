@@ -1,18 +1,24 @@
 #pragma once
-// String: the system's only text type. It owns an exact-size copy of its
-// characters (8-bit bytes, no encoding), converts numbers to text and back by
-// its own fixed rules (no locale, no C library formatting) and stores itself
-// as an int32 length, the characters and a zero byte.
+// String: the system's only text type. It owns a copy of its characters
+// (8-bit bytes, no encoding), converts numbers to text and back by its own
+// fixed rules (no locale, no C library formatting) and stores itself as an
+// int32 length, the characters and a zero byte.
+//
+// A text of up to kInPlace characters is kept in the string itself, a longer
+// one in a heap block of its exact size: the keys and words most strings
+// hold cost no allocation. The string holds no pointer into itself, so it
+// may be moved as raw bytes (Array does), but a text kept in place moves
+// with it: getChars() is valid only while the string stays where it is.
 //
 // Not an Object (no reference count) but with the same three virtual slots.
 #include <cstdint>
+#include <cstring>
 
 class wFile;
 
 class String {
  public:
-  // An empty string allocates nothing.
-  String() : chars(emptyText), len(0) {}
+  String() : len(0) { storage[0] = '\0'; }
   String(const char* text);  // NOLINT: implicit, as every operand kind converts
   String(char c);            // NOLINT
   // The first `length` bytes at `text` (which need not be zero-terminated),
@@ -20,7 +26,7 @@ class String {
   String(const char* text, int length);
   String(const String& other);
   // Takes the other's characters; the other is left empty.
-  String(String&& other) noexcept : chars(other.chars), len(other.len) { other.release(); }
+  String(String&& other) noexcept : len(other.len) { takeFrom(other); }
   String(int value);    // NOLINT
   String(float value);  // NOLINT
   virtual ~String();
@@ -29,7 +35,7 @@ class String {
   virtual void import(wFile& file);
 
   int length() const { return len; }
-  const char* getChars() const { return chars; }
+  const char* getChars() const { return len <= kInPlace ? storage : heapText(); }
 
   int find(const String& pattern) const;
   int find(const char* pattern) const;
@@ -89,20 +95,32 @@ class String {
   bool operator!=(const char* text) const { return !(*this == text); }
 
  private:
-  // Replaces the buffer by an exact-size copy of `count` bytes at `text`.
+  static constexpr int kInPlace = 19;
+
+  // The text becomes the `count` bytes at `text`, which may lie in it.
   void adopt(const char* text, int count);
   void splice(int at, const char* text, int count);
-  // Buffers of `length` characters and a zero byte; every empty string
-  // shares emptyText, which nothing ever writes.
-  static char* newBuffer(int length);
-  static void freeBuffer(char* buffer);
-  // Forgets the buffer (now another string's): this string is empty.
-  void release() {
-    chars = emptyText;
-    len = 0;
+  // Makes an empty string's room for `length` characters and the zero
+  // byte, and returns it to be filled.
+  char* startText(int length);
+  char* text() { return len <= kInPlace ? storage : heapText(); }
+  char* heapText() const {
+    char* block;
+    std::memcpy(&block, storage, sizeof block);
+    return block;
   }
-  static char emptyText[1];
+  void freeText() {
+    if (len > kInPlace) delete[] heapText();
+  }
+  // Takes the other's text (its length already copied): the other is left
+  // empty.
+  void takeFrom(String& other) {
+    std::memcpy(storage, other.storage, sizeof storage);
+    other.len = 0;
+    other.storage[0] = '\0';
+  }
 
-  char* chars;
   int32_t len;
+  // The text and its zero byte, or the address of its heap block.
+  char storage[kInPlace + 1];
 };

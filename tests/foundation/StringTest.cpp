@@ -2,12 +2,14 @@
 // comparisons, and the stored form with damaged lengths.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "foundation/Array.h"
 #include "foundation/String.h"
 #include "foundation/wFile.h"
 #include "support/DebugCapture.h"
@@ -134,21 +136,28 @@ TEST(StringTest, MadeOfCountedBytesAndMoved) {
     EXPECT_EQ(made, row.expected) << row.from << " " << row.length;
     EXPECT_EQ(made.length(), static_cast<int>(std::strlen(row.expected)));
   }
-  String source("moved text");
+  const char* const longText = "a text longer than a string holds in itself";
+  String source(longText);
   const char* characters = source.getChars();
   String target(std::move(source));
-  EXPECT_EQ(target.getChars(), characters) << "the characters change hands without a copy";
+  EXPECT_EQ(target.getChars(), characters) << "a heap block changes hands without a copy";
   EXPECT_EQ(source.length(), 0);  // NOLINT: a moved-from string is empty and usable
   EXPECT_EQ(source.getChars()[0], '\0');
   source = "again";
   EXPECT_EQ(source, "again");
+  String shortMoved(std::move(source));
+  EXPECT_EQ(shortMoved, "again");
+  EXPECT_EQ(source.length(), 0);  // NOLINT
   String assigned("old");
   assigned = std::move(target);
-  EXPECT_EQ(assigned, "moved text");
+  EXPECT_EQ(assigned, longText);
+  assigned = std::move(shortMoved);
+  EXPECT_EQ(assigned, "again") << "a short text moved over a long one";
+  assigned = String(longText);
   EXPECT_EQ(target.length(), 0);  // NOLINT
   String& same = assigned;
   assigned = std::move(same);
-  EXPECT_EQ(assigned, "moved text") << "a move into itself keeps the text";
+  EXPECT_EQ(assigned, longText) << "a move into itself keeps the text";
   String empty;
   assigned = std::move(empty);
   EXPECT_EQ(assigned.length(), 0);
@@ -202,6 +211,72 @@ TEST(StringTest, FindInsertReplaceErase) {
   EXPECT_EQ(f, "abcdef");
   f.erase(1, 2);
   EXPECT_EQ(f, "adef");
+}
+
+// Short texts live in the string itself and long ones on the heap: every
+// edit that takes a text from one side of that length to the other keeps
+// each byte (checked against std::string), and strings of both kinds keep
+// their texts when an Array moves them to a larger block.
+TEST(StringTest, EditsAcrossTheLengthKeptInPlaceKeepEveryByte) {
+  String s;
+  std::string model;
+  const auto same = [&](const char* step) {
+    EXPECT_EQ(std::string(s.getChars()), model) << step;
+    EXPECT_EQ(s.length(), static_cast<int>(model.size())) << step;
+  };
+  for (char c = 'a'; c < 'a' + 25; ++c) {
+    s.append(c);
+    model += c;
+    same("append");
+  }
+  s.erase(3, 10);
+  model.erase(3, 10);
+  same("erase from 25 to 15");
+  s.insert("0123456789", 2);
+  model.insert(1, "0123456789");
+  same("insert from 15 to 25");
+  s = s.toUpper();
+  for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  same("toUpper");
+  s.replace("0123456789", "-");
+  model.replace(model.find("0123456789"), 10, "-");
+  same("replace from 25 to 16");
+  s.append(s);
+  model += model;
+  same("append itself past 19");
+  s = s.getPath() + s.getExtension();
+  same("assigned its own length");
+  String copy(s);
+  s.erase(0, s.length() - 19);
+  model.erase(0, model.size() - 19);
+  same("erase to 19");
+  s.append('!');
+  model += '!';
+  same("append to 20");
+  EXPECT_EQ(copy.length(), 32) << "a copy keeps its own text";
+
+  Array<String> many;
+  for (int i = 0; i < 300; ++i) many.add(i % 2 == 0 ? String(i) : String(i) + " a text kept on the heap");
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_EQ(many[i], i % 2 == 0 ? String(i) : String(i) + " a text kept on the heap");
+  }
+}
+
+TEST(StringTest, AStoredTextCutShortByAZeroByteIsKeptWhole) {
+  TempDir dir;
+  const std::string file = dir.file("cut.bin");
+  const std::string text = std::string("short") + '\0' + "and then a longer tail";
+  const int32_t length = static_cast<int32_t>(text.size());
+  FILE* f = std::fopen(file.c_str(), "wb");
+  std::fwrite(&length, 4, 1, f);
+  std::fwrite(text.c_str(), 1, text.size() + 1, f);
+  std::fclose(f);
+  wFile in(String(file.c_str()), false);
+  String s("junk");
+  s.import(in);
+  EXPECT_EQ(s, "short");
+  s.append(" grown past the length kept in place");
+  EXPECT_EQ(s, "short grown past the length kept in place");
 }
 
 TEST(StringTest, CaseConversionTouchesOnlyAsciiLetters) {
