@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TestTimeFactor.h"
+
 namespace pulse {
 
 constexpr int16_t kClick = 16000;
@@ -38,10 +40,14 @@ inline double steadySeconds() {
 }
 
 // Waits, the loop's lock held and let go between looks, until `done`
-// holds (at most 5 s); whether it does.
+// holds (at most 5 s on a quiet machine, times ZD_TEST_TIME_FACTOR);
+// whether it does.
 template <typename Done>
 bool waitWithTheLoop(pa_threaded_mainloop* loop, Done done) {
-  for (int waited = 0; waited < 5000 && !done(); waited += 2) {
+  const auto limit = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(5.0 * testTimeFactor().value));
+  while (!done() && std::chrono::steady_clock::now() < limit) {
     pa_threaded_mainloop_unlock(loop);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     pa_threaded_mainloop_lock(loop);

@@ -24,27 +24,7 @@
 #include <string>
 #include <thread>
 
-// The factor's text in the environment, and whether it is a positive number.
-struct TestTimeFactor {
-  double value = 1.0;
-  bool valid = true;
-  std::string text;
-};
-
-inline const TestTimeFactor& testTimeFactor() {
-  static const TestTimeFactor factor = [] {
-    TestTimeFactor f;
-    const char* text = std::getenv("ZD_TEST_TIME_FACTOR");
-    if (text == nullptr || *text == '\0') return f;
-    // Digits with a fraction or without, as support/TestTimeouts.cmake reads it.
-    f.text = text;
-    f.valid = f.text.find_first_not_of("0123456789.") == std::string::npos &&
-              f.text.find('.') == f.text.rfind('.') && std::strtod(text, nullptr) > 0.0;
-    if (f.valid) f.value = std::strtod(text, nullptr);
-    return f;
-  }();
-  return factor;
-}
+#include "support/TestTimeFactor.h"
 
 class TimeLimit {
  public:
