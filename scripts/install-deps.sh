@@ -46,8 +46,10 @@ player_packages=(
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libsdl2-dev libmpg123-dev librtmidi-dev libimgui-dev
   # its sound through a PulseAudio-protocol server, where one runs
   libpulse-dev
-  # OpenGL through Mesa (llvmpipe without a GPU; EGL for the headless driver)
-  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
+  # OpenGL through Mesa (llvmpipe without a GPU; EGL for the headless driver);
+  # libopengl-dev holds libOpenGL.so, CMake's OpenGL::OpenGL, which none of
+  # the others brings on a fresh machine
+  libgl-dev libopengl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
   # the default data's music encoder
   lame
 )

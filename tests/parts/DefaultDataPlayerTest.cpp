@@ -166,9 +166,12 @@ struct ConsoleCase {
 
 void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
 
-// The default data's tree with links to its files, but for `removed`.
+// The default data's tree with links to its files, but for `removed`. The
+// top folder first: a listing may name a file of it before any folder (a
+// tmpfs lists the newest first, the manifest).
 void linkDataFiles(const TempDir& base, const char* removed) {
   const fs::path from = defaultDataPath("data");
+  fs::create_directories(fs::path(base.file("data")));
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
     const fs::path to = fs::path(base.file("data")) / fs::relative(entry.path(), from);
     if (entry.is_directory()) {

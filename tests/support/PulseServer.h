@@ -254,7 +254,13 @@ class SinkRecording {
   SinkRecording& operator=(const SinkRecording&) = delete;
 
   bool started() const { return recorder > 0; }
+  // What the sink played up to the call, once its monitor has handed it
+  // over: the recording lags the sink (PipeWire's monitor by a cycle of its
+  // graph and parec's fragment, some 20-60 ms; a cut there took the ramp of
+  // a close that the sink had played), so parec records on until the file
+  // holds a quarter of a second more of the sink's time, counted in bytes.
   std::vector<int16_t> stop() {
+    catchUp();
     end();
     std::ifstream in(dir.file("recording.raw"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -266,6 +272,23 @@ class SinkRecording {
   }
 
  private:
+  static constexpr uintmax_t kTailBytes = 44100 / 4 * 2 * 2;
+
+  uintmax_t recorded() const {
+    std::error_code missing;
+    const uintmax_t bytes = std::filesystem::file_size(dir.file("recording.raw"), missing);
+    return missing ? 0 : bytes;
+  }
+  // Until the recording has grown by the tail, or parec ended (its server gone).
+  void catchUp() {
+    if (recorder <= 0) return;
+    const uintmax_t until = recorded() + kTailBytes;
+    TimeLimit limit(10);
+    EXPECT_TRUE(waitUntil(limit, "the sink's monitor to hand parec what the sink played", [&] {
+      if (waitpid(recorder, nullptr, WNOHANG) == recorder) recorder = -1;
+      return recorder <= 0 || recorded() >= until;
+    }));
+  }
   void end() {
     if (recorder <= 0) return;
     ::kill(recorder, SIGINT);
