@@ -190,6 +190,19 @@ class JackMidiSender {
       queued.store(at + 1, std::memory_order_release);
     }
   }
+  // Waits until `clients` clients are connected to the port and two more
+  // periods ran: JACK 2 takes a new connection into its graph at a later
+  // cycle than the one it was made in, and a message sent before then
+  // reaches nobody.
+  bool connected(int clients = 1) {
+    TimeLimit limit(20);
+    long connectedAt = -1;  // the period count when the connection was seen
+    return waitUntil(limit, "a client's connection to the sender's port", [&] {
+      if (jack_port_connected(port) < clients) return false;
+      if (connectedAt < 0) connectedAt = periods.load();
+      return periods.load() >= connectedAt + 2;
+    });
+  }
   // Waits until every queued message went out and two more periods ran,
   // so that a client connected to the port has read them all.
   bool delivered() {

@@ -96,6 +96,7 @@ class DemoJackKeyboardTest : public ::testing::Test {
   // The messages sent and read by the player's port, then one frame.
   void play(const std::vector<Bytes>& messages) {
     if (!messages.empty()) {
+      ASSERT_TRUE(keys->connected());
       keys->send(messages);
       ASSERT_TRUE(keys->delivered());
     }
@@ -425,6 +426,7 @@ TEST_F(DemoJackKeyboardTest, OnABusyMachineEveryMessageDeliveredIsRecordedInOrde
   JackMidiReader reader("zd-reader", keys->portName());
   ASSERT_TRUE(reader.ready());
   start(false);
+  ASSERT_TRUE(keys->connected(2)) << "the reader and the player";
   constexpr int kMessages = 2000;
   constexpr double kApart = 0.05;
   std::atomic<int> sent{0};
