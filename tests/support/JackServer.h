@@ -195,26 +195,14 @@ class JackMidiSender {
   // cycle than the one it was made in, and a message sent before then
   // reaches nobody.
   bool connected(int clients = 1) {
-    TimeLimit limit(20);
-    long connectedAt = -1;  // the period count when the connection was seen
-    return waitUntil(limit, "a client's connection to the sender's port", [&] {
-      if (jack_port_connected(port) < clients) return false;
-      if (connectedAt < 0) connectedAt = periods.load();
-      return periods.load() >= connectedAt + 2;
-    });
+    return twoPeriodsAfter("a client's connection to the sender's port",
+                           [&] { return jack_port_connected(port) >= clients; });
   }
   // Waits until every queued message went out and two more periods ran,
   // so that a client connected to the port has read them all.
   bool delivered() {
-    TimeLimit limit(20);
-    long emptiedAt = -1;  // the period count when the queue was seen empty
-    return waitUntil(limit, "the MIDI messages' delivery", [&] {
-      if (taken.load(std::memory_order_acquire) != queued.load(std::memory_order_acquire)) {
-        emptiedAt = -1;
-        return false;
-      }
-      if (emptiedAt < 0) emptiedAt = periods.load();
-      return periods.load() >= emptiedAt + 2;
+    return twoPeriodsAfter("the MIDI messages' delivery", [&] {
+      return taken.load(std::memory_order_acquire) == queued.load(std::memory_order_acquire);
     });
   }
   // The port renamed by its client (its short name), as a patchbay does.
@@ -227,6 +215,21 @@ class JackMidiSender {
   }
 
  private:
+  // Waits until `holds` holds and two more of the sender's periods ran,
+  // counting again from a look where it did not.
+  template <typename Holds>
+  bool twoPeriodsAfter(const char* what, Holds holds) {
+    TimeLimit limit(20);
+    long heldAt = -1;  // the period count when it was first seen to hold
+    return waitUntil(limit, what, [&] {
+      if (!holds()) {
+        heldAt = -1;
+        return false;
+      }
+      if (heldAt < 0) heldAt = periods.load();
+      return periods.load() >= heldAt + 2;
+    });
+  }
   // On JACK's process thread: waits for nothing, allocates nothing.
   static int process(jack_nframes_t frames, void* self) {
     auto* sender = static_cast<JackMidiSender*>(self);
