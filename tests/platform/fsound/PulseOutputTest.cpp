@@ -116,6 +116,9 @@ class PulseOutput : public ::testing::Test {
   // The position read beside the frame a sink's monitor records (the test
   // that uses it).
   void expectThePositionIsWhatTheSinkPlays(PulseKind kind, double boundMs);
+  [[noreturn]] void readPositionsBesideTheMonitor(const char* out);
+  int playBesideTheMonitor(const std::string& out, const std::string& output);
+  static void expectLeadsWithin(const std::string& readings, double boundMs);
 
   std::vector<char> mp3;
   FSOUND_STREAM* stream = nullptr;
@@ -513,14 +516,15 @@ class MonitorRecording {
   std::vector<int16_t> samples;
 };
 
-// Where 256 frames of a recording from `first` stand in the music, searched
+constexpr int64_t kProbe = 256;
+
+// Where kProbe frames of a recording from `first` stand in the music, searched
 // from `from` for a second: the place they differ least, if they differ by
 // a hundredth of their energy at most (PipeWire's sink converts what it
 // plays to floating point and back, so a recording of it is not exact); -1
 // when nowhere.
 int64_t closestInMusic(const std::vector<int16_t>& recorded, int64_t first, const std::vector<int16_t>& music,
                        int64_t from) {
-  constexpr int64_t kProbe = 256;
   const auto samples = [](const std::vector<int16_t>& v) { return static_cast<int64_t>(v.size()); };
   if (2 * (first + kProbe) > samples(recorded)) return -1;
   double energy = 0;
@@ -541,18 +545,90 @@ int64_t closestInMusic(const std::vector<int16_t>& recorded, int64_t first, cons
   return best;
 }
 
-// The process that plays (this test run again): it reads the layer's
-// position with the moment of each reading, and writes "<position ms>
-// <place in the music of the frame the sink played then>" a line each (a
-// reading the machine took apart, its two reads more than 2 ms apart, is
-// dropped).
+// Whether the kProbe frames from `first` hold a dropout's edge: 16 silent
+// frames in a row (the music itself never has so many).
+bool dropoutWithin(const std::vector<int16_t>& recorded, int64_t first) {
+  int64_t silent = 0;
+  for (int64_t f = first; f < first + kProbe && 2 * f + 1 < static_cast<int64_t>(recorded.size()); ++f) {
+    silent = pulse::silentFrame(recorded, f) ? silent + 1 : 0;
+    if (silent >= 16) return true;
+  }
+  return false;
+}
+
+// The process that plays: this test run again with this set to the file
+// it writes (a reading the machine took apart, its two reads more than 2 ms
+// apart, is dropped).
 constexpr const char* kPlayingProcess = "ZD_TEST_POSITION_PROCESS";
-// The place in the music of a reading that fell in a dropout, which the
-// sink played as silence.
+// The place in the music of a reading that fell in a dropout, or on its
+// edge, which the sink played as silence.
 constexpr int64_t kInADropout = -2;
 constexpr int kReadings = 40;
+// The playing process's exit status when the sink fell more than kPaceMs
+// behind the clock (or ahead of it) between the clicks, and the runs made.
+constexpr int kUnpaced = 3;
+constexpr double kPaceMs = 5.0;
+constexpr int kRuns = 3;
 
 }  // namespace
+
+// The playing process's side: the readings, then the music stopped and a
+// second click. It writes "playing", then the ms the sink fell behind the
+// clock between the clicks and each reading as its position and its place
+// in the music; or it ends with kUnpaced when the sink kept no pace (or
+// skipped a click).
+void PulseOutput::readPositionsBesideTheMonitor(const char* out) {
+  FILE* lines = std::fopen(out, "w");
+  MonitorRecording monitor;
+  const double firstClickAt = pulse::playClick("", "out");
+  startMusic();
+  std::fprintf(lines, "playing\n");
+  std::fflush(lines);
+  playUntil(1500);
+  std::vector<std::pair<int, double>> readings;
+  for (int r = 0; r < kReadings; ++r) {
+    Sleep(100);
+    const int before = FSOUND_Stream_GetTime(stream);
+    const double at = pulse::steadySeconds();
+    const int after = FSOUND_Stream_GetTime(stream);
+    if (after - before <= 2) readings.emplace_back((before + after) / 2, at);
+  }
+  FSOUND_Stream_Stop(stream);
+  fsoundWaitUntilHeard();
+  Sleep(100);
+  const double lastClickAt = pulse::playClick("", "out");
+  Sleep(300);
+  const std::vector<int16_t> recorded = monitor.stop();
+  const std::vector<int64_t> clicks = pulse::clicksIn(recorded);
+  if (std::isnan(firstClickAt) || std::isnan(lastClickAt)) {
+    std::fprintf(lines, "a click was not told played\n");
+    std::fclose(lines);
+    _exit(2);
+  }
+  if (clicks.size() != 2) {
+    std::fprintf(lines, "the sink played %zu of the 2 clicks\n", clicks.size());
+    std::fclose(lines);
+    _exit(kUnpaced);
+  }
+  const double behindMs =
+      (lastClickAt - firstClickAt) * 1000 - static_cast<double>(clicks[1] - clicks[0]) * 1000 / kRate;
+  if (std::fabs(behindMs) > kPaceMs) {
+    std::fprintf(lines, "the sink fell %.1f ms behind the clock in %.1f s\n", behindMs, lastClickAt - firstClickAt);
+    std::fclose(lines);
+    _exit(kUnpaced);
+  }
+  std::fprintf(lines, "%.2f\n", behindMs);
+  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  for (const auto& [position, at] : readings) {
+    const int64_t frame = clicks.front() + std::llround((at - firstClickAt) * kRate);
+    const int64_t from = std::max<int64_t>(0, position * kRate / 1000 - kRate / 2);
+    int64_t inMusic = closestInMusic(recorded, frame, music.samples, from);
+    if (inMusic < 0 && dropoutWithin(recorded, frame)) inMusic = kInADropout;
+    std::fprintf(lines, "%d %lld\n", position, static_cast<long long>(inMusic));
+  }
+  std::fclose(lines);
+  _exit(0);
+}
 
 // What the layer says is heard against what the sink's monitor recorded at
 // the same moment, both as the server counts them: the position read, and
@@ -561,81 +637,79 @@ constexpr int kReadings = 40;
 // Beside a CPU hog on every processor, and with the playing process stopped
 // for 0.2 s in its first second (a dropout early in the show, which froze
 // the old timeline's figure).
+// The recording is tied to the clock only while the sink keeps the clock's
+// pace, which a second click at the end tells. PipeWire's graph (0.3.65)
+// beside the hogs skips whole cycles: its sink then played and recorded
+// some 0.15-1.1 s less than the clock ran in 6.5 s, at 25-35 ms a time,
+// and the layer, which follows what the sink played, read that much
+// "behind" a clock the sink no longer kept. (PulseAudio's null sink renders
+// what it fell behind on: within 3 ms.) On PipeWire a run the sink did not
+// keep pace in is run again, and the test is skipped when none of kRuns
+// was; on PulseAudio it fails.
 void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind, double boundMs) {
-  if (const char* out = std::getenv(kPlayingProcess)) {
-    FILE* lines = std::fopen(out, "w");
-    MonitorRecording monitor;
-    const double clickPlayedAt = pulse::playClick("", "out");
-    startMusic();
-    std::fprintf(lines, "playing\n");
-    std::fflush(lines);
-    playUntil(1500);
-    std::vector<std::pair<int, double>> readings;
-    for (int r = 0; r < kReadings; ++r) {
-      Sleep(100);
-      const int before = FSOUND_Stream_GetTime(stream);
-      const double at = pulse::steadySeconds();
-      const int after = FSOUND_Stream_GetTime(stream);
-      if (after - before <= 2) readings.emplace_back((before + after) / 2, at);
-    }
-    Sleep(300);
-    const std::vector<int16_t> recorded = monitor.stop();
-    const std::vector<int64_t> clicks = pulse::clicksIn(recorded);
-    if (clicks.size() != 1 || std::isnan(clickPlayedAt)) {
-      std::fprintf(lines, "the click was not %s\n", clicks.size() != 1 ? "found once in the recording" : "told played");
-      std::fclose(lines);
-      _exit(2);
-    }
-    const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
-    for (const auto& [position, at] : readings) {
-      const int64_t frame = clicks.front() + std::llround((at - clickPlayedAt) * kRate);
-      const int64_t from = std::max<int64_t>(0, position * kRate / 1000 - kRate / 2);
-      int64_t inMusic = closestInMusic(recorded, frame, music.samples, from);
-      if (inMusic < 0 && pulse::silentFrame(recorded, frame)) inMusic = kInADropout;
-      std::fprintf(lines, "%d %lld\n", position, static_cast<long long>(inMusic));
-    }
-    std::fclose(lines);
-    _exit(0);
-  }
+  if (const char* out = std::getenv(kPlayingProcess)) readPositionsBesideTheMonitor(out);
   PulseServer server({"out"}, kind);
   if (!server.ready()) GTEST_SKIP() << server.whyNot();
   TempDir dir;
   const std::string out = dir.file("readings.txt");
   const CpuHog hog;
+  std::string unpaced;
+  for (int run = 0; run < kRuns; ++run) {
+    const int status = playBesideTheMonitor(out, dir.file("output.txt"));
+    if (status == kUnpaced) {
+      unpaced += pulse::fileText(out).substr(pulse::fileText(out).find('\n') + 1);
+      ASSERT_TRUE(server.isPipeWire()) << unpaced;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << pulse::fileText(out) << pulse::fileText(dir.file("output.txt"));
+    if (!unpaced.empty()) std::printf("run again after: %s", unpaced.c_str());
+    expectLeadsWithin(pulse::fileText(out), boundMs);
+    return;
+  }
+  GTEST_SKIP() << "the sink kept no steady pace in " << kRuns << " runs:\n" << unpaced;
+}
+
+// One run of the playing process, stopped for 0.2 s in its first second:
+// its exit status.
+int PulseOutput::playBesideTheMonitor(const std::string& out, const std::string& output) {
   pid_t child = -1;
   {
     const EnvironmentScope playing(kPlayingProcess, out);
     const std::string self = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    child = pulse::spawn({"/proc/self/exe", "--gtest_filter=PulseOutput." + self}, dir.file("output.txt"));
+    child = pulse::spawn({"/proc/self/exe", "--gtest_filter=PulseOutput." + self}, output);
   }
-  ASSERT_GT(child, 0);
+  if (child <= 0) return -1;
   TimeLimit limit(60);
-  ASSERT_TRUE(waitUntil(limit, "the music playing", [&] { return pulse::fileText(out).find("playing") == 0; }));
-  Sleep(300);
-  kill(child, SIGSTOP);
-  Sleep(200);
-  kill(child, SIGCONT);
+  if (waitUntil(limit, "the music playing", [&] { return pulse::fileText(out).find("playing") == 0; })) {
+    Sleep(300);
+    kill(child, SIGSTOP);
+    Sleep(200);
+    kill(child, SIGCONT);
+  }
   int status = -1;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << pulse::fileText(out) << pulse::fileText(dir.file("output.txt"));
-  std::istringstream in(pulse::fileText(out));
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PulseOutput::expectLeadsWithin(const std::string& readings, double boundMs) {
+  std::istringstream in(readings);
   std::string word;
-  in >> word;
+  double behindMs = 0;
+  in >> word >> behindMs;
   std::vector<double> leads;
   int position = 0;
   long long at = 0;
   while (in >> position >> at) {
     if (at == kInADropout) continue;
-    ASSERT_GE(at, 0) << "what the monitor recorded at " << position << " ms is no music";
+    ASSERT_GE(at, 0) << "what the monitor recorded at " << position << " ms is no music; readings:\n" << readings;
     leads.push_back(position - static_cast<double>(at) * 1000 / kRate);
   }
   ASSERT_GE(leads.size(), static_cast<size_t>(kReadings / 2)) << "readings taken back to back";
   std::vector<double> sorted = leads;
   std::sort(sorted.begin(), sorted.end());
   const double median = sorted[sorted.size() / 2];
-  std::printf("median lead %.2f ms, readings %zu, from %.2f to %.2f ms\n", median, leads.size(), sorted.front(),
-              sorted.back());
+  std::printf("median lead %.2f ms, readings %zu, from %.2f to %.2f ms; the sink %.2f ms behind the clock\n", median,
+              leads.size(), sorted.front(), sorted.back(), behindMs);
   // A figure frozen by the early stop put the old timeline 25-90 ms out.
   EXPECT_LE(std::fabs(median), boundMs) << "median lead over what was heard, ms: " << ::testing::PrintToString(leads);
 }
@@ -644,12 +718,11 @@ TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnABusyMachine) {
   expectThePositionIsWhatTheSinkPlays(PulseKind::kMachines, 5.0);
 }
 
-// The same on PipeWire's PulseAudio server, where PipeWire is installed
-// (run alone as well: with the suite beside it a run read +17.7 ms, against
-// +0.07 to +0.62 ms in five runs alone). Its answers about the stream (pipewire-pulse 0.3.65) were seen to fall
+// The same on PipeWire's PulseAudio server, where PipeWire is installed.
+// Its answers about the stream (pipewire-pulse 0.3.65) were seen to fall
 // behind the frames its monitor recorded by up to 14 ms for seconds beside
-// the hogs, while the recorded frames kept the clock's pace: the layer,
-// which has nothing else to go by, is held to 15 ms there.
+// the hogs: the layer, which has nothing else to go by, is held to 15 ms
+// there.
 TEST_F(PulseOutput, ThePositionIsWhatTheSinkPlaysOnABusyMachineOnPipeWire) {
   expectThePositionIsWhatTheSinkPlays(PulseKind::kPipeWire, 15.0);
 }
