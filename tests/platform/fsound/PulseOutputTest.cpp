@@ -643,9 +643,9 @@ void PulseOutput::readPositionsBesideTheMonitor(const char* out) {
 // some 0.15-1.1 s less than the clock ran in 6.5 s, at 25-35 ms a time,
 // and the layer, which follows what the sink played, read that much
 // "behind" a clock the sink no longer kept. (PulseAudio's null sink renders
-// what it fell behind on: within 3 ms.) On PipeWire a run the sink did not
-// keep pace in is run again, and the test is skipped when none of kRuns
-// was; on PulseAudio it fails.
+// what it fell behind on: within 3 ms, once 7 ms.) A run the sink did not
+// keep pace in is run again; when none of kRuns was, the test is skipped
+// on PipeWire and fails on PulseAudio.
 void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind, double boundMs) {
   if (const char* out = std::getenv(kPlayingProcess)) readPositionsBesideTheMonitor(out);
   PulseServer server({"out"}, kind);
@@ -658,7 +658,6 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind, double bou
     const int status = playBesideTheMonitor(out, dir.file("output.txt"));
     if (status == kUnpaced) {
       unpaced += pulse::fileText(out).substr(pulse::fileText(out).find('\n') + 1);
-      ASSERT_TRUE(server.isPipeWire()) << unpaced;
       continue;
     }
     ASSERT_EQ(status, 0) << pulse::fileText(out) << pulse::fileText(dir.file("output.txt"));
@@ -666,6 +665,7 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind, double bou
     expectLeadsWithin(pulse::fileText(out), boundMs);
     return;
   }
+  ASSERT_TRUE(server.isPipeWire()) << "the sink kept no steady pace in " << kRuns << " runs:\n" << unpaced;
   GTEST_SKIP() << "the sink kept no steady pace in " << kRuns << " runs:\n" << unpaced;
 }
 
