@@ -234,6 +234,13 @@ struct Heard {
   size_t musicFirst = 0, musicLast = 0;
 
   bool calibrated() const { return lastClick > firstClick; }
+  // How far the sink fell behind the clock between the clicks: the frames
+  // between them are placed on a line, so a sink that skipped time (as
+  // PipeWire's graph does on a busy machine) puts every reading out.
+  double behindTheClockMs() const {
+    return static_cast<double>(lastClickAt - firstClickAt) / 1e6 -
+           static_cast<double>(lastClick - firstClick) * 1000 / kRate;
+  }
   double frameAt(int64_t at) const {
     return static_cast<double>(firstClick) + static_cast<double>(at - firstClickAt) *
                                                  static_cast<double>(lastClick - firstClick) /
@@ -351,6 +358,7 @@ struct Outcome {
   double playerSilenceMsPerMinute = 0, plainSilenceMsPerMinute = 0;
   double playerDropoutsPerMinute = 0, plainDropoutsPerMinute = 0;
   double musicDelayMs = 0;
+  double playerSinkBehindMs = 0, plainSinkBehindMs = 0;
   std::string error;
 };
 
@@ -426,6 +434,8 @@ Outcome runSideBySide(const std::vector<int16_t>& music, const Load& load) {
   out.plainSilenceMsPerMinute = perMinute(plain.silentSeconds * 1000, plain);
   out.playerDropoutsPerMinute = perMinute(player.dropouts, player);
   out.plainDropoutsPerMinute = perMinute(plain.dropouts, plain);
+  out.playerSinkBehindMs = player.behindTheClockMs();
+  out.plainSinkBehindMs = plain.behindTheClockMs();
   return out;
 }
 
@@ -446,6 +456,8 @@ void report(benchmark::State& state, const Outcome& out) {
   state.counters["dropoutsPerMin"] = out.playerDropoutsPerMinute;
   state.counters["plainDropoutsPerMin"] = out.plainDropoutsPerMinute;
   state.counters["readings"] = static_cast<double>(out.player.count);
+  state.counters["sinkBehindMs"] = out.playerSinkBehindMs;
+  state.counters["plainSinkBehindMs"] = out.plainSinkBehindMs;
 }
 
 // The music as the sound layer hands it to a 44.1 kHz stereo device:
