@@ -18,6 +18,9 @@
 //    how late the decoded music's kicks come after the beats the recorded
 //    stream is timed on, and the lead over those beats (the lead plus it).
 //  - Dropouts: silence the sinks played within the music, per minute.
+//  - Sink behind the clock: the ms the clock ran between the clicks less
+//    the frames the sink played between them; a sink that skipped time
+//    (PipeWire's graph on a busy machine) puts every lead out by as much.
 //
 // Each run is reported on its own: five on a quiet machine; the demo's
 // process stopped for 0.4 s just after its device opened (while the part

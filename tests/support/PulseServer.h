@@ -157,7 +157,11 @@ class PulseServer {
   // PipeWire, its session manager and its PulseAudio server, on a session
   // bus of their own (the session manager wants one), then the null sinks.
   // Its graph runs at the sinks' 44.1 kHz: at its own 48 kHz it resamples
-  // every stream, and a recording is then no copy of what was played.
+  // every stream, and a recording is then no copy of what was played. And
+  // in cycles of 2048 frames at least: in the 256 or 512 its clients asked
+  // for, on a machine whose processors the host took half the time of, it
+  // skipped whole cycles, and its sink played 0.15-2.2 s less than the
+  // clock ran in 6.5 s.
   bool startPipeWire(const std::vector<std::string>& sinks) {
     for (const char* program : {"pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon"}) {
       if (!pulse::onPath(program)) {
@@ -170,7 +174,7 @@ class PulseServer {
     const EnvironmentScope runtime("XDG_RUNTIME_DIR", dir.path()), home("HOME", dir.path()),
         pipeWireRuntime("PIPEWIRE_RUNTIME_DIR", dir.path()), session("DBUS_SESSION_BUS_ADDRESS", bus),
         display("DISPLAY", ""), config("XDG_CONFIG_HOME", dir.file("config"));
-    if (!writeClockRate(dir.file("config/pipewire/pipewire.conf.d"))) {
+    if (!writeClockSettings(dir.file("config/pipewire/pipewire.conf.d"))) {
       reason = "PipeWire's settings could not be written below " + dir.path();
       return false;
     }
@@ -192,12 +196,13 @@ class PulseServer {
     return true;
   }
 
-  static bool writeClockRate(const std::string& folder) {
+  static bool writeClockSettings(const std::string& folder) {
     std::error_code failed;
     std::filesystem::create_directories(folder, failed);
     if (failed) return false;
-    std::ofstream out(folder + "/clock-rate.conf");
-    out << "context.properties = {\n  default.clock.rate = 44100\n  default.clock.allowed-rates = [ 44100 ]\n}\n";
+    std::ofstream out(folder + "/clock.conf");
+    out << "context.properties = {\n  default.clock.rate = 44100\n  default.clock.allowed-rates = [ 44100 ]\n"
+           "  default.clock.quantum = 2048\n  default.clock.min-quantum = 2048\n}\n";
     return static_cast<bool>(out.flush());
   }
 

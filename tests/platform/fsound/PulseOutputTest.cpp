@@ -639,13 +639,13 @@ void PulseOutput::readPositionsBesideTheMonitor(const char* out) {
 // the old timeline's figure).
 // The recording is tied to the clock only while the sink keeps the clock's
 // pace, which a second click at the end tells. PipeWire's graph (0.3.65)
-// beside the hogs skips whole cycles: its sink then played and recorded
-// some 0.15-1.1 s less than the clock ran in 6.5 s, at 25-35 ms a time,
-// and the layer, which follows what the sink played, read that much
-// "behind" a clock the sink no longer kept. (PulseAudio's null sink renders
-// what it fell behind on: within 3 ms, once 7 ms.) A run the sink did not
-// keep pace in is run again; when none of kRuns was, the test is skipped
-// on PipeWire and fails on PulseAudio.
+// beside the hogs skips whole cycles (support/PulseServer.h): its sink
+// then plays and records less than the clock ran, and the layer, which
+// follows what the sink played, read 25-90 ms "behind" a clock the sink no
+// longer kept. (PulseAudio's null sink renders what it fell behind on:
+// within 3 ms, once 7 ms.) A run the sink did not keep pace in is run
+// again; when none of kRuns was, the test is skipped on PipeWire and fails
+// on PulseAudio.
 void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind, double boundMs) {
   if (const char* out = std::getenv(kPlayingProcess)) readPositionsBesideTheMonitor(out);
   PulseServer server({"out"}, kind);
