@@ -391,14 +391,18 @@ TEST_F(PulseOutput, WhenTheServerComesBackTheMusicPlaysOnThere) {
   FSOUND_Close();
   stream = nullptr;
   EXPECT_EQ(lines.count(kBack), 1) << lines.all();
-  // What the sink played is the music from about where it stood.
+  // What the sink played is the music from about where it stood (in
+  // stretches, where the machine was busy enough for a dropout: one in CI
+  // left 0.47 s unbroken of the 1.5 s).
   const std::vector<int16_t> played = out.stop();
   const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
   const std::vector<Stretch> stretches = stretchesOf(played);
   const auto longest = std::max_element(stretches.begin(), stretches.end(),
                                         [](const Stretch& a, const Stretch& b) { return a.frames < b.frames; });
   ASSERT_NE(longest, stretches.end()) << "the sink played nothing";
-  EXPECT_GE(longest->frames, kRate / 2) << "frames of music played";
+  int64_t playedFrames = 0;
+  for (const Stretch& stretch : stretches) playedFrames += stretch.frames;
+  EXPECT_GE(playedFrames, kRate / 2) << "frames of music played";
   const int64_t at = mp3fixture::placeInMusic(played, longest->first + longest->frames / 2, music.samples);
   ASSERT_GE(at, 0) << "what the sink played is no music";
   const double playedFrom = static_cast<double>(at - longest->frames / 2) / kRate * 1000;
@@ -568,7 +572,7 @@ constexpr int kReadings = 40;
 // behind the clock (or ahead of it) between the clicks, and the runs made.
 constexpr int kUnpaced = 3;
 constexpr double kPaceMs = 5.0;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 }  // namespace
 
@@ -593,6 +597,8 @@ void PulseOutput::readPositionsBesideTheMonitor(const char* out) {
     const int after = FSOUND_Stream_GetTime(stream);
     if (after - before <= 2) readings.emplace_back((before + after) / 2, at);
   }
+  // The stop's ramp is heard well after the last reading's frame.
+  Sleep(200);
   FSOUND_Stream_Stop(stream);
   fsoundWaitUntilHeard();
   Sleep(100);
