@@ -649,9 +649,9 @@ void PulseOutput::readPositionsBesideTheMonitor(const char* out) {
 // then plays and records less than the clock ran, and the layer, which
 // follows what the sink played, read 25-90 ms "behind" a clock the sink no
 // longer kept. (PulseAudio's null sink renders what it fell behind on:
-// within 3 ms, once 7 ms.) A run the sink did not keep pace in is run
-// again; when none of kRuns was, the test is skipped on PipeWire and fails
-// on PulseAudio.
+// within 4.3 ms in most runs, 5-16 ms out in 3 of some 40.) A run the sink
+// did not keep pace in is run again; when none of kRuns was, the test is
+// skipped on PipeWire and fails on PulseAudio.
 void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind, double boundMs) {
   if (const char* out = std::getenv(kPlayingProcess)) readPositionsBesideTheMonitor(out);
   PulseServer server({"out"}, kind);
