@@ -241,8 +241,8 @@ struct Heard {
   // between them are placed on a line, so a sink that skipped time (as
   // PipeWire's graph does on a busy machine) puts every reading out.
   double behindTheClockMs() const {
-    return static_cast<double>(lastClickAt - firstClickAt) / 1e6 -
-           static_cast<double>(lastClick - firstClick) * 1000 / kRate;
+    return pulse::behindTheClockMs(static_cast<double>(firstClickAt) / 1e9, static_cast<double>(lastClickAt) / 1e9,
+                                   static_cast<int64_t>(firstClick), static_cast<int64_t>(lastClick));
   }
   double frameAt(int64_t at) const {
     return static_cast<double>(firstClick) + static_cast<double>(at - firstClickAt) *

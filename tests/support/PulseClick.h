@@ -59,6 +59,13 @@ inline bool silentFrame(const std::vector<int16_t>& samples, int64_t frame) {
   return samples[static_cast<size_t>(2 * frame)] == 0 && samples[static_cast<size_t>(2 * frame + 1)] == 0;
 }
 
+// How far a sink fell behind the clock between two clicks, in ms: the
+// seconds between the moments it played them, as the server told, less
+// the frames between them in a recording of it at 44.1 kHz.
+inline double behindTheClockMs(double firstAt, double lastAt, int64_t firstClick, int64_t lastClick) {
+  return (lastAt - firstAt) * 1000 - static_cast<double>(lastClick - firstClick) * 1000 / 44100;
+}
+
 // Where the clicks lie in a recording (16-bit stereo, interleaved).
 inline std::vector<int64_t> clicksIn(const std::vector<int16_t>& samples) {
   std::vector<int64_t> clicks;

@@ -606,22 +606,25 @@ void PulseOutput::readPositionsBesideTheMonitor(const char* out) {
   Sleep(300);
   const std::vector<int16_t> recorded = monitor.stop();
   const std::vector<int64_t> clicks = pulse::clicksIn(recorded);
-  if (std::isnan(firstClickAt) || std::isnan(lastClickAt)) {
-    std::fprintf(lines, "a click was not told played\n");
+  char why[100];
+  const auto endWith = [&](int status) {
+    std::fprintf(lines, "%s\n", why);
     std::fclose(lines);
-    _exit(2);
+    _exit(status);
+  };
+  if (std::isnan(firstClickAt) || std::isnan(lastClickAt)) {
+    std::snprintf(why, sizeof why, "a click was not told played");
+    endWith(2);
   }
   if (clicks.size() != 2) {
-    std::fprintf(lines, "the sink played %zu of the 2 clicks\n", clicks.size());
-    std::fclose(lines);
-    _exit(kUnpaced);
+    std::snprintf(why, sizeof why, "the sink played %zu of the 2 clicks", clicks.size());
+    endWith(kUnpaced);
   }
-  const double behindMs =
-      (lastClickAt - firstClickAt) * 1000 - static_cast<double>(clicks[1] - clicks[0]) * 1000 / kRate;
+  const double behindMs = pulse::behindTheClockMs(firstClickAt, lastClickAt, clicks[0], clicks[1]);
   if (std::fabs(behindMs) > kPaceMs) {
-    std::fprintf(lines, "the sink fell %.1f ms behind the clock in %.1f s\n", behindMs, lastClickAt - firstClickAt);
-    std::fclose(lines);
-    _exit(kUnpaced);
+    std::snprintf(why, sizeof why, "the sink fell %.1f ms behind the clock in %.1f s", behindMs,
+                  lastClickAt - firstClickAt);
+    endWith(kUnpaced);
   }
   std::fprintf(lines, "%.2f\n", behindMs);
   const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
@@ -662,17 +665,19 @@ void PulseOutput::expectThePositionIsWhatTheSinkPlays(PulseKind kind, double bou
   std::string unpaced;
   for (int run = 0; run < kRuns; ++run) {
     const int status = playBesideTheMonitor(out, dir.file("output.txt"));
+    const std::string written = pulse::fileText(out);
     if (status == kUnpaced) {
-      unpaced += pulse::fileText(out).substr(pulse::fileText(out).find('\n') + 1);
+      unpaced += written.substr(written.find('\n') + 1);
       continue;
     }
-    ASSERT_EQ(status, 0) << pulse::fileText(out) << pulse::fileText(dir.file("output.txt"));
+    ASSERT_EQ(status, 0) << written << pulse::fileText(dir.file("output.txt"));
     if (!unpaced.empty()) std::printf("run again after: %s", unpaced.c_str());
-    expectLeadsWithin(pulse::fileText(out), boundMs);
+    expectLeadsWithin(written, boundMs);
     return;
   }
-  ASSERT_TRUE(server.isPipeWire()) << "the sink kept no steady pace in " << kRuns << " runs:\n" << unpaced;
-  GTEST_SKIP() << "the sink kept no steady pace in " << kRuns << " runs:\n" << unpaced;
+  const std::string noPace = "the sink kept no steady pace in " + std::to_string(kRuns) + " runs:\n" + unpaced;
+  ASSERT_TRUE(server.isPipeWire()) << noPace;
+  GTEST_SKIP() << noPace;
 }
 
 // One run of the playing process, stopped for 0.2 s in its first second:
