@@ -854,6 +854,8 @@ void fsoundScriptStreamTime(int milliseconds) { sound().scriptedTime = milliseco
 
 int64_t fsoundPiecesDecodedOnTheAudioThread() { return sound().audioThreadPieces.load(); }
 
+int64_t fsoundDropoutsTold() { return PulsePlayback::underflowsTold(); }
+
 float FSOUND_GetVersion() { return sound().versionOverride != 0.0f ? sound().versionOverride : kVersion; }
 
 signed char FSOUND_SetOutput(int outputType) {

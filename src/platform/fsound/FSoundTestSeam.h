@@ -10,3 +10,6 @@ void fsoundOverrideVersion(float version);
 void fsoundScriptStreamTime(int milliseconds);
 // Pieces of music the audio thread decoded itself since FSOUND_Init.
 int64_t fsoundPiecesDecodedOnTheAudioThread();
+// How often a sound server said the process's music ran dry (frames written
+// too late for it, skipped); no other device tells.
+int64_t fsoundDropoutsTold();

@@ -19,6 +19,8 @@ constexpr const char* kClientName = "zd";
 // How often the position read asks the server where the stream stands.
 constexpr double kAskEverySeconds = 0.025;
 
+std::atomic<int64_t> underflows{0};
+
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -153,6 +155,10 @@ void PulsePlayback::onTiming(pa_stream* stream, void* self) {
   playback.played.tell(steadySecondsAt(told->timestamp), frame, told->playing != 0);
 }
 
+void PulsePlayback::onUnderflow(pa_stream*, void*) { ++underflows; }
+
+int64_t PulsePlayback::underflowsTold() { return underflows.load(); }
+
 bool PulsePlayback::connect() {
   context = pa_context_new(pa_threaded_mainloop_get_api(loop), kClientName);
   if (context == nullptr) return false;
@@ -168,6 +174,7 @@ bool PulsePlayback::connectStream(const char* name) {
   pa_stream_set_state_callback(stream, onStreamState, this);
   pa_stream_set_write_callback(stream, onWrite, this);
   pa_stream_set_latency_update_callback(stream, onTiming, this);
+  pa_stream_set_underflow_callback(stream, onUnderflow, this);
   played.start(rate);
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);

@@ -25,6 +25,9 @@ class PulsePlayback : public AudioPlayback {
   };
   // The server's sinks, when one answers (it is never started for this).
   static bool listSinks(std::vector<Sink>& sinks);
+  // How often a server said one of the process's streams ran dry (frames
+  // written too late for it, skipped).
+  static int64_t underflowsTold();
 
   explicit PulsePlayback(Filler fillWith) : AudioPlayback(fillWith) {}
   ~PulsePlayback() override;
@@ -44,6 +47,7 @@ class PulsePlayback : public AudioPlayback {
   static void onStreamState(pa_stream* stream, void* self);
   static void onWrite(pa_stream* stream, size_t bytes, void* self);
   static void onTiming(pa_stream* stream, void* self);
+  static void onUnderflow(pa_stream* stream, void* self);
 
   bool connect();
   bool connectStream(const char* name);

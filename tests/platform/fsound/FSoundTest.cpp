@@ -373,19 +373,20 @@ TEST_F(SoundLayer, LoopingJoinedStreamsWrapAtTheirLength) {
   const size_t secondPassWritten =
       start.latest + static_cast<size_t>(2 * passFrames + deviceFrames(stretches[0])) * 4;
   // Polls until the file holds the second pass's first stretch and a few
-  // polls, counted with the music starting anywhere it may, tell the wrap.
+  // polls after the first pass could tell the wrap. Whether they do is
+  // counted once the music's start in the file is known: the start seen
+  // while it plays is only a range, as wide as the machine kept this thread
+  // from looking.
   std::vector<PositionPoll> polls;
-  int telling = 0;
+  int couldTell = 0;
   TimeLimit limit(30);
   ASSERT_TRUE(waitUntil(limit, "two passes written and the wrap seen", [&] {
     PositionPoll poll{mp3fixture::writtenBytes(diskFile()), 0, 0};
     poll.position = FSOUND_Stream_GetTime(stream);
     poll.bytesAfter = mp3fixture::writtenBytes(diskFile());
     polls.push_back(poll);
-    HeardRange early = heardAt(poll, start.latest);
-    HeardRange late = heardAt(poll, start.earliest);
-    telling += tellsTheWrap({early.least, late.most}, passFrames) ? 1 : 0;
-    return telling >= 3 && poll.bytesBefore >= secondPassWritten;
+    couldTell += tellsTheWrap(heardAt(poll, start.latest), passFrames) ? 1 : 0;
+    return couldTell >= 3 && poll.bytesBefore >= secondPassWritten;
   }));
   FSOUND_Close();
 
@@ -401,12 +402,15 @@ TEST_F(SoundLayer, LoopingJoinedStreamsWrapAtTheirLength) {
   int apart = 0;
   for (size_t i = 0; i < first.size(); ++i) apart = std::max(apart, std::abs(output[second + i] - first[i]));
   EXPECT_LE(apart, 1) << "the second pass starts a pass's length on with the first stretch";
+  int telling = 0;
   for (const PositionPoll& poll : polls) {
     HeardRange heard = heardAt(poll, static_cast<size_t>(begin) * 2);
+    telling += tellsTheWrap(heard, passFrames) ? 1 : 0;
     EXPECT_TRUE(positionFits(poll.position, heard, passFrames))
         << "position " << poll.position << " ms with " << heard.least << "-" << heard.most << " frames heard, a pass "
         << passFrames << " frames";
   }
+  EXPECT_GE(telling, 3) << "polls that tell a wrap at the pass's length";
 }
 
 TEST_F(SoundLayer, PositionIsWhatWasHeardAndStandsStillWhilePaused) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/fsound/FSound.h"
+#include "platform/fsound/FSoundTestSeam.h"
 #include "platform/fsound/Mp3Fixture.h"
 #include "platform/sys/Console.h"
 #include "platform/sys/Timing.h"
@@ -203,22 +204,40 @@ Ramps expectRamped(const std::vector<int16_t>& played) {
   return ramps;
 }
 
+// A ramp that a dropout took (the server ran dry just then, and skipped
+// what came too late for it) is the machine's doing, not the layer's: a run
+// whose ramps are not all there while the server told of a dropout is run
+// again, up to this many runs.
+constexpr int kRampRuns = 3;
+
+std::string dropoutInEveryRun(bool droppedOut) {
+  return droppedOut ? " (the server told of a dropout in each of " + std::to_string(kRampRuns) + " runs)" : "";
+}
+
 TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
-  PulseServer server({"out"});
-  if (!server.ready()) GTEST_SKIP() << server.whyNot();
-  SinkRecording out(server, "out");
-  ASSERT_TRUE(out.started());
-  startMusic();
-  playUntil(1500);
-  ASSERT_TRUE(FSOUND_SetPaused(0, 1));
-  Sleep(400);
-  ASSERT_TRUE(FSOUND_SetPaused(0, 0));
-  playUntil(2500);
-  FSOUND_Close();
-  stream = nullptr;
-  const Ramps ramps = expectRamped(out.stop());
-  EXPECT_EQ(ramps.down, 2) << "the pause's and the close's";
-  EXPECT_EQ(ramps.up, 1) << "the resume's";
+  for (int run = 1;; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    PulseServer server({"out"});
+    if (!server.ready()) GTEST_SKIP() << server.whyNot();
+    SinkRecording out(server, "out");
+    ASSERT_TRUE(out.started());
+    const int64_t dropouts = fsoundDropoutsTold();
+    startMusic();
+    playUntil(1500);
+    ASSERT_TRUE(FSOUND_SetPaused(0, 1));
+    Sleep(400);
+    ASSERT_TRUE(FSOUND_SetPaused(0, 0));
+    playUntil(2500);
+    FSOUND_Close();
+    stream = nullptr;
+    const Ramps ramps = expectRamped(out.stop());
+    const bool allThere = ramps.down == 2 && ramps.up == 1;
+    const bool droppedOut = fsoundDropoutsTold() > dropouts;
+    if (!allThere && droppedOut && run < kRampRuns) continue;
+    EXPECT_EQ(ramps.down, 2) << "the pause's and the close's" << dropoutInEveryRun(droppedOut);
+    EXPECT_EQ(ramps.up, 1) << "the resume's" << dropoutInEveryRun(droppedOut);
+    return;
+  }
 }
 
 // A process that ends at once stops its music and waits until that has
@@ -226,40 +245,51 @@ TEST_F(PulseOutput, APauseAResumeAndACloseRampTheMusic) {
 // (a stop, then the wait) and the end of a run (the layer closed for the
 // process's end, which leaves SDL's device open but not the server's
 // stream). The process is this test run again with kStoppingProcess set to
-// the end it takes.
+// the end it takes; it ends with kDroppedOut when the server told of a
+// dropout from the stop on.
 constexpr const char* kStoppingProcess = "ZD_TEST_STOPPING_PROCESS";
+constexpr int kDroppedOut = 3;
 
 TEST_F(PulseOutput, AStopHeardBeforeTheProcessEndsRampsTheMusic) {
   if (const char* end = std::getenv(kStoppingProcess)) {
     startMusic();
     playUntil(1500);
+    const int64_t dropouts = fsoundDropoutsTold();
     if (std::string(end) == "signal") {
       FSOUND_Stream_Stop(stream);
       fsoundWaitUntilHeard();
     } else {
       fsoundCloseAtProcessEnd();
     }
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
+    if (::testing::Test::HasFailure()) _exit(1);
+    _exit(fsoundDropoutsTold() > dropouts ? kDroppedOut : 0);
   }
   for (const char* end : {"signal", "run"}) {
-    SCOPED_TRACE(end);
-    PulseServer server({"out"});
-    if (!server.ready()) GTEST_SKIP() << server.whyNot();
-    SinkRecording out(server, "out");
-    ASSERT_TRUE(out.started());
-    TempDir dir;
-    pid_t child = -1;
-    {
-      const EnvironmentScope stopping(kStoppingProcess, end);
-      child = pulse::spawn({"/proc/self/exe", "--gtest_filter=PulseOutput.AStopHeardBeforeTheProcessEndsRampsTheMusic"},
-                           dir.file("output.txt"));
+    for (int run = 1;; ++run) {
+      SCOPED_TRACE(std::string(end) + ", run " + std::to_string(run));
+      PulseServer server({"out"});
+      if (!server.ready()) GTEST_SKIP() << server.whyNot();
+      SinkRecording out(server, "out");
+      ASSERT_TRUE(out.started());
+      TempDir dir;
+      pid_t child = -1;
+      {
+        const EnvironmentScope stopping(kStoppingProcess, end);
+        child = pulse::spawn(
+            {"/proc/self/exe", "--gtest_filter=PulseOutput.AStopHeardBeforeTheProcessEndsRampsTheMusic"},
+            dir.file("output.txt"));
+      }
+      ASSERT_GT(child, 0);
+      int status = -1;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kDroppedOut))
+          << "the playing process failed";
+      const Ramps ramps = expectRamped(out.stop());
+      const bool droppedOut = WEXITSTATUS(status) == kDroppedOut;
+      if (ramps.down != 1 && droppedOut && run < kRampRuns) continue;
+      EXPECT_EQ(ramps.down, 1) << "the stop's" << dropoutInEveryRun(droppedOut);
+      break;
     }
-    ASSERT_GT(child, 0);
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the playing process failed";
-    const Ramps ramps = expectRamped(out.stop());
-    EXPECT_EQ(ramps.down, 1) << "the stop's";
   }
 }
 
@@ -393,7 +423,8 @@ TEST_F(PulseOutput, WhenTheServerComesBackTheMusicPlaysOnThere) {
   EXPECT_EQ(lines.count(kBack), 1) << lines.all();
   // What the sink played is the music from about where it stood (in
   // stretches, where the machine was busy enough for a dropout: one in CI
-  // left 0.47 s unbroken of the 1.5 s).
+  // left 0.47 s unbroken of the 1.5 s). A dropout skips what came late, so
+  // the music keeps its time from the first sound on.
   const std::vector<int16_t> played = out.stop();
   const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
   const std::vector<Stretch> stretches = stretchesOf(played);
@@ -405,7 +436,8 @@ TEST_F(PulseOutput, WhenTheServerComesBackTheMusicPlaysOnThere) {
   EXPECT_GE(playedFrames, kRate / 2) << "frames of music played";
   const int64_t at = mp3fixture::placeInMusic(played, longest->first + longest->frames / 2, music.samples);
   ASSERT_GE(at, 0) << "what the sink played is no music";
-  const double playedFrom = static_cast<double>(at - longest->frames / 2) / kRate * 1000;
+  const int64_t sinceFirstSound = longest->first - stretches.front().first;
+  const double playedFrom = static_cast<double>(at - longest->frames / 2 - sinceFirstSound) / kRate * 1000;
   EXPECT_NEAR(playedFrom, resumedAt, 1000) << "the music played on from elsewhere";
 }
 
