@@ -33,6 +33,9 @@
 
 namespace pulse {
 
+// The rate of the clicks' streams and of the recordings they are found in.
+constexpr int kClickRate = 44100;
+
 constexpr int16_t kClick = 16000;
 
 inline double steadySeconds() {
@@ -61,9 +64,9 @@ inline bool silentFrame(const std::vector<int16_t>& samples, int64_t frame) {
 
 // How far a sink fell behind the clock between two clicks, in ms: the
 // seconds between the moments it played them, as the server told, less
-// the frames between them in a recording of it at 44.1 kHz.
+// the frames between them in a recording of it.
 inline double behindTheClockMs(double firstAt, double lastAt, int64_t firstClick, int64_t lastClick) {
-  return (lastAt - firstAt) * 1000 - static_cast<double>(lastClick - firstClick) * 1000 / 44100;
+  return (lastAt - firstAt) * 1000 - static_cast<double>(lastClick - firstClick) * 1000 / kClickRate;
 }
 
 // Where the clicks lie in a recording (16-bit stereo, interleaved).
@@ -81,7 +84,7 @@ inline std::vector<int64_t> clicksIn(const std::vector<int16_t>& samples) {
 
 class ClickPlayer {
  public:
-  static constexpr int kRate = 44100;
+  static constexpr int kRate = kClickRate;
 
   ClickPlayer(const std::string& address, const std::string& sink) {
     loop = pa_threaded_mainloop_new();

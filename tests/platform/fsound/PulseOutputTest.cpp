@@ -49,6 +49,12 @@ const std::string& defaultMusicPath() {
   return path;
 }
 
+// The default music decoded, once for the test run.
+const mp3fixture::Pcm& decodedMusic() {
+  static const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  return music;
+}
+
 // The stretches of a recording between its gaps: where each starts, in frames.
 struct Stretch {
   int64_t first;
@@ -141,7 +147,7 @@ TEST_F(PulseOutput, TheMusicReachesTheDefaultSinkAsDecoded) {
 
   EXPECT_TRUE(std::all_of(elsewhere.begin(), elsewhere.end(), [](int16_t s) { return s == 0; }))
       << "the first sink, not the default, played something";
-  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  const mp3fixture::Pcm& music = decodedMusic();
   ASSERT_EQ(music.rate, kRate);
   // Each stretch between dropouts is the decoded music, sample for sample,
   // but for its last frames, which a close ramps down.
@@ -173,7 +179,7 @@ struct Ramps {
 };
 
 Ramps expectRamped(const std::vector<int16_t>& played) {
-  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  const mp3fixture::Pcm& music = decodedMusic();
   const int64_t edge = kRate / 200, around = kRate / 20, probe = 64;
   Ramps ramps;
   for (const Stretch& s : stretchesOf(played)) {
@@ -426,7 +432,7 @@ TEST_F(PulseOutput, WhenTheServerComesBackTheMusicPlaysOnThere) {
   // left 0.47 s unbroken of the 1.5 s). A dropout skips what came late, so
   // the music keeps its time from the first sound on.
   const std::vector<int16_t> played = out.stop();
-  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  const mp3fixture::Pcm& music = decodedMusic();
   const std::vector<Stretch> stretches = stretchesOf(played);
   const auto longest = std::max_element(stretches.begin(), stretches.end(),
                                         [](const Stretch& a, const Stretch& b) { return a.frames < b.frames; });
@@ -659,7 +665,7 @@ void PulseOutput::readPositionsBesideTheMonitor(const char* out) {
     endWith(kUnpaced);
   }
   std::fprintf(lines, "%.2f\n", behindMs);
-  const mp3fixture::Pcm music = mp3fixture::decodeReference(defaultMusicPath());
+  const mp3fixture::Pcm& music = decodedMusic();
   for (const auto& [position, at] : readings) {
     const int64_t frame = clicks.front() + std::llround((at - firstClickAt) * kRate);
     const int64_t from = std::max<int64_t>(0, position * kRate / 1000 - kRate / 2);
